@@ -1,0 +1,207 @@
+// This file implements boxes, strings, slice headers and the typed word operations.
+#include "govalue/memory.h"
+
+#include <cstring>
+
+namespace govalue {
+
+// --- Typed word operations ---
+
+void zeroWords(const Type* t, Word* dst) {
+  if (t->isBoxedValue()) {
+    dst->obj = Box::makeValue(t);
+    dst->obj->retain();
+    return;
+  }
+  std::memset(dst, 0, t->valueWords() * sizeof(Word));
+}
+
+void copyWords(const Type* t, Word* dst, const Word* src) {
+  if (!t->hasRefs()) {
+    std::memcpy(dst, src, t->valueWords() * sizeof(Word));
+    return;
+  }
+  if (t->kind() == Kind::Interface) {
+    dst[0] = src[0];
+    dst[1] = src[1];
+    if (src[0].type && payloadIsRef(src[0].type)) retainObj(src[1].obj);
+    return;
+  }
+  if (t->isBoxedValue()) {
+    dst->obj = Box::clone(*static_cast<const Box*>(src->obj));
+    dst->obj->retain();
+    return;
+  }
+  dst[0] = src[0];
+  retainObj(src[0].obj);
+}
+
+void assignWords(const Type* t, Word* dst, const Word* src) {
+  if (!t->hasRefs()) {
+    std::memmove(dst, src, t->valueWords() * sizeof(Word));
+    return;
+  }
+  if (t->isBoxedValue()) {
+    if (dst->obj != src->obj) static_cast<Box*>(dst->obj)->assignFrom(*static_cast<const Box*>(src->obj));
+    return;
+  }
+  Word tmp[2];
+  copyWords(t, tmp, src);
+  destroyWords(t, dst);
+  std::memcpy(dst, tmp, t->valueWords() * sizeof(Word));
+}
+
+void destroyWords(const Type* t, Word* w) {
+  if (!t->hasRefs()) return;
+  if (t->kind() == Kind::Interface) {
+    if (w[0].type && payloadIsRef(w[0].type)) releaseObj(w[1].obj);
+    w[0].type = nullptr;
+    w[1].u = 0;
+    return;
+  }
+  releaseObj(w->obj);
+  w->obj = nullptr;
+}
+
+// --- Box ---
+
+Box* Box::allocate(Form f, const Type* t, size_t count, size_t words) {
+  void* mem = ::operator new(sizeof(Box) + words * sizeof(Word));
+  return ::new (mem) Box(f, t, count, words);
+}
+
+const Type* Box::itemType() const {
+  switch (form_) {
+    case Form::Array: return type_->elem();
+    case Form::Items: return type_;
+    case Form::Record: break;
+  }
+  return nullptr;
+}
+
+Box* Box::makeValue(const Type* t) {
+  const Type* u = t->underlying();
+  Form f = u->kind() == Kind::Struct ? Form::Record : Form::Array;
+  Box* b = allocate(f, t, f == Form::Array ? size_t(u->len()) : 1, t->contentWords());
+  Word* d = b->data();
+  if (f == Form::Record) {
+    for (const Field& fl : u->fields()) zeroWords(fl.type, d + fl.offset);
+  } else {
+    const Type* e = u->elem();
+    size_t ew = e->valueWords();
+    if (!e->isBoxedValue()) {
+      std::memset(d, 0, b->words_ * sizeof(Word));
+    } else {
+      for (size_t i = 0; i < b->count_; ++i) zeroWords(e, d + i * ew);
+    }
+  }
+  return b;
+}
+
+Box* Box::makeItems(const Type* elem, size_t count) {
+  size_t ew = elem->valueWords();
+  Box* b = allocate(Form::Items, elem, count, count * ew);
+  Word* d = b->data();
+  if (!elem->isBoxedValue()) {
+    std::memset(d, 0, b->words_ * sizeof(Word));
+  } else {
+    for (size_t i = 0; i < count; ++i) zeroWords(elem, d + i * ew);
+  }
+  return b;
+}
+
+Box* Box::clone(const Box& src) {
+  Box* b = allocate(src.form_, src.type_, src.count_, src.words_);
+  const Word* s = src.data();
+  Word* d = b->data();
+  if (src.form_ == Form::Record) {
+    for (const Field& fl : src.type_->underlying()->fields()) copyWords(fl.type, d + fl.offset, s + fl.offset);
+  } else {
+    const Type* e = src.itemType();
+    if (!e->hasRefs()) {
+      std::memcpy(d, s, src.words_ * sizeof(Word));
+    } else {
+      size_t ew = e->valueWords();
+      for (size_t i = 0; i < src.count_; ++i) copyWords(e, d + i * ew, s + i * ew);
+    }
+  }
+  return b;
+}
+
+void Box::assignFrom(const Box& src) {
+  const Word* s = src.data();
+  Word* d = data();
+  if (form_ == Form::Record) {
+    for (const Field& fl : type_->underlying()->fields()) assignWords(fl.type, d + fl.offset, s + fl.offset);
+    return;
+  }
+  const Type* e = itemType();
+  if (!e->hasRefs()) {
+    std::memmove(d, s, words_ * sizeof(Word));
+    return;
+  }
+  size_t ew = e->valueWords();
+  for (size_t i = 0; i < count_; ++i) assignWords(e, d + i * ew, s + i * ew);
+}
+
+Box::~Box() {
+  Word* d = data();
+  if (form_ == Form::Record) {
+    for (const Field& fl : type_->underlying()->fields()) destroyWords(fl.type, d + fl.offset);
+    return;
+  }
+  const Type* e = itemType();
+  if (!e->hasRefs()) return;
+  size_t ew = e->valueWords();
+  for (size_t i = 0; i < count_; ++i) destroyWords(e, d + i * ew);
+}
+
+// --- Pointers ---
+
+Word* pointerTarget(Object* p) {
+  if (p->objKind() == ObjKind::Interior) {
+    auto* ip = static_cast<InteriorPtr*>(p);
+    return ip->owner()->data() + ip->offset();
+  }
+  return static_cast<Box*>(p)->data();
+}
+
+PointerIdentity pointerIdentity(const Object* p) {
+  if (!p) return {nullptr, 0};
+  if (p->objKind() == ObjKind::Interior) {
+    auto* ip = static_cast<const InteriorPtr*>(p);
+    return {ip->owner(), ip->offset()};
+  }
+  return {static_cast<const Box*>(p), 0};
+}
+
+// --- Strings ---
+
+StrObj* StrObj::make(std::string_view s) {
+  char* bytes = nullptr;
+  StrObj* o = makeUninit(s.size(), &bytes);
+  if (!s.empty()) std::memcpy(bytes, s.data(), s.size());
+  return o;
+}
+
+StrObj* StrObj::makeUninit(size_t n, char** bytes) {
+  void* mem = ::operator new(sizeof(StrObj) + n);
+  char* d = static_cast<char*>(mem) + sizeof(StrObj);
+  *bytes = d;
+  return ::new (mem) StrObj(d, n, nullptr);
+}
+
+StrObj* StrObj::substr(StrObj* base, size_t off, size_t len) {
+  StrObj* root = base->base_ ? base->base_.get() : base;
+  void* mem = ::operator new(sizeof(StrObj));
+  return ::new (mem) StrObj(base->data_ + off, len, root);
+}
+
+// --- Slices ---
+
+SliceObj* SliceObj::make(const Type* elem, int64_t len, int64_t cap) {
+  Ref<Box> b = Ref<Box>(Box::makeItems(elem, size_t(cap)));
+  return new SliceObj(b.get(), 0, len, cap);
+}
+
+}  // namespace govalue

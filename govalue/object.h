@@ -1,0 +1,87 @@
+// Reference-counted heap objects shared by the interpreter and the library.
+//
+// Every Go value that lives on the heap (strings, slice backing arrays, maps,
+// records, pointers' targets, closures, channels) is an Object with an atomic
+// intrusive reference count, since goroutines are OS threads. Cycles leak.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
+namespace govalue {
+
+// What an Object is, so that generic code can tell objects apart without RTTI.
+enum class ObjKind : uint8_t {
+  String,    // StrObj
+  Box,       // Box: a run of words typed by a Type (record, array, variable cell, backing array)
+  Interior,  // InteriorPtr: a pointer into the middle of a Box
+  Slice,     // SliceObj
+  Map,       // MapObj
+  Func,      // FuncObj
+  Chan,      // channel (defined by the runtime)
+  Native,    // NativeObj<T>: an opaque C++ value behind a Go type (time.Time, ...)
+  Other,     // anything else the runtime defines
+};
+
+class Object {
+ public:
+  explicit Object(ObjKind kind) : kind_(kind) {}
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() = default;
+
+  ObjKind objKind() const { return kind_; }
+
+  void retain() const { refs_.fetch_add(1, std::memory_order_relaxed); }
+  void release() const {
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  // True when the caller holds the only reference: it may then change the
+  // object in place without anyone noticing (append on a unique slice header).
+  bool unique() const { return refs_.load(std::memory_order_acquire) == 1; }
+  uint32_t refCount() const { return refs_.load(std::memory_order_relaxed); }
+
+ private:
+  mutable std::atomic<uint32_t> refs_{0};
+  ObjKind kind_;
+};
+
+inline void retainObj(const Object* o) { if (o) o->retain(); }
+inline void releaseObj(const Object* o) { if (o) o->release(); }
+
+// An owning intrusive pointer.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  explicit Ref(T* p) : p_(p) { retainObj(p_); }
+  Ref(const Ref& o) : p_(o.p_) { retainObj(p_); }
+  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  template <class U>
+  Ref(const Ref<U>& o) : p_(o.get()) { retainObj(p_); }
+  ~Ref() { releaseObj(p_); }
+  Ref& operator=(Ref o) noexcept { std::swap(p_, o.p_); return *this; }
+
+  // Takes over a reference the caller already owns.
+  static Ref adopt(T* p) { Ref r; r.p_ = p; return r; }
+  // Gives up ownership without releasing.
+  T* leak() { return std::exchange(p_, nullptr); }
+
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  bool operator==(const Ref& o) const { return p_ == o.p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+template <class T, class... Args>
+Ref<T> makeRef(Args&&... args) {
+  return Ref<T>(new T(std::forward<Args>(args)...));
+}
+
+}  // namespace govalue
