@@ -1,0 +1,98 @@
+// The main code editor: creation, options, themes, and the per-file models with their cache.
+import { monaco } from './monaco.js';
+import { state } from './state.js';
+import { ModelCache } from './model-cache.js';
+import { indentationForPath, languageForPath } from './file-kinds.js';
+
+export const modelCache = new ModelCache({
+  isShown: (model) => state.editor?.getModel() === model,
+  activePath: () => state.activeFile,
+});
+
+export function editorThemeName() {
+  return state.theme === 'light' ? 'vs' : 'vs-dark';
+}
+
+/** Creates the main editor in its host element with the page's settings. */
+export function createMainEditor(host) {
+  state.editor = monaco.editor.create(host, {
+    value: '',
+    language: 'go',
+    theme: editorThemeName(),
+    automaticLayout: true,
+    fontSize: state.editorFontSize,
+    minimap: { enabled: state.minimap },
+    wordWrap: state.wordWrap ? 'on' : 'off',
+    scrollBeyondLastLine: false,
+    tabSize: 4,
+    insertSpaces: true,
+    lineNumbers: 'on',
+    renderWhitespace: 'selection',
+    folding: true,
+    bracketPairColorization: { enabled: true },
+    suggest: { showKeywords: true, showSnippets: true },
+  });
+  return state.editor;
+}
+
+export function applyEditorTheme() {
+  monaco.editor.setTheme(editorThemeName());
+}
+
+export function modelUri(path) {
+  return monaco.Uri.parse(`inmemory://model/${encodeURIComponent(path)}`);
+}
+
+/** The model of a path: reused when one exists for its address (taking the text), else created. */
+export function modelForPath(path, text) {
+  const uri = modelUri(path);
+  let model = monaco.editor.getModel(uri);
+  if (model && !model.isDisposed()) {
+    if (model.getValue() !== text) model.setValue(text);
+  } else {
+    model = monaco.editor.createModel(text, languageForPath(path), uri);
+  }
+  return model;
+}
+
+/** Shows a model in the main editor, disposing of the previous one when nothing else holds it. */
+export function showModel(model) {
+  const previous = state.editor.getModel();
+  if (previous === model) return;
+  state.editor.setModel(model);
+  if (previous && !previous.isDisposed() && !isCachedModel(previous)) previous.dispose();
+}
+
+function isCachedModel(model) {
+  for (const entry of modelCache.entries.values()) {
+    if (entry.model === model) return true;
+  }
+  return false;
+}
+
+export function applyLanguageAndIndentation(model, path) {
+  monaco.editor.setModelLanguage(model, languageForPath(path));
+  model.updateOptions(indentationForPath(path));
+}
+
+/** Re-keys a cached model after a rename and sets its language after the new name. */
+export function renameModel(oldPath, newPath) {
+  const model = modelCache.rename(oldPath, newPath);
+  if (model && !model.isDisposed()) applyLanguageAndIndentation(model, newPath);
+}
+
+export function renameModelsUnder(oldFolder, newFolder) {
+  for (const [newPath, model] of modelCache.renameUnder(oldFolder, newFolder)) {
+    if (model && !model.isDisposed()) applyLanguageAndIndentation(model, newPath);
+  }
+}
+
+export function dropModel(path) {
+  modelCache.drop(path);
+}
+
+export function editorText() {
+  return state.editor ? state.editor.getValue() : '';
+}
+
+export { monaco };

@@ -1,0 +1,237 @@
+// The page side of MCP: tool events carried out as user actions, answers posted to the result endpoint.
+import { call, errorText, eventInterfaceReady, on } from './bridge.js';
+import { isListed, state } from './state.js';
+import { folderOf } from './file-kinds.js';
+import { escapeHtml, listFilesText } from './format.js';
+import { notify } from './notify.js';
+import { run } from './run.js';
+import { showOutput } from './output.js';
+import { modelCache } from './editor.js';
+import { reloadFileList, scheduleListRefresh, updateWorkspaceLabel } from './refresh.js';
+import { openTextInEditor, switchToFile } from './views.js';
+import {
+  afterFileDeleted, expandFolder, openActiveAfterSwitch, renameFileTo, saveAll, switchToImported,
+} from './file-actions.js';
+
+const RESULT_URL = 'http://127.0.0.1:14320/mcp/result';
+const NOT_READY = 'Error: UI not ready';
+
+class ActionError extends Error {}
+
+function payloadOf(arg) {
+  const payload = Array.isArray(arg) ? arg[0] : arg;
+  return payload && typeof payload === 'object' ? payload : null;
+}
+
+/** Posts one answer on the next turn of the event loop; a failed post is ignored. */
+export function postAnswer(requestId, result) {
+  if (requestId === undefined || requestId === null || requestId === '') return;
+  const text = typeof result === 'string' ? result : JSON.stringify(result);
+  setTimeout(() => {
+    fetch(RESULT_URL, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ request_id: requestId, result: text }),
+    }).catch(() => {});
+  }, 0);
+}
+
+function ready() {
+  return state.editor !== null;
+}
+
+function requirePath(payload, key = 'path', message = 'missing path') {
+  const value = payload[key];
+  if (typeof value !== 'string' || value === '') throw new ActionError(message);
+  return value;
+}
+
+function showRunError(err) {
+  const block = `<div class="error-message">Error: ${escapeHtml(errorText(err))}</div>`;
+  showOutput(block);
+  return block;
+}
+
+async function runFile(payload) {
+  if (!ready()) return NOT_READY;
+  try {
+    const path = requirePath(payload);
+    await switchToFile(path, true).catch(() => {});
+    openTextInEditor(path, typeof payload.content === 'string' ? payload.content : '', false);
+    return await run();
+  } catch (err) {
+    return showRunError(err);
+  }
+}
+
+async function runCode(payload, extension) {
+  if (!ready()) return NOT_READY;
+  const previous = state.activeFile;
+  const temporary = `.mcp_tmp_${Date.now()}${extension}`;
+  try {
+    openTextInEditor(temporary, typeof payload.code === 'string' ? payload.code : '', false);
+    state.activeFile = temporary;
+    return await run();
+  } catch (err) {
+    return showRunError(err);
+  } finally {
+    if (previous) await switchToFile(previous, true).catch(() => {});
+    else state.activeFile = '';
+  }
+}
+
+async function writeFile(payload) {
+  const path = requirePath(payload);
+  const content = typeof payload.content === 'string' ? payload.content : '';
+  // A path outside the workspace is refused before the editor is touched, so the agent's
+  // text can never land in the file that was active before.
+  await reloadFileList();
+  if (!isListed(path)) await call('UpdateFileContent', path, content);
+  await switchToFile(path, true).catch(() => {});
+  openTextInEditor(path, content, false);
+  await call('UpdateFileContent', path, content);
+  scheduleListRefresh();
+  return `File updated in workspace (unsaved): ${path}`;
+}
+
+async function createFile(payload) {
+  const path = requirePath(payload);
+  await call('CreateNewFile', path);
+  if (typeof payload.content === 'string' && payload.content !== '') {
+    await call('UpdateFileContent', path, payload.content);
+  }
+  expandFolder(folderOf(path));
+  await reloadFileList();
+  notify(`File "${path}" created successfully`, 'success');
+  await switchToFile(path, true);
+  return `File created successfully: ${path}`;
+}
+
+async function deleteFile(payload) {
+  const path = requirePath(payload);
+  await reloadFileList();
+  if (state.files.filter((f) => !f.isDir).length <= 1) {
+    throw new ActionError('cannot delete the last file in workspace');
+  }
+  const wasActive = state.activeFile === path;
+  await call('DeleteFile', path);
+  await afterFileDeleted(path, wasActive);
+  notify(`File "${path}" deleted`, 'success');
+  return `File deleted successfully: ${path}`;
+}
+
+async function renameFile(payload) {
+  const oldPath = typeof payload.old_path === 'string' ? payload.old_path : '';
+  const newPath = typeof payload.new_path === 'string' ? payload.new_path.trim() : '';
+  if (!oldPath || !newPath) throw new ActionError('missing rename path');
+  if (oldPath === newPath) return `File name unchanged: ${oldPath}`;
+  await reloadFileList();
+  if (isListed(newPath)) throw new ActionError(`file "${newPath}" already exists`);
+  await renameFileTo(oldPath, newPath);
+  notify(`File renamed to "${newPath}"`, 'success');
+  return `File renamed successfully: ${oldPath} -> ${newPath}`;
+}
+
+async function importFile(payload) {
+  const source = requirePath(payload, 'source_path', 'missing source_path');
+  const before = new Set(state.files.map((f) => f.name));
+  const target = typeof payload.target_dir === 'string' ? payload.target_dir : '';
+  await call('ImportSpecificFileToWorkspace', source, target);
+  await reloadFileList();
+  await switchToImported(before, false);
+  return `File imported successfully from ${source}`;
+}
+
+async function openWorkspace(payload) {
+  const path = requirePath(payload);
+  if (payload.force !== true && (await call('IsWorkspaceModified'))) {
+    throw new ActionError('workspace has unsaved changes; pass force=true to proceed');
+  }
+  const folder = await call('OpenWorkspaceAt', path);
+  if (!folder) throw new ActionError('failed to open workspace');
+  modelCache.clear();
+  await reloadFileList();
+  await updateWorkspaceLabel();
+  await openActiveAfterSwitch();
+  notify(`Workspace opened: ${folder}`, 'success');
+  return `Workspace opened: ${folder}`;
+}
+
+async function saveWorkspace(payload) {
+  const path = requirePath(payload);
+  const folder = await call('CreateWorkspaceAt', path);
+  if (!folder) throw new ActionError('failed to save workspace');
+  scheduleListRefresh();
+  await updateWorkspaceLabel();
+  notify(`Workspace created at: ${folder}`, 'success');
+  return `Workspace saved to: ${folder}`;
+}
+
+async function readFile(payload) {
+  const path = requirePath(payload);
+  await switchToFile(path, true).catch(() => {});
+  return String((await call('GetFileContent', path)) ?? '');
+}
+
+async function listFiles(payload) {
+  const files = await call('GetWorkspaceFiles');
+  const dir = typeof payload.dir_path === 'string' ? payload.dir_path : '';
+  return listFilesText(Array.isArray(files) ? files : [], dir);
+}
+
+async function workspaceInfo() {
+  return JSON.stringify(await call('GetWorkspaceInfo'));
+}
+
+const UNCHECKED_ACTIONS = { read_file: readFile, list_files: listFiles, get_workspace_info: workspaceInfo };
+const CHECKED_ACTIONS = {
+  write_file: writeFile,
+  create_file: createFile,
+  delete_file: deleteFile,
+  rename_file: renameFile,
+  import_file_to_workspace: importFile,
+  open_workspace: openWorkspace,
+  save_workspace: saveWorkspace,
+  save_all_files: async () => { await saveAll(); return 'All files saved successfully'; },
+};
+
+/** Carries out one "mcp:ui_action"; resolves to the answer text. */
+export async function uiAction(payload) {
+  const action = payload.action;
+  try {
+    if (Object.hasOwn(UNCHECKED_ACTIONS, action)) return await UNCHECKED_ACTIONS[action](payload);
+    if (Object.hasOwn(CHECKED_ACTIONS, action)) {
+      if (!ready()) return NOT_READY;
+      return await CHECKED_ACTIONS[action](payload);
+    }
+    throw new ActionError(`unknown action: ${action}`);
+  } catch (err) {
+    return `Error: ${errorText(err)}`;
+  }
+}
+
+function listen(eventName, handler) {
+  on(eventName, async (arg) => {
+    const payload = payloadOf(arg);
+    if (!payload) return;
+    const answer = await handler(payload);
+    postAnswer(payload.request_id, answer);
+  });
+}
+
+let installed = false;
+
+/** Installs the five listeners once the host's event interface is there (retried every 100 ms). */
+export function installMcpListeners() {
+  if (installed) return;
+  if (!eventInterfaceReady()) {
+    setTimeout(installMcpListeners, 100);
+    return;
+  }
+  installed = true;
+  listen('mcp:ui_action', uiAction);
+  listen('mcp:execute_go_file', runFile);
+  listen('mcp:execute_python_file', runFile);
+  listen('mcp:execute_go_code', (payload) => runCode(payload, '.go'));
+  listen('mcp:execute_python_code', (payload) => runCode(payload, '.py'));
+}
