@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "govalue/time.h"
+
 namespace govalue::gotime::testing {
 
 struct GoldenLine {
@@ -50,6 +52,17 @@ inline std::string Where(const GoldenLine& g) {
   std::string s = "line " + std::to_string(g.number) + ":";
   for (const auto& f : g.fields) s += " [" + f + "]";
   return s;
+}
+
+// "fixed:NAME:OFFSET" or a zone name, as in golden-gen/time/common.go.
+inline const Location* LocationFor(const std::string& key) {
+  if (key.rfind("fixed:", 0) == 0) {
+    size_t colon = key.rfind(':');
+    return FixedZone(key.substr(6, colon - 6), static_cast<int>(ToInt(key.substr(colon + 1))));
+  }
+  auto loaded = LoadLocation(key);
+  if (!loaded.ok()) throw std::runtime_error("cannot load " + key + ": " + *loaded.error);
+  return loaded.value;
 }
 
 }  // namespace govalue::gotime::testing
