@@ -3,6 +3,7 @@
 // from_chars is exact (correctly rounded) and locale-free but accepts a different grammar, so it only
 // ever sees text this file has already validated and stripped of sign and underscores.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -53,7 +54,7 @@ size_t special(std::string_view s, double& out) {
     }
   } else if (nsign == 0 && !s.empty() && lower(s[0]) == 'n') {
     if (commonPrefixLenIgnoreCase(s, "nan") == 3) {
-      out = std::numeric_limits<double>::quiet_NaN();
+      out = std::bit_cast<double>(std::uint64_t{0x7FF8000000000001});  // Go's math.NaN()
       return 3;
     }
   }
@@ -224,6 +225,7 @@ Result<double> ParseFloat(std::string_view s, int bitSize) {
   double sp;
   if (size_t n = special(s, sp); n != 0) {
     if (n != s.size()) return syntaxError(s);
+    if (bitSize == 32) sp = static_cast<float>(sp);  // NaN takes float32's quiet NaN bits, as in Go
     return {sp, std::nullopt};
   }
   Scanned sc = scanFloat(s);
