@@ -1,0 +1,22 @@
+// App: construction, method registration and event delivery.
+#include "brimvale/app/app.h"
+
+namespace brimvale {
+
+App::App(bridge::Dialogs& dialogs, runner::EvaluatorFactory make_evaluator)
+    : dialogs_(dialogs), runner_(workspace_, std::move(make_evaluator)) {
+  register_general_methods();
+  register_runner_methods();
+  register_workspace_methods();
+  register_transfer_methods();
+  register_pending_methods();
+}
+
+App::~App() = default;
+
+void App::emit(std::string_view name, const nlohmann::json& payload) {
+  if (!started_.load()) return;
+  events_.emit(name, payload);
+}
+
+}  // namespace brimvale

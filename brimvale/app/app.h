@@ -1,0 +1,60 @@
+// App: the backend object whose bound methods the page calls, plus the window lifecycle hooks.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "brimvale/bridge/dialogs.h"
+#include "brimvale/bridge/event_emitter.h"
+#include "brimvale/bridge/method_registry.h"
+#include "brimvale/runner/script_evaluator.h"
+#include "brimvale/runner/script_runner.h"
+#include "brimvale/workspace/workspace.h"
+
+namespace brimvale {
+
+// One per process. The host creates it with its dialog implementation, subscribes to `events()`,
+// routes page calls to `methods().call(name, args)` and calls the four hooks.
+class App {
+ public:
+  explicit App(bridge::Dialogs& dialogs, runner::EvaluatorFactory make_evaluator = {});
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  [[nodiscard]] const bridge::MethodRegistry& methods() const { return methods_; }
+  [[nodiscard]] bridge::EventEmitter& events() { return events_; }
+
+  // Lifecycle hooks, called by the host.
+  void startup();       // the window exists: events flow from now on
+  void dom_ready();     // the page is loaded: creates the temporary workspace
+  bool before_close();  // true = keep the window open
+  void shutdown();      // removes the temporary workspace
+
+  // Shared with the other backend parts (notebook bridge, MCP server, runners).
+  [[nodiscard]] workspace::WorkspaceHolder& workspace() { return workspace_; }
+  [[nodiscard]] runner::ScriptRunner& runner() { return runner_; }
+  [[nodiscard]] bridge::Dialogs& dialogs() { return dialogs_; }
+
+  // Sends an event to the page; nothing happens before `startup`, as there is no window yet.
+  void emit(std::string_view name, const nlohmann::json& payload);
+  [[nodiscard]] bool has_window() const { return started_.load(); }
+
+ private:
+  void register_general_methods();
+  void register_runner_methods();
+  void register_workspace_methods();
+  void register_transfer_methods();
+  void register_pending_methods();
+
+  bridge::Dialogs& dialogs_;
+  bridge::MethodRegistry methods_;
+  bridge::EventEmitter events_;
+  workspace::WorkspaceHolder workspace_;
+  runner::ScriptRunner runner_;
+  std::atomic<bool> started_{false};
+};
+
+}  // namespace brimvale

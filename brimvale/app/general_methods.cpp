@@ -1,0 +1,37 @@
+// Bound methods that belong to no other family: version, default code, symbols, links, cleanup.
+#include "brimvale/app/app.h"
+#include "brimvale/app/default_code.h"
+#include "brimvale/app/method_binding.h"
+#include "brimvale/workspace/queries.h"
+
+namespace brimvale {
+namespace {
+
+constexpr std::string_view kRepositoryUrl = "https://github.com/brimvale-works/brimvale";
+constexpr std::string_view kLibrarySiteUrl = "https://github.com/brimvale-works/moxela";
+
+}  // namespace
+
+void App::register_general_methods() {
+  using binding::CallResult;
+  using binding::Json;
+  methods_.add("GetVersion", [](const Json&) {
+    return CallResult::success(Json{{"moxela", kLibraryVersion}, {"brimvale", program_version()}});
+  });
+  methods_.add("GetDefaultCode", [](const Json&) { return CallResult::success(default_go_code()); });
+  methods_.add("GetSymbols", [](const Json&) {
+    return CallResult::failure("Go completion symbols are not available yet");
+  });
+  methods_.add("OpenGitHub", [this](const Json&) {
+    dialogs_.open_url(kRepositoryUrl);
+    return CallResult::success();
+  });
+  methods_.add("OpenOfficialSite", [this](const Json&) {
+    dialogs_.open_url(kLibrarySiteUrl);
+    return CallResult::success();
+  });
+  methods_.add("CleanupWorkspace",
+               [this](const Json&) { return binding::from_status(workspace::cleanup_workspace(workspace_)); });
+}
+
+}  // namespace brimvale

@@ -1,0 +1,36 @@
+// Bound methods whose subsystems are not built yet: each answers a clear "not available yet" error.
+#include <array>
+#include <utility>
+
+#include "brimvale/app/app.h"
+
+namespace brimvale {
+
+void App::register_pending_methods() {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kPending = {{
+      {"ExecuteGonoteCells", "notebooks are not available yet"},
+      {"ExecuteGonote", "notebooks are not available yet"},
+      {"ResetGonoteEnvironment", "notebooks are not available yet"},
+      {"StopGonoteExecution", "notebooks are not available yet"},
+      {"ExecutePythonFile", "Python runs are not available yet"},
+      {"ExecutePythonFileContent", "Python runs are not available yet"},
+      {"PipList", "Python package management is not available yet"},
+      {"PipInstall", "Python package management is not available yet"},
+      {"PipUninstall", "Python package management is not available yet"},
+      {"ReinstallPyEnv", "Python package management is not available yet"},
+      {"GetExcelPreview", "spreadsheet preview is not available yet"},
+      {"GetExcelSheets", "spreadsheet preview is not available yet"},
+      {"GetExcelSheetPreview", "spreadsheet preview is not available yet"},
+      {"ConvertIPyNBToGonote", "Jupyter notebooks are not available yet"},
+      {"GetIPyNBAsGonoteContent", "Jupyter notebooks are not available yet"},
+      {"UpdateIPyNBContent", "Jupyter notebooks are not available yet"},
+      {"MCPExecutionResult", "the MCP server is not available yet"},
+  }};
+  for (const auto& [name, message] : kPending) {
+    methods_.add(std::string(name), [message](const bridge::Json&) {
+      return bridge::CallResult::failure(std::string(message));
+    });
+  }
+}
+
+}  // namespace brimvale

@@ -1,0 +1,143 @@
+// The Go script runner: one run of source text in a fresh interpreter, its output captured and turned into HTML.
+#include "brimvale/runner/script_runner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "brimvale/internal/ansi2html.h"
+#include "brimvale/runner/output_capture.h"
+#include "brimvale/runner/range_loops.h"
+#include "brimvale/runner/run_lock.h"
+#include "brimvale/workspace/file_io.h"
+
+namespace brimvale::runner {
+namespace {
+
+constexpr std::string_view kFailurePrefix = "Failed to execute code: ";
+
+class PlaceholderEvaluator final : public ScriptEvaluator {
+ public:
+  std::optional<std::string> evaluate(std::string_view, RunBuffer&) override {
+    return "Go interpreter not available yet";
+  }
+};
+
+// Switches the working directory for a run and restores it on every way out.
+class WorkingDirectoryScope {
+ public:
+  explicit WorkingDirectoryScope(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code ec;
+    auto current = std::filesystem::current_path(ec);
+    if (ec) return;
+    std::filesystem::current_path(folder, ec);
+    if (ec) return;
+    saved_ = current.string();
+  }
+  ~WorkingDirectoryScope() {
+    if (saved_.empty()) return;
+    std::error_code ec;
+    std::filesystem::current_path(saved_, ec);
+  }
+  WorkingDirectoryScope(const WorkingDirectoryScope&) = delete;
+  WorkingDirectoryScope& operator=(const WorkingDirectoryScope&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+std::string workspace_folder(workspace::WorkspaceHolder& holder) {
+  auto ws = holder.get();
+  if (!ws) return {};
+  std::shared_lock lock(ws->mu);
+  return ws->work_dir;
+}
+
+}  // namespace
+
+std::unique_ptr<ScriptEvaluator> make_placeholder_evaluator() { return std::make_unique<PlaceholderEvaluator>(); }
+
+ScriptRunner::ScriptRunner(workspace::WorkspaceHolder& workspace, EvaluatorFactory make_evaluator)
+    : workspace_(workspace), make_evaluator_(std::move(make_evaluator)) {
+  if (!make_evaluator_) make_evaluator_ = make_placeholder_evaluator;
+}
+
+std::string ScriptRunner::run_to_text(std::string_view code, bool* plain) {
+  if (plain) *plain = false;
+  std::lock_guard run_lock(process_run_mutex());
+  WorkingDirectoryScope cwd(workspace_folder(workspace_));
+  RunBuffer buffer;
+  std::unique_ptr<ScriptEvaluator> evaluator = make_evaluator_();
+
+  auto capture = OutputCapture::start();
+  if (!capture) {
+    if (plain) *plain = true;
+    return std::string(kFailurePrefix) + capture.error();
+  }
+  std::optional<std::string> error;
+  try {
+    error = evaluator->evaluate(normalize_go_range_loops(code), buffer);
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "panic";
+  }
+  std::string piped = capture.value()->finish();
+
+  std::string text = buffer.text() + piped;
+  if (error) {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += kFailurePrefix;
+    text += *error;
+  }
+  return text;
+}
+
+std::string ScriptRunner::execute_go_code(std::string_view code, std::string_view background) {
+  // The directory stays switched until after the conversion, as the run's last step.
+  bool plain = false;
+  std::string text = run_to_text(code, &plain);
+  if (plain) return text;
+  std::string_view bg = (background == "light" || background == "dark") ? background : "dark";
+  return ansi_to_html_with_bg(text, bg);
+}
+
+workspace::Result<std::string> save_result_to_workspace(workspace::WorkspaceHolder& holder, std::string_view text) {
+  namespace fs = std::filesystem;
+  auto ws = holder.get();
+  if (!ws) return workspace::Error{workspace::kNotInitialized};
+  std::string folder;
+  {
+    std::shared_lock lock(ws->mu);
+    if (!ws->initialized) return workspace::Error{workspace::kNotInitialized};
+    folder = ws->work_dir;
+  }
+  if (folder.empty()) return workspace::Error{"workspace directory not set"};
+
+  auto absent = [](const fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) != 0 && errno == ENOENT;
+  };
+  fs::path target = fs::path(folder) / "result.txt";
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) {
+    // Bounded: a folder where every name fails to look up for another reason must not hang us.
+    constexpr int kMaxResultFiles = 100000;
+    bool found = false;
+    for (int n = 1; n <= kMaxResultFiles && !found; ++n) {
+      target = fs::path(folder) / ("result_" + std::to_string(n) + ".txt");
+      found = absent(target);
+    }
+    if (!found) return workspace::Error{"no free result file name in workspace directory"};
+  }
+  if (auto s = workspace::write_file(target, text); !s) return workspace::Error{s.error()};
+  return target.string();
+}
+
+}  // namespace brimvale::runner

@@ -1,0 +1,179 @@
+// The loopback test host: the backend's calls, events and dialogs over 127.0.0.1 HTTP with one event stream per page.
+#include "brimvale/testhost/loopback_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "brimvale/assets/assets.h"
+
+namespace brimvale::testhost {
+namespace {
+
+using Json = nlohmann::json;
+
+// Pending messages of one page's event stream.
+struct Stream {
+  std::deque<std::string> messages;  // guarded by Hub::mutex
+};
+
+std::string sse_message(std::string_view event, const Json& data) {
+  return "event: " + std::string(event) + "\ndata: " + data.dump() + "\n\n";
+}
+
+}  // namespace
+
+struct LoopbackServer::State {
+  App& app;
+  bridge::ScriptedDialogs& dialogs;
+  httplib::Server server;
+  std::thread listener;
+  bridge::EventEmitter::SubscriptionId subscription = 0;
+
+  // One lock orders every message across all streams: events and results leave in the order
+  // they happened.
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::list<std::shared_ptr<Stream>> streams;  // guarded by mutex
+  bool stopping = false;                        // guarded by mutex
+  int calls_running = 0;                        // guarded by mutex
+
+  State(App& a, bridge::ScriptedDialogs& d) : app(a), dialogs(d) {}
+
+  void broadcast(std::string message) {
+    std::lock_guard lock(mutex);
+    for (auto& s : streams) s->messages.push_back(message);
+    changed.notify_all();
+  }
+};
+
+LoopbackServer::LoopbackServer(App& app, bridge::ScriptedDialogs& dialogs)
+    : state_(std::make_shared<State>(app, dialogs)) {}
+
+LoopbackServer::~LoopbackServer() { stop(); }
+
+int LoopbackServer::start(int port) {
+  auto st = state_;
+  // Each open event stream holds one worker for its whole life.
+  st->server.new_task_queue = [] { return new httplib::ThreadPool(32); };  // NOLINT: httplib owns it
+
+  std::weak_ptr<State> weak = st;
+  st->subscription = st->app.events().subscribe([weak](std::string_view name, const Json& payload) {
+    if (auto s = weak.lock()) s->broadcast(sse_message("event", Json{{"name", name}, {"payload", payload}}));
+  });
+
+  st->server.Get("/bridge/events", [st](const httplib::Request&, httplib::Response& res) {
+    auto stream = std::make_shared<Stream>();
+    {
+      std::lock_guard lock(st->mutex);
+      st->streams.push_back(stream);
+    }
+    res.set_header("Cache-Control", "no-cache");
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [st, stream](std::size_t, httplib::DataSink& sink) {
+          std::unique_lock lock(st->mutex);
+          st->changed.wait_for(lock, std::chrono::seconds(kKeepaliveSeconds),
+                               [&] { return st->stopping || !stream->messages.empty(); });
+          if (st->stopping) return false;
+          std::string out;
+          if (stream->messages.empty()) {
+            out = ": keepalive\n\n";
+          } else {
+            while (!stream->messages.empty()) {
+              out += stream->messages.front();
+              stream->messages.pop_front();
+            }
+          }
+          lock.unlock();
+          return sink.is_writable() && sink.write(out.data(), out.size());
+        },
+        [st, stream](bool) {
+          std::lock_guard lock(st->mutex);
+          st->streams.remove(stream);
+        });
+  });
+
+  st->server.Post("/bridge/call", [st](const httplib::Request& req, httplib::Response& res) {
+    Json body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.contains("method") || !body["method"].is_string()) {
+      res.status = 400;
+      res.set_content("invalid call", "text/plain");
+      return;
+    }
+    Json id = body.value("id", Json());
+    std::string method = body["method"].get<std::string>();
+    Json args = body.value("args", Json::array());
+    {
+      std::lock_guard lock(st->mutex);
+      if (st->stopping) {
+        res.status = 503;
+        return;
+      }
+      ++st->calls_running;
+    }
+    std::thread([st, id, method = std::move(method), args = std::move(args)] {
+      bridge::CallResult r = st->app.methods().call(method, args);
+      Json out = r.ok ? Json{{"id", id}, {"ok", true}, {"value", r.value}}
+                      : Json{{"id", id}, {"ok", false}, {"error", r.error}};
+      st->broadcast(sse_message("result", out));
+      std::lock_guard lock(st->mutex);
+      --st->calls_running;
+      st->changed.notify_all();
+    }).detach();
+    res.status = 202;
+  });
+
+  st->server.Post("/bridge/dialog", [st](const httplib::Request& req, httplib::Response& res) {
+    Json body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.contains("answers") || !body["answers"].is_array()) {
+      res.status = 400;
+      res.set_content("invalid dialog answers", "text/plain");
+      return;
+    }
+    std::vector<std::string> answers;
+    for (const auto& a : body["answers"]) answers.push_back(a.is_string() ? a.get<std::string>() : a.dump());
+    st->dialogs.push_answers(answers);
+    res.status = 204;
+  });
+
+  st->server.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
+    auto asset = assets::find(req.path);
+    if (!asset) {
+      res.status = 404;
+      res.set_content("not found", "text/plain");
+      return;
+    }
+    res.set_content(std::string(asset->text()), std::string(asset->content_type));
+  });
+
+  int bound = port == 0 ? st->server.bind_to_any_port("127.0.0.1")
+                        : (st->server.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound < 0) return -1;
+  st->listener = std::thread([st] { st->server.listen_after_bind(); });
+  while (!st->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return bound;
+}
+
+void LoopbackServer::stop() {
+  auto st = state_;
+  if (!st) return;
+  {
+    std::unique_lock lock(st->mutex);
+    if (st->stopping) return;
+    st->stopping = true;
+    st->changed.notify_all();
+    // Calls still running finish first, so none of them outlives the App it uses.
+    st->changed.wait(lock, [&] { return st->calls_running == 0; });
+  }
+  if (st->subscription) st->app.events().unsubscribe(st->subscription);
+  st->server.stop();
+  if (st->listener.joinable()) st->listener.join();
+}
+
+}  // namespace brimvale::testhost

@@ -1,0 +1,68 @@
+// The loopback test host: the real backend behind 127.0.0.1 HTTP for browser tests of the page.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <pthread.h>
+
+#include "brimvale/app/app.h"
+#include "brimvale/bridge/scripted_dialogs.h"
+#include "brimvale/testhost/loopback_server.h"
+
+namespace {
+
+int parse_port(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    if (arg == "--port" && i + 1 < argc) {
+      value = argv[++i];
+    } else if (arg.rfind("--port=", 0) == 0) {
+      value = arg.substr(7);
+    } else {
+      continue;
+    }
+    char* end = nullptr;
+    long port = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != '\0' || port < 0 || port > 65535) return -1;
+    return static_cast<int>(port);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = parse_port(argc, argv);
+  if (port < 0) {
+    std::fprintf(stderr, "usage: brimvale-testhost [--port N]\n");
+    return 2;
+  }
+  // Signals are taken by sigwait below, on this thread only.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  brimvale::bridge::ScriptedDialogs dialogs;
+  brimvale::App app(dialogs);
+  brimvale::testhost::LoopbackServer server(app, dialogs);
+  app.startup();
+  app.dom_ready();
+  int bound = server.start(port);
+  if (bound < 0) {
+    std::fprintf(stderr, "Error: cannot listen on 127.0.0.1:%d\n", port);
+    return 1;
+  }
+  std::printf("listening on http://127.0.0.1:%d\n", bound);
+  std::fflush(stdout);
+
+  int sig = 0;
+  sigwait(&signals, &sig);
+  server.stop();
+  app.shutdown();
+  return 0;
+}

@@ -1,0 +1,308 @@
+// Workspace file operations: edits, saves, auto-save, and creating, deleting and renaming files and folders.
+#include "brimvale/workspace/file_operations.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "brimvale/workspace/file_io.h"
+#include "brimvale/workspace/paths.h"
+
+namespace brimvale::workspace {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kTempRefusal = "temporary workspace: please open or create a workspace first";
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool has_prefix_folder(std::string_view key, std::string_view folder) {
+  return key.size() > folder.size() && key.substr(0, folder.size()) == folder && key[folder.size()] == '/';
+}
+
+std::string parent_of(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// Writes one entry by the write rule. Error texts use the given wrappers.
+struct WriteMessages {
+  std::string decode, mkdir, write;
+};
+
+Status write_entry(const std::string& disk_path, const WorkspaceFile& file, const WriteMessages& msg) {
+  auto bytes = disk_bytes(file);
+  if (!bytes) return wrap(msg.decode, bytes.error());
+  if (Status s = make_directories(parent_of(disk_path)); !s) return wrap(msg.mkdir, s.error());
+  if (Status s = write_file(disk_path, bytes.value()); !s) return wrap(msg.write, s.error());
+  return {};
+}
+
+}  // namespace
+
+bool exists_on_disk(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+Status update_file_content(WorkspaceHolder& holder, std::string_view path, std::string_view content) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto key = clean_relative_path(path);
+  if (!key) return key.status();
+  std::unique_lock lock(ws->mu);
+  auto it = ws->files.find(key.value());
+  if (it == ws->files.end()) return Error{"file not found: " + key.value()};
+  WorkspaceFile& f = it->second;
+  if (f.is_dir) return Error{"path is a directory: " + key.value()};
+  if (f.is_binary) return Error{"binary files cannot be edited: " + key.value()};
+  if (f.too_large) return Error{"file too large to edit"};
+  if (content == f.content) return {};
+  f.content = std::string(content);
+  f.size = static_cast<std::int64_t>(f.content.size());
+  f.modified = f.is_new || f.content != f.saved_content;
+  ws->recompute_modified_locked();
+  return {};
+}
+
+Status save_file(WorkspaceHolder& holder, std::string_view path) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto key = clean_relative_path(path);
+  if (!key) return key.status();
+  std::unique_lock lock(ws->mu);
+  if (ws->is_temp) return Error{std::string(kTempRefusal)};
+  auto it = ws->files.find(key.value());
+  if (it == ws->files.end()) return Error{"file not found: " + key.value()};
+  WorkspaceFile& f = it->second;
+  if (f.is_dir) return Error{"path is a directory: " + key.value()};
+  if (f.too_large) return Error{"file too large to save"};
+  auto disk = ws->disk_path_locked(key.value());
+  if (!disk) return disk.status();
+  Status s = write_entry(disk.value(), f,
+                         {"failed to decode file: ", "failed to create parent directory: ", "failed to save file: "});
+  if (!s) return s;
+  f.modified = false;
+  f.is_new = false;
+  f.saved_content = f.content;
+  ws->recompute_modified_locked();
+  return {};
+}
+
+Status save_all_files(WorkspaceHolder& holder) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  std::unique_lock lock(ws->mu);
+  if (ws->is_temp) return Error{std::string(kTempRefusal)};
+  for (auto& [key, f] : ws->files) {
+    if (f.is_dir || f.too_large) continue;
+    auto disk = ws->disk_path_locked(key);
+    if (!disk) return disk.status();
+    Status s = write_entry(disk.value(), f,
+                           {"failed to decode file " + key + ": ", "failed to create parent directory: ",
+                            "failed to save file " + key + ": "});
+    if (!s) return s;
+    f.modified = false;
+    f.is_new = false;
+    f.saved_content = f.content;
+  }
+  ws->recompute_modified_locked();
+  return {};
+}
+
+Status auto_save_temp_workspace(WorkspaceHolder& holder) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  std::unique_lock lock(ws->mu);
+  if (!ws->is_temp) return {};
+  for (auto& [key, f] : ws->files) {
+    if (!f.modified || f.is_dir || f.too_large) continue;
+    auto disk = ws->disk_path_locked(key);
+    if (!disk) continue;
+    if (write_entry(disk.value(), f, {}).ok()) f.saved_content = f.content;  // failures retry next time
+  }
+  return {};
+}
+
+Status create_new_file(WorkspaceHolder& holder, std::string_view path, const NewFileTemplates& templates) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto key = clean_relative_path(path);
+  if (!key) return key.status();
+  std::unique_lock lock(ws->mu);
+  const std::string& k = key.value();
+  auto disk = ws->disk_path_locked(k);
+  if (!disk) return disk.status();
+  // The disk counts too: a file the map does not know yet (hidden folder, not yet listed) is never truncated.
+  if (ws->files.contains(k) || exists_on_disk(disk.value())) return Error{"file already exists: " + k};
+
+  std::string initial;
+  if (ends_with(k, ".go")) {
+    initial = templates.go_source;
+  } else if (ends_with(k, ".gonote")) {
+    if (!templates.notebook) return Error{"failed to create gonote template: notebook engine not available yet"};
+    auto nb = templates.notebook();
+    if (!nb) return wrap("failed to create gonote template: ", nb.error());
+    initial = nb.value();
+  }
+  if (Status s = make_directories(parent_of(disk.value())); !s) return wrap("failed to create parent directory: ", s.error());
+  std::string bytes = ends_with(k, ".go") ? go_disk_form(initial) : initial;
+  if (Status s = write_file(disk.value(), bytes); !s) return wrap("failed to write new file: ", s.error());
+
+  WorkspaceFile f;
+  f.name = k;
+  f.content = initial;
+  f.saved_content = initial;
+  f.size = static_cast<std::int64_t>(initial.size());
+  f.is_binary = is_binary_preview_file(k);
+  ws->files.insert_or_assign(k, std::move(f));
+  ws->add_parent_folders_locked(k);
+  ws->recompute_modified_locked();
+  return {};
+}
+
+Status delete_file(WorkspaceHolder& holder, std::string_view path) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto key = clean_relative_path(path);
+  if (!key) return key.status();
+  std::unique_lock lock(ws->mu);
+  const std::string& k = key.value();
+  if (ws->files.size() < 2) return Error{"cannot delete the last file in workspace"};
+  auto it = ws->files.find(k);
+  if (it == ws->files.end()) return Error{"file not found: " + k};
+  if (it->second.is_dir) return Error{"path is a directory: " + k};
+  auto disk = ws->disk_path_locked(k);
+  if (!disk) return disk.status();
+  ws->files.erase(it);
+  std::error_code ec;
+  fs::remove(disk.value(), ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return wrap("failed to delete file: ", ec.message());
+  if (ws->active_file == k) ws->active_file = ws->pick_active_file_locked();
+  ws->recompute_modified_locked();
+  return {};
+}
+
+Status rename_file(WorkspaceHolder& holder, std::string_view old_path, std::string_view new_path) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto from = clean_relative_path(old_path);
+  if (!from) return from.status();
+  auto to = clean_relative_path(new_path);
+  if (!to) return to.status();
+  if (from.value() == to.value()) return Error{"new filename is the same as the old filename"};
+  std::unique_lock lock(ws->mu);
+  auto it = ws->files.find(from.value());
+  if (it == ws->files.end()) return Error{"file not found: " + from.value()};
+  if (it->second.is_dir) return Error{"path is a directory: " + from.value()};
+  auto from_disk = ws->disk_path_locked(from.value());
+  if (!from_disk) return from_disk.status();
+  auto to_disk = ws->disk_path_locked(to.value());
+  if (!to_disk) return to_disk.status();
+  if (ws->files.contains(to.value()) || exists_on_disk(to_disk.value())) {
+    return Error{"file already exists: " + to.value()};
+  }
+  if (Status s = make_directories(parent_of(to_disk.value())); !s) return wrap("failed to create parent directory: ", s.error());
+  std::error_code ec;
+  fs::rename(from_disk.value(), to_disk.value(), ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return wrap("failed to rename file: ", ec.message());
+  WorkspaceFile moved = std::move(it->second);
+  ws->files.erase(it);
+  moved.name = to.value();
+  ws->files.insert_or_assign(to.value(), std::move(moved));
+  if (ws->active_file == from.value()) ws->active_file = to.value();
+  ws->recompute_modified_locked();
+  return {};
+}
+
+Status create_folder(WorkspaceHolder& holder, std::string_view path) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto key = clean_relative_path(path);
+  if (!key) return key.status();
+  std::unique_lock lock(ws->mu);
+  const std::string& k = key.value();
+  auto disk = ws->disk_path_locked(k);
+  if (!disk) return disk.status();
+  std::error_code ec;
+  bool file_in_the_way = exists_on_disk(disk.value()) && !fs::is_directory(disk.value(), ec);
+  if (ws->files.contains(k) || file_in_the_way) return Error{"path already exists: " + k};
+  if (Status s = make_directories(disk.value()); !s) return wrap("failed to create folder: ", s.error());
+  WorkspaceFile folder;
+  folder.name = k;
+  folder.is_dir = true;
+  ws->files.insert_or_assign(k, std::move(folder));
+  ws->add_parent_folders_locked(k);
+  ws->recompute_modified_locked();
+  return {};
+}
+
+Status delete_folder(WorkspaceHolder& holder, std::string_view path) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto key = clean_relative_path(path);
+  if (!key) return key.status();
+  std::unique_lock lock(ws->mu);
+  const std::string& k = key.value();
+  auto it = ws->files.find(k);
+  if (it == ws->files.end() || !it->second.is_dir) return Error{"folder not found: " + k};
+  auto disk = ws->disk_path_locked(k);
+  if (!disk) return disk.status();
+  std::erase_if(ws->files, [&](const auto& kv) { return kv.first == k || has_prefix_folder(kv.first, k); });
+  std::error_code ec;
+  fs::remove_all(disk.value(), ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return wrap("failed to delete folder: ", ec.message());
+  if (ws->active_file == k || has_prefix_folder(ws->active_file, k)) ws->active_file.clear();
+  ws->recompute_modified_locked();
+  return {};
+}
+
+Status rename_folder(WorkspaceHolder& holder, std::string_view old_path, std::string_view new_path) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto from = clean_relative_path(old_path);
+  if (!from) return from.status();
+  auto to = clean_relative_path(new_path);
+  if (!to) return to.status();
+  if (from.value() == to.value()) return Error{"new folder name is the same as the old name"};
+  const std::string& a = from.value();
+  const std::string& b = to.value();
+  std::unique_lock lock(ws->mu);
+  auto it = ws->files.find(a);
+  if (it == ws->files.end() || !it->second.is_dir) return Error{"folder not found: " + a};
+  auto from_disk = ws->disk_path_locked(a);
+  if (!from_disk) return from_disk.status();
+  auto to_disk = ws->disk_path_locked(b);
+  if (!to_disk) return to_disk.status();
+  if (ws->files.contains(b) || exists_on_disk(to_disk.value())) return Error{"path already exists: " + b};
+  if (Status s = make_directories(parent_of(to_disk.value())); !s) return wrap("failed to create parent directory: ", s.error());
+  std::error_code ec;
+  fs::rename(from_disk.value(), to_disk.value(), ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return wrap("failed to rename folder: ", ec.message());
+
+  std::vector<WorkspaceFile> moved;
+  for (auto i = ws->files.begin(); i != ws->files.end();) {
+    if (i->first == a || has_prefix_folder(i->first, a)) {
+      moved.push_back(std::move(i->second));
+      i = ws->files.erase(i);
+    } else {
+      ++i;
+    }
+  }
+  for (auto& f : moved) {
+    f.name = b + f.name.substr(a.size());
+    std::string new_key = f.name;
+    ws->files.insert_or_assign(new_key, std::move(f));
+  }
+  if (ws->active_file == a) {
+    ws->active_file = b;
+  } else if (has_prefix_folder(ws->active_file, a)) {
+    ws->active_file = b + ws->active_file.substr(a.size());
+  }
+  ws->recompute_modified_locked();
+  return {};
+}
+
+}  // namespace brimvale::workspace

@@ -1,0 +1,414 @@
+// Moving whole workspaces and single files across the workspace border: open, create, import, export.
+#include "brimvale/workspace/transfer.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "brimvale/workspace/file_io.h"
+#include "brimvale/workspace/file_operations.h"
+#include "brimvale/workspace/paths.h"
+#include "brimvale/workspace/queries.h"
+
+namespace brimvale::workspace {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kNoFiles = "no files found in selected directory";
+constexpr std::string_view kOpenEvent = "workspace:open-progress";
+constexpr std::string_view kImportEvent = "import:file-progress";
+
+std::string stat_error(const std::string& path) { return "stat " + path + ": " + std::strerror(errno); }
+
+std::string parent_of(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// Examines a folder chosen to be opened.
+Status check_directory(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return wrap("failed to access directory: ", stat_error(path));
+  if (!S_ISDIR(st.st_mode)) return Error{"not a directory: " + path};
+  return {};
+}
+
+struct BuiltEntries {
+  std::map<std::string, WorkspaceFile> files;
+};
+
+WorkspaceFile folder_entry(const ScanEntry& item) {
+  WorkspaceFile f;
+  f.name = item.display_name;
+  f.is_dir = true;
+  f.size = item.size;
+  return f;
+}
+
+WorkspaceFile file_entry(const ScanEntry& item, std::string_view bytes) {
+  LoadedContent loaded = load_content(item.display_name, bytes);
+  WorkspaceFile f;
+  f.name = item.display_name;
+  f.content = loaded.content;
+  f.saved_content = std::move(loaded.content);
+  f.is_binary = loaded.is_binary;
+  f.size = item.size;
+  return f;
+}
+
+WorkspaceFile too_large_entry(const ScanEntry& item) {
+  WorkspaceFile f;
+  f.name = item.display_name;
+  f.too_large = true;
+  f.size = item.size;
+  return f;
+}
+
+// The last step of both open routes: nothing of the workspace changes before it.
+void switch_to_folder(Workspace& ws, const std::string& folder, std::map<std::string, WorkspaceFile> entries) {
+  std::unique_lock lock(ws.mu);
+  // Opening the temporary folder itself keeps it: removing it would lose the files just read.
+  if (ws.is_temp && !ws.work_dir.empty() && !same_file(ws.work_dir, folder)) {
+    std::error_code ec;
+    fs::remove_all(ws.work_dir, ec);
+  }
+  ws.work_dir = folder;
+  ws.is_temp = false;
+  ws.files = std::move(entries);
+  ws.active_file = ws.pick_active_file_locked();
+  ws.modified = false;
+}
+
+// The key an imported file gets: its base name under the target folder, numbered when taken
+// in the map or on disk.
+std::string choose_import_key(const Workspace& ws, const std::string& target, const std::string& base) {
+  std::string key = target.empty() ? base : target + "/" + base;
+  auto taken = [&](const std::string& k) {
+    if (ws.files.contains(k)) return true;
+    auto disk = ws.disk_path_locked(k);
+    return disk.ok() && exists_on_disk(disk.value());
+  };
+  if (!taken(key)) return key;
+  std::string ext(path_extension(key));
+  std::string stem = key.substr(0, key.size() - ext.size());
+  // Bounded: beyond this many copies something is wrong with the folder.
+  for (int n = 1; n < 1000000; ++n) {
+    std::string candidate = stem + "_" + std::to_string(n) + ext;
+    if (!taken(candidate)) return candidate;
+  }
+  return stem + "_" + std::to_string(::getpid()) + ext;
+}
+
+struct ImportSource {
+  std::string path;
+  std::string base_name;
+  std::int64_t size = 0;
+  bool is_dir = false;
+  std::optional<std::string> bytes;  // absent for too-large files, which are streamed
+};
+
+// Steps shared by both import routes, from naming the entry to adding it.
+Status add_imported_file(Workspace& ws, const std::string& target, const ImportSource& src,
+                         const std::function<void(std::int64_t, std::int64_t)>& report,
+                         const std::function<void(const std::string&, const std::string&)>& report_error) {
+  std::unique_lock lock(ws.mu);
+  std::string key = choose_import_key(ws, target, src.base_name);
+  auto disk = ws.disk_path_locked(key);
+  if (!disk) return disk.status();
+
+  WorkspaceFile f;
+  f.name = key;
+  f.size = src.size;
+  f.too_large = src.size > kSizeLimit;
+  if (src.bytes) {
+    f.is_binary = should_treat_as_binary(key, *src.bytes);
+    f.content = f.is_binary ? base64_encode(*src.bytes) : *src.bytes;
+  } else {
+    f.is_binary = is_binary_preview_file(key);
+  }
+  f.saved_content = f.content;
+
+  if (Status s = make_directories(parent_of(disk.value())); !s) return wrap("failed to create parent directory: ", s.error());
+  if (src.bytes) {
+    if (Status s = write_file(disk.value(), *src.bytes); !s) return wrap("failed to write imported file: ", s.error());
+  } else {
+    if (Status s = stream_copy_file(src.path, disk.value()); !s) {
+      if (report_error) report_error(key, s.error());
+      return wrap("failed to import large file: ", s.error());
+    }
+    if (report) {
+      report(0, src.size);
+      report(src.size, src.size);
+    }
+  }
+  ws.files.insert_or_assign(key, std::move(f));
+  ws.add_parent_folders_locked(key);
+  ws.recompute_modified_locked();
+  return {};
+}
+
+Result<ImportSource> examine_source(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return wrap("failed to stat file: ", stat_error(path));
+  ImportSource src;
+  src.path = path;
+  src.base_name = fs::path(path).filename().string();
+  src.size = st.st_size;
+  src.is_dir = S_ISDIR(st.st_mode);
+  return src;
+}
+
+}  // namespace
+
+nlohmann::ordered_json import_progress_payload(std::string_view file_name, std::int64_t bytes_read,
+                                               std::int64_t total_bytes) {
+  std::string_view phase = total_bytes == 0        ? "done"
+                           : bytes_read == 0       ? "start"
+                           : bytes_read < total_bytes ? "progress"
+                                                   : "done";
+  return {{"phase", phase}, {"fileName", file_name}, {"bytesRead", bytes_read}, {"totalBytes", total_bytes}};
+}
+
+Result<std::string> open_workspace(WorkspaceHolder& holder, bridge::Dialogs& dialogs, const EventSink& events) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto emit = [&](std::string_view phase, std::string_view name, std::int64_t read, std::int64_t total,
+                  std::int64_t done, std::int64_t count, std::string_view message = {}) {
+    if (events) events(kOpenEvent, open_progress_payload(phase, name, read, total, done, count, message));
+  };
+  bridge::DialogAnswer answer = dialogs.choose_folder({"Select Workspace Folder", ""});
+  if (answer.failed()) return wrap("failed to select directory: ", answer.error);
+  if (answer.text.empty()) return std::string();
+  const std::string folder = answer.text;
+  if (Status s = check_directory(folder); !s) return Error{s.error()};
+
+  std::vector<ScanEntry> scan = scan_folder(folder);
+  std::int64_t total_bytes = 0, total_files = 0;
+  for (const auto& item : scan) {
+    if (!item.is_dir) {
+      total_bytes += item.size;
+      ++total_files;
+    }
+  }
+  if (scan.empty()) {
+    emit("error", "", 0, 0, 0, 0, kNoFiles);
+    return Error{std::string(kNoFiles)};
+  }
+  emit("start", "Opening workspace...", 0, total_bytes, 0, total_files);
+  std::map<std::string, WorkspaceFile> entries;
+  std::int64_t bytes_done = 0, files_done = 0;
+  for (const auto& item : scan) {
+    if (item.is_dir) {
+      entries.insert_or_assign(item.display_name, folder_entry(item));
+      continue;
+    }
+    if (item.size > kSizeLimit) {
+      entries.insert_or_assign(item.display_name, too_large_entry(item));
+    } else if (auto bytes = read_whole_file(item.path); bytes) {
+      entries.insert_or_assign(item.display_name, file_entry(item, bytes.value()));
+    }
+    bytes_done += item.size;
+    ++files_done;
+    emit("progress", item.display_name, bytes_done, total_bytes, files_done, total_files);
+  }
+  if (entries.empty()) {
+    emit("error", "", bytes_done, total_bytes, files_done, total_files, kNoFiles);
+    return Error{std::string(kNoFiles)};
+  }
+  emit("done", "Workspace ready", bytes_done, total_bytes, files_done, total_files);
+  switch_to_folder(*ws, folder, std::move(entries));
+  return folder;
+}
+
+Result<std::string> open_workspace_at(WorkspaceHolder& holder, std::string_view folder_view) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  const std::string folder(folder_view);
+  if (Status s = check_directory(folder); !s) return Error{s.error()};
+  std::vector<ScanEntry> scan = scan_folder(folder);
+  if (scan.empty()) return Error{std::string(kNoFiles)};
+  std::map<std::string, WorkspaceFile> entries;
+  for (const auto& item : scan) {
+    if (item.is_dir) {
+      entries.insert_or_assign(item.display_name, folder_entry(item));
+    } else if (item.size > kSizeLimit) {
+      entries.insert_or_assign(item.display_name, too_large_entry(item));
+    } else {
+      auto bytes = read_whole_file(item.path);
+      if (!bytes) return Error{"failed to read file " + item.display_name + ": " + bytes.error()};
+      entries.insert_or_assign(item.display_name, file_entry(item, bytes.value()));
+    }
+  }
+  switch_to_folder(*ws, folder, std::move(entries));
+  return folder;
+}
+
+Result<std::string> create_workspace(WorkspaceHolder& holder, bridge::Dialogs& dialogs) {
+  if (!holder.get()) return Error{kNotInitialized};
+  bridge::FileDialogOptions options;
+  options.title = "Create New Workspace (select location and enter folder name)";
+  options.default_filename = "my-brimvale-project";
+  bridge::DialogAnswer answer = dialogs.save_file(options);
+  if (answer.failed()) return wrap("failed to select location: ", answer.error);
+  if (answer.text.empty()) return std::string();
+  return create_workspace_at(holder, answer.text);
+}
+
+Result<std::string> create_workspace_at(WorkspaceHolder& holder, std::string_view folder_view) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  const std::string folder(folder_view);
+  if (Status s = make_directories(folder); !s) return wrap("failed to create workspace directory: ", s.error());
+
+  std::unique_lock lock(ws->mu);
+  const std::string old_dir = ws->work_dir;
+  const bool was_temp = ws->is_temp;
+  // Saving into the folder the workspace already uses rewrites its own files; anywhere else an
+  // existing file is never replaced.
+  const bool same_folder = !old_dir.empty() && same_file(old_dir, folder);
+  auto target_path = [&](const std::string& key) { return disk_path_for_key(folder, key); };
+
+  if (!same_folder) {
+    for (const auto& [key, f] : ws->files) {
+      auto disk = target_path(key);
+      if (!disk) return Error{disk.error()};
+      if (f.is_dir) continue;
+      if (exists_on_disk(disk.value().string())) return Error{"file already exists: " + key};
+    }
+    for (const auto& [key, f] : ws->files) {
+      if (!f.too_large) continue;
+      std::string to = target_path(key).value().string();
+      if (Status s = make_directories(parent_of(to)); !s) return wrap("failed to create parent directory: ", s.error());
+      auto from = disk_path_for_key(old_dir, key);
+      if (!from) return Error{from.error()};
+      if (Status s = stream_copy_file(from.value(), to); !s) return Error{"failed to copy file " + key + ": " + s.error()};
+    }
+  }
+  // Every entry is written before the workspace moves: a failure leaves it where it was, and
+  // the temporary folder is removed only once everything is safe in the new one.
+  for (const auto& [key, f] : ws->files) {
+    std::string to = target_path(key).value().string();
+    if (f.is_dir) {
+      if (Status s = make_directories(to); !s) return Error{"failed to create folder " + key + ": " + s.error()};
+      continue;
+    }
+    if (f.too_large) continue;
+    auto bytes = disk_bytes(f);
+    if (!bytes) return Error{"failed to decode file " + key + ": " + bytes.error()};
+    if (Status s = make_directories(parent_of(to)); !s) return wrap("failed to create parent directory: ", s.error());
+    if (Status s = write_file(to, bytes.value()); !s) return Error{"failed to write file " + key + ": " + s.error()};
+  }
+  if (was_temp && !old_dir.empty() && !same_folder) {
+    std::error_code ec;
+    fs::remove_all(old_dir, ec);
+  }
+  ws->work_dir = folder;
+  ws->is_temp = false;
+  for (auto& [key, f] : ws->files) {
+    if (f.is_dir) continue;
+    f.modified = false;
+    f.is_new = false;
+    f.saved_content = f.content;
+  }
+  ws->modified = false;
+  return folder;
+}
+
+Status import_file_to_workspace_at(WorkspaceHolder& holder, bridge::Dialogs& dialogs, std::string_view target_folder,
+                                   const EventSink& events) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto target = clean_optional_relative_path(target_folder);
+  if (!target) return target.status();
+
+  bridge::FileDialogOptions options;
+  options.title = "Import File to Workspace";
+  options.filters = {{"All Files (*.*)", "*.*"},
+                     {"Go Files (*.go)", "*.go"},
+                     {"Text Files (*.txt)", "*.txt"},
+                     {"Markdown Files (*.md)", "*.md"}};
+  bridge::DialogAnswer answer = dialogs.open_file(options);
+  if (answer.failed()) return wrap("failed to select file: ", answer.error);
+  if (answer.text.empty()) return {};
+
+  auto src = examine_source(answer.text);
+  if (!src) return src.status();
+  ImportSource source = std::move(src).value();
+  // Events of one import never interleave: the reporter sends them under its own mutex.
+  auto mutex = std::make_shared<std::mutex>();
+  std::function<void(std::int64_t, std::int64_t)> report;
+  std::function<void(const std::string&, const std::string&)> report_error;
+  if (events) {
+    report = [&, mutex](std::int64_t read, std::int64_t total) {
+      std::lock_guard lock(*mutex);
+      events(kImportEvent, import_progress_payload(source.base_name, read, total));
+    };
+    report_error = [&, mutex](const std::string& name, const std::string& message) {
+      std::lock_guard lock(*mutex);
+      events(kImportEvent, nlohmann::ordered_json{{"phase", "error"}, {"fileName", name}, {"message", message}});
+    };
+  }
+  if (source.size <= kSizeLimit) {
+    auto bytes = read_file_concurrently(source.path, report);
+    if (!bytes) {
+      if (report_error) report_error(source.base_name, bytes.error());
+      return wrap("failed to read file: ", bytes.error());
+    }
+    source.bytes = std::move(bytes).value();
+  }
+  return add_imported_file(*ws, target.value(), source, report, report_error);
+}
+
+Status import_specific_file_to_workspace(WorkspaceHolder& holder, std::string_view source_path,
+                                         std::string_view target_folder) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto target = clean_optional_relative_path(target_folder);
+  if (!target) return target.status();
+  auto src = examine_source(std::string(source_path));
+  if (!src) return src.status();
+  ImportSource source = std::move(src).value();
+  if (source.is_dir) return Error{"source path is a directory, not a file"};
+  if (source.size <= kSizeLimit) {
+    auto bytes = read_whole_file(source.path);
+    if (!bytes) return wrap("failed to read file: ", bytes.error());
+    source.bytes = std::move(bytes).value();
+  }
+  return add_imported_file(*ws, target.value(), source, {}, {});
+}
+
+Status export_current_file(WorkspaceHolder& holder, bridge::Dialogs& dialogs) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  std::shared_lock lock(ws->mu);
+  if (ws->active_file.empty()) return Error{"no active file"};
+  auto it = ws->files.find(ws->active_file);
+  if (it == ws->files.end()) return Error{"active file not found"};
+  const WorkspaceFile& f = it->second;
+  if (f.is_dir) return Error{"active path is a directory"};
+
+  bridge::FileDialogOptions options;
+  options.title = "Export File";
+  options.default_filename = ws->active_file;
+  options.filters = {{"All Files (*.*)", "*.*"}};
+  bridge::DialogAnswer answer = dialogs.save_file(options);
+  if (answer.failed()) return wrap("failed to save file: ", answer.error);
+  if (answer.text.empty()) return Error{"User cancelled"};
+
+  if (f.too_large) {
+    auto from = ws->disk_path_locked(f.name);
+    if (!from) return from.status();
+    if (Status s = stream_copy_file(from.value(), answer.text); !s) return wrap("failed to export file: ", s.error());
+    return {};
+  }
+  auto bytes = disk_bytes(f);
+  if (!bytes) return wrap("failed to decode file: ", bytes.error());
+  if (Status s = write_file(answer.text, bytes.value()); !s) return wrap("failed to write file: ", s.error());
+  return {};
+}
+
+}  // namespace brimvale::workspace

@@ -1,0 +1,221 @@
+// The workspace model: entries, the disk and memory forms of a file, the refresh from disk.
+#include "brimvale/workspace/workspace.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "brimvale/workspace/file_io.h"
+#include "brimvale/workspace/paths.h"
+
+namespace brimvale::workspace {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kGoHeader = "package main\n\n";
+
+bool ends_with(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool is_go_key(std::string_view key) { return ends_with(key, ".go"); }
+
+bool is_ident_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+void walk(const fs::path& root, const fs::path& real_root, const fs::path& dir, std::vector<ScanEntry>& out) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return;
+  std::vector<fs::path> children;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    children.push_back(it->path());
+  }
+  std::sort(children.begin(), children.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+  for (const auto& child : children) {
+    struct stat st {};
+    if (::lstat(child.c_str(), &st) != 0) continue;
+    if (S_ISLNK(st.st_mode)) {
+      // A link is listed by what it leads to, and only when that stays inside the folder.
+      fs::path target = fs::weakly_canonical(child, ec);
+      if (ec) continue;
+      auto rel = target.lexically_relative(real_root);
+      if (rel.empty() || *rel.begin() == "..") continue;
+      if (::stat(child.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) continue;  // linked folders are not descended into (no cycles)
+    }
+    std::string key = child.lexically_relative(root).generic_string();
+    if (key.empty() || key == ".") continue;
+    bool is_dir = S_ISDIR(st.st_mode);
+    if (is_dir && is_hidden_path(key, true)) continue;
+    out.push_back({child.string(), key, is_dir, static_cast<std::int64_t>(st.st_size)});
+    if (is_dir) walk(root, real_root, child, out);
+  }
+}
+
+}  // namespace
+
+nlohmann::json to_json(const WorkspaceFile& f) {
+  return nlohmann::json{{"name", f.name},          {"content", f.content},  {"modified", f.modified},
+                                {"size", f.size},          {"tooLarge", f.too_large}, {"isBinary", f.is_binary},
+                                {"isDir", f.is_dir}};
+}
+
+bool has_package_clause(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char c = s[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+    } else if (s.substr(i, 2) == "//") {
+      auto nl = s.find('\n', i);
+      i = nl == std::string_view::npos ? s.size() : nl + 1;
+    } else if (s.substr(i, 2) == "/*") {
+      auto end = s.find("*/", i + 2);
+      if (end == std::string_view::npos) return false;
+      i = end + 2;
+    } else {
+      break;
+    }
+  }
+  if (s.substr(i, 7) != "package") return false;
+  i += 7;
+  if (i >= s.size() || is_ident_char(s[i])) return false;  // "packages" is no clause
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return i < s.size() && is_ident_char(s[i]);
+}
+
+std::string go_disk_form(std::string_view source) {
+  std::string out;
+  if (!has_package_clause(source)) out = kGoHeader;
+  out += source;
+  out += '\n';
+  return out;
+}
+
+LoadedContent load_content(std::string_view key, std::string_view bytes) {
+  if (should_treat_as_binary(key, bytes)) return {base64_encode(bytes), true};
+  std::string_view text = bytes;
+  if (is_go_key(key)) {
+    if (text.substr(0, kGoHeader.size()) == kGoHeader) text.remove_prefix(kGoHeader.size());
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  }
+  return {std::string(text), false};
+}
+
+Result<std::string> disk_bytes(const WorkspaceFile& file) {
+  if (file.is_binary) {
+    auto decoded = base64_decode(file.content);
+    if (!decoded) return Error{"illegal base64 data"};
+    return std::move(*decoded);
+  }
+  if (is_go_key(file.name)) return go_disk_form(file.content);
+  return file.content;
+}
+
+void Workspace::recompute_modified_locked() {
+  modified = std::any_of(files.begin(), files.end(), [](const auto& kv) { return kv.second.modified; });
+}
+
+std::vector<WorkspaceFile> Workspace::snapshot_locked() const {
+  std::vector<WorkspaceFile> out;
+  out.reserve(files.size());
+  for (const auto& [key, file] : files) out.push_back(file);  // std::map: ascending byte order
+  return out;
+}
+
+void Workspace::add_parent_folders_locked(std::string_view key) {
+  for (std::size_t slash = key.find('/'); slash != std::string_view::npos; slash = key.find('/', slash + 1)) {
+    std::string prefix(key.substr(0, slash));
+    if (!files.contains(prefix)) {
+      WorkspaceFile folder;
+      folder.name = prefix;
+      folder.is_dir = true;
+      files.emplace(prefix, std::move(folder));
+    }
+  }
+}
+
+std::string Workspace::pick_active_file_locked() const {
+  for (const auto& [key, file] : files) {
+    if (!file.is_dir) return key;
+  }
+  return {};
+}
+
+Result<std::string> Workspace::disk_path_locked(std::string_view key) const {
+  auto path = disk_path_for_key(work_dir, key);
+  if (!path) return Error{path.error()};
+  return path.value().string();
+}
+
+void Workspace::refresh_from_disk_locked() {
+  if (!initialized || work_dir.empty()) return;
+  std::set<std::string, std::less<>> seen;
+  for (const ScanEntry& item : scan_folder(work_dir)) {
+    const std::string& key = item.display_name;
+    seen.insert(key);
+    auto existing = files.find(key);
+    if (item.is_dir) {
+      WorkspaceFile folder;
+      folder.name = key;
+      folder.is_dir = true;
+      folder.size = item.size;
+      files.insert_or_assign(key, std::move(folder));
+      continue;
+    }
+    bool too_large = item.size > kSizeLimit;
+    LoadedContent loaded;
+    if (!too_large) {
+      auto bytes = read_whole_file(item.path);
+      if (!bytes) continue;  // left alone, still counted as seen
+      loaded = load_content(key, bytes.value());
+    }
+    if (existing != files.end()) {
+      WorkspaceFile& f = existing->second;
+      if (f.modified || f.is_new) continue;  // unsaved text wins over the disk
+      f.size = item.size;
+      f.too_large = too_large;
+      f.is_binary = loaded.is_binary;
+      f.is_dir = false;
+      if (loaded.content != f.content) {
+        f.content = loaded.content;
+        f.saved_content = std::move(loaded.content);
+      }
+    } else {
+      WorkspaceFile f;
+      f.name = key;
+      f.content = loaded.content;
+      f.saved_content = std::move(loaded.content);
+      f.size = item.size;
+      f.too_large = too_large;
+      f.is_binary = loaded.is_binary;
+      files.emplace(key, std::move(f));
+    }
+  }
+  std::erase_if(files, [&](const auto& kv) {
+    return !seen.contains(kv.first) && !kv.second.modified && !kv.second.is_new;
+  });
+  if (!active_file.empty() && !files.contains(active_file)) active_file.clear();
+  if (active_file.empty()) active_file = pick_active_file_locked();
+  recompute_modified_locked();
+}
+
+std::vector<ScanEntry> scan_folder(const std::string& root) {
+  std::vector<ScanEntry> out;
+  std::error_code ec;
+  fs::path real_root = fs::weakly_canonical(root, ec);
+  if (ec) return out;
+  walk(fs::path(root), real_root, fs::path(root), out);
+  return out;
+}
+
+}  // namespace brimvale::workspace

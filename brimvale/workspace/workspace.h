@@ -1,0 +1,105 @@
+// The workspace model: entries, the disk and memory forms of a file, the refresh from disk, the process-wide holder.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "brimvale/workspace/status.h"
+
+namespace brimvale::workspace {
+
+// One file or folder as the page sees it.
+struct WorkspaceFile {
+  std::string name;           // workspace-relative key with "/" separators
+  std::string content;        // text, or base64 for binary files; empty for folders and too-large files
+  bool modified = false;      // content differs from the last load/save, or the entry is new
+  std::int64_t size = 0;      // bytes on disk when loaded; content length after an edit
+  bool too_large = false;     // above the size limit: content never loaded
+  bool is_binary = false;     // content holds base64
+  bool is_dir = false;
+  std::string saved_content;  // content as of the last load or save (never sent)
+  bool is_new = false;        // no file on disk yet (never sent); counts as modified
+};
+
+nlohmann::json to_json(const WorkspaceFile& file);
+
+// What a file's bytes become in memory.
+struct LoadedContent {
+  std::string content;
+  bool is_binary = false;
+};
+LoadedContent load_content(std::string_view key, std::string_view bytes);
+
+// The bytes written for an entry; fails only when a binary entry's base64 does not decode
+// (the error text is the decoder's cause, to be wrapped by the caller).
+Result<std::string> disk_bytes(const WorkspaceFile& file);
+
+// The disk form of Go source: the "package main" header is added only when the text declares no
+// package of its own, so files of other packages are never corrupted.
+std::string go_disk_form(std::string_view source);
+bool has_package_clause(std::string_view source);
+
+class Workspace {
+ public:
+  // Guards every field below and every entry.
+  mutable std::shared_mutex mu;
+
+  std::string work_dir;
+  bool is_temp = false;
+  std::map<std::string, WorkspaceFile> files;
+  std::string active_file;
+  bool initialized = false;
+  bool modified = false;
+
+  // The caller holds `mu` (exclusive for the mutating ones).
+  void recompute_modified_locked();
+  void refresh_from_disk_locked();
+  [[nodiscard]] std::vector<WorkspaceFile> snapshot_locked() const;
+  void add_parent_folders_locked(std::string_view key);
+  // The first file entry by key that is not a folder, or "".
+  [[nodiscard]] std::string pick_active_file_locked() const;
+  // Disk path of a key; refuses keys that leave the folder through a symbolic link.
+  [[nodiscard]] Result<std::string> disk_path_locked(std::string_view key) const;
+};
+
+// The process-wide reference to the one workspace: absent before initialisation and after cleanup.
+// Callers read it once and keep working on the object they got.
+class WorkspaceHolder {
+ public:
+  [[nodiscard]] std::shared_ptr<Workspace> get() const {
+    std::lock_guard lock(mutex_);
+    return current_;
+  }
+  void set(std::shared_ptr<Workspace> ws) {
+    std::lock_guard lock(mutex_);
+    current_ = std::move(ws);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<Workspace> current_;
+};
+
+// One item found while scanning a folder.
+struct ScanEntry {
+  std::string path;          // full path on disk
+  std::string display_name;  // relative key
+  bool is_dir = false;
+  std::int64_t size = 0;
+};
+
+// Depth first, each folder's items by ascending name, hidden folders and unreadable items
+// skipped, symbolic links that lead out of the root skipped.
+std::vector<ScanEntry> scan_folder(const std::string& root);
+
+inline const std::string kNotInitialized = "workspace not initialized";
+
+}  // namespace brimvale::workspace
