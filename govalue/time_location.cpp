@@ -36,10 +36,18 @@ const Location* Keep(Location loc) { return detail::KeepLocation(std::move(loc))
 constexpr const char* kZoneSources[] = {"/usr/share/zoneinfo/", "/usr/share/lib/zoneinfo/",
                                         "/usr/lib/locale/TZ/"};
 
+// System error texts as Go spells them: the C library's text with a lower-case start.
+std::string ErrnoText(int e) {
+  std::string text = std::strerror(e);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
 // Reads a whole file; the error reads as Go's system error text ("is a directory").
 struct FileRead {
   std::string data;
   int errno_value = 0;
+  std::string error;  // the error text when errno_value is set
 };
 
 constexpr size_t kMaxZoneFileSize = 10 << 20;
@@ -49,6 +57,7 @@ FileRead ReadFile(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
     out.errno_value = errno;
+    out.error = ErrnoText(out.errno_value);
     return out;
   }
   std::unique_ptr<FILE, int (*)(FILE*)> closer(f, &std::fclose);
@@ -62,17 +71,14 @@ FileRead ReadFile(const std::string& path) {
     }
     if (out.data.size() > kMaxZoneFileSize) {
       out.errno_value = EFBIG;
-      break;
+      out.error = "time: file " + path + " is too large";
+      return out;
     }
   }
+  if (out.errno_value != 0) out.error = ErrnoText(out.errno_value);
   return out;
 }
 
-std::string ErrnoText(int e) {
-  if (e == EISDIR) return "is a directory";
-  if (e == EFBIG) return "file too large";
-  return std::strerror(e);
-}
 
 // Tries each source folder in turn; the first error other than "no such file" wins.
 Result<const Location*> LoadFromSources(std::string_view name, const std::vector<std::string>& sources) {
@@ -86,7 +92,7 @@ Result<const Location*> LoadFromSources(std::string_view name, const std::vector
       if (!first_error) first_error = loaded.error;
       continue;
     }
-    if (!first_error && read.errno_value != ENOENT) first_error = ErrnoText(read.errno_value);
+    if (!first_error && read.errno_value != ENOENT) first_error = read.error;
   }
   if (first_error) return {nullptr, first_error};
   return {nullptr, "unknown time zone " + std::string(name)};
@@ -96,8 +102,7 @@ std::vector<std::string> PlatformSources() { return {std::begin(kZoneSources), s
 
 bool ContainsDotDot(std::string_view s) { return s.find("..") != std::string_view::npos; }
 
-Location MakeLocal() {
-  const char* tz_env = std::getenv("TZ");
+Location MakeLocal(const char* tz_env) {
   if (tz_env == nullptr) {
     auto loaded = LoadFromSources("localtime", {"/etc"});
     if (loaded.ok()) {
@@ -129,6 +134,8 @@ const Location* detail::KeepLocation(Location loc) {
   r.all.push_back(std::move(loc));
   return &r.all.back();
 }
+
+const Location* detail::LocalFromTZ(const char* tz) { return Keep(MakeLocal(tz)); }
 
 Location::Location(std::string name, std::vector<Zone> zones, std::vector<ZoneTransition> transitions,
                    std::string extend)
@@ -209,7 +216,7 @@ const Location* UTC() {
 }
 
 const Location* Local() {
-  static const Location* local = Keep(MakeLocal());
+  static const Location* local = Keep(MakeLocal(std::getenv("TZ")));
   return local;
 }
 
@@ -249,7 +256,7 @@ Result<const Location*> LoadLocation(std::string_view name) {
       if (loaded.ok()) return loaded;  // not cached: $ZONEINFO may change
       first_error = loaded.error;
     } else if (read.errno_value != ENOENT) {
-      first_error = ErrnoText(read.errno_value);
+      first_error = read.error;
     }
   }
   auto loaded = LoadFromSources(name, PlatformSources());

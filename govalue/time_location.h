@@ -81,6 +81,8 @@ Result<const Location*> LoadLocationFromTZData(std::string_view name, std::strin
 namespace detail {
 // Stores a location for the rest of the program and returns its lasting address.
 const Location* KeepLocation(Location loc);
+// The location Local would be for this value of $TZ (nullptr: unset).
+const Location* LocalFromTZ(const char* tz);
 }  // namespace detail
 
 // Evaluates a POSIX TZ rule ("EST5EDT,M3.2.0,M11.1.0") at `unix_seconds`; nullopt when the
