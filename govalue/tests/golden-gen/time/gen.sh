@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Regenerates govalue/tests/data/time/ with Debian's Go (golang-go); tests only read the output.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+out="$here/../../data/time"
+mkdir -p "$out"
+cd "$here"
+export GO111MODULE=off TZ=UTC
+go run duration.go > "$out/duration.txt"
+go run format.go common.go > "$out/format.txt"
+go run parse.go common.go > "$out/parse.txt"
+go run zones.go common.go > "$out/zones.txt"
+go run calendar.go common.go > "$out/calendar.txt"
