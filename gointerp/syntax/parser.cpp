@@ -1,0 +1,329 @@
+// Parser core: token stream with comment grouping, error reporting and recovery, entry points.
+#include <string>
+
+#include "gointerp/syntax/parser_impl.h"
+
+namespace gointerp::syntax {
+namespace detail {
+namespace {
+
+// Deeper nesting is refused rather than risking the native stack.
+constexpr int kMaxNestLev = 10000;
+
+bool InSync(SyncSet set, Token t) {
+  switch (set) {
+    case SyncSet::kStmtStart:
+      switch (t) {
+        case Token::Break: case Token::Const: case Token::Continue: case Token::Defer: case Token::Fallthrough:
+        case Token::For: case Token::Go: case Token::Goto: case Token::If: case Token::Return: case Token::Select:
+        case Token::Switch: case Token::Type: case Token::Var:
+          return true;
+        default:
+          return false;
+      }
+    case SyncSet::kDeclStart:
+      return t == Token::Const || t == Token::Type || t == Token::Var;
+    case SyncSet::kExprEnd:
+      switch (t) {
+        case Token::Comma: case Token::Colon: case Token::Semicolon: case Token::RParen: case Token::RBrack:
+        case Token::RBrace:
+          return true;
+        default:
+          return false;
+      }
+  }
+  return false;
+}
+
+}  // namespace
+
+Parser::Parser(const SourceFile& file, Arena& arena, unsigned mode, ErrorList& errors)
+    : file_(file),
+      arena_(arena),
+      mode_(mode),
+      errors_(errors),
+      scanner_(file.text(), this, (mode & kParseComments) != 0 ? unsigned{Scanner::kScanComments} : 0u, &arena) {
+  Next();
+}
+
+void Parser::ScanError(size_t offset, std::string_view msg) {
+  errors_.Add(file_.PositionOf(PosAt(offset)), std::string(msg));
+}
+
+void Parser::AddBailoutError(Pos pos, std::string msg) { errors_.Add(file_.PositionOf(pos), std::move(msg)); }
+
+void Parser::Next0() {
+  TokenItem t = scanner_.Scan();
+  pos_ = t.pos;
+  tok_ = t.tok;
+  lit_ = t.lit;
+}
+
+Comment* Parser::ConsumeComment(int& endline) {
+  // A /*-style comment may end on a later line than it starts.
+  endline = Line(pos_);
+  if (lit_.size() > 1 && lit_[1] == '*') {
+    for (char c : lit_) {
+      if (c == '\n') endline++;
+    }
+  }
+  auto* c = New<Comment>();
+  c->slash = pos_;
+  c->text = lit_;
+  Next0();
+  return c;
+}
+
+CommentGroup* Parser::ConsumeCommentGroup(int n, int& endline) {
+  size_t mark = Mark();
+  endline = Line(pos_);
+  while (tok_ == Token::Comment && Line(pos_) <= endline + n) {
+    Push(ConsumeComment(endline));
+  }
+  auto* g = New<CommentGroup>();
+  g->list = Take<Comment>(mark);
+  comments_.push_back(g);
+  return g;
+}
+
+void Parser::Next() {
+  lead_comment_ = nullptr;
+  line_comment_ = nullptr;
+  Pos prev = pos_;
+  Next0();
+  if (tok_ != Token::Comment) return;
+
+  CommentGroup* comment = nullptr;
+  int endline = 0;
+  if (Line(pos_) == Line(prev)) {
+    // On the same line as the previous token: not a lead comment, maybe a line comment.
+    comment = ConsumeCommentGroup(0, endline);
+    if (Line(pos_) != endline || tok_ == Token::EndOfFile) line_comment_ = comment;
+  }
+  endline = -1;
+  while (tok_ == Token::Comment) comment = ConsumeCommentGroup(1, endline);
+  // A group ending on the line just before the next token is its lead comment.
+  if (endline + 1 == Line(pos_)) lead_comment_ = comment;
+}
+
+void Parser::Error(Pos pos, std::string_view msg) {
+  Position epos = file_.PositionOf(pos);
+  if ((mode_ & kAllErrors) == 0) {
+    // One error per line, and give up after ten.
+    size_t n = errors_.size();
+    if (n > 0 && errors_.back().pos.line == epos.line) return;
+    if (n > 10) throw Bailout{};
+  }
+  errors_.Add(std::move(epos), std::string(msg));
+}
+
+void Parser::ErrorExpected(Pos pos, std::string_view what) {
+  std::string msg = "expected ";
+  msg += what;
+  if (pos == pos_) {
+    if (tok_ == Token::Semicolon && lit_ == "\n") {
+      msg += ", found newline";
+    } else if (IsLiteral(tok_)) {
+      msg += ", found ";
+      msg += lit_;
+    } else {
+      msg += ", found '";
+      msg += TokenString(tok_);
+      msg += "'";
+    }
+  }
+  Error(pos, msg);
+}
+
+Pos Parser::Expect(Token tok) {
+  Pos pos = pos_;
+  if (tok_ != tok) ErrorExpected(pos, "'" + std::string(TokenString(tok)) + "'");
+  Next();  // make progress
+  return pos;
+}
+
+Pos Parser::Expect2(Token tok) {
+  Pos pos = kNoPos;
+  if (tok_ == tok) {
+    pos = pos_;
+  } else {
+    ErrorExpected(pos_, "'" + std::string(TokenString(tok)) + "'");
+  }
+  Next();
+  return pos;
+}
+
+Pos Parser::ExpectClosing(Token tok, std::string_view context) {
+  if (tok_ != tok && tok_ == Token::Semicolon && lit_ == "\n") {
+    Error(pos_, "missing ',' before newline in " + std::string(context));
+    Next();
+  }
+  return Expect(tok);
+}
+
+void Parser::ExpectSemi() {
+  // A semicolon may be omitted before a closing ")" or "}".
+  if (tok_ == Token::RParen || tok_ == Token::RBrace) return;
+  switch (tok_) {
+    case Token::Comma:
+      // Accept a ',' in place of a ';' but complain.
+      ErrorExpected(pos_, "';'");
+      Next();
+      break;
+    case Token::Semicolon:
+      Next();
+      break;
+    default:
+      ErrorExpected(pos_, "';'");
+      Advance(SyncSet::kStmtStart);
+      break;
+  }
+}
+
+bool Parser::AtComma(std::string_view context, Token follow) {
+  if (tok_ == Token::Comma) return true;
+  if (tok_ != follow) {
+    std::string msg = "missing ','";
+    if (tok_ == Token::Semicolon && lit_ == "\n") msg += " before newline";
+    msg += " in ";
+    msg += context;
+    Error(pos_, msg);
+    return true;  // "insert" the comma and continue
+  }
+  return false;
+}
+
+void Parser::Advance(SyncSet to) {
+  for (; tok_ != Token::EndOfFile; Next()) {
+    if (!InSync(to, tok_)) continue;
+    // Stop only after progress since the last sync, or after fewer than ten
+    // stops without progress; otherwise skip the token to avoid looping.
+    if (pos_ == sync_pos_ && sync_cnt_ < 10) {
+      sync_cnt_++;
+      return;
+    }
+    if (pos_ > sync_pos_) {
+      sync_pos_ = pos_;
+      sync_cnt_ = 0;
+      return;
+    }
+  }
+}
+
+Pos Parser::SafePos(Pos pos) const {
+  if (pos > PosAt(file_.size())) return PosAt(file_.size());
+  return pos;
+}
+
+void Parser::IncNestLev() {
+  nest_lev_++;
+  if (nest_lev_ > kMaxNestLev) {
+    AddBailoutError(pos_, "exceeded max nesting depth");
+    throw Bailout{};
+  }
+}
+
+Ident* Parser::MakeIdent(Pos pos, std::string_view name) {
+  auto* id = New<Ident>();
+  id->name_pos = pos;
+  id->name = name;
+  return id;
+}
+
+BadExpr* Parser::MakeBadExpr(Pos from, Pos to) {
+  auto* b = New<BadExpr>();
+  b->from = from;
+  b->to = to;
+  return b;
+}
+
+File* Parser::ParseFileBody() {
+  // Give up at once when the first token is already broken: likely not Go at all.
+  if (!errors_.empty()) return nullptr;
+
+  CommentGroup* doc = lead_comment_;
+  Pos pos = Expect(Token::Package);
+  Ident* ident = ParseIdent();
+  ExpectSemi();
+  if (!errors_.empty()) return nullptr;
+
+  size_t mark = Mark();
+  if ((mode_ & kPackageClauseOnly) == 0) {
+    while (tok_ == Token::Import) Push(ParseGenDecl(Token::Import, SpecKind::kImport));
+    if ((mode_ & kImportsOnly) == 0) {
+      while (tok_ != Token::EndOfFile) Push(ParseDecl(SyncSet::kDeclStart));
+    }
+  }
+  auto* f = New<File>();
+  f->doc = doc;
+  f->package_pos = pos;
+  f->name = ident;
+  f->decls = Take<Decl>(mark);
+  f->imports = ListOf(imports_);
+  f->comments = ListOf(comments_);
+  return f;
+}
+
+Expr* Parser::ParseExprBody() {
+  Expr* e = ParseRhsOrType();
+  // Consume an automatically inserted semicolon; anything else after it is an error.
+  if (tok_ == Token::Semicolon && lit_ == "\n") Next();
+  Expect(Token::EndOfFile);
+  return e;
+}
+
+}  // namespace detail
+
+SyntaxTree::~SyntaxTree() = default;
+
+std::string_view SyntaxTree::TextOf(const Node* n) const {
+  Pos from = NodePos(n);
+  Pos to = NodeEnd(n);
+  std::string_view text = source_->text();
+  if (!IsValid(from) || !IsValid(to) || to < from || OffsetOf(to) > text.size()) return {};
+  return text.substr(OffsetOf(from), to - from);
+}
+
+SyntaxTree ParseFile(std::string_view filename, std::string_view src, unsigned mode) {
+  SyntaxTree tree;
+  tree.source_ = std::make_unique<SourceFile>(std::string(filename), std::string(src));
+  tree.arena_ = std::make_unique<Arena>();
+  File* f = nullptr;
+  {
+    detail::Parser parser(*tree.source_, *tree.arena_, mode, tree.errors_);
+    try {
+      f = parser.ParseFileBody();
+    } catch (const detail::Bailout&) {
+      // Too many errors or too deep: keep what was reported.
+    }
+    tree.expr_count_ = parser.expr_count();
+  }
+  if (f == nullptr) {
+    // Not a Go file: still hand out a valid, empty file.
+    f = tree.arena_->New<File>();
+    f->name = tree.arena_->New<Ident>();
+    f->name->id = tree.expr_count_++;
+  }
+  tree.file_ = f;
+  tree.errors_.Sort();
+  return tree;
+}
+
+SyntaxTree ParseExprFrom(std::string_view filename, std::string_view src, unsigned mode) {
+  SyntaxTree tree;
+  tree.source_ = std::make_unique<SourceFile>(std::string(filename), std::string(src));
+  tree.arena_ = std::make_unique<Arena>();
+  {
+    detail::Parser parser(*tree.source_, *tree.arena_, mode, tree.errors_);
+    try {
+      tree.expr_ = parser.ParseExprBody();
+    } catch (const detail::Bailout&) {
+      tree.expr_ = nullptr;
+    }
+    tree.expr_count_ = parser.expr_count();
+  }
+  tree.errors_.Sort();
+  return tree;
+}
+
+}  // namespace gointerp::syntax

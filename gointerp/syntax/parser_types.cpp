@@ -1,0 +1,744 @@
+// Parsing of identifiers and types: arrays, structs, pointers, functions, interfaces, maps,
+// channels, parameter lists, type parameters and constraints.
+#include "gointerp/syntax/parser_impl.h"
+
+namespace gointerp::syntax::detail {
+
+Ident* Parser::ParseIdent() {
+  Pos pos = pos_;
+  std::string_view name = "_";
+  if (tok_ == Token::Ident) {
+    name = lit_;
+    Next();
+  } else {
+    Expect(Token::Ident);  // for the error message
+  }
+  return MakeIdent(pos, name);
+}
+
+NodeList<Ident> Parser::ParseIdentList() {
+  size_t mark = Mark();
+  Push(ParseIdent());
+  while (tok_ == Token::Comma) {
+    Next();
+    Push(ParseIdent());
+  }
+  return Take<Ident>(mark);
+}
+
+Expr* Parser::ParseType() {
+  Expr* typ = TryIdentOrType();
+  if (typ == nullptr) {
+    Pos pos = pos_;
+    ErrorExpected(pos, "type");
+    Advance(SyncSet::kExprEnd);
+    return MakeBadExpr(pos, pos_);
+  }
+  return typ;
+}
+
+Expr* Parser::ParseQualifiedIdent(Ident* ident) {
+  Expr* typ = ParseTypeName(ident);
+  if (tok_ == Token::LBrack) typ = ParseTypeInstance(typ);
+  return typ;
+}
+
+Expr* Parser::ParseTypeName(Ident* ident) {
+  if (ident == nullptr) ident = ParseIdent();
+  if (tok_ == Token::Period) {
+    // ident is a package name
+    Next();
+    auto* sel = New<SelectorExpr>();
+    sel->x = ident;
+    sel->sel = ParseIdent();
+    return sel;
+  }
+  return ident;
+}
+
+// "[" is consumed at lbrack; `len` is an already parsed length or null.
+ArrayType* Parser::ParseArrayType(Pos lbrack, Expr* len) {
+  if (len == nullptr) {
+    expr_lev_++;
+    // Always accept "..." for more tolerant parsing.
+    if (tok_ == Token::Ellipsis) {
+      auto* e = New<Ellipsis>();
+      e->ellipsis = pos_;
+      len = e;
+      Next();
+    } else if (tok_ != Token::RBrack) {
+      len = ParseRhs();
+    }
+    expr_lev_--;
+  }
+  if (tok_ == Token::Comma) {
+    // Trailing commas belong to type parameter lists, not array lengths.
+    Error(pos_, "unexpected comma; expecting ]");
+    Next();
+  }
+  Expect(Token::RBrack);
+  auto* a = New<ArrayType>();
+  a->lbrack = lbrack;
+  a->len = len;
+  a->elt = ParseType();
+  return a;
+}
+
+Expr* Parser::PackIndexExpr(Expr* x, Pos lbrack, const std::vector<Expr*>& exprs, Pos rbrack) {
+  if (exprs.size() == 1) {
+    auto* ix = New<IndexExpr>();
+    ix->x = x;
+    ix->lbrack = lbrack;
+    ix->index = exprs[0];
+    ix->rbrack = rbrack;
+    return ix;
+  }
+  auto* il = New<IndexListExpr>();
+  il->x = x;
+  il->lbrack = lbrack;
+  il->indices = ListOf(exprs);
+  il->rbrack = rbrack;
+  return il;
+}
+
+// After a name in a field or parameter: "[" starts either an array type or a type instance.
+void Parser::ParseArrayFieldOrTypeInstance(Ident* x, Ident*& name_out, Expr*& type_out) {
+  Pos lbrack = Expect(Token::LBrack);
+  Pos trailing_comma = kNoPos;
+  std::vector<Expr*> args;
+  if (tok_ != Token::RBrack) {
+    expr_lev_++;
+    args.push_back(ParseRhs());
+    while (tok_ == Token::Comma) {
+      Pos comma = pos_;
+      Next();
+      if (tok_ == Token::RBrack) {
+        trailing_comma = comma;
+        break;
+      }
+      args.push_back(ParseRhs());
+    }
+    expr_lev_--;
+  }
+  Pos rbrack = Expect(Token::RBrack);
+
+  if (args.empty()) {
+    // x []E
+    auto* a = New<ArrayType>();
+    a->lbrack = lbrack;
+    a->elt = ParseType();
+    name_out = x;
+    type_out = a;
+    return;
+  }
+  if (args.size() == 1) {
+    if (Expr* elt = TryIdentOrType()) {
+      // x [P]E
+      if (IsValid(trailing_comma)) Error(trailing_comma, "unexpected comma; expecting ]");
+      auto* a = New<ArrayType>();
+      a->lbrack = lbrack;
+      a->len = args[0];
+      a->elt = elt;
+      name_out = x;
+      type_out = a;
+      return;
+    }
+  }
+  // x[P], x[P1, P2], ...
+  name_out = nullptr;
+  type_out = PackIndexExpr(x, lbrack, args, rbrack);
+}
+
+Field* Parser::ParseFieldDecl() {
+  CommentGroup* doc = lead_comment_;
+  size_t mark = Mark();
+  NodeList<Ident> names;
+  Expr* typ = nullptr;
+  if (tok_ == Token::Ident) {
+    Ident* name = ParseIdent();
+    if (tok_ == Token::Period || tok_ == Token::String || tok_ == Token::Semicolon || tok_ == Token::RBrace) {
+      // embedded type
+      typ = name;
+      if (tok_ == Token::Period) typ = ParseQualifiedIdent(name);
+    } else {
+      // name1, name2, ... T
+      Push(name);
+      while (tok_ == Token::Comma) {
+        Next();
+        Push(ParseIdent());
+      }
+      // An embedded instance T[P1, P2] or a field T of array type []E or [P]E.
+      if (scratch_.size() - mark == 1 && tok_ == Token::LBrack) {
+        scratch_.resize(mark);
+        Ident* n = nullptr;
+        ParseArrayFieldOrTypeInstance(name, n, typ);
+        if (n != nullptr) Push(n);
+      } else {
+        typ = ParseType();
+      }
+    }
+  } else if (tok_ == Token::Mul) {
+    Pos star = pos_;
+    Next();
+    if (tok_ == Token::LParen) {
+      // *(T)
+      Error(pos_, "cannot parenthesize embedded type");
+      Next();
+      Expr* inner = ParseQualifiedIdent(nullptr);
+      if (tok_ == Token::RParen) Next();
+      auto* s = New<StarExpr>();
+      s->star = star;
+      s->x = inner;
+      typ = s;
+    } else {
+      auto* s = New<StarExpr>();
+      s->star = star;
+      s->x = ParseQualifiedIdent(nullptr);
+      typ = s;
+    }
+  } else if (tok_ == Token::LParen) {
+    Error(pos_, "cannot parenthesize embedded type");
+    Next();
+    if (tok_ == Token::Mul) {
+      Pos star = pos_;
+      Next();
+      auto* s = New<StarExpr>();
+      s->star = star;
+      s->x = ParseQualifiedIdent(nullptr);
+      typ = s;
+    } else {
+      typ = ParseQualifiedIdent(nullptr);
+    }
+    if (tok_ == Token::RParen) Next();
+  } else {
+    Pos pos = pos_;
+    ErrorExpected(pos, "field name or embedded type");
+    Advance(SyncSet::kExprEnd);
+    typ = MakeBadExpr(pos, pos_);
+  }
+  names = Take<Ident>(mark);
+
+  BasicLit* tag = nullptr;
+  if (tok_ == Token::String) {
+    tag = New<BasicLit>();
+    tag->value_pos = pos_;
+    tag->lit_kind = tok_;
+    tag->value = lit_;
+    Next();
+  }
+
+  ExpectSemi();  // before reading the line comment
+
+  auto* f = New<Field>();
+  f->doc = doc;
+  f->names = names;
+  f->type = typ;
+  f->tag = tag;
+  f->comment = line_comment_;
+  return f;
+}
+
+StructType* Parser::ParseStructType() {
+  Pos pos = Expect(Token::Struct);
+  Pos lbrace = Expect(Token::LBrace);
+  size_t mark = Mark();
+  // A field cannot start with "(" but accept it for better errors.
+  while (tok_ == Token::Ident || tok_ == Token::Mul || tok_ == Token::LParen) Push(ParseFieldDecl());
+  Pos rbrace = Expect(Token::RBrace);
+  auto* fl = New<FieldList>();
+  fl->opening = lbrace;
+  fl->list = Take<Field>(mark);
+  fl->closing = rbrace;
+  auto* st = New<StructType>();
+  st->struct_pos = pos;
+  st->fields = fl;
+  return st;
+}
+
+StarExpr* Parser::ParsePointerType() {
+  Pos star = Expect(Token::Mul);
+  auto* s = New<StarExpr>();
+  s->star = star;
+  s->x = ParseType();
+  return s;
+}
+
+Ellipsis* Parser::ParseDotsType() {
+  Pos pos = Expect(Token::Ellipsis);
+  auto* e = New<Ellipsis>();
+  e->ellipsis = pos;
+  e->elt = ParseType();
+  return e;
+}
+
+Parser::ParamField Parser::ParseParamDecl(Ident* name, bool type_sets_ok) {
+  ParamField f;
+  Token ptok = tok_;
+  if (name != nullptr) {
+    tok_ = Token::Ident;  // force the identifier case below
+  } else if (type_sets_ok && tok_ == Token::Tilde) {
+    f.type = EmbeddedElem(nullptr);
+    return f;
+  }
+
+  switch (tok_) {
+    case Token::Ident:
+      if (name != nullptr) {
+        f.name = name;
+        tok_ = ptok;
+      } else {
+        f.name = ParseIdent();
+      }
+      switch (tok_) {
+        case Token::Ident: case Token::Mul: case Token::Arrow: case Token::Func: case Token::Chan:
+        case Token::Map: case Token::Struct: case Token::Interface: case Token::LParen:
+          // name type
+          f.type = ParseType();
+          break;
+        case Token::LBrack: {
+          // name "[" type1, ..., typeN "]" or name "[" n "]" type
+          Ident* n = nullptr;
+          ParseArrayFieldOrTypeInstance(f.name, n, f.type);
+          f.name = n;
+          break;
+        }
+        case Token::Ellipsis:
+          // name "..." type
+          f.type = ParseDotsType();
+          return f;  // no "|" after ...type
+        case Token::Period:
+          // name "." ...
+          f.type = ParseQualifiedIdent(f.name);
+          f.name = nullptr;
+          break;
+        case Token::Tilde:
+          if (type_sets_ok) {
+            f.type = EmbeddedElem(nullptr);
+            return f;
+          }
+          break;
+        case Token::Or:
+          if (type_sets_ok) {
+            f.type = EmbeddedElem(f.name);
+            f.name = nullptr;
+            return f;
+          }
+          break;
+        default:
+          break;
+      }
+      break;
+    case Token::Mul: case Token::Arrow: case Token::Func: case Token::LBrack: case Token::Chan: case Token::Map:
+    case Token::Struct: case Token::Interface: case Token::LParen:
+      // type
+      f.type = ParseType();
+      break;
+    case Token::Ellipsis:
+      // "..." type (always accepted)
+      f.type = ParseDotsType();
+      return f;
+    default:
+      ErrorExpected(pos_, "')'");
+      Advance(SyncSet::kExprEnd);
+      break;
+  }
+
+  // [name] type "|"
+  if (type_sets_ok && tok_ == Token::Or && f.type != nullptr) f.type = EmbeddedElem(f.type);
+  return f;
+}
+
+NodeList<Field> Parser::ParseParameterList(Ident* name0, Expr* typ0, Token closing) {
+  // Only type parameter lists are closed by "]", and only they allow type set notation.
+  bool tparams = closing == Token::RBrack;
+  bool type_sets_ok = tparams;
+
+  Pos pos = pos_;
+  if (name0 != nullptr) pos = NodePos(name0);
+
+  std::vector<ParamField> list;
+  int named = 0;  // parameters with an explicit name and type
+
+  while (name0 != nullptr || (tok_ != closing && tok_ != Token::EndOfFile)) {
+    ParamField par;
+    if (typ0 != nullptr) {
+      if (type_sets_ok) typ0 = EmbeddedElem(typ0);
+      par = {name0, typ0};
+    } else {
+      par = ParseParamDecl(name0, type_sets_ok);
+    }
+    name0 = nullptr;  // the first name was consumed, if any
+    typ0 = nullptr;   // the first type was consumed, if any
+    if (par.name != nullptr || par.type != nullptr) {
+      list.push_back(par);
+      if (par.name != nullptr && par.type != nullptr) named++;
+    }
+    if (!AtComma("parameter list", closing)) break;
+    Next();
+  }
+
+  if (list.empty()) return {};
+
+  // Distribute parameter types.
+  if (named == 0) {
+    // All unnamed: the names found are type names.
+    for (auto& par : list) {
+      if (par.name != nullptr) {
+        par.type = par.name;
+        par.name = nullptr;
+      }
+    }
+    if (tparams) Error(pos, "all type parameters must be named");
+  } else if (named != static_cast<int>(list.size())) {
+    // Some named: all must be named.
+    bool ok = true;
+    Expr* typ = nullptr;
+    Pos missing_name = pos;
+    for (size_t i = list.size(); i-- > 0;) {
+      ParamField& par = list[i];
+      if (par.type != nullptr) {
+        typ = par.type;
+        if (par.name == nullptr) {
+          ok = false;
+          missing_name = NodePos(par.type);
+          par.name = MakeIdent(NodePos(typ), "_");
+        }
+      } else if (typ != nullptr) {
+        par.type = typ;
+      } else {
+        // Only a name and no type to give it.
+        ok = false;
+        missing_name = NodePos(par.name);
+        par.type = MakeBadExpr(NodePos(par.name), pos_);
+      }
+    }
+    if (!ok) {
+      if (tparams) {
+        Error(missing_name, "all type parameters must be named");
+      } else {
+        Error(pos, "mixed named and unnamed parameters");
+      }
+    }
+  }
+
+  size_t mark = Mark();
+  if (named == 0) {
+    // Types only.
+    for (auto& par : list) {
+      auto* f = New<Field>();
+      f->type = par.type;
+      Push(f);
+    }
+    return Take<Field>(mark);
+  }
+
+  // Named parameters: consecutive names sharing one type form one field.
+  size_t i = 0;
+  while (i < list.size()) {
+    size_t j = i;
+    while (j < list.size() && list[j].type == list[i].type) j++;
+    auto** names = static_cast<Ident**>(arena_.Allocate(sizeof(Ident*) * (j - i), alignof(Ident*)));
+    for (size_t k = i; k < j; k++) names[k - i] = list[k].name;
+    auto* f = New<Field>();
+    f->names = {names, j - i};
+    f->type = list[i].type;
+    Push(f);
+    i = j;
+  }
+  return Take<Field>(mark);
+}
+
+void Parser::ParseParameters(bool accept_tparams, FieldList*& tparams, FieldList*& params) {
+  tparams = nullptr;
+  if (accept_tparams && tok_ == Token::LBrack) {
+    Pos opening = pos_;
+    Next();
+    // [T any](params) syntax
+    NodeList<Field> list = ParseParameterList(nullptr, nullptr, Token::RBrack);
+    Pos rbrack = Expect(Token::RBrack);
+    tparams = New<FieldList>();
+    tparams->opening = opening;
+    tparams->list = list;
+    tparams->closing = rbrack;
+    if (tparams->NumFields() == 0) {
+      Error(tparams->closing, "empty type parameter list");
+      tparams = nullptr;  // avoid follow-on errors
+    }
+  }
+
+  Pos opening = Expect(Token::LParen);
+  NodeList<Field> fields;
+  if (tok_ != Token::RParen) fields = ParseParameterList(nullptr, nullptr, Token::RParen);
+  Pos rparen = Expect(Token::RParen);
+  params = New<FieldList>();
+  params->opening = opening;
+  params->list = fields;
+  params->closing = rparen;
+}
+
+FieldList* Parser::ParseResult() {
+  if (tok_ == Token::LParen) {
+    FieldList* tp = nullptr;
+    FieldList* results = nullptr;
+    ParseParameters(false, tp, results);
+    return results;
+  }
+  if (Expr* typ = TryIdentOrType()) {
+    auto* f = New<Field>();
+    f->type = typ;
+    auto* fl = New<FieldList>();
+    fl->list = One<Field>(f);
+    return fl;
+  }
+  return nullptr;
+}
+
+FuncType* Parser::ParseFuncType() {
+  Pos pos = Expect(Token::Func);
+  FieldList* tparams = nullptr;
+  FieldList* params = nullptr;
+  ParseParameters(true, tparams, params);
+  if (tparams != nullptr) Error(NodePos(tparams), "function type must have no type parameters");
+  auto* ft = New<FuncType>();
+  ft->func_pos = pos;
+  ft->params = params;
+  ft->results = ParseResult();
+  return ft;
+}
+
+Field* Parser::ParseMethodSpec() {
+  CommentGroup* doc = lead_comment_;
+  NodeList<Ident> idents;
+  Expr* typ = nullptr;
+  Expr* x = ParseTypeName(nullptr);
+  if (auto* ident = As<Ident>(x)) {
+    if (tok_ == Token::LBrack) {
+      // A generic method or an embedded instantiated type.
+      Pos lbrack = pos_;
+      Next();
+      expr_lev_++;
+      Expr* x2 = ParseExpr();
+      expr_lev_--;
+      auto* name0 = As<Ident>(x2);
+      if (name0 != nullptr && tok_ != Token::Comma && tok_ != Token::RBrack) {
+        // Interface methods cannot have type parameters; parse them for a better error.
+        ParseParameterList(name0, nullptr, Token::RBrack);
+        Expect(Token::RBrack);
+        Error(lbrack, "interface method must have no type parameters");
+        FieldList* tp = nullptr;
+        FieldList* params = nullptr;
+        ParseParameters(false, tp, params);
+        auto* ft = New<FuncType>();
+        ft->params = params;
+        ft->results = ParseResult();
+        idents = One<Ident>(ident);
+        typ = ft;
+      } else {
+        // embedded instantiated type
+        std::vector<Expr*> list{x2};
+        if (AtComma("type argument list", Token::RBrack)) {
+          expr_lev_++;
+          Next();
+          while (tok_ != Token::RBrack && tok_ != Token::EndOfFile) {
+            list.push_back(ParseType());
+            if (!AtComma("type argument list", Token::RBrack)) break;
+            Next();
+          }
+          expr_lev_--;
+        }
+        Pos rbrack = ExpectClosing(Token::RBrack, "type argument list");
+        typ = PackIndexExpr(ident, lbrack, list, rbrack);
+      }
+    } else if (tok_ == Token::LParen) {
+      // ordinary method
+      FieldList* tp = nullptr;
+      FieldList* params = nullptr;
+      ParseParameters(false, tp, params);
+      auto* ft = New<FuncType>();
+      ft->params = params;
+      ft->results = ParseResult();
+      idents = One<Ident>(ident);
+      typ = ft;
+    } else {
+      // embedded type
+      typ = x;
+    }
+  } else {
+    // embedded, possibly instantiated type
+    typ = x;
+    if (tok_ == Token::LBrack) typ = ParseTypeInstance(typ);
+  }
+  auto* f = New<Field>();
+  f->doc = doc;
+  f->names = idents;
+  f->type = typ;
+  return f;
+}
+
+Expr* Parser::EmbeddedElem(Expr* x) {
+  if (x == nullptr) x = EmbeddedTerm();
+  while (tok_ == Token::Or) {
+    auto* t = New<BinaryExpr>();
+    t->op_pos = pos_;
+    t->op = Token::Or;
+    Next();
+    t->x = x;
+    t->y = EmbeddedTerm();
+    x = t;
+  }
+  return x;
+}
+
+Expr* Parser::EmbeddedTerm() {
+  if (tok_ == Token::Tilde) {
+    auto* t = New<UnaryExpr>();
+    t->op_pos = pos_;
+    t->op = Token::Tilde;
+    Next();
+    t->x = ParseType();
+    return t;
+  }
+  Expr* t = TryIdentOrType();
+  if (t == nullptr) {
+    Pos pos = pos_;
+    ErrorExpected(pos, "~ term or type");
+    Advance(SyncSet::kExprEnd);
+    return MakeBadExpr(pos, pos_);
+  }
+  return t;
+}
+
+InterfaceType* Parser::ParseInterfaceType() {
+  Pos pos = Expect(Token::Interface);
+  Pos lbrace = Expect(Token::LBrace);
+  size_t mark = Mark();
+  for (;;) {
+    if (tok_ == Token::Ident) {
+      Field* f = ParseMethodSpec();
+      if (f->names.empty()) f->type = EmbeddedElem(f->type);
+      ExpectSemi();
+      f->comment = line_comment_;
+      Push(f);
+    } else if (tok_ == Token::Tilde) {
+      Expr* typ = EmbeddedElem(nullptr);
+      ExpectSemi();
+      auto* f = New<Field>();
+      f->type = typ;
+      f->comment = line_comment_;
+      Push(f);
+    } else if (Expr* t = TryIdentOrType()) {
+      Expr* typ = EmbeddedElem(t);
+      ExpectSemi();
+      auto* f = New<Field>();
+      f->type = typ;
+      f->comment = line_comment_;
+      Push(f);
+    } else {
+      break;
+    }
+  }
+  Pos rbrace = Expect(Token::RBrace);
+  auto* fl = New<FieldList>();
+  fl->opening = lbrace;
+  fl->list = Take<Field>(mark);
+  fl->closing = rbrace;
+  auto* it = New<InterfaceType>();
+  it->interface_pos = pos;
+  it->methods = fl;
+  return it;
+}
+
+MapType* Parser::ParseMapType() {
+  Pos pos = Expect(Token::Map);
+  Expect(Token::LBrack);
+  Expr* key = ParseType();
+  Expect(Token::RBrack);
+  auto* m = New<MapType>();
+  m->map_pos = pos;
+  m->key = key;
+  m->value = ParseType();
+  return m;
+}
+
+ChanType* Parser::ParseChanType() {
+  Pos pos = pos_;
+  uint8_t dir = kChanSend | kChanRecv;
+  Pos arrow = kNoPos;
+  if (tok_ == Token::Chan) {
+    Next();
+    if (tok_ == Token::Arrow) {
+      arrow = pos_;
+      Next();
+      dir = kChanSend;
+    }
+  } else {
+    arrow = Expect(Token::Arrow);
+    Expect(Token::Chan);
+    dir = kChanRecv;
+  }
+  auto* c = New<ChanType>();
+  c->begin = pos;
+  c->arrow = arrow;
+  c->dir = dir;
+  c->value = ParseType();
+  return c;
+}
+
+Expr* Parser::ParseTypeInstance(Expr* typ) {
+  Pos opening = Expect(Token::LBrack);
+  expr_lev_++;
+  std::vector<Expr*> list;
+  while (tok_ != Token::RBrack && tok_ != Token::EndOfFile) {
+    list.push_back(ParseType());
+    if (!AtComma("type argument list", Token::RBrack)) break;
+    Next();
+  }
+  expr_lev_--;
+  Pos closing = ExpectClosing(Token::RBrack, "type argument list");
+  if (list.empty()) {
+    ErrorExpected(closing, "type argument list");
+    auto* ix = New<IndexExpr>();
+    ix->x = typ;
+    ix->lbrack = opening;
+    ix->index = MakeBadExpr(opening + 1, closing);
+    ix->rbrack = closing;
+    return ix;
+  }
+  return PackIndexExpr(typ, opening, list, closing);
+}
+
+Expr* Parser::TryIdentOrType() {
+  Nest nest(*this);
+  switch (tok_) {
+    case Token::Ident: {
+      Expr* typ = ParseTypeName(nullptr);
+      if (tok_ == Token::LBrack) typ = ParseTypeInstance(typ);
+      return typ;
+    }
+    case Token::LBrack: {
+      Pos lbrack = Expect(Token::LBrack);
+      return ParseArrayType(lbrack, nullptr);
+    }
+    case Token::Struct: return ParseStructType();
+    case Token::Mul: return ParsePointerType();
+    case Token::Func: return ParseFuncType();
+    case Token::Interface: return ParseInterfaceType();
+    case Token::Map: return ParseMapType();
+    case Token::Chan: case Token::Arrow: return ParseChanType();
+    case Token::LParen: {
+      Pos lparen = pos_;
+      Next();
+      Expr* typ = ParseType();
+      Pos rparen = Expect(Token::RParen);
+      auto* p = New<ParenExpr>();
+      p->lparen = lparen;
+      p->x = typ;
+      p->rparen = rparen;
+      return p;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace gointerp::syntax::detail

@@ -1,0 +1,54 @@
+// Source positions: compact byte positions in trees, line/column only when printing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gointerp::syntax {
+
+// A position in one source file: byte offset + 1, so that 0 means "no position".
+// This matches the numbering a fresh single-file set of positions gives in Go.
+using Pos = uint32_t;
+inline constexpr Pos kNoPos = 0;
+
+inline constexpr bool IsValid(Pos p) { return p != kNoPos; }
+inline constexpr Pos PosAt(size_t offset) { return static_cast<Pos>(offset + 1); }
+inline constexpr size_t OffsetOf(Pos p) { return p - 1; }
+
+// A printable position: file name, byte offset, 1-based line and byte column.
+struct Position {
+  std::string filename;  // empty when the source has no name
+  int offset = 0;        // byte offset, starting at 0
+  int line = 0;          // line number, starting at 1; 0 means invalid
+  int column = 0;        // byte column, starting at 1
+
+  bool IsValid() const { return line > 0; }
+  // "file:line:col", "line:col", "file" or "-" as Go prints them.
+  std::string String() const;
+};
+
+// One source text with its name and line table; the only place that maps Pos to line/column.
+class SourceFile {
+ public:
+  SourceFile(std::string name, std::string text);
+
+  const std::string& name() const { return name_; }
+  std::string_view text() const { return text_; }
+  size_t size() const { return text_.size(); }
+
+  // Line (1-based) holding `p`; 0 for kNoPos.
+  int Line(Pos p) const;
+  // Full position of `p`; positions past the end clamp to the end.
+  Position PositionOf(Pos p) const;
+  // Number of lines.
+  size_t LineCount() const { return line_starts_.size(); }
+
+ private:
+  std::string name_;
+  std::string text_;
+  std::vector<uint32_t> line_starts_;  // byte offset of each line's first byte
+};
+
+}  // namespace gointerp::syntax

@@ -1,0 +1,76 @@
+// "gointerp parse FILE...": parses Go files and reports syntax errors as gofmt -e does.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "gointerp/syntax/parser.h"
+#include "gointerp/tools/command.h"
+
+namespace gointerp::tools {
+namespace {
+
+// Reads a whole file; on failure returns false with Go's style of message in `error`.
+bool ReadFile(const char* path, std::string& out, std::string& error) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("open ") + path + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    error = std::string("read ") + path + ": is a directory";
+    return false;
+  }
+  out.clear();
+  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::string("read ") + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+int RunParse(std::span<const char* const> args) {
+  if (args.empty()) {
+    PrintError("usage: gointerp parse FILE...\n");
+    return 2;
+  }
+  int exit_code = 0;
+  std::string src;
+  std::string error;
+  std::string report;
+  for (const char* path : args) {
+    if (!ReadFile(path, src, error)) {
+      PrintError(error + "\n");
+      exit_code = 2;
+      continue;
+    }
+    syntax::SyntaxTree tree = syntax::ParseFile(path, src, syntax::kParseComments | syntax::kAllErrors);
+    if (!tree.ok()) {
+      report.clear();
+      for (const auto& e : tree.errors()) report += e.Error() + "\n";
+      PrintError(report);
+      exit_code = 2;
+    }
+  }
+  return exit_code;
+}
+
+const bool registered = RegisterCommand({"parse", "parse Go files and report syntax errors", RunParse});
+
+}  // namespace
+}  // namespace gointerp::tools
