@@ -228,6 +228,26 @@ Result<double> ParseFloat(std::string_view s, int bitSize) {
     if (bitSize == 32) sp = static_cast<float>(sp);  // NaN takes float32's quiet NaN bits, as in Go
     return {sp, std::nullopt};
   }
+  // Fast path: plain decimal text goes straight to from_chars, whose grammar after a leading digit or
+  // point is a subset of Go's. Anything it stops short on (underscores, errors) or cannot represent
+  // takes the full scan below.
+  {
+    size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
+    const bool startsDecimal = i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.');
+    const bool hexPrefix = i + 2 < s.size() && s[i] == '0' && lower(s[i + 1]) == 'x';
+    if (startsDecimal && !hexPrefix) {
+      const char* end = s.data() + s.size();
+      if (bitSize == 32) {
+        float f;
+        auto r = std::from_chars(s.data() + i, end, f, std::chars_format::general);
+        if (r.ptr == end && r.ec == std::errc()) return {static_cast<double>(i == 1 && s[0] == '-' ? -f : f), std::nullopt};
+      } else {
+        double d;
+        auto r = std::from_chars(s.data() + i, end, d, std::chars_format::general);
+        if (r.ptr == end && r.ec == std::errc()) return {i == 1 && s[0] == '-' ? -d : d, std::nullopt};
+      }
+    }
+  }
   Scanned sc = scanFloat(s);
   if (!sc.ok || sc.end != s.size()) return syntaxError(s);
   const bool toFloat32 = bitSize == 32;

@@ -27,79 +27,157 @@ constexpr FloatInfo kFloat64{52, 11, -1023};
 
 // Decimal digits d[0..nd) without trailing zeros; the value is 0.d * 10^dp. Zero has nd == 0, dp == 0.
 struct Digits {
-  char d[kMaxDigits + 8];
+  char* d = nullptr;
   int nd = 0;
   int dp = 0;
 };
 
-// Reads to_chars scientific output ("d.ddde+XX" or "de-XX") into digits.
-void readScientific(Digits& digs, const char* first, const char* last) {
-  const char* e = std::find(first, last, 'e');
-  int nd = 0;
-  for (const char* p = first; p < e; ++p)
-    if (*p != '.') digs.d[nd++] = *p;
+// Reads to_chars scientific output ("d.ddde+XX" or "de-XXX") in place: the leading digit is moved
+// over the point so the digits become contiguous.
+Digits readScientific(char* first, char* last) {
+  char* e = last - 1;
+  while (*e != 'e') --e;
   int exp = 0;
-  std::from_chars(e + 1 + (e[1] == '+'), last, exp);
-  while (nd > 0 && digs.d[nd - 1] == '0') --nd;
-  digs.nd = nd;
-  digs.dp = nd == 0 ? 0 : exp + 1;
+  for (const char* p = e + 2; p < last; ++p) exp = exp * 10 + (*p - '0');
+  if (e[1] == '-') exp = -exp;
+  Digits digs;
+  if (e - first > 1) {
+    first[1] = first[0];
+    digs.d = first + 1;
+    digs.nd = static_cast<int>(e - first - 1);
+  } else {
+    digs.d = first;
+    digs.nd = 1;
+  }
+  while (digs.nd > 0 && digs.d[digs.nd - 1] == '0') --digs.nd;
+  digs.dp = digs.nd == 0 ? 0 : exp + 1;
+  return digs;
 }
 
+// The scratch space digits live in: enough for kMaxDigits digits and to_chars' decoration.
+using DigitBuffer = char[kMaxDigits + 32];
+
 template <class F>
-void shortestDigits(Digits& digs, F v) {
-  char buf[64];
+Digits shortestDigits(DigitBuffer& buf, F v) {
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  readScientific(digs, buf, r.ptr);
+  return readScientific(buf, r.ptr);
 }
 
 // Rounds v to n significant digits, ties to even on the exact binary value.
-void fixedDigits(Digits& digs, double v, int n) {
+Digits fixedDigits(DigitBuffer& buf, double v, int n) {
   n = std::min(n, kMaxDigits);
-  char buf[kMaxDigits + 32];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, n - 1);
-  readScientific(digs, buf, r.ptr);
+  return readScientific(buf, r.ptr);
 }
 
-void appendExponentDigits(std::string& dst, int exp, int minDigits) {
-  char buf[8];
-  auto r = std::to_chars(buf, buf + sizeof buf, exp);
-  for (int n = static_cast<int>(r.ptr - buf); n < minDigits; ++n) dst.push_back('0');
-  dst.append(buf, r.ptr);
+// At least two digits; hex exponents of subnormals reach four.
+// Rounds shortest digits to n significant digits when that provably equals rounding the exact value,
+// which saves the slower exact conversion. exactDigits: digit counts that always read back uniquely
+// (15 for float64, 6 for float32). Returns false when the exact value is needed.
+bool roundShortest(Digits& digs, int n, int exactDigits) {
+  // A shorter form padded with zeros is the nearest n-digit decimal: the value is within half an ulp
+  // of it, and n-digit decimals are spaced further apart than an ulp.
+  if (digs.nd <= n) return n <= exactDigits;
+  // Otherwise no n-digit rounding midpoint lies between the value and its shortest form (it would be
+  // a shorter or closer form), except the shortest form itself ending in that midpoint's 5.
+  const char next = digs.d[n];
+  if (next == '5' && n + 1 == digs.nd) return false;
+  digs.nd = n;
+  if (next >= '5') {
+    int i = n - 1;
+    while (i >= 0 && digs.d[i] == '9') --i;
+    if (i < 0) {  // 99..9 rounds up to 1 with a larger exponent
+      digs.d[0] = '1';
+      digs.nd = 1;
+      ++digs.dp;
+      return true;
+    }
+    ++digs.d[i];
+    digs.nd = i + 1;
+  }
+  while (digs.nd > 0 && digs.d[digs.nd - 1] == '0') --digs.nd;
+  return true;
+}
+
+char* putExponent(char* p, int exp) {
+  if (exp >= 1000) {
+    *p++ = static_cast<char>('0' + exp / 1000);
+    exp %= 1000;
+    *p++ = static_cast<char>('0' + exp / 100);
+    exp %= 100;
+  } else if (exp >= 100) {
+    *p++ = static_cast<char>('0' + exp / 100);
+    exp %= 100;
+  }
+  *p++ = static_cast<char>('0' + exp / 10);
+  *p++ = static_cast<char>('0' + exp % 10);
+  return p;
+}
+
+char* putZeros(char* p, int n) {
+  if (n <= 0) return p;
+  std::memset(p, '0', static_cast<size_t>(n));
+  return p + n;
 }
 
 // %e: -d.ddddde±dd
-void fmtE(std::string& dst, bool neg, const Digits& digs, int prec, char fmt) {
-  if (neg) dst.push_back('-');
-  dst.push_back(digs.nd != 0 ? digs.d[0] : '0');
+size_t boundE(int prec) { return static_cast<size_t>(prec) + 10; }
+char* fmtE(char* p, bool neg, const Digits& digs, int prec, char fmt) {
+  if (neg) *p++ = '-';
+  *p++ = digs.nd != 0 ? digs.d[0] : '0';
   if (prec > 0) {
-    dst.push_back('.');
+    *p++ = '.';
     int m = std::min(digs.nd, prec + 1);
-    if (m > 1) dst.append(digs.d + 1, m - 1);
-    dst.append(static_cast<size_t>(prec - std::max(m - 1, 0)), '0');
+    if (m > 1) {
+      std::memcpy(p, digs.d + 1, static_cast<size_t>(m - 1));
+      p += m - 1;
+    }
+    p = putZeros(p, prec - std::max(m - 1, 0));
   }
-  dst.push_back(fmt);
+  *p++ = fmt;
   int exp = digs.nd == 0 ? 0 : digs.dp - 1;
-  dst.push_back(exp < 0 ? '-' : '+');
-  appendExponentDigits(dst, exp < 0 ? -exp : exp, 2);
+  *p++ = exp < 0 ? '-' : '+';
+  return putExponent(p, exp < 0 ? -exp : exp);
 }
 
 // %f: -ddddddd.ddddd
-void fmtF(std::string& dst, bool neg, const Digits& digs, int prec) {
-  if (neg) dst.push_back('-');
+size_t boundF(const Digits& digs, int prec) { return static_cast<size_t>(std::max(digs.dp, 1)) + static_cast<size_t>(prec) + 3; }
+char* fmtF(char* p, bool neg, const Digits& digs, int prec) {
+  if (neg) *p++ = '-';
   if (digs.dp > 0) {
     int m = std::min(digs.nd, digs.dp);
-    dst.append(digs.d, m);
-    dst.append(static_cast<size_t>(digs.dp - m), '0');
+    std::memcpy(p, digs.d, static_cast<size_t>(m));
+    p = putZeros(p + m, digs.dp - m);
   } else {
-    dst.push_back('0');
+    *p++ = '0';
   }
   if (prec > 0) {
-    dst.push_back('.');
+    *p++ = '.';
     for (int i = 1; i <= prec; ++i) {
       int j = digs.dp + i - 1;
-      dst.push_back(j >= 0 && j < digs.nd ? digs.d[j] : '0');
+      *p++ = j >= 0 && j < digs.nd ? digs.d[j] : '0';
     }
   }
+  return p;
+}
+
+// Writes at most bound bytes through write(char*) -> end, onto the end of dst.
+template <class Write>
+void appendBounded(std::string& dst, size_t bound, Write write) {
+  if (bound <= 512) {
+    char buf[512];
+    dst.append(buf, write(buf));
+    return;
+  }
+  size_t old = dst.size();
+  dst.resize(old + bound);
+  char* end = write(dst.data() + old);
+  dst.resize(static_cast<size_t>(end - dst.data()));
+}
+
+void appendExponentDigits(std::string& dst, int exp) {
+  char buf[8];
+  dst.append(buf, putExponent(buf, exp));
 }
 
 // %b: -ddddp±ddd, the integer mantissa and binary exponent.
@@ -154,17 +232,17 @@ void fmtX(std::string& dst, int prec, char fmt, bool neg, std::uint64_t mant, in
   }
   dst.push_back(fmt == 'X' ? 'P' : 'p');
   dst.push_back(exp < 0 ? '-' : '+');
-  appendExponentDigits(dst, exp < 0 ? -exp : exp, 2);
+  appendExponentDigits(dst, exp < 0 ? -exp : exp);
 }
 
 void formatDigits(std::string& dst, bool shortest, bool neg, const Digits& digs, int prec, char fmt) {
   switch (fmt) {
     case 'e':
     case 'E':
-      fmtE(dst, neg, digs, prec, fmt);
+      appendBounded(dst, boundE(prec), [&](char* p) { return fmtE(p, neg, digs, prec, fmt); });
       return;
     case 'f':
-      fmtF(dst, neg, digs, prec);
+      appendBounded(dst, boundF(digs, prec), [&](char* p) { return fmtF(p, neg, digs, prec); });
       return;
     case 'g':
     case 'G': {
@@ -175,11 +253,13 @@ void formatDigits(std::string& dst, bool shortest, bool neg, const Digits& digs,
       const int exp = digs.dp - 1;
       if (exp < -4 || exp >= eprec) {
         if (prec > digs.nd) prec = digs.nd;
-        fmtE(dst, neg, digs, prec - 1, static_cast<char>(fmt + 'e' - 'g'));
+        const char e = static_cast<char>(fmt + 'e' - 'g');
+        appendBounded(dst, boundE(prec - 1), [&](char* p) { return fmtE(p, neg, digs, prec - 1, e); });
         return;
       }
       if (prec > digs.dp) prec = digs.nd;
-      fmtF(dst, neg, digs, std::max(prec - digs.dp, 0));
+      const int fprec = std::max(prec - digs.dp, 0);
+      appendBounded(dst, boundF(digs, fprec), [&](char* p) { return fmtF(p, neg, digs, fprec); });
       return;
     }
     default:
@@ -221,8 +301,9 @@ void AppendFloat(std::string& dst, double val, char fmt, int prec, int bitSize) 
     dst += mant != 0 ? "NaN" : neg ? "-Inf" : "+Inf";
     return;
   }
-  if (exp == 0) {
-    ++exp;  // subnormal
+  const bool subnormal = exp == 0;
+  if (subnormal) {
+    ++exp;
   } else {
     mant |= std::uint64_t{1} << flt->mantbits;
   }
@@ -246,17 +327,13 @@ void AppendFloat(std::string& dst, double val, char fmt, int prec, int bitSize) 
     return;
   }
 
+  DigitBuffer buf;
   Digits digs;
   const bool shortest = prec < 0;
   if (isZero) {
-    digs.nd = 0;
-    digs.dp = 0;
+    digs = Digits{};
   } else if (shortest) {
-    if (bitSize == 32) {
-      shortestDigits(digs, static_cast<float>(mag));
-    } else {
-      shortestDigits(digs, mag);
-    }
+    digs = bitSize == 32 ? shortestDigits(buf, static_cast<float>(mag)) : shortestDigits(buf, mag);
   } else {
     int digits = 1;
     if (fmt == 'e' || fmt == 'E') {
@@ -265,7 +342,12 @@ void AppendFloat(std::string& dst, double val, char fmt, int prec, int bitSize) 
       if (prec == 0) prec = 1;
       digits = prec;
     }
-    fixedDigits(digs, bitSize == 32 ? static_cast<double>(static_cast<float>(mag)) : mag, digits);
+    const bool viaShortest = (fmt == 'e' || fmt == 'E' || fmt == 'g' || fmt == 'G') && digits <= 17;
+    if (viaShortest) digs = bitSize == 32 ? shortestDigits(buf, static_cast<float>(mag)) : shortestDigits(buf, mag);
+    // Subnormals have fewer bits, so the padding argument in roundShortest does not hold for them.
+    const int exactDigits = subnormal ? 0 : bitSize == 32 ? 6 : 15;
+    if (!viaShortest || !roundShortest(digs, digits, exactDigits))
+      digs = fixedDigits(buf, bitSize == 32 ? static_cast<double>(static_cast<float>(mag)) : mag, digits);
   }
   if (shortest) {
     switch (fmt) {

@@ -75,6 +75,47 @@ TEST(StrconvFormatFloat, RandomBitPatternsMatchGoAndRoundTrip) {
   }
 }
 
+// Replays shortDecimal in ftoa_gen.go.
+double shortDecimal(SplitMix64& g) {
+  static constexpr double pow10[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t r = g.next();
+  auto mant = static_cast<double>(r % 1000000);
+  if ((r >> 20) % 4 == 0) mant = mant * 10 + 5;
+  double scale = pow10[(r >> 24) % 16];
+  return (r >> 30) % 3 == 0 ? mant * scale : mant / scale;
+}
+
+// Few-digit values at every precision: the fixed-precision forms near rounding midpoints.
+TEST(StrconvFormatFloat, ShortDecimalsAtEveryPrecisionMatchGo) {
+  std::map<std::pair<int, int>, std::string> hashes;
+  std::map<std::pair<int, int>, std::pair<std::string, std::string>> samples;
+  for (const auto& r : readTable("ftoa_short.txt")) {
+    if (r[0] == "hash") hashes[{std::stoi(r[1]), std::stoi(r[2])}] = r[3];
+    if (r[0] == "sample") samples[{std::stoi(r[1]), std::stoi(r[2])}] = {r[3], r[4]};
+  }
+  ASSERT_EQ(hashes.size(), 40u);
+  for (int bitSize : {64, 32}) {
+    SplitMix64 g{3};
+    Fnv64 h;
+    int badChunks = 0;
+    for (int i = 0; i < 20000; ++i) {
+      double v = shortDecimal(g);
+      if (auto it = samples.find({bitSize, i}); it != samples.end()) {
+        ASSERT_EQ(hex16(std::bit_cast<std::uint64_t>(v)), it->second.first) << "the values no longer match the generator";
+        EXPECT_EQ(FormatFloat(v, 'e', 3, bitSize), it->second.second);
+      }
+      for (int p = 0; p <= 17; ++p) h.add(FormatFloat(v, 'e', p, bitSize) + "\n");
+      for (int p = 1; p <= 18; ++p) h.add(FormatFloat(v, 'g', p, bitSize) + "\n");
+      if ((i + 1) % 1000 == 0) {
+        if (hex16(h.h) != hashes[{bitSize, i / 1000}] && ++badChunks <= 5)
+          ADD_FAILURE() << bitSize << "-bit chunk " << i / 1000 << " differs from Go";
+        h = Fnv64{};
+      }
+    }
+    EXPECT_EQ(badChunks, 0) << bitSize;
+  }
+}
+
 TEST(StrconvFormatFloat, AppendAddsToExistingTextAndBadBitSizePanics) {
   std::string s = "x=";
   AppendFloat(s, 3.3, 'g', -1, 32);

@@ -27,6 +27,55 @@ func main() {
 	dir := os.Args[1]
 	writeTable(dir + "/ftoa_cases.txt")
 	writeRandom(dir + "/ftoa_random.txt")
+	writeShortDecimals(dir + "/ftoa_short.txt")
+}
+
+var pow10 = [16]float64{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15}
+
+// shortDecimal replays in C++: data-like values with few digits, whose fixed-precision forms sit
+// close to rounding midpoints (0.15, 2.675, 1234.5 ...).
+func shortDecimal(g *splitMix64) float64 {
+	r := g.next()
+	mant := float64(r % 1000000)
+	if (r>>20)%4 == 0 {
+		mant = mant*10 + 5
+	}
+	scale := pow10[(r>>24)%16]
+	v := mant / scale
+	if (r>>30)%3 == 0 {
+		v = mant * scale
+	}
+	return v
+}
+
+func writeShortDecimals(path string) {
+	f, _ := os.Create(path)
+	defer f.Close()
+	w := bufio.NewWriter(f)
+	defer w.Flush()
+	fmt.Fprintln(w, "# splitmix64 seed 3, 20000 values per bitSize: FNV-1a 64 over FormatFloat 'e' prec 0..17 then 'g' prec 1..18, each text followed by a newline")
+	for _, bs := range []int{64, 32} {
+		g := splitMix64{3}
+		h := newFnv()
+		for i := 0; i < 20000; i++ {
+			v := shortDecimal(&g)
+			for p := 0; p <= 17; p++ {
+				h.add(strconv.FormatFloat(v, 'e', p, bs))
+				h.add("\n")
+			}
+			for p := 1; p <= 18; p++ {
+				h.add(strconv.FormatFloat(v, 'g', p, bs))
+				h.add("\n")
+			}
+			if i < 5 {
+				fmt.Fprintf(w, "sample\t%d\t%d\t%016x\t%s\n", bs, i, math.Float64bits(v), strconv.FormatFloat(v, 'e', 3, bs))
+			}
+			if (i+1)%1000 == 0 {
+				fmt.Fprintf(w, "hash\t%d\t%d\t%016x\n", bs, i/1000, h.h)
+				h = newFnv()
+			}
+		}
+	}
 }
 
 func writeTable(path string) {
