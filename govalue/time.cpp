@@ -62,7 +62,7 @@ Duration DivRemainder(const Time& t, Duration d) {
   int64_t sec = t.Sec();
   if (sec < 0) {
     negative = true;
-    sec = -sec;
+    sec = WrapSub(0, sec);
     nsec = -nsec;
     if (nsec < 0) {
       nsec += 1000000000;

@@ -241,11 +241,14 @@ std::optional<ZoneSpan> EvaluateTZRule(std::string_view s, int64_t last_transiti
   auto end_rule = ParseRule(start_rule->second.substr(1));
   if (!end_rule || !end_rule->second.empty()) return std::nullopt;
 
-  CalendarDate date = AbsoluteDate(static_cast<uint64_t>(sec + kUnixToInternal + kInternalToAbsolute), false);
+  // Absolute seconds wrap as Go's do, hence the unsigned arithmetic.
+  CalendarDate date =
+      AbsoluteDate(static_cast<uint64_t>(sec) + static_cast<uint64_t>(kUnixToInternal + kInternalToAbsolute), false);
   int64_t year = date.year;
   int64_t ysec = int64_t{date.yday} * kSecondsPerDay + sec % kSecondsPerDay;
-  int64_t abs = static_cast<int64_t>(DaysSinceEpoch(year) * kSecondsPerDay);
-  abs += kAbsoluteToInternal + kInternalToUnix;
+  // Unix seconds of January 1 of that year.
+  auto abs = static_cast<int64_t>(DaysSinceEpoch(year) * kSecondsPerDay +
+                                  static_cast<uint64_t>(kAbsoluteToInternal + kInternalToUnix));
 
   int64_t start_sec = RuleTime(year, start_rule->first, std_off);
   int64_t end_sec = RuleTime(year, end_rule->first, dst_off);
@@ -257,9 +260,14 @@ std::optional<ZoneSpan> EvaluateTZRule(std::string_view s, int64_t last_transiti
     std::swap(std_off, dst_off);
     std::swap(std_is_dst, dst_is_dst);
   }
-  if (ysec < start_sec) return ZoneSpan{std_zone, std_off, abs, start_sec + abs, std_is_dst};
-  if (ysec >= end_sec) return ZoneSpan{std_zone, std_off, end_sec + abs, abs + 365 * kSecondsPerDay, std_is_dst};
-  return ZoneSpan{dst_zone, dst_off, start_sec + abs, end_sec + abs, dst_is_dst};
+  auto plus = [](int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+  };
+  if (ysec < start_sec) return ZoneSpan{std_zone, std_off, abs, plus(start_sec, abs), std_is_dst};
+  if (ysec >= end_sec) {
+    return ZoneSpan{std_zone, std_off, plus(end_sec, abs), plus(abs, 365 * kSecondsPerDay), std_is_dst};
+  }
+  return ZoneSpan{dst_zone, dst_off, plus(start_sec, abs), plus(end_sec, abs), dst_is_dst};
 }
 
 Result<const Location*> LoadLocationFromTZData(std::string_view name, std::string_view data) {
