@@ -1,0 +1,211 @@
+// Tests of App: the bound-method table, the small methods, and the before-close decisions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "brimvale/app/app.h"
+#include "brimvale/app/default_code.h"
+#include "brimvale/bridge/scripted_dialogs.h"
+#include "brimvale/tests/test_support.h"
+#include "brimvale/workspace/queries.h"
+
+namespace brimvale {
+namespace {
+
+namespace fs = std::filesystem;
+using bridge::Json;
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.startup();
+    app.dom_ready();
+    temp = app.workspace().get()->work_dir;
+  }
+  void TearDown() override { app.shutdown(); }
+  bridge::CallResult call(const std::string& method, Json args = Json::array()) {
+    return app.methods().call(method, args);
+  }
+
+  bridge::ScriptedDialogs dialogs;
+  App app{dialogs};
+  std::string temp;
+};
+
+TEST_F(AppTest, RegistersExactlyTheFiftyFourBoundMethods) {
+  const std::set<std::string> expected = {
+      "GetVersion", "GetDefaultCode", "GetSymbols", "OpenGitHub", "OpenOfficialSite", "CleanupWorkspace",
+      "ExecuteCode", "ExecuteCodeWithColorBG", "SaveCode", "LoadCode", "SaveResult", "SaveResultToWorkspace",
+      "ExecuteGonoteCells", "ExecuteGonote", "ResetGonoteEnvironment", "StopGonoteExecution",
+      "ExecutePythonFile", "ExecutePythonFileContent", "PipList", "PipInstall", "PipUninstall", "ReinstallPyEnv",
+      "GetExcelPreview", "GetExcelSheets", "GetExcelSheetPreview",
+      "ConvertIPyNBToGonote", "GetIPyNBAsGonoteContent", "UpdateIPyNBContent",
+      "InitWorkspace", "GetWorkspaceFiles", "GetActiveFile", "SetActiveFile", "GetFileContent",
+      "IsWorkspaceModified", "GetWorkspaceInfo",
+      "UpdateFileContent", "SaveFile", "SaveAllFiles", "AutoSaveTempWorkspace", "CreateNewFile", "DeleteFile",
+      "RenameFile", "CreateFolder", "DeleteFolder", "RenameFolder",
+      "OpenWorkspace", "OpenWorkspaceAt", "CreateWorkspace", "CreateWorkspaceAt", "ImportFileToWorkspace",
+      "ImportFileToWorkspaceAt", "ImportSpecificFileToWorkspace", "ExportCurrentFile", "MCPExecutionResult"};
+  ASSERT_EQ(expected.size(), 54u);
+  auto names = app.methods().names();
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
+  for (const char* pending : {"ExecuteGonoteCells", "PipList", "GetExcelSheets", "ConvertIPyNBToGonote",
+                              "MCPExecutionResult", "GetSymbols"}) {
+    auto r = call(pending);
+    EXPECT_FALSE(r.ok) << pending;
+    EXPECT_NE(r.error.find("not available yet"), std::string::npos) << r.error;
+  }
+}
+
+TEST_F(AppTest, SmallMethods) {
+  EXPECT_EQ(call("GetVersion").value, (Json{{"moxela", "0.2.13"}, {"brimvale", "0.2.1"}}));
+  EXPECT_EQ(program_version(" \r\n\t"), "0.0.0");
+  EXPECT_EQ(default_go_code().size(), 769u);
+  EXPECT_FALSE(workspace::has_package_clause(default_go_code()));
+  EXPECT_EQ(call("GetDefaultCode").value, default_go_code());
+  ASSERT_TRUE(call("OpenGitHub").ok);
+  ASSERT_TRUE(call("OpenOfficialSite").ok);
+  EXPECT_EQ(dialogs.opened_urls().size(), 2u);
+  EXPECT_EQ(default_go_imports()[3], std::string(kLibraryImportPrefix) + "moxela/moxs");
+}
+
+TEST_F(AppTest, WorkspaceMethodsSpeakJson) {
+  auto files = call("GetWorkspaceFiles");
+  ASSERT_TRUE(files.ok);
+  ASSERT_EQ(files.value.size(), 1u);
+  const Json& main_go = files.value[0];
+  EXPECT_EQ(main_go["name"], "main.go");
+  EXPECT_EQ(main_go["content"], default_go_code());
+  for (const char* key : {"modified", "size", "tooLarge", "isBinary", "isDir"}) EXPECT_TRUE(main_go.contains(key)) << key;
+  EXPECT_FALSE(main_go.contains("savedContent"));
+
+  EXPECT_TRUE(call("UpdateFileContent", Json::array({"main.go", "x"})).ok);
+  EXPECT_EQ(call("IsWorkspaceModified").value, true);
+  EXPECT_EQ(call("GetFileContent", Json::array({"nope.go"})).error, "file not found: nope.go");
+  EXPECT_EQ(call("SaveFile", Json::array({"main.go"})).error,
+            "temporary workspace: please open or create a workspace first");
+  EXPECT_FALSE(call("SetActiveFile", Json::array({42})).ok);  // wrong argument type, no crash
+
+  ASSERT_TRUE(call("CleanupWorkspace").ok);
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_EQ(call("GetWorkspaceFiles").value, Json::array());
+  EXPECT_EQ(call("GetWorkspaceInfo").value, (Json{{"initialized", false}}));
+  EXPECT_EQ(call("GetActiveFile").value, "");
+}
+
+TEST_F(AppTest, EventsFlowOnlyAfterStartup) {
+  bridge::ScriptedDialogs d;
+  App fresh(d);
+  int seen = 0;
+  fresh.events().subscribe([&](std::string_view, const nlohmann::json&) { ++seen; });
+  fresh.emit("x", 1);
+  EXPECT_EQ(seen, 0);
+  fresh.startup();
+  fresh.emit("x", 1);
+  EXPECT_EQ(seen, 1);
+}
+
+// Before close: one row per situation, with the dialog answers given and what must follow.
+TEST_F(AppTest, BeforeCloseOnlyDiscardsOnAnExplicitAnswer) {
+  struct Case {
+    const char* name;
+    bool modify;                        // edit main.go first
+    std::vector<std::string> answers;   // question answer, then folder path ("<new>" = a fresh folder)
+    bool keep_open;
+    bool temp_folder_kept;
+    const char* question_title;         // "" = no question
+  };
+  const std::vector<Case> cases = {
+      {"untouched main.go still asks; No discards", false, {"No"}, false, false, "Save Workspace"},
+      {"No (N) discards", true, {"No (N)"}, false, false, "Save Workspace"},
+      {"Cancel keeps everything", true, {"Cancel"}, true, true, "Save Workspace"},
+      {"closed dialog keeps everything", true, {""}, true, true, "Save Workspace"},
+      {"Yes then cancelled folder keeps everything", true, {"Yes", ""}, true, true, "Save Workspace"},
+      {"Yes (Y) then a folder saves and closes", true, {"Yes (Y)", "<new>"}, false, false, "Save Workspace"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bridge::ScriptedDialogs d;
+    App a(d);
+    a.startup();
+    a.dom_ready();
+    const std::string folder = a.workspace().get()->work_dir;
+    if (c.modify) ASSERT_TRUE(a.methods().call("UpdateFileContent", Json::array({"main.go", "edited"})).ok);
+    testing::ScratchDir parent;
+    std::vector<std::string> answers;
+    for (const auto& s : c.answers) answers.push_back(s == "<new>" ? (parent / "saved").string() : s);
+    d.push_answers(answers);
+
+    EXPECT_EQ(a.before_close(), c.keep_open);
+    EXPECT_EQ(fs::exists(folder), c.temp_folder_kept);
+    ASSERT_FALSE(d.shown().empty());
+    EXPECT_EQ(d.shown()[0].title, c.question_title);
+    EXPECT_EQ(d.shown()[0].message.rfind(c.modify ? "You have unsaved changes in a temporary workspace."
+                                                  : "You are working in a temporary workspace.", 0), 0u);
+    if (c.keep_open) {
+      EXPECT_EQ(a.workspace().get()->files.at("main.go").content, c.modify ? "edited" : default_go_code());
+    }
+    if (c.answers.size() == 2 && !c.keep_open) {
+      EXPECT_EQ(testing::read_text(parent / "saved/main.go"), "package main\n\nedited\n");
+    }
+    a.shutdown();
+  }
+}
+
+TEST_F(AppTest, BeforeCloseKeepsTheWindowWhenSavingFails) {
+  testing::ScratchDir parent;
+  testing::write_text(parent / "taken/main.go", "not ours");
+  dialogs.push_answers({"Yes", (parent / "taken").string()});
+  EXPECT_TRUE(app.before_close());
+  EXPECT_TRUE(fs::exists(fs::path(temp) / "main.go"));
+  ASSERT_EQ(dialogs.shown().size(), 3u);
+  EXPECT_EQ(dialogs.shown()[2].title, "Save Failed");
+  EXPECT_EQ(dialogs.shown()[2].message, "Failed to create workspace: file already exists: main.go");
+  EXPECT_EQ(testing::read_text(parent / "taken/main.go"), "not ours");
+}
+
+TEST_F(AppTest, BeforeCloseOfFolderWorkspaces) {
+  testing::ScratchDir dir;
+  testing::write_text(dir / "a.txt", "a");
+  ASSERT_TRUE(call("OpenWorkspaceAt", Json::array({dir.str()})).ok);
+
+  // Nothing modified: closes without a question, folder untouched.
+  {
+    bridge::ScriptedDialogs d;
+    App a(d);
+    testing::use_folder(a.workspace(), dir.str());
+    EXPECT_FALSE(a.before_close());
+    EXPECT_TRUE(d.shown().empty());
+    EXPECT_TRUE(fs::exists(dir / "a.txt"));
+  }
+  struct Case {
+    const char* answer;
+    bool keep_open;
+  };
+  for (const Case& c : {Case{"Cancel", true}, Case{"No", true}, Case{"", true}, Case{"Close Without Saving", false},
+                        Case{"Yes", false}}) {
+    SCOPED_TRACE(c.answer);
+    ASSERT_TRUE(call("OpenWorkspaceAt", Json::array({dir.str()})).ok);
+    ASSERT_TRUE(call("UpdateFileContent", Json::array({"a.txt", "changed"})).ok);
+    dialogs.push_answers({c.answer});
+    EXPECT_EQ(app.before_close(), c.keep_open);
+    EXPECT_EQ(dialogs.shown().back().title, "Unsaved Changes");
+    EXPECT_EQ(testing::read_text(dir / "a.txt"), "a");
+    if (!c.keep_open) app.dom_ready();  // a fresh workspace for the next row
+  }
+}
+
+TEST_F(AppTest, EmptyTemporaryWorkspaceClosesWithoutAQuestion) {
+  {
+    auto ws = app.workspace().get();
+    std::unique_lock lock(ws->mu);
+    ws->files.clear();
+  }
+  EXPECT_FALSE(app.before_close());
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_FALSE(fs::exists(temp));
+}
+
+}  // namespace
+}  // namespace brimvale
