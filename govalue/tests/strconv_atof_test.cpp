@@ -47,21 +47,38 @@ std::string randomDecimal(SplitMix64& g, std::uint64_t maxExp) {
   return b;
 }
 
-TEST(StrconvParseFloat, RandomDecimalTextsMatchGo) {
-  auto rows = readTable("atof_random.txt");
+// Replays randomHex in atof_gen.go.
+std::string randomHex(SplitMix64& g) {
+  static constexpr char digits[] = "0123456789abcdefABCDEF";
+  std::string b = "0x";
+  std::uint64_t r = g.next();
+  int n = static_cast<int>(r % 20) + 1;
+  int point = static_cast<int>((r >> 8) % static_cast<std::uint64_t>(n + 1));
+  for (int i = 0; i < n; ++i) {
+    if (i == point) b.push_back('.');
+    b.push_back(digits[g.next() % 22]);
+  }
+  b.push_back('p');
+  AppendInt(b, static_cast<std::int64_t>((r >> 16) % 2400) - 1200, 10);
+  return b;
+}
+
+// Parses count generated texts per float size and compares per-chunk hashes of bits and errors with Go's.
+template <class Generate>
+void expectParsesLikeGo(const std::string& file, std::uint64_t seed64, std::uint64_t seed32, int count, Generate generate) {
   std::map<std::pair<int, int>, std::string> hashes;
   std::map<std::pair<int, int>, std::pair<std::string, std::string>> samples;
-  for (const auto& r : rows) {
+  for (const auto& r : readTable(file)) {
     if (r[0] == "hash") hashes[{std::stoi(r[1]), std::stoi(r[2])}] = r[3];
     if (r[0] == "sample") samples[{std::stoi(r[1]), std::stoi(r[2])}] = {r[3], r[4]};
   }
-  ASSERT_EQ(hashes.size(), 200u);
+  ASSERT_EQ(hashes.size(), static_cast<size_t>(2 * count / 1000));
   for (int bitSize : {64, 32}) {
-    SplitMix64 g{static_cast<std::uint64_t>(100 + bitSize)};
+    SplitMix64 g{bitSize == 64 ? seed64 : seed32};
     Fnv64 h;
     int badChunks = 0;
-    for (int i = 0; i < 100000; ++i) {
-      std::string s = randomDecimal(g, bitSize == 64 ? 340 : 60);
+    for (int i = 0; i < count; ++i) {
+      std::string s = generate(g, bitSize);
       Result<double> v = ParseFloat(s, bitSize);
       std::string bits = hex16(std::bit_cast<std::uint64_t>(v.value));
       if (auto it = samples.find({bitSize, i}); it != samples.end()) {
@@ -71,12 +88,21 @@ TEST(StrconvParseFloat, RandomDecimalTextsMatchGo) {
       h.add(bits + "\n" + errorText(v) + "\n");
       if ((i + 1) % 1000 == 0) {
         if (hex16(h.h) != hashes[{bitSize, i / 1000}] && ++badChunks <= 5)
-          ADD_FAILURE() << bitSize << "-bit chunk " << i / 1000 << " differs from Go";
+          ADD_FAILURE() << bitSize << "-bit chunk " << i / 1000 << " of " << file << " differs from Go";
         h = Fnv64{};
       }
     }
     EXPECT_EQ(badChunks, 0) << bitSize;
   }
+}
+
+TEST(StrconvParseFloat, RandomDecimalTextsMatchGo) {
+  expectParsesLikeGo("atof_random.txt", 164, 132, 100000,
+                     [](SplitMix64& g, int bitSize) { return randomDecimal(g, bitSize == 64 ? 340 : 60); });
+}
+
+TEST(StrconvParseFloat, RandomHexTextsMatchGo) {
+  expectParsesLikeGo("atof_random_hex.txt", 5, 5, 50000, [](SplitMix64& g, int) { return randomHex(g); });
 }
 
 TEST(StrconvParseFloat, ErrorCarriesFuncInputAndKind) {

@@ -44,6 +44,53 @@ func main() {
 	dir := os.Args[1]
 	writeCases(dir + "/atof_cases.txt")
 	writeRandom(dir + "/atof_random.txt")
+	writeRandomHex(dir + "/atof_random_hex.txt")
+}
+
+// randomHex builds the same text as the C++ test: up to 20 hex digits, an optional point, a binary exponent.
+func randomHex(g *splitMix64) string {
+	const digits = "0123456789abcdefABCDEF"
+	b := []byte("0x")
+	r := g.next()
+	n := int(r%20) + 1
+	point := int((r >> 8) % uint64(n+1))
+	for i := 0; i < n; i++ {
+		if i == point {
+			b = append(b, '.')
+		}
+		b = append(b, digits[g.next()%22])
+	}
+	b = append(b, 'p')
+	b = strconv.AppendInt(b, int64((r>>16)%2400)-1200, 10)
+	return string(b)
+}
+
+func writeRandomHex(path string) {
+	f, _ := os.Create(path)
+	defer f.Close()
+	w := bufio.NewWriter(f)
+	defer w.Flush()
+	fmt.Fprintln(w, "# splitmix64 seed 5, 50000 hex texts per bitSize: FNV-1a 64 of the result bits (16 hex digits) and the error text, each followed by a newline")
+	for _, bs := range []int{64, 32} {
+		g := splitMix64{5}
+		h := newFnv()
+		for i := 0; i < 50000; i++ {
+			s := randomHex(&g)
+			v, err := strconv.ParseFloat(s, bs)
+			h.add(fmt.Sprintf("%016x\n", math.Float64bits(v)))
+			if err != nil {
+				h.add(err.Error())
+			}
+			h.add("\n")
+			if i < 3 {
+				fmt.Fprintf(w, "sample\t%d\t%d\t%s\t%016x\n", bs, i, s, math.Float64bits(v))
+			}
+			if (i+1)%1000 == 0 {
+				fmt.Fprintf(w, "hash\t%d\t%d\t%016x\n", bs, i/1000, h.h)
+				h = newFnv()
+			}
+		}
+	}
 }
 
 func line(w *bufio.Writer, s string) {
