@@ -33,7 +33,13 @@ int64_t RuntimeNano() {
 }
 
 // Monotonic readings count from program start; the -1 keeps the first one nonzero.
-const int64_t kStartNano = RuntimeNano() - 1;
+int64_t StartNano() {
+  static const int64_t start = RuntimeNano() - 1;
+  return start;
+}
+// Reads the start while the program loads, so readings count from then rather than from
+// the first call.
+[[maybe_unused]] const int64_t kStartAtLoad = StartNano();
 
 bool IsUTC(const Location* loc) { return loc == nullptr || loc == UTC(); }
 
@@ -184,7 +190,7 @@ Time Time::FromUnix(int64_t sec, int32_t nsec, const gotime::Location* loc) {
 Time Time::Now() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  int64_t mono = RuntimeNano() - kStartNano;
+  int64_t mono = RuntimeNano() - StartNano();
   int64_t sec = static_cast<int64_t>(ts.tv_sec) + kUnixToInternal - kMinWall;
   Time t;
   t.loc_ = gotime::Local();
@@ -201,7 +207,7 @@ Time Time::Now() {
 Time Time::MonotonicNow() {
   Time t;
   t.wall_ = kHasMonotonic;
-  t.ext_ = RuntimeNano() - kStartNano;
+  t.ext_ = RuntimeNano() - StartNano();
   return t;
 }
 
