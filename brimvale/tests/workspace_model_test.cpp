@@ -77,6 +77,25 @@ TEST(WorkspaceListing, LoadsFilesHidesDotFoldersAndSorts) {
   EXPECT_FALSE(get_active_file(holder).empty());
 }
 
+TEST(WorkspaceListing, SymlinksAreListedOnlyWhenTheyStayInside) {
+  ScratchDir dir, outside;
+  write_text(outside / "secret.txt", "outside");
+  write_text(dir / "real.txt", "inside");
+  std::filesystem::create_symlink(outside / "secret.txt", dir / "leak.txt");
+  std::filesystem::create_directory_symlink(outside.path(), dir / "leakdir");
+  std::filesystem::create_symlink(dir / "real.txt", dir / "alias.txt");
+  WorkspaceHolder holder;
+  use_folder(holder, dir.str());
+  auto list = list_files(holder);
+  EXPECT_EQ(find_entry(list, "leak.txt"), nullptr);
+  EXPECT_EQ(find_entry(list, "leakdir"), nullptr);
+  ASSERT_NE(find_entry(list, "alias.txt"), nullptr);
+  EXPECT_EQ(find_entry(list, "alias.txt")->content, "inside");
+  // Writing through a link that leads out of the folder is refused.
+  EXPECT_EQ(create_new_file(holder, "leakdir/x.txt", {}).error(), "invalid path: leakdir/x.txt");
+  EXPECT_FALSE(std::filesystem::exists(outside / "x.txt"));
+}
+
 TEST(WorkspaceListing, SizeLimitBoundary) {
   ScratchDir dir;
   WorkspaceHolder holder;
