@@ -53,13 +53,11 @@ func main() {
 			all = append(append([][2]int{}, pairs...), invalidPairs...)
 		}
 		for _, p := range all {
-			{
-				b, bs := p[0], p[1]
-				i, err := strconv.ParseInt(s, b, bs)
-				fmt.Fprintf(w, "ParseInt\t%s\t%d\t%d\t%d\t%s\n", h, b, bs, i, errText(err))
-				u, err := strconv.ParseUint(s, b, bs)
-				fmt.Fprintf(w, "ParseUint\t%s\t%d\t%d\t%d\t%s\n", h, b, bs, u, errText(err))
-			}
+			b, bs := p[0], p[1]
+			i, err := strconv.ParseInt(s, b, bs)
+			fmt.Fprintf(w, "ParseInt\t%s\t%d\t%d\t%d\t%s\n", h, b, bs, i, errText(err))
+			u, err := strconv.ParseUint(s, b, bs)
+			fmt.Fprintf(w, "ParseUint\t%s\t%d\t%d\t%d\t%s\n", h, b, bs, u, errText(err))
 		}
 		i, err := strconv.Atoi(s)
 		fmt.Fprintf(w, "Atoi\t%s\t%d\t%s\n", h, i, errText(err))
