@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -54,15 +56,28 @@ inline std::string Where(const GoldenLine& g) {
   return s;
 }
 
-// "fixed:NAME:OFFSET" or a zone name, as in golden-gen/time/common.go.
+// "fixed:NAME:OFFSET" or a zone name, as in golden-gen/time/common.go. Zones are read from
+// the copies in data/time/zoneinfo that the expected outputs were made with.
 inline const Location* LocationFor(const std::string& key) {
   if (key.rfind("fixed:", 0) == 0) {
     size_t colon = key.rfind(':');
     return FixedZone(key.substr(6, colon - 6), static_cast<int>(ToInt(key.substr(colon + 1))));
   }
-  auto loaded = LoadLocation(key);
-  if (!loaded.ok()) throw std::runtime_error("cannot load " + key + ": " + *loaded.error);
-  return loaded.value;
+  if (key == "UTC") return UTC();
+  static std::mutex mu;
+  static std::map<std::string, const Location*> loaded;
+  std::lock_guard lock(mu);
+  auto& slot = loaded[key];
+  if (slot == nullptr) {
+    std::ifstream in(std::string(BRIMVALE_SOURCE_DIR) + "/govalue/tests/data/time/zoneinfo/" + key, std::ios::binary);
+    if (!in) throw std::runtime_error("missing zone file " + key);
+    std::stringstream data;
+    data << in.rdbuf();
+    auto location = LoadLocationFromTZData(key, data.str());
+    if (!location.ok()) throw std::runtime_error("cannot load " + key + ": " + *location.error);
+    slot = location.value;
+  }
+  return slot;
 }
 
 }  // namespace govalue::gotime::testing
