@@ -65,7 +65,8 @@ std::string randomHex(SplitMix64& g) {
 
 // Parses count generated texts per float size and compares per-chunk hashes of bits and errors with Go's.
 template <class Generate>
-void expectParsesLikeGo(const std::string& file, std::uint64_t seed64, std::uint64_t seed32, int count, Generate generate) {
+void expectParsesLikeGo(const std::string& file, std::uint64_t seed64, std::uint64_t seed32, int count, Generate generate,
+                        bool hexSamples = false) {
   std::map<std::pair<int, int>, std::string> hashes;
   std::map<std::pair<int, int>, std::pair<std::string, std::string>> samples;
   for (const auto& r : readTable(file)) {
@@ -82,7 +83,7 @@ void expectParsesLikeGo(const std::string& file, std::uint64_t seed64, std::uint
       Result<double> v = ParseFloat(s, bitSize);
       std::string bits = hex16(std::bit_cast<std::uint64_t>(v.value));
       if (auto it = samples.find({bitSize, i}); it != samples.end()) {
-        ASSERT_EQ(s, it->second.first) << "the random texts no longer match the generator";
+        ASSERT_EQ(hexSamples ? toHex(s) : s, it->second.first) << "the random texts no longer match the generator";
         EXPECT_EQ(bits, it->second.second) << s;
       }
       h.add(bits + "\n" + errorText(v) + "\n");
@@ -103,6 +104,21 @@ TEST(StrconvParseFloat, RandomDecimalTextsMatchGo) {
 
 TEST(StrconvParseFloat, RandomHexTextsMatchGo) {
   expectParsesLikeGo("atof_random_hex.txt", 5, 5, 50000, [](SplitMix64& g, int) { return randomHex(g); });
+}
+
+// Replays randomGrammar in atof_gen.go: short texts of grammar characters, mostly invalid.
+std::string randomGrammar(SplitMix64& g) {
+  static constexpr char chars[] = "0123456789000111.._eEpPxX+-+-iInNfFaAtTyY \0";
+  constexpr std::string_view alphabet(chars, sizeof chars - 1);  // keeps the NUL that ends the set
+  std::uint64_t r = g.next();
+  int n = static_cast<int>(r % 12) + 1;
+  std::string b;
+  for (int i = 0; i < n; ++i) b.push_back(alphabet[g.next() % alphabet.size()]);
+  return b;
+}
+
+TEST(StrconvParseFloat, RandomGrammarTextsMatchGo) {
+  expectParsesLikeGo("atof_random_grammar.txt", 11, 11, 100000, [](SplitMix64& g, int) { return randomGrammar(g); }, true);
 }
 
 TEST(StrconvParseFloat, ErrorCarriesFuncInputAndKind) {

@@ -45,6 +45,48 @@ func main() {
 	writeCases(dir + "/atof_cases.txt")
 	writeRandom(dir + "/atof_random.txt")
 	writeRandomHex(dir + "/atof_random_hex.txt")
+	writeRandomGrammar(dir + "/atof_random_grammar.txt")
+}
+
+// randomGrammar builds the same text as the C++ test: 1 to 12 bytes drawn from the characters that
+// matter to the float grammar, mostly digits.
+func randomGrammar(g *splitMix64) string {
+	const alphabet = "0123456789000111.._eEpPxX+-+-iInNfFaAtTyY \x00"
+	r := g.next()
+	n := int(r%12) + 1
+	b := make([]byte, n)
+	for i := range b {
+		b[i] = alphabet[g.next()%uint64(len(alphabet))]
+	}
+	return string(b)
+}
+
+func writeRandomGrammar(path string) {
+	f, _ := os.Create(path)
+	defer f.Close()
+	w := bufio.NewWriter(f)
+	defer w.Flush()
+	fmt.Fprintln(w, "# splitmix64 seed 11, 100000 texts per bitSize: FNV-1a 64 of the result bits (16 hex digits) and the error text, each followed by a newline")
+	for _, bs := range []int{64, 32} {
+		g := splitMix64{11}
+		h := newFnv()
+		for i := 0; i < 100000; i++ {
+			s := randomGrammar(&g)
+			v, err := strconv.ParseFloat(s, bs)
+			h.add(fmt.Sprintf("%016x\n", math.Float64bits(v)))
+			if err != nil {
+				h.add(err.Error())
+			}
+			h.add("\n")
+			if i < 3 {
+				fmt.Fprintf(w, "sample\t%d\t%d\t%s\t%016x\n", bs, i, hex.EncodeToString([]byte(s)), math.Float64bits(v))
+			}
+			if (i+1)%1000 == 0 {
+				fmt.Fprintf(w, "hash\t%d\t%d\t%016x\n", bs, i/1000, h.h)
+				h = newFnv()
+			}
+		}
+	}
 }
 
 // randomHex builds the same text as the C++ test: up to 20 hex digits, an optional point, a binary exponent.
