@@ -4,12 +4,17 @@
 #include <time.h>
 
 #include <stdexcept>
+#include <type_traits>
 
 #include "govalue/time_calendar.h"
 
 namespace govalue::gotime {
 
 using namespace detail;
+
+// Small and trivially copyable, as Go's: the value model keeps times by value.
+static_assert(std::is_trivially_copyable_v<Time>);
+static_assert(sizeof(Time) == 24);
 
 namespace {
 

@@ -104,7 +104,8 @@ class Time {
   // The monotonic reading in nanoseconds, 0 when there is none.
   int64_t Monotonic() const { return HasMonotonic() ? ext_ : 0; }
 
-  // Internal form: seconds since January 1, year 1, and the nanosecond of the second.
+  // The internal form and the helpers the parser and constructors build times with.
+  // Seconds since January 1, year 1, and the nanosecond of the second:
   int64_t Sec() const;
   int32_t Nsec() const { return static_cast<int32_t>(wall_ & kNsecMask); }
   int64_t UnixSec() const;

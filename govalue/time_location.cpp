@@ -234,6 +234,18 @@ const Location* FixedZone(std::string_view name, int offset) {
   return it->second;
 }
 
+namespace {
+
+// Caches a loaded zone; when another thread loaded the same name first, its copy wins.
+Result<const Location*> Remember(std::string_view name, const Location* loc) {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mu);
+  auto [it, inserted] = r.named.emplace(std::string(name), loc);
+  return {it->second};
+}
+
+}  // namespace
+
 Result<const Location*> LoadLocation(std::string_view name) {
   if (name.empty() || name == "UTC") return {UTC()};
   if (name == "Local") return {Local()};
@@ -253,7 +265,7 @@ Result<const Location*> LoadLocation(std::string_view name) {
     FileRead read = ReadFile(std::string(zoneinfo) + "/" + std::string(name));
     if (read.errno_value == 0) {
       auto loaded = LoadLocationFromTZData(name, read.data);
-      if (loaded.ok()) return loaded;  // not cached: $ZONEINFO may change
+      if (loaded.ok()) return Remember(name, loaded.value);
       first_error = loaded.error;
     } else if (read.errno_value != ENOENT) {
       first_error = read.error;
@@ -264,9 +276,7 @@ Result<const Location*> LoadLocation(std::string_view name) {
     if (first_error) return {nullptr, first_error};
     return loaded;
   }
-  std::lock_guard lock(r.mu);
-  auto [it, inserted] = r.named.emplace(std::string(name), loaded.value);
-  return {it->second};
+  return Remember(name, loaded.value);
 }
 
 }  // namespace govalue::gotime
