@@ -1,6 +1,8 @@
 // ParseInt, ParseUint, Atoi, ParseBool, FormatInt and FormatUint against Go's results and error texts.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "govalue/strconv.h"
 #include "govalue/tests/strconv_test_data.h"
 
@@ -48,6 +50,40 @@ TEST(StrconvParseInt, MatchesGoForEveryInputBaseAndBitSize) {
   }
   EXPECT_GT(checked, 2000);
   EXPECT_EQ(failures, 0);
+}
+
+// Replays randomInteger in atoi_gen.go.
+std::string randomInteger(SplitMix64& g) {
+  static constexpr std::string_view alphabet = "01234567890123456789000999_bBoOxXaAfFzZ+-";
+  std::uint64_t r = g.next();
+  int n = static_cast<int>(r % 24) + 1;
+  std::string b;
+  for (int i = 0; i < n; ++i) b.push_back(alphabet[g.next() % alphabet.size()]);
+  return b;
+}
+
+TEST(StrconvParseInt, RandomTextsMatchGo) {
+  std::map<int, std::string> hashes, samples;
+  for (const auto& r : readTable("atoi_random.txt")) (r[0] == "hash" ? hashes : samples)[std::stoi(r[1])] = r[2];
+  ASSERT_EQ(hashes.size(), 100u);
+  SplitMix64 g{21};
+  Fnv64 h;
+  int badChunks = 0;
+  auto add = [&h](const auto& result) { h.add(std::to_string(result.value) + "|" + errorText(result) + "\n"); };
+  for (int i = 0; i < 100000; ++i) {
+    std::string s = randomInteger(g);
+    if (auto it = samples.find(i); it != samples.end()) ASSERT_EQ(s, it->second) << "the random texts no longer match the generator";
+    add(ParseInt(s, 0, 0));
+    add(ParseInt(s, 0, 8));
+    add(ParseInt(s, 16, 32));
+    add(ParseUint(s, 0, 0));
+    add(Atoi(s));
+    if ((i + 1) % 1000 == 0) {
+      if (hex16(h.h) != hashes[i / 1000] && ++badChunks <= 5) ADD_FAILURE() << "chunk " << i / 1000 << " differs from Go";
+      h = Fnv64{};
+    }
+  }
+  EXPECT_EQ(badChunks, 0);
 }
 
 TEST(StrconvFormatInt, MatchesGoInEveryBase) {

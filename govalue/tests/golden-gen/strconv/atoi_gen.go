@@ -39,8 +39,47 @@ func errText(err error) string {
 	return err.Error()
 }
 
+// randomInteger builds the same text as the C++ test: 1 to 24 bytes of digits, prefixes, underscores and signs.
+func randomInteger(g *splitMix64) string {
+	const alphabet = "01234567890123456789000999_bBoOxXaAfFzZ+-"
+	r := g.next()
+	n := int(r%24) + 1
+	b := make([]byte, n)
+	for i := range b {
+		b[i] = alphabet[g.next()%uint64(len(alphabet))]
+	}
+	return string(b)
+}
+
+func writeRandom(path string) {
+	f, _ := os.Create(path)
+	defer f.Close()
+	w := bufio.NewWriter(f)
+	defer w.Flush()
+	fmt.Fprintln(w, "# splitmix64 seed 21, chunks of 1000 texts: FNV-1a 64 of ParseInt(s,0,0), ParseInt(s,0,8), ParseInt(s,16,32), ParseUint(s,0,0), Atoi(s) as value|error lines")
+	g := splitMix64{21}
+	h := newFnv()
+	for i := 0; i < 100000; i++ {
+		s := randomInteger(&g)
+		add := func(v interface{}, err error) { h.add(fmt.Sprintf("%d|%s\n", v, errText(err))) }
+		add(strconv.ParseInt(s, 0, 0))
+		add(strconv.ParseInt(s, 0, 8))
+		add(strconv.ParseInt(s, 16, 32))
+		add(strconv.ParseUint(s, 0, 0))
+		add(strconv.Atoi(s))
+		if i < 3 {
+			fmt.Fprintf(w, "sample\t%d\t%s\n", i, s)
+		}
+		if (i+1)%1000 == 0 {
+			fmt.Fprintf(w, "hash\t%d\t%016x\n", i/1000, h.h)
+			h = newFnv()
+		}
+	}
+}
+
 func main() {
 	dir := os.Args[1]
+	writeRandom(dir + "/atoi_random.txt")
 	f, _ := os.Create(dir + "/atoi_cases.txt")
 	defer f.Close()
 	w := bufio.NewWriter(f)
