@@ -131,7 +131,9 @@ TEST_F(AppTest, BeforeCloseOnlyDiscardsOnAnExplicitAnswer) {
     a.startup();
     a.dom_ready();
     const std::string folder = a.workspace().get()->work_dir;
-    if (c.modify) ASSERT_TRUE(a.methods().call("UpdateFileContent", Json::array({"main.go", "edited"})).ok);
+    if (c.modify) {
+      ASSERT_TRUE(a.methods().call("UpdateFileContent", Json::array({"main.go", "edited"})).ok);
+    }
     testing::ScratchDir parent;
     std::vector<std::string> answers;
     for (const auto& s : c.answers) answers.push_back(s == "<new>" ? (parent / "saved").string() : s);

@@ -34,8 +34,11 @@ TEST(MethodRegistry, CallsHandlersAndReportsFailuresAsText) {
     SCOPED_TRACE(c.method);
     CallResult r = registry.call(c.method, c.args);
     EXPECT_EQ(r.ok, c.ok);
-    if (c.ok) EXPECT_EQ(r.value, c.value);
-    else EXPECT_EQ(r.error, c.error);
+    if (c.ok) {
+      EXPECT_EQ(r.value, c.value);
+    } else {
+      EXPECT_EQ(r.error, c.error);
+    }
   }
 }
 

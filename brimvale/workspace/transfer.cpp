@@ -37,10 +37,6 @@ Status check_directory(const std::string& path) {
   return {};
 }
 
-struct BuiltEntries {
-  std::map<std::string, WorkspaceFile> files;
-};
-
 WorkspaceFile folder_entry(const ScanEntry& item) {
   WorkspaceFile f;
   f.name = item.display_name;
