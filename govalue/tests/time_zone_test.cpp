@@ -63,13 +63,22 @@ TEST(TimeZone, LoadLocationResultsAndErrorsMatchGo) {
 }
 
 TEST(TimeZone, LoadLocationCachesAndIsSafeAcrossThreads) {
-  std::vector<const Location*> seen(8);
+  std::vector<const Location*> seen(8), fixed(8), local(8);
   std::vector<std::thread> threads;
   for (size_t i = 0; i < seen.size(); ++i) {
-    threads.emplace_back([&seen, i] { seen[i] = LoadLocation("Asia/Tokyo").value; });
+    threads.emplace_back([&, i] {
+      seen[i] = LoadLocation("Asia/Tokyo").value;
+      fixed[i] = FixedZone("T", 3600);
+      local[i] = Local();
+      Date(2024, Month::July, 1, 0, 0, 0, 0, seen[i]).Format(RFC1123Z);
+    });
   }
   for (auto& t : threads) t.join();
-  for (const Location* loc : seen) EXPECT_EQ(loc, seen[0]);
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i], seen[0]);
+    EXPECT_EQ(fixed[i], fixed[0]);
+    EXPECT_EQ(local[i], local[0]);
+  }
   EXPECT_EQ(LoadLocation("Asia/Tokyo").value, seen[0]);
   EXPECT_EQ(LoadLocation("UTC").value, UTC());
   EXPECT_EQ(LoadLocation("").value, UTC());
