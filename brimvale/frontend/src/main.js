@@ -134,7 +134,7 @@ function wireEditorPush() {
     clearTimeout(pushTimer);
     pushTimer = setTimeout(async () => {
       const path = state.activeFile;
-      if (!path || state.views.notebook || specialViewShowing()) return;
+      if (!path || state.views.notebook || specialViewShowing() || !state.editor.getModel()) return;
       try {
         await call('UpdateFileContent', path, state.editor.getValue());
       } catch (err) {

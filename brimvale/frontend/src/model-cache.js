@@ -104,13 +104,13 @@ export class ModelCache {
     return moved;
   }
 
-  /** Disposes of every cached model (a workspace was opened or created). */
-  clear() {
-    for (const { model } of this.entries.values()) {
-      if (!model.isDisposed()) model.dispose();
+  /** Disposes of every cached model (a workspace was opened or created), except `keep`. */
+  clear(keep = null) {
+    for (const [path, entry] of [...this.entries]) {
+      if (entry.model === keep) continue;
+      this.forget(path);
+      if (!entry.model.isDisposed()) entry.model.dispose();
     }
-    this.entries.clear();
-    this.total = 0;
   }
 
   touch(path, entry) {

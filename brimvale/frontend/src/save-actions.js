@@ -48,7 +48,9 @@ export async function createWorkspace() {
   try {
     const folder = await call('CreateWorkspace');
     if (!folder) return;
-    modelCache.clear();
+    // The same files now live in the new folder: the editor keeps what it shows, so the next
+    // hand-over never sends the text of a disposed model.
+    modelCache.clear(state.editor?.getModel() ?? null);
     scheduleListRefresh();
     await updateWorkspaceLabel();
     notify(`Workspace created at: ${folder}`, 'success');

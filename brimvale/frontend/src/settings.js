@@ -89,8 +89,9 @@ export function changeOutputFont(delta) {
 }
 
 function applyEditorWidth() {
-  byId('editor-section').style.flex = `0 0 calc(${state.editorWidth}% - 4px)`;
-  byId('result-section').style.flex = `0 0 calc(${100 - state.editorWidth}% - 4px)`;
+  // Shares of the room beside the sidebar; the minimum widths still hold.
+  byId('editor-section').style.flex = `${state.editorWidth} 1 0px`;
+  byId('result-section').style.flex = `${100 - state.editorWidth} 1 0px`;
 }
 
 /** The splitter: the editor takes the pointer's share of the main area while it stays in (20, 80). */

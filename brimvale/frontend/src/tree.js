@@ -8,6 +8,8 @@ import { deleteFile, deleteFolder, moveEntry, renameFile, renameFolder } from '.
 
 const ROWS_PER_FRAME = 120;
 let renderCounter = 0;
+// The row whose menu is open, so a re-render in the meantime keeps it open.
+let openMenuPath = null;
 
 function rowIcon(node) {
   if (node.isDir) return icon(node.path && state.expanded.has(node.path) ? 'folder2-open' : 'folder');
@@ -20,6 +22,7 @@ function rowIcon(node) {
 
 /** Closes every open action menu. */
 export function closeActionMenus() {
+  openMenuPath = null;
   for (const menu of document.querySelectorAll('.file-actions-menu.active')) menu.classList.remove('active');
   for (const actions of document.querySelectorAll('.file-actions.open')) actions.classList.remove('open');
 }
@@ -38,8 +41,13 @@ function actionMenu(node) {
     if (!wasOpen) {
       menu.classList.add('active');
       actions.classList.add('open');
+      openMenuPath = node.path;
     }
   });
+  if (openMenuPath === node.path) {
+    menu.classList.add('active');
+    actions.classList.add('open');
+  }
   menu.addEventListener('click', (event) => {
     event.stopPropagation();
     const action = event.target.closest('[data-action]')?.dataset.action;

@@ -83,7 +83,8 @@ export async function handOverActiveText() {
     await notebookHandOver(state.activeFile);
     return;
   }
-  if (!state.editor) return;
+  // Without a model the editor shows nothing of the file; sending its empty text would wipe it.
+  if (!state.editor?.getModel()) return;
   await call('UpdateFileContent', state.activeFile, editorText());
 }
 
