@@ -170,7 +170,7 @@ Spec* Parser::ParseValueSpec(CommentGroup* doc, Token keyword, int iota) {
   if (keyword == Token::Var) {
     if (typ == nullptr && values.empty()) Error(pos, "missing variable type or initialization");
   } else if (keyword == Token::Const) {
-    if (values.empty() && (iota == 0 || typ != nullptr)) Error(pos, "missing init expr for const declaration");
+    if (values.empty() && (iota == 0 || typ != nullptr)) Error(pos, "missing constant value");
   }
 
   auto* spec = New<ValueSpec>();

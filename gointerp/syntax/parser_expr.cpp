@@ -152,11 +152,11 @@ Expr* Parser::ParseIndexOrSliceOrInstance(Expr* x) {
       s->slice3 = true;
       // Both the middle and the final index are required in a 3-index slice.
       if (index[1] == nullptr) {
-        Error(colons[0], "middle index required in 3-index slice");
+        Error(colons[0], "2nd index required in 3-index slice");
         index[1] = MakeBadExpr(colons[0] + 1, colons[1]);
       }
       if (index[2] == nullptr) {
-        Error(colons[1], "final index required in 3-index slice");
+        Error(colons[1], "3rd index required in 3-index slice");
         index[2] = MakeBadExpr(colons[1] + 1, rbrack);
       }
     }

@@ -177,44 +177,9 @@ Field* Parser::ParseFieldDecl() {
         typ = ParseType();
       }
     }
-  } else if (tok_ == Token::Mul) {
-    Pos star = pos_;
-    Next();
-    if (tok_ == Token::LParen) {
-      // *(T)
-      Error(pos_, "cannot parenthesize embedded type");
-      Next();
-      Expr* inner = ParseQualifiedIdent(nullptr);
-      if (tok_ == Token::RParen) Next();
-      auto* s = New<StarExpr>();
-      s->star = star;
-      s->x = inner;
-      typ = s;
-    } else {
-      auto* s = New<StarExpr>();
-      s->star = star;
-      s->x = ParseQualifiedIdent(nullptr);
-      typ = s;
-    }
-  } else if (tok_ == Token::LParen) {
-    Error(pos_, "cannot parenthesize embedded type");
-    Next();
-    if (tok_ == Token::Mul) {
-      Pos star = pos_;
-      Next();
-      auto* s = New<StarExpr>();
-      s->star = star;
-      s->x = ParseQualifiedIdent(nullptr);
-      typ = s;
-    } else {
-      typ = ParseQualifiedIdent(nullptr);
-    }
-    if (tok_ == Token::RParen) Next();
   } else {
-    Pos pos = pos_;
-    ErrorExpected(pos, "field name or embedded type");
-    Advance(SyncSet::kExprEnd);
-    typ = MakeBadExpr(pos, pos_);
+    // ["*"] TypeName, or a parenthesized type the checker will reject
+    typ = ParseType();
   }
   names = Take<Ident>(mark);
 
