@@ -1,6 +1,8 @@
 // Quoting against Go: every printable-range boundary rune, strings with invalid UTF-8, Unquote and UnquoteChar.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "govalue/strconv.h"
 #include "govalue/tests/strconv_test_data.h"
 
@@ -73,6 +75,41 @@ TEST(StrconvUnquote, MatchesGo) {
     ++checked;
   }
   EXPECT_GT(checked, 100);
+}
+
+// Replays randomLiteral in quote_gen.go.
+std::string randomLiteral(SplitMix64& g) {
+  static constexpr char quotes[] = "\"'`";
+  static constexpr char chars[] = "\\\\\\\"'`abfnrtvxuUq0123478aAfF9\n\r\xff\xc3\xa9\xe6\x97\xa5";
+  std::uint64_t r = g.next();
+  char q = quotes[r % 3];
+  std::string b(1, q);
+  int n = static_cast<int>((r >> 8) % 11);
+  for (int i = 0; i < n; ++i) b.push_back(chars[g.next() % (sizeof chars - 1)]);
+  if ((r >> 16) % 8 != 0) b.push_back(q);
+  return b;
+}
+
+TEST(StrconvUnquote, RandomLiteralsMatchGo) {
+  std::map<int, std::string> hashes, samples;
+  for (const auto& r : readTable("unquote_random.txt")) (r[0] == "hash" ? hashes : samples)[std::stoi(r[1])] = r[2];
+  ASSERT_EQ(hashes.size(), 100u);
+  SplitMix64 g{31};
+  Fnv64 h;
+  int badChunks = 0;
+  for (int i = 0; i < 100000; ++i) {
+    std::string s = randomLiteral(g);
+    if (auto it = samples.find(i); it != samples.end()) ASSERT_EQ(toHex(s), it->second) << "the texts no longer match the generator";
+    std::optional<std::string> out = Unquote(s);
+    std::optional<std::string_view> prefix = QuotedPrefix(s);
+    h.add(yes(out.has_value()) + "|" + toHex(out.value_or("")) + "\n" + yes(prefix.has_value()) + "|" +
+          toHex(prefix.value_or("")) + "\n");
+    if ((i + 1) % 1000 == 0) {
+      if (hex16(h.h) != hashes[i / 1000] && ++badChunks <= 5) ADD_FAILURE() << "chunk " << i / 1000 << " differs from Go";
+      h = Fnv64{};
+    }
+  }
+  EXPECT_EQ(badChunks, 0);
 }
 
 // Every valid string must come back unchanged from each quoting form.

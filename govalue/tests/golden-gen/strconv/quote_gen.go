@@ -26,6 +26,47 @@ func main() {
 	writeRunes(dir + "/quote_runes.txt")
 	writeStrings(dir + "/quote_strings.txt")
 	writeUnquote(dir + "/unquote_cases.txt")
+	writeUnquoteRandom(dir + "/unquote_random.txt")
+}
+
+// randomLiteral builds the same text as the C++ test: a quote, up to 10 bytes of escape material,
+// and usually the same quote again.
+func randomLiteral(g *splitMix64) string {
+	const quotes = "\"'`"
+	const alphabet = "\\\\\\\"'`abfnrtvxuUq0123478aAfF9\n\r\xff\xc3\xa9\xe6\x97\xa5"
+	r := g.next()
+	q := quotes[r%3]
+	b := []byte{q}
+	n := int((r >> 8) % 11)
+	for i := 0; i < n; i++ {
+		b = append(b, alphabet[g.next()%uint64(len(alphabet))])
+	}
+	if (r>>16)%8 != 0 {
+		b = append(b, q)
+	}
+	return string(b)
+}
+
+func writeUnquoteRandom(path string) {
+	f, w := create(path)
+	defer f.Close()
+	defer w.Flush()
+	fmt.Fprintln(w, "# splitmix64 seed 31, chunks of 1000 texts: FNV-1a 64 of Unquote (ok|output hex) and QuotedPrefix (ok|prefix hex) lines")
+	g := splitMix64{31}
+	h := newFnv()
+	for i := 0; i < 100000; i++ {
+		s := randomLiteral(&g)
+		out, err := strconv.Unquote(s)
+		pre, perr := strconv.QuotedPrefix(s)
+		h.add(fmt.Sprintf("%t|%s\n%t|%s\n", err == nil, hex.EncodeToString([]byte(out)), perr == nil, hex.EncodeToString([]byte(pre))))
+		if i < 3 {
+			fmt.Fprintf(w, "sample\t%d\t%s\n", i, hex.EncodeToString([]byte(s)))
+		}
+		if (i+1)%1000 == 0 {
+			fmt.Fprintf(w, "hash\t%d\t%016x\n", i/1000, h.h)
+			h = newFnv()
+		}
+	}
 }
 
 // sampleRunes: both sides of every change of IsPrint or IsGraphic, plus invalid and special runes.
