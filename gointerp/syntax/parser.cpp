@@ -1,4 +1,7 @@
 // Parser core: token stream with comment grouping, error reporting and recovery, entry points.
+#include <pthread.h>
+
+#include <cstdint>
 #include <string>
 
 #include "gointerp/syntax/parser_impl.h"
@@ -7,8 +10,23 @@ namespace gointerp::syntax {
 namespace detail {
 namespace {
 
-// Deeper nesting is refused rather than risking the native stack.
-constexpr int kMaxNestLev = 10000;
+// Nesting limit as in Go; the native stack is guarded separately below.
+constexpr int kMaxNestLev = 100000;
+
+// Stack kept free below the deepest parse frame, for the frames between two checks.
+constexpr uintptr_t kStackReserve = 64 * 1024;
+
+// Lowest address the parser's recursion may reach on this thread, or 0 when unknown.
+uintptr_t StackLimit() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+  void* addr = nullptr;
+  size_t size = 0;
+  int rc = pthread_attr_getstack(&attr, &addr, &size);
+  pthread_attr_destroy(&attr);
+  if (rc != 0 || size <= 2 * kStackReserve) return 0;
+  return reinterpret_cast<uintptr_t>(addr) + kStackReserve;
+}
 
 bool InSync(SyncSet set, Token t) {
   switch (set) {
@@ -42,6 +60,7 @@ Parser::Parser(const SourceFile& file, Arena& arena, unsigned mode, ErrorList& e
       arena_(arena),
       mode_(mode),
       errors_(errors),
+      stack_limit_(StackLimit()),
       scanner_(file.text(), this, (mode & kParseComments) != 0 ? unsigned{Scanner::kScanComments} : 0u, &arena) {
   Next();
 }
@@ -217,7 +236,9 @@ Pos Parser::SafePos(Pos pos) const {
 
 void Parser::IncNestLev() {
   nest_lev_++;
-  if (nest_lev_ > kMaxNestLev) {
+  char probe = 0;
+  // Deep input must end in an error, never in a stack overflow, whatever the thread's stack size.
+  if (nest_lev_ > kMaxNestLev || reinterpret_cast<uintptr_t>(&probe) < stack_limit_) {
     AddBailoutError(pos_, "exceeded max nesting depth");
     throw Bailout{};
   }

@@ -226,6 +226,7 @@ Expr* Parser::ParseElement() {
 }
 
 Expr* Parser::ParseLiteralValue(Expr* type) {
+  Nest nest(*this);
   Pos lbrace = Expect(Token::LBrace);
   size_t mark = Mark();
   expr_lev_++;

@@ -181,6 +181,7 @@ class Parser final : private ScanErrorSink {
   Arena& arena_;
   unsigned mode_;
   ErrorList& errors_;
+  uintptr_t stack_limit_;  // recursion below this stack address is refused
   Scanner scanner_;
 
   // Comments.
