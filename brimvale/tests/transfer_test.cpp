@@ -104,6 +104,15 @@ TEST_F(Transfer, OpenWorkspaceAtChecksThePathAndKeepsTheTemporaryFolderItOpens) 
   EXPECT_EQ(workspace_info(holder)["isTemp"], false);
   fs::remove_all(temp);
 
+  // A relative folder is kept absolute: script runs move the working directory.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path().parent_path());
+  auto rel = open_workspace_at(holder, dir.path().filename().string());
+  fs::current_path(before);
+  ASSERT_TRUE(rel.ok()) << rel.error();
+  EXPECT_EQ(rel.value(), dir.str());
+  EXPECT_EQ(workspace_info(holder)["workDir"], dir.str());
+
   ScratchDir only_folders;
   fs::create_directories(only_folders / "x/y");
   ASSERT_TRUE(open_workspace_at(holder, only_folders.str()).ok());

@@ -1,17 +1,28 @@
 // The loopback test host: the real backend behind 127.0.0.1 HTTP for browser tests of the page.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include <pthread.h>
+#include <unistd.h>
 
 #include "brimvale/app/app.h"
 #include "brimvale/bridge/scripted_dialogs.h"
 #include "brimvale/testhost/loopback_server.h"
 
 namespace {
+
+int stop_pipe[2] = {-1, -1};
+
+// Only wakes the main thread; the shutdown itself runs there.
+extern "C" void on_stop_signal(int) {
+  char byte = 1;
+  (void)!::write(stop_pipe[1], &byte, 1);
+}
 
 int parse_port(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -40,12 +51,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: brimvale-testhost [--port N]\n");
     return 2;
   }
-  // Signals are taken by sigwait below, on this thread only.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // A handler rather than a blocked signal mask: child processes of scripts must not inherit
+  // blocked signals.
+  if (::pipe2(stop_pipe, O_CLOEXEC) != 0) return 1;
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 
   brimvale::bridge::ScriptedDialogs dialogs;
   brimvale::App app(dialogs);
@@ -60,8 +73,9 @@ int main(int argc, char** argv) {
   std::printf("listening on http://127.0.0.1:%d\n", bound);
   std::fflush(stdout);
 
-  int sig = 0;
-  sigwait(&signals, &sig);
+  char byte = 0;
+  while (::read(stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+  }
   server.stop();
   app.shutdown();
   return 0;

@@ -29,6 +29,16 @@ std::string stat_error(const std::string& path) { return "stat " + path + ": " +
 
 std::string parent_of(const std::string& path) { return fs::path(path).parent_path().string(); }
 
+// Script runs switch the process's working directory, so a relative workspace folder would name
+// another place mid-run: given paths are made absolute once, here.
+std::string absolute_folder(std::string_view given) {
+  fs::path p{std::string(given)};
+  if (p.is_absolute() || p.empty()) return p.string();
+  std::error_code ec;
+  fs::path abs = fs::absolute(p, ec);
+  return ec ? p.string() : abs.lexically_normal().string();
+}
+
 // Examines a folder chosen to be opened.
 Status check_directory(const std::string& path) {
   struct stat st {};
@@ -179,7 +189,7 @@ Result<std::string> open_workspace(WorkspaceHolder& holder, bridge::Dialogs& dia
   bridge::DialogAnswer answer = dialogs.choose_folder({"Select Workspace Folder", ""});
   if (answer.failed()) return wrap("failed to select directory: ", answer.error);
   if (answer.text.empty()) return std::string();
-  const std::string folder = answer.text;
+  const std::string folder = absolute_folder(answer.text);
   if (Status s = check_directory(folder); !s) return Error{s.error()};
 
   std::vector<ScanEntry> scan = scan_folder(folder);
@@ -223,7 +233,7 @@ Result<std::string> open_workspace(WorkspaceHolder& holder, bridge::Dialogs& dia
 Result<std::string> open_workspace_at(WorkspaceHolder& holder, std::string_view folder_view) {
   auto ws = holder.get();
   if (!ws) return Error{kNotInitialized};
-  const std::string folder(folder_view);
+  const std::string folder = absolute_folder(folder_view);
   if (Status s = check_directory(folder); !s) return Error{s.error()};
   std::vector<ScanEntry> scan = scan_folder(folder);
   if (scan.empty()) return Error{std::string(kNoFiles)};
@@ -257,7 +267,7 @@ Result<std::string> create_workspace(WorkspaceHolder& holder, bridge::Dialogs& d
 Result<std::string> create_workspace_at(WorkspaceHolder& holder, std::string_view folder_view) {
   auto ws = holder.get();
   if (!ws) return Error{kNotInitialized};
-  const std::string folder(folder_view);
+  const std::string folder = absolute_folder(folder_view);
   if (Status s = make_directories(folder); !s) return wrap("failed to create workspace directory: ", s.error());
 
   std::unique_lock lock(ws->mu);
