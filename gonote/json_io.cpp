@@ -1,7 +1,9 @@
 // Go-style JSON reading over nlohmann's parser, and Go-style writing of free-form values.
 #include "gonote/json_io.h"
 
+#include <charconv>
 #include <limits>
+#include <vector>
 
 namespace gonote::json_io {
 namespace {
@@ -23,39 +25,67 @@ std::size_t ValidSequenceLength(std::string_view s, std::size_t i) {
   return 0;
 }
 
-// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD. Outside strings
-// such bytes stay syntax errors, inside them this is what Go's decoder reads.
-std::string ReplaceInvalidUTF8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      out += s[i++];
-      continue;
-    }
-    const std::size_t n = ValidSequenceLength(s, i);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(s.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
+// Go's decoder refuses documents nested deeper than this.
+constexpr int kMaxDepth = 10000;
 
-bool IsValidUTF8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t n = ValidSequenceLength(s, i);
-    if (n == 0) return false;
-    i += n;
+bool IsHex4(std::string_view s, std::size_t i) {
+  if (i + 4 > s.size()) return false;
+  for (std::size_t k = i; k < i + 4; ++k) {
+    const char c = s[k];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
   }
   return true;
+}
+
+unsigned Hex4(std::string_view s, std::size_t i) {
+  unsigned v = 0;
+  std::from_chars(s.data() + i, s.data() + i + 4, v, 16);
+  return v;
+}
+
+// The text as nlohmann's parser should see it to read what Go's decoder reads: bytes that are
+// not valid UTF-8 and unpaired UTF-16 surrogate escapes inside strings become U+FFFD (outside
+// strings the bytes stay syntax errors); nesting beyond Go's limit is refused with Go's text.
+Result<std::string> ForParser(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  bool in_string = false;
+  int depth = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const std::size_t n = ValidSequenceLength(s, i);
+      out.append(n == 0 ? std::string_view("\xEF\xBF\xBD") : s.substr(i, n));
+      i += n == 0 ? 1 : n;
+      continue;
+    }
+    if (!in_string) {
+      if (c == '"') in_string = true;
+      if ((c == '[' || c == '{') && ++depth > kMaxDepth) {
+        return Error(std::string("invalid character '") + static_cast<char>(c) + "' exceeded max depth");
+      }
+      if (c == ']' || c == '}') --depth;
+    } else if (c == '"') {
+      in_string = false;
+    } else if (c == '\\' && i + 1 < s.size()) {
+      if (s[i + 1] == 'u' && IsHex4(s, i + 2)) {
+        const unsigned u = Hex4(s, i + 2);
+        if (u >= 0xD800 && u < 0xE000) {
+          const bool paired = u < 0xDC00 && i + 8 < s.size() && s[i + 6] == '\\' && s[i + 7] == 'u' &&
+                              IsHex4(s, i + 8) && Hex4(s, i + 8) >= 0xDC00 && Hex4(s, i + 8) < 0xE000;
+          out.append(paired ? s.substr(i, 12) : std::string_view("\\ufffd"));
+          i += paired ? 12 : 6;
+          continue;
+        }
+      }
+      out.append(s.substr(i, 2));  // an escape never ends the string
+      i += 2;
+      continue;
+    }
+    out += static_cast<char>(c);
+    ++i;
+  }
+  return out;
 }
 
 // nlohmann's message without its "[json.exception.x.y] " tag; Go's words for a truncated text.
@@ -100,9 +130,10 @@ Result<Doc> ParseDocument(std::string_view bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) {
     return Error("invalid character '\xC3\xAF' looking for beginning of value");
   }
+  Result<std::string> text = ForParser(bytes);
+  if (!text) return text.error();
   try {
-    if (IsValidUTF8(bytes)) return Doc::parse(bytes);
-    return Doc::parse(ReplaceInvalidUTF8(bytes));
+    return Doc::parse(text.value());
   } catch (const nlohmann::json::exception& e) {
     return Error(ReaderMessage(e.what()));
   }
@@ -176,48 +207,104 @@ bool Decoder::Array(const Doc& v, const Site& site, std::string_view go_type) {
   return false;
 }
 
-nlohmann::json ToAny(const Doc& v) {
-  switch (v.type()) {
-    case Doc::value_t::object: {
-      nlohmann::json out = nlohmann::json::object();
-      for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = ToAny(it.value());
-      return out;
+// Both walks below keep their own stack: documents may nest as deep as Go reads them (10000
+// levels), too deep for recursion on a worker thread's stack.
+
+nlohmann::json ToAny(const Doc& root) {
+  struct Frame {
+    const Doc* source;
+    Doc::const_iterator next;
+    nlohmann::json* target;
+  };
+  std::vector<Frame> stack;
+  auto convert = [&stack](const Doc& v, nlohmann::json& target) {
+    switch (v.type()) {
+      case Doc::value_t::object:
+        target = nlohmann::json::object();
+        stack.push_back({&v, v.cbegin(), &target});
+        return;
+      case Doc::value_t::array:
+        target = nlohmann::json::array();
+        target.get_ref<nlohmann::json::array_t&>().reserve(v.size());
+        stack.push_back({&v, v.cbegin(), &target});
+        return;
+      case Doc::value_t::number_integer: target = static_cast<double>(v.get<std::int64_t>()); return;
+      case Doc::value_t::number_unsigned: target = static_cast<double>(v.get<std::uint64_t>()); return;
+      case Doc::value_t::number_float: target = v.get<double>(); return;
+      case Doc::value_t::string: target = v.get<std::string>(); return;
+      case Doc::value_t::boolean: target = v.get<bool>(); return;
+      default: target = nullptr; return;
     }
-    case Doc::value_t::array: {
-      nlohmann::json out = nlohmann::json::array();
-      for (const auto& e : v) out.push_back(ToAny(e));
-      return out;
+  };
+  nlohmann::json result;
+  convert(root, result);
+  // Children are finished before their next sibling is added, so targets stay in place.
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.source->cend()) {
+      stack.pop_back();
+      continue;
     }
-    case Doc::value_t::number_integer: return static_cast<double>(v.get<std::int64_t>());
-    case Doc::value_t::number_unsigned: return static_cast<double>(v.get<std::uint64_t>());
-    case Doc::value_t::number_float: return v.get<double>();
-    case Doc::value_t::string: return v.get<std::string>();
-    case Doc::value_t::boolean: return v.get<bool>();
-    default: return nullptr;
+    const auto it = top.next++;
+    nlohmann::json& parent = *top.target;
+    if (top.source->is_object()) {
+      convert(it.value(), parent[it.key()]);
+    } else {
+      parent.push_back(nullptr);
+      convert(it.value(), parent.back());
+    }
   }
+  return result;
 }
 
-void WriteAny(govalue::json::Writer& w, const nlohmann::json& v) {
+namespace {
+
+void WriteScalar(govalue::json::Writer& w, const nlohmann::json& v) {
   switch (v.type()) {
-    case nlohmann::json::value_t::object:
-      w.BeginObject();
-      for (auto it = v.begin(); it != v.end(); ++it) {
-        w.Key(it.key());
-        WriteAny(w, it.value());
-      }
-      w.EndObject();
-      return;
-    case nlohmann::json::value_t::array:
-      w.BeginArray();
-      for (const auto& e : v) WriteAny(w, e);
-      w.EndArray();
-      return;
     case nlohmann::json::value_t::number_integer: w.Int(v.get<std::int64_t>()); return;
     case nlohmann::json::value_t::number_unsigned: w.Uint(v.get<std::uint64_t>()); return;
     case nlohmann::json::value_t::number_float: w.Float64(v.get<double>()); return;
     case nlohmann::json::value_t::string: w.String(v.get_ref<const std::string&>()); return;
     case nlohmann::json::value_t::boolean: w.Bool(v.get<bool>()); return;
     default: w.Null(); return;
+  }
+}
+
+}  // namespace
+
+void WriteAny(govalue::json::Writer& w, const nlohmann::json& root) {
+  struct Frame {
+    const nlohmann::json* node;
+    nlohmann::json::const_iterator next;
+  };
+  std::vector<Frame> stack;
+  auto open = [&](const nlohmann::json& v) {
+    if (v.is_object()) {
+      w.BeginObject();
+    } else if (v.is_array()) {
+      w.BeginArray();
+    } else {
+      WriteScalar(w, v);
+      return;
+    }
+    stack.push_back({&v, v.cbegin()});
+  };
+  open(root);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const bool object = top.node->is_object();
+    if (top.next == top.node->cend()) {
+      if (object) {
+        w.EndObject();
+      } else {
+        w.EndArray();
+      }
+      stack.pop_back();
+      continue;
+    }
+    const auto it = top.next++;
+    if (object) w.Key(it.key());
+    open(it.value());
   }
 }
 

@@ -168,6 +168,34 @@ TEST(GonoteFormat, UnreadableTextWrapsTheReadersError) {
   EXPECT_EQ(Parse("   ").error().message(), "invalid gonote json: unexpected end of JSON input");
 }
 
+// Texts Go's decoder reads although they are not strictly valid, read the same way here.
+TEST(GonoteFormat, UnpairedSurrogatesReadAsReplacementCharacter) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"(\ud800\ud800x\udc00\ud83d\ude00)", "\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {R"(\\ud800)", "\\ud800"},  // an escaped backslash, not an escape
+      {R"(a\"\ud83d)", "a\"\xEF\xBF\xBD"},
+  };
+  for (const auto& [source, want] : cases) {
+    Result<Notebook> nb = Parse(std::string(R"({"cells":[{"language":"go","source":")") + source + "\"}]}");
+    ASSERT_TRUE(nb.ok()) << source << ": " << nb.error().message();
+    EXPECT_EQ(nb.value().cells[0].source, want) << source;
+  }
+}
+
+TEST(GonoteFormat, NestingDeeperThanGosLimitIsRefused) {
+  auto nested = [](int arrays) {
+    return R"({"cells":[{"language":"go"}],"metadata":{"a":)" + std::string(arrays, '[') + std::string(arrays, ']') +
+           "}}";
+  };
+  // The document, the metadata and 9998 lists make 10000 levels: the most Go reads.
+  Result<Notebook> deepest = Parse(nested(9998));
+  ASSERT_TRUE(deepest.ok()) << deepest.error().message();
+  EXPECT_TRUE(Marshal(deepest.value()).ok());
+  Result<Notebook> too_deep = Parse(nested(9999));
+  ASSERT_FALSE(too_deep.ok());
+  EXPECT_EQ(too_deep.error().message(), "invalid gonote json: invalid character '[' exceeded max depth");
+}
+
 // Values of the wrong kind fail the read with Go's own decoding message.
 TEST(GonoteFormat, WrongKindsFailWithGosMessage) {
   std::ifstream in(DataDir() / "format/type-errors.txt");
