@@ -3,6 +3,7 @@
 
 #include <utf8proc.h>
 
+#include <cstdio>
 #include <string>
 
 namespace gointerp::syntax {
@@ -101,6 +102,18 @@ bool IsUnicodeSpace(int32_t r) {
     default:
       return r >= 0x2000 && r <= 0x200A;
   }
+}
+
+std::string DescribeRune(int32_t r) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(r));
+  std::string s = buf;
+  if (r >= 0 && IsUnicodeGraphic(r)) {
+    s += " '";
+    AppendRune(s, r);
+    s += "'";
+  }
+  return s;
 }
 
 }  // namespace gointerp::syntax

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace gointerp::syntax {
@@ -26,5 +27,8 @@ bool IsUnicodeLetter(int32_t r);   // categories Lu, Ll, Lt, Lm, Lo
 bool IsUnicodeDigit(int32_t r);    // category Nd
 bool IsUnicodeGraphic(int32_t r);  // letters, marks, numbers, punctuation, symbols, space separators
 bool IsUnicodeSpace(int32_t r);    // Go's definition of white space
+
+// "U+0041 'A'": the code point, and the character itself when it is printable.
+std::string DescribeRune(int32_t r);
 
 }  // namespace gointerp::syntax

@@ -13,17 +13,27 @@
 namespace gointerp::tools {
 namespace {
 
-// Reads a whole file; on failure returns false with Go's style of message in `error`.
+// The system's error text in Go's spelling: "no such file or directory".
+std::string ErrnoText(int err) {
+  std::string s = std::strerror(err);
+  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+  return s;
+}
+
+// Reads a whole file; on failure returns false with a message as gofmt words it.
 bool ReadFile(const char* path, std::string& out, std::string& error) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("open ") + path + ": " + std::strerror(errno);
+  struct stat st {};
+  if (::stat(path, &st) != 0) {
+    error = std::string("stat ") + path + ": " + ErrnoText(errno);
     return false;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  if (S_ISDIR(st.st_mode)) {
     error = std::string("read ") + path + ": is a directory";
+    return false;
+  }
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("open ") + path + ": " + ErrnoText(errno);
     return false;
   }
   out.clear();
@@ -33,7 +43,7 @@ bool ReadFile(const char* path, std::string& out, std::string& error) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = std::string("read ") + path + ": " + std::strerror(errno);
+      error = std::string("read ") + path + ": " + ErrnoText(errno);
       ::close(fd);
       return false;
     }
