@@ -39,7 +39,7 @@ export async function launchBrowser() {
  * Opens the page at the host's address and waits until the workspace is shown.
  * Console errors and page errors are collected in `errors`.
  */
-export async function openPage(context, url) {
+export async function openPage(context, url, wait = true) {
   const page = context.pages()[0] ?? (await context.newPage());
   const errors = [];
   page.on('console', (message) => {
@@ -47,7 +47,7 @@ export async function openPage(context, url) {
   });
   page.on('pageerror', (err) => errors.push(String(err)));
   await page.goto(url);
-  await waitForWorkspace(page);
+  if (wait) await waitForWorkspace(page);
   return { page, errors };
 }
 

@@ -30,6 +30,7 @@ export class MockBackend {
     this.calls = [];
     this.failures = new Map(); // method -> error text, for one call
     this.delays = new Map(); // method -> milliseconds
+    this.emptyListings = 0; // listings answered empty, as while the workspace is still being made
   }
 
   entry(p) {
@@ -84,7 +85,13 @@ export class MockBackend {
         this.files.set(name, fileEntry(name, text));
         return name;
       },
-      GetWorkspaceFiles: () => this.list(),
+      GetWorkspaceFiles: () => {
+        if (this.emptyListings > 0) {
+          this.emptyListings--;
+          return [];
+        }
+        return this.list();
+      },
       GetActiveFile: () => this.active,
       SetActiveFile: (p) => { this.entry(p); this.active = p; return null; },
       GetFileContent: (p) => {

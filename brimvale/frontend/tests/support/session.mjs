@@ -2,12 +2,17 @@
 import { launchBrowser, openPage } from './browser.mjs';
 import { startHost } from './host.mjs';
 
-/** Runs `body` with { host, page, errors, context }, then tears everything down. */
+/**
+ * Runs `body` with { host, page, errors, context }, then tears everything down.
+ * Options: mock (always use the mock host), prepare(host) before the page opens, wait (false:
+ * do not wait for the workspace to show).
+ */
 export async function withPage(options, body) {
   const host = await startHost(options);
   const browser = await launchBrowser();
   try {
-    const { page, errors } = await openPage(browser.context, host.url);
+    await options.prepare?.(host);
+    const { page, errors } = await openPage(browser.context, host.url, options.wait ?? true);
     await body({ host, page, errors, context: browser.context });
   } finally {
     await browser.close();
