@@ -96,6 +96,27 @@ TEST(TimeTZif, Version1UsesThe32BitBlock) {
   }
 }
 
+// Before the first change: zone 0 when no change uses it; otherwise, when the first change
+// goes to daylight time, the nearest standard zone listed before that one.
+TEST(TimeTZif, ZoneBeforeTheFirstChange) {
+  const std::string abbrevs("AAA\0BBB\0CCC\0", 12);
+  struct Case {
+    TZifBlock block;
+    std::string_view expected;
+  };
+  const Case cases[] = {
+      {{{1000, 2000}, {2, 0}, {{0, false, 0}, {3600, false, 4}, {7200, true, 8}}, abbrevs}, "BBB"},
+      {{{1000, 2000}, {1, 0}, {{0, false, 0}, {3600, false, 4}, {7200, true, 8}}, abbrevs}, "AAA"},
+      {{{1000}, {1}, {{7200, true, 8}, {3600, false, 4}}, abbrevs}, "CCC"},
+      {{{1000, 2000}, {0, 1}, {{7200, true, 8}, {3600, true, 0}, {0, false, 4}}, abbrevs}, "BBB"},
+  };
+  for (const Case& c : cases) {
+    auto loaded = LoadLocationFromTZData("Test/First", MakeTZif(0, c.block, {}, ""));
+    ASSERT_TRUE(loaded.ok()) << *loaded.error;
+    EXPECT_EQ(loaded.value->Lookup(999).name, c.expected);
+  }
+}
+
 TEST(TimeTZif, LaterVersionsUseThe64BitBlockAndTheFooterRule) {
   for (char version : {'2', '3'}) {
     auto loaded = LoadLocationFromTZData("Test/V2", MakeTZif(version, kDecoy, kEastern, "EST5EDT,M3.2.0,M11.1.0"));
