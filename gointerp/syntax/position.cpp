@@ -7,16 +7,18 @@
 namespace gointerp::syntax {
 
 std::string Position::String() const {
-  std::string s = filename;
+  if (filename.empty() && !IsValid()) return std::string(1, '-');
+  std::string s;
+  s.reserve(filename.size() + 24);
+  s.append(filename);
   if (IsValid()) {
-    if (!s.empty()) s += ':';
-    s += std::to_string(line);
+    if (!s.empty()) s.push_back(':');
+    s.append(std::to_string(line));
     if (column != 0) {
-      s += ':';
-      s += std::to_string(column);
+      s.push_back(':');
+      s.append(std::to_string(column));
     }
   }
-  if (s.empty()) s = "-";
   return s;
 }
 

@@ -31,6 +31,14 @@ TEST(SyntaxApi, ImportsOnlyStopsAfterImportsAndKeepsSpecs) {
   EXPECT_EQ(tree.TextOf(tree.file()->imports[2]), "\"fmt\"");
 }
 
+TEST(SyntaxApi, PackageClauseOnlyStopsAfterTheName) {
+  SyntaxTree tree = ParseFile("p.go", "package p\nimport \"fmt\"\nfunc {\n", kPackageClauseOnly);
+  ASSERT_TRUE(tree.ok()) << tree.errors().Error();
+  EXPECT_EQ(tree.file()->name->name, "p");
+  EXPECT_TRUE(tree.file()->decls.empty());
+  EXPECT_TRUE(tree.file()->imports.empty());
+}
+
 TEST(SyntaxApi, ErrorTextCarriesFileLineAndColumn) {
   SyntaxTree tree = ParseFile("imports.go", "package main\nimport \"fmt\" x\n", kImportsOnly);
   ASSERT_FALSE(tree.ok());
