@@ -74,7 +74,7 @@ TEST(GonoteFormat, ReadingKeepsValuesAndMatchesKeysWithoutCase) {
   EXPECT_EQ(n.cells[2].source, "");
   EXPECT_EQ(n.cells[2].error, "e");
   // Metadata is carried as Go reads it into `any`: numbers as float64.
-  ASSERT_EQ(n.metadata.size(), 4u);
+  ASSERT_EQ(n.metadata.size(), 6u);
   const nlohmann::json& list = n.metadata.at("z").at("b");
   EXPECT_TRUE(list[0].is_number_float());
   EXPECT_EQ(list[6].get<double>(), 12345678901234567890.0);
