@@ -144,8 +144,11 @@ class SliceObj final : public Object {
   static SliceObj* make(const Type* elem, int64_t len, int64_t cap);
 
   Box* backing() const { return backing_.get(); }
-  const Type* elem() const { return backing_->type(); }
-  size_t itemWords() const { return backing_ ? backing_->type()->valueWords() : 1; }
+  // The backing box is a run of items, or an array's own box when an array is sliced.
+  const Type* elem() const {
+    return backing_->form() == Box::Form::Array ? backing_->type()->underlying()->elem() : backing_->type();
+  }
+  size_t itemWords() const { return backing_ ? elem()->valueWords() : 1; }
   Word* ptr() const { return ptr_; }
   int64_t len() const { return len_; }
   int64_t cap() const { return cap_; }

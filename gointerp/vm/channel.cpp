@@ -1,0 +1,338 @@
+// This file implements channel send, receive, close and select with parked goroutines.
+#include "gointerp/vm/channel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+#include "gointerp/vm/errors.h"
+#include "gointerp/vm/runtime.h"
+
+namespace gointerp::vm {
+
+using govalue::copyWords;
+using govalue::destroyWords;
+using govalue::zeroWords;
+
+ChanObj::ChanObj(const Type* t, int64_t cap)
+    : Object(govalue::ObjKind::Chan), type_(t), elem_(t->underlying()->elem()),
+      ew_(t->underlying()->elem()->valueWords()), cap_(cap) {
+  buf.resize(size_t(cap) * ew_);
+}
+
+ChanObj* ChanObj::make(const Type* chanType, int64_t capacity) {
+  if (capacity < 0 || capacity > (int64_t(1) << 40)) panicPlain("makechan: size out of range");
+  return new ChanObj(chanType, capacity);
+}
+
+ChanObj::~ChanObj() {
+  for (int64_t i = 0; i < count; ++i) destroyWords(elem_, buf.data() + ((head + i) % cap_) * ew_);
+}
+
+int64_t ChanObj::length() {
+  std::lock_guard<std::mutex> lock(mu);
+  return count;
+}
+
+namespace {
+
+// With ch->mu held: completes a send of v if a receiver waits or the buffer has room.
+bool trySend(ChanObj* ch, const Word* v) {
+  const uint32_t ew = ch->elemWords();
+  while (!ch->recvq.empty()) {
+    ChanWaiter* w = ch->recvq.front();
+    ch->recvq.pop_front();
+    if (!w->claim()) continue;
+    copyWords(ch->elem(), w->slot, v);
+    w->delivered = true;
+    w->g->unpark();
+    return true;
+  }
+  if (ch->count < ch->capacity()) {
+    int64_t tail = (ch->head + ch->count) % ch->capacity();
+    copyWords(ch->elem(), ch->buf.data() + tail * ew, v);
+    ++ch->count;
+    return true;
+  }
+  return false;
+}
+
+// With ch->mu held: completes a receive into dst (uninitialised words) if possible.
+bool tryRecv(ChanObj* ch, Word* dst, bool* ok) {
+  const uint32_t ew = ch->elemWords();
+  if (ch->count > 0) {
+    std::memcpy(dst, ch->buf.data() + ch->head * ew, ew * sizeof(Word));
+    ch->head = (ch->head + 1) % ch->capacity();
+    --ch->count;
+    // A waiting sender moves its value into the freed place.
+    while (!ch->sendq.empty()) {
+      ChanWaiter* w = ch->sendq.front();
+      ch->sendq.pop_front();
+      if (!w->claim()) continue;
+      int64_t tail = (ch->head + ch->count) % ch->capacity();
+      std::memcpy(ch->buf.data() + tail * ew, w->slot, ew * sizeof(Word));
+      std::memset(static_cast<void*>(w->slot), 0, sizeof(w->slot));
+      ++ch->count;
+      w->g->unpark();
+      break;
+    }
+    *ok = true;
+    return true;
+  }
+  while (!ch->sendq.empty()) {
+    ChanWaiter* w = ch->sendq.front();
+    ch->sendq.pop_front();
+    if (!w->claim()) continue;
+    std::memcpy(dst, w->slot, ew * sizeof(Word));
+    std::memset(static_cast<void*>(w->slot), 0, sizeof(w->slot));
+    w->g->unpark();
+    *ok = true;
+    return true;
+  }
+  if (ch->closed) {
+    zeroWords(ch->elem(), dst);
+    *ok = false;
+    return true;
+  }
+  return false;
+}
+
+// Distinct channels locked in address order, so that selects never deadlock each other.
+class LockSet {
+ public:
+  void add(ChanObj* c) {
+    if (c) chans_.push_back(c);
+  }
+  void seal() {
+    std::sort(chans_.begin(), chans_.end());
+    chans_.erase(std::unique(chans_.begin(), chans_.end()), chans_.end());
+  }
+  void lock() {
+    for (ChanObj* c : chans_) c->mu.lock();
+  }
+  void unlock() {
+    for (auto it = chans_.rbegin(); it != chans_.rend(); ++it) (*it)->mu.unlock();
+  }
+
+ private:
+  std::vector<ChanObj*> chans_;
+};
+
+struct Post {
+  ChanObj* ch;
+  ChanWaiter* w;
+  bool send;
+};
+
+// Called with the locks held: posts the waiters, unlocks, and parks until one
+// of them is claimed. Returns the claimed case. A stop withdraws the waiters.
+int blockOn(Goroutine& g, std::vector<Post>& posts, LockSet& locks, std::atomic<int>& done) {
+  g.prepareToPark();
+  for (Post& p : posts) (p.send ? p.ch->sendq : p.ch->recvq).push_back(p.w);
+  locks.unlock();
+  for (;;) {
+    g.park();
+    if (done.load(std::memory_order_acquire) != -1) break;
+    if (g.stopRequested()) {
+      locks.lock();
+      int expected = -1;
+      bool withdrawn = done.compare_exchange_strong(expected, -2);
+      if (withdrawn) {
+        for (Post& p : posts) std::erase(p.send ? p.ch->sendq : p.ch->recvq, p.w);
+      }
+      locks.unlock();
+      if (withdrawn) {
+        for (Post& p : posts) {
+          if (p.send) destroyWords(p.ch->elem(), p.w->slot);
+        }
+        g.throwStopped();
+      }
+      break;
+    }
+    g.prepareToPark();
+    if (done.load(std::memory_order_acquire) != -1) break;
+  }
+  locks.lock();
+  for (Post& p : posts) std::erase(p.send ? p.ch->sendq : p.ch->recvq, p.w);
+  locks.unlock();
+  return done.load(std::memory_order_acquire);
+}
+
+[[noreturn]] void blockForever(Goroutine& g) {
+  for (;;) {
+    g.prepareToPark();
+    g.park();
+    g.checkStop();
+  }
+}
+
+// Moves a received value (uninitialised words in src) into a register.
+void deliverTo(const Type* elem, Word* dst, Word* src) {
+  destroyWords(elem, dst);
+  std::memcpy(dst, src, elem->valueWords() * sizeof(Word));
+}
+
+}  // namespace
+
+void chanSend(Goroutine& g, ChanObj* ch, const Word* v) {
+  if (!ch) blockForever(g);
+  std::atomic<int> done{-1};
+  ChanWaiter w;
+  {
+    ch->mu.lock();
+    if (ch->closed) {
+      ch->mu.unlock();
+      panicPlain("send on closed channel");
+    }
+    if (trySend(ch, v)) {
+      ch->mu.unlock();
+      return;
+    }
+    w.g = &g;
+    w.done = &done;
+    copyWords(ch->elem(), w.slot, v);
+  }
+  LockSet locks;
+  locks.add(ch);
+  locks.seal();
+  std::vector<Post> posts{{ch, &w, true}};
+  blockOn(g, posts, locks, done);
+  if (w.closed) {
+    destroyWords(ch->elem(), w.slot);
+    panicPlain("send on closed channel");
+  }
+}
+
+void chanRecv(Goroutine& g, ChanObj* ch, Word* dst, bool* ok) {
+  if (!ch) blockForever(g);
+  std::atomic<int> done{-1};
+  ChanWaiter w;
+  Word tmp[2];
+  bool got = false;
+  ch->mu.lock();
+  if (tryRecv(ch, tmp, &got)) {
+    ch->mu.unlock();
+    deliverTo(ch->elem(), dst, tmp);
+    if (ok) *ok = got;
+    return;
+  }
+  w.g = &g;
+  w.done = &done;
+  LockSet locks;
+  locks.add(ch);
+  locks.seal();
+  std::vector<Post> posts{{ch, &w, false}};
+  blockOn(g, posts, locks, done);
+  if (!w.delivered) zeroWords(ch->elem(), w.slot);
+  deliverTo(ch->elem(), dst, w.slot);
+  if (ok) *ok = w.delivered;
+}
+
+void chanClose(ChanObj* ch) {
+  if (!ch) panicPlain("close of nil channel");
+  std::lock_guard<std::mutex> lock(ch->mu);
+  if (ch->closed) panicPlain("close of closed channel");
+  ch->closed = true;
+  for (ChanWaiter* w : ch->recvq) {
+    if (!w->claim()) continue;
+    w->closed = true;
+    w->delivered = false;
+    w->g->unpark();
+  }
+  ch->recvq.clear();
+  for (ChanWaiter* w : ch->sendq) {
+    if (!w->claim()) continue;
+    w->closed = true;
+    w->g->unpark();
+  }
+  ch->sendq.clear();
+}
+
+int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
+  const size_t n = table.cases.size();
+  LockSet locks;
+  for (const SelectCase& c : table.cases) locks.add(static_cast<ChanObj*>(base[c.chan].w0.obj));
+  locks.seal();
+
+  // Ready cases are polled in a random order, as Go picks among them uniformly.
+  thread_local std::minstd_rand rng{std::random_device{}()};
+  std::vector<uint32_t> order(n);
+  for (uint32_t i = 0; i < n; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), rng);
+
+  auto finishRecv = [&](const SelectCase& c, Word* got, bool ok) {
+    if (c.value != 0xFFFF) {
+      deliverTo(c.elem, &base[c.value].w0, got);
+    } else {
+      destroyWords(c.elem, got);
+    }
+    if (c.ok != 0xFFFF) base[c.ok].w0.u = ok;
+  };
+
+  locks.lock();
+  for (uint32_t i : order) {
+    const SelectCase& c = table.cases[i];
+    auto* ch = static_cast<ChanObj*>(base[c.chan].w0.obj);
+    if (!ch) continue;
+    if (c.dir == SelectCase::Dir::Send) {
+      if (ch->closed) {
+        locks.unlock();
+        panicPlain("send on closed channel");
+      }
+      if (trySend(ch, &base[c.value].w0)) {
+        locks.unlock();
+        return int(i);
+      }
+    } else {
+      Word tmp[2];
+      bool ok = false;
+      if (tryRecv(ch, tmp, &ok)) {
+        locks.unlock();
+        finishRecv(c, tmp, ok);
+        return int(i);
+      }
+    }
+  }
+  if (table.hasDefault) {
+    locks.unlock();
+    return -1;
+  }
+
+  std::atomic<int> done{-1};
+  std::vector<ChanWaiter> waiters(n);
+  std::vector<Post> posts;
+  for (uint32_t i = 0; i < n; ++i) {
+    const SelectCase& c = table.cases[i];
+    auto* ch = static_cast<ChanObj*>(base[c.chan].w0.obj);
+    if (!ch) continue;
+    ChanWaiter& w = waiters[i];
+    w.g = &g;
+    w.done = &done;
+    w.caseIndex = int(i);
+    bool send = c.dir == SelectCase::Dir::Send;
+    if (send) copyWords(c.elem, w.slot, &base[c.value].w0);
+    posts.push_back(Post{ch, &w, send});
+  }
+  if (posts.empty()) {
+    locks.unlock();
+    blockForever(g);
+  }
+  int chosen = blockOn(g, posts, locks, done);
+  for (Post& p : posts) {
+    if (p.send && p.w->caseIndex != chosen) destroyWords(p.ch->elem(), p.w->slot);
+  }
+  const SelectCase& c = table.cases[size_t(chosen)];
+  ChanWaiter& w = waiters[size_t(chosen)];
+  if (c.dir == SelectCase::Dir::Send) {
+    if (w.closed) {
+      destroyWords(c.elem, w.slot);
+      panicPlain("send on closed channel");
+    }
+  } else {
+    if (!w.delivered) zeroWords(c.elem, w.slot);
+    finishRecv(c, w.slot, w.delivered);
+  }
+  return chosen;
+}
+
+}  // namespace gointerp::vm

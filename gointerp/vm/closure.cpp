@@ -1,0 +1,136 @@
+// This file implements closures and calls that cross between compiled code, native code and C++.
+#include "gointerp/vm/closure.h"
+
+#include <typeinfo>
+
+#include "gointerp/vm/slowpath.h"
+
+namespace gointerp::vm {
+
+using govalue::Value;
+
+Closure::Closure(std::shared_ptr<Runtime> rt, std::shared_ptr<const Proto> proto)
+    : FuncObj(proto->signature), rt_(std::move(rt)), proto_(std::move(proto)) {}
+
+Closure::~Closure() {
+  for (Upvalue& u : upvals) {
+    if (u.ref) govalue::releaseObj(u.word.obj);
+  }
+}
+
+bool Closure::is(const govalue::FuncObj* f) { return typeid(*f) == typeid(Closure); }
+
+std::vector<Value> Closure::call(std::span<const Value> args) const {
+  Goroutine* g = Goroutine::current();
+  if (g && &g->runtime() == rt_.get()) {
+    try {
+      return callFunc(*g, *this, args);
+    } catch (GoPanic& e) {
+      // The panic leaves this goroutine's bookkeeping: C++ may handle it.
+      if (!e.recorded || g->panics.empty()) throw;
+      Value v = g->panics.back().value;
+      g->panics.pop_back();
+      throw GoPanic(std::move(v));
+    }
+  }
+  // A foreign thread: run as a temporary goroutine.
+  auto tg = std::make_shared<Goroutine>(*rt_, rt_->nextGoroutineId(), std::make_shared<StopToken>());
+  rt_->attach(tg);
+  Goroutine* saved = Goroutine::current();
+  Goroutine::setCurrent(tg.get());
+  struct Restore {
+    Runtime& rt;
+    Goroutine& g;
+    Goroutine* saved;
+    ~Restore() {
+      g.panics.clear();
+      g.defers.clear();
+      Goroutine::setCurrent(saved);
+      rt.detach(g);
+    }
+  } restore{*rt_, *tg, saved};
+  try {
+    return callFunc(*tg, *this, args);
+  } catch (GoPanic& e) {
+    if (!e.recorded || tg->panics.empty()) throw;
+    Value v = tg->panics.back().value;
+    throw GoPanic(std::move(v));
+  }
+}
+
+std::vector<Value> callFunc(Goroutine& g, const govalue::FuncObj& fn, std::span<const Value> args,
+                            uint8_t frameFlags) {
+  if (!Closure::is(&fn)) return fn.call(args);
+  const auto& c = static_cast<const Closure&>(fn);
+  const Proto* p = c.proto();
+  const Type* sig = p->signature;
+  Reg* w = stackTop(g);
+  if (w + p->numRegs + 1 > g.stackLimit()) stackOverflow();
+  auto params = sig->params();
+  for (size_t i = 0; i < params.size(); ++i) {
+    w[i] = Reg{};
+    if (i < args.size()) {
+      args[i].toWords(params[i], &w[i].w0);
+    } else {
+      govalue::zeroWords(params[i], &w[i].w0);
+    }
+  }
+  execute(g, p, const_cast<Closure*>(&c), w, frameFlags);
+  std::vector<Value> results;
+  auto rts = sig->results();
+  results.reserve(rts.size());
+  for (size_t i = 0; i < rts.size(); ++i) {
+    results.push_back(Value::fromWords(rts[i], &w[i].w0));
+    govalue::destroyWords(rts[i], &w[i].w0);
+  }
+  return results;
+}
+
+std::vector<Value> takeArguments(const Type* sig, Reg* window, bool) {
+  std::vector<Value> args;
+  auto params = sig->params();
+  args.reserve(params.size());
+  for (size_t i = 0; i < params.size(); ++i) {
+    args.push_back(Value::fromWords(params[i], &window[i].w0));
+    govalue::destroyWords(params[i], &window[i].w0);
+    window[i] = Reg{};
+  }
+  return args;
+}
+
+void callFuncObjOnWindow(Goroutine&, govalue::FuncObj* fn, Reg* window) {
+  govalue::Ref<govalue::FuncObj> keep(fn);
+  std::vector<Value> args = takeArguments(fn->signature(), window, false);
+  std::vector<Value> results = fn->call(args);
+  auto rts = fn->signature()->results();
+  for (size_t i = 0; i < rts.size() && i < results.size(); ++i) {
+    window[i] = Reg{};
+    results[i].toWords(rts[i], &window[i].w0);
+  }
+}
+
+Closure* makeClosure(Goroutine& g, const Proto& parent, uint32_t protoIndex, Closure*, Reg* base) {
+  const std::shared_ptr<Proto>& p = parent.protos[protoIndex];
+  auto* c = new Closure(g.runtime().shared_from_this(), p);
+  c->upvals.reserve(p->captures.size());
+  for (const Proto::Capture& cap : p->captures) {
+    Word w = base[cap.reg].w0;
+    if (cap.ref) govalue::retainObj(w.obj);
+    c->upvals.push_back(Closure::Upvalue{w, cap.ref});
+  }
+  c->retain();
+  return c;
+}
+
+govalue::FuncObj* functionValue(Goroutine& g, FuncSlot& slot) {
+  std::lock_guard<std::mutex> lock(slot.valueMu);
+  if (!slot.value) slot.value = govalue::Ref<govalue::FuncObj>(new Closure(g.runtime().shared_from_this(), slot.current()));
+  return slot.value.get();
+}
+
+void stackOverflow() {
+  throw Stopped(Stopped::Reason::Fatal,
+                "runtime: goroutine stack exceeds 1000000000-byte limit\nfatal error: stack overflow", 2);
+}
+
+}  // namespace gointerp::vm

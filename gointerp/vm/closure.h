@@ -1,0 +1,55 @@
+// Script function values (closures) and the entry points that run compiled code.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "govalue/func.h"
+#include "govalue/value.h"
+#include "gointerp/vm/proto.h"
+#include "gointerp/vm/runtime.h"
+
+namespace gointerp::vm {
+
+// A compiled function with its captured variables. It keeps its runtime
+// alive and may be called from any thread (as a temporary goroutine).
+class Closure final : public govalue::FuncObj {
+ public:
+  Closure(std::shared_ptr<Runtime> rt, std::shared_ptr<const Proto> proto);
+  ~Closure() override;
+
+  const Proto* proto() const { return proto_.get(); }
+  Runtime& runtime() const { return *rt_; }
+
+  // Captured words: references (cells, strings, functions...) are retained.
+  struct Upvalue {
+    Word word;
+    bool ref;
+  };
+  std::vector<Upvalue> upvals;
+
+  std::vector<govalue::Value> call(std::span<const govalue::Value> args) const override;
+
+  static bool is(const govalue::FuncObj* f);
+
+ private:
+  std::shared_ptr<Runtime> rt_;
+  std::shared_ptr<const Proto> proto_;
+};
+
+// Runs proto (with closure c, may be null) on g with its frame at window,
+// where the arguments already are; results are left in window[0...].
+void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t frameFlags = 0);
+
+// Calls any function value on g with argument values; returns the results.
+std::vector<govalue::Value> callFunc(Goroutine& g, const govalue::FuncObj& fn, std::span<const govalue::Value> args,
+                                     uint8_t frameFlags = 0);
+
+// The first free register above the running frame (where nested calls put their frames).
+Reg* stackTop(Goroutine& g);
+
+// Frame clean-up: releases the references a frame's registers hold.
+void releaseFrameRegisters(const Proto* p, Reg* base);
+
+}  // namespace gointerp::vm

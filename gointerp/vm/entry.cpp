@@ -1,0 +1,41 @@
+// This file implements running a function as the main goroutine of an evaluation.
+#include "gointerp/vm/entry.h"
+
+#include "gointerp/vm/closure.h"
+
+namespace gointerp::vm {
+
+RunOutcome runMain(Runtime& rt, std::shared_ptr<StopToken> token, const govalue::FuncObj& fn,
+                   std::span<const govalue::Value> args) {
+  if (!token) token = std::make_shared<StopToken>();
+  auto g = std::make_shared<Goroutine>(rt, rt.nextGoroutineId(), token);
+  rt.attach(g);
+  Goroutine* saved = Goroutine::current();
+  Goroutine::setCurrent(g.get());
+  RunOutcome out;
+  try {
+    out.results = callFunc(*g, fn, args);
+  } catch (GoPanic& e) {
+    out.panicked = true;
+    out.panicValue = g->panics.empty() ? e.value() : g->panics.back().value;
+    out.panicText = describeUnrecovered(*g);
+  } catch (Stopped& s) {
+    out.stopped = s;
+  }
+  // A fatal error raised elsewhere (a panic in another goroutine) may arrive as
+  // a stop only after this goroutine returned: report it too.
+  if (!out.stopped && !out.panicked && token->flag.load() != 0) {
+    try {
+      g->throwStopped();
+    } catch (Stopped& s) {
+      if (s.reason() != Stopped::Reason::Cancelled) out.stopped = s;
+    }
+  }
+  g->panics.clear();
+  g->defers.clear();
+  Goroutine::setCurrent(saved);
+  rt.detach(*g);
+  return out;
+}
+
+}  // namespace gointerp::vm

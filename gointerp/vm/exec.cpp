@@ -1,0 +1,1008 @@
+// This file implements the dispatch loop: direct threading over typed instructions.
+#include <cmath>
+#include <complex>
+#include <cstring>
+
+#include "gointerp/vm/channel.h"
+#include "gointerp/vm/closure.h"
+#include "gointerp/vm/errors.h"
+#include "gointerp/vm/slowpath.h"
+
+namespace gointerp::vm {
+
+using govalue::Box;
+using govalue::Object;
+using govalue::SliceObj;
+using govalue::StrObj;
+
+namespace {
+
+inline std::complex<double> cplx(const Reg& r) { return {r.w0.f, r.w1.f}; }
+inline void setCplx(Reg& r, std::complex<double> v) {
+  r.w0.f = v.real();
+  r.w1.f = v.imag();
+}
+
+inline int64_t shiftLeft(uint64_t x, uint64_t n) { return n >= 64 ? 0 : int64_t(x << n); }
+inline int64_t shiftRightSigned(int64_t x, uint64_t n) { return n >= 64 ? (x < 0 ? -1 : 0) : x >> n; }
+inline int64_t shiftRightUnsigned(uint64_t x, uint64_t n) { return n >= 64 ? 0 : int64_t(x >> n); }
+
+// Go converts out-of-range floats to integers in an implementation-defined way; amd64 gives MinInt64.
+inline int64_t floatToInt(double f) {
+  if (!(f > -9223372036854775809.0 && f < 9223372036854775808.0)) return INT64_MIN;
+  return int64_t(f);
+}
+inline uint64_t floatToUint(double f) {
+  if (f < 0) return uint64_t(floatToInt(f));
+  if (!(f < 18446744073709551616.0)) return 0x8000000000000000ull;
+  return uint64_t(f);
+}
+
+inline Box* boxOf(const Reg& r) {
+  Box* b = static_cast<Box*>(r.w0.obj);
+  if (!b) [[unlikely]] panicNilDeref();
+  return b;
+}
+inline Word* targetOf(const Reg& r) {
+  Object* p = r.w0.obj;
+  if (!p) [[unlikely]] panicNilDeref();
+  if (p->objKind() == govalue::ObjKind::Box) return static_cast<Box*>(p)->data();
+  return govalue::pointerTarget(p);
+}
+inline SliceObj* sliceOf(const Reg& r) { return static_cast<SliceObj*>(r.w0.obj); }
+inline Word* sliceElem(const Reg& r, int64_t i, uint32_t words) {
+  SliceObj* s = sliceOf(r);
+  int64_t n = s ? s->len() : 0;
+  if (uint64_t(i) >= uint64_t(n)) [[unlikely]] panicIndex(i, n);
+  return s->ptr() + i * words;
+}
+inline Word* arrayElem(const Reg& r, int64_t i, uint32_t words) {
+  Box* b = boxOf(r);
+  int64_t n = int64_t(b->count());
+  if (uint64_t(i) >= uint64_t(n)) [[unlikely]] panicIndex(i, n);
+  return b->data() + i * words;
+}
+
+void popFrame(Goroutine& g) {
+  Frame& f = g.frames.back();
+  releaseFrameRegisters(f.proto, f.base);
+  Closure* c = f.closure;
+  g.frames.pop_back();
+  if (c) c->release();
+}
+
+const void* const* gHandlers = nullptr;
+
+// Go's 1 GB stack holds a few million small frames; deeper recursion is a stack overflow.
+constexpr size_t kMaxFrames = 4'000'000;
+
+// Runs frames from g.frames.back() until the frame at entryDepth returns.
+// With g == nullptr it only publishes the handler table.
+void run(Goroutine* gp, size_t entryDepth) {
+  static const void* const handlers[] = {
+#define GOINTERP_VM_LABEL(name) &&L_##name,
+      GOINTERP_VM_OPCODES(GOINTERP_VM_LABEL)
+#undef GOINTERP_VM_LABEL
+  };
+  if (!gp) {
+    gHandlers = handlers;
+    return;
+  }
+  Goroutine& g = *gp;
+  const Reg* const stackLimit = g.stackLimit();
+  const Proto* P;
+  Reg* base;
+  const Instr* ip;
+  Closure* CL;
+
+#define LOAD_FRAME()              \
+  do {                            \
+    const Frame& f_ = g.frames.back(); \
+    P = f_.proto;                 \
+    base = f_.base;               \
+    CL = f_.closure;              \
+  } while (0)
+#define DISPATCH() goto* ip->handler
+#define NEXT()  \
+  do {          \
+    ++ip;       \
+    DISPATCH(); \
+  } while (0)
+#define NEXT2() \
+  do {          \
+    ip += 2;    \
+    DISPATCH(); \
+  } while (0)
+#define RA base[ip->a]
+#define RB base[ip->b]
+#define RC base[ip->c]
+#define XT (P->types[ip[1].a])
+// Enters callee with its frame at nb; clo (retained by the caller of ENTER) may be null.
+#define ENTER(callee, nb, clo)                                                              \
+  do {                                                                                      \
+    const Proto* c_ = (callee);                                                             \
+    Reg* nb_ = (nb);                                                                        \
+    if (nb_ + c_->numRegs > stackLimit || g.frames.size() >= kMaxFrames) [[unlikely]] stackOverflow(); \
+    if (!c_->code[0].handler) [[unlikely]] c_->link();                                      \
+    g.frames.push_back(Frame{c_, nb_, ip + 1, nullptr, (clo), 0});                          \
+    std::memset(static_cast<void*>(nb_ + c_->numParams), 0, (c_->numRegs - c_->numParams) * sizeof(Reg)); \
+    g.checkStop();                                                                          \
+    P = c_;                                                                                 \
+    base = nb_;                                                                             \
+    CL = (clo);                                                                             \
+    ip = c_->code.data();                                                                   \
+    DISPATCH();                                                                             \
+  } while (0)
+
+  LOAD_FRAME();
+  ip = g.frames.back().pc;
+  DISPATCH();
+
+L_Nop:
+  NEXT();
+L_Extra:
+  NEXT();
+
+  // ---- moves and constants ----
+L_Move:
+  RA.w0 = RB.w0;
+  NEXT();
+L_Move2:
+  RA = RB;
+  NEXT();
+L_MoveRef:
+  regSetRef(RA, RB.w0.obj);
+  NEXT();
+L_MoveIface:
+  regSetIface(RA, &RB.w0);
+  NEXT();
+L_CopyBox: {
+  Object* nb = Box::clone(*static_cast<Box*>(RB.w0.obj));
+  nb->retain();
+  Object* old = RA.w0.obj;
+  RA.w0.obj = nb;
+  govalue::releaseObj(old);
+  NEXT();
+}
+L_AssignBox:
+  if (RA.w0.obj != RB.w0.obj) static_cast<Box*>(RA.w0.obj)->assignFrom(*static_cast<Box*>(RB.w0.obj));
+  NEXT();
+L_Take:
+  RA = RB;
+  RB = Reg{};
+  NEXT();
+L_LoadInt:
+  RA.w0.i = ip->sbx();
+  NEXT();
+L_LoadK:
+  RA = P->consts[ip->bx()];
+  NEXT();
+L_LoadKRef:
+  regSetRef(RA, P->consts[ip->bx()].w0.obj);
+  NEXT();
+L_Zero: {
+  const Type* t = P->types[ip->b];
+  govalue::destroyWords(t, &RA.w0);
+  govalue::zeroWords(t, &RA.w0);
+  NEXT();
+}
+L_Clear:
+  RA = Reg{};
+  NEXT();
+
+  // ---- integers ----
+L_AddI:
+  RA.w0.u = RB.w0.u + RC.w0.u;
+  NEXT();
+L_SubI:
+  RA.w0.u = RB.w0.u - RC.w0.u;
+  NEXT();
+L_MulI:
+  RA.w0.u = RB.w0.u * RC.w0.u;
+  NEXT();
+L_DivI: {
+  int64_t d = RC.w0.i;
+  if (d == 0) [[unlikely]] panicDivide();
+  RA.w0.i = d == -1 ? int64_t(0 - RB.w0.u) : RB.w0.i / d;
+  NEXT();
+}
+L_RemI: {
+  int64_t d = RC.w0.i;
+  if (d == 0) [[unlikely]] panicDivide();
+  RA.w0.i = d == -1 ? 0 : RB.w0.i % d;
+  NEXT();
+}
+L_DivU:
+  if (RC.w0.u == 0) [[unlikely]] panicDivide();
+  RA.w0.u = RB.w0.u / RC.w0.u;
+  NEXT();
+L_RemU:
+  if (RC.w0.u == 0) [[unlikely]] panicDivide();
+  RA.w0.u = RB.w0.u % RC.w0.u;
+  NEXT();
+L_AddIK:
+  RA.w0.u = RB.w0.u + uint64_t(int64_t(ip->sc()));
+  NEXT();
+L_And:
+  RA.w0.u = RB.w0.u & RC.w0.u;
+  NEXT();
+L_Or:
+  RA.w0.u = RB.w0.u | RC.w0.u;
+  NEXT();
+L_Xor:
+  RA.w0.u = RB.w0.u ^ RC.w0.u;
+  NEXT();
+L_AndNot:
+  RA.w0.u = RB.w0.u & ~RC.w0.u;
+  NEXT();
+L_Shl:
+  RA.w0.i = shiftLeft(RB.w0.u, RC.w0.u);
+  NEXT();
+L_ShrI:
+  RA.w0.i = shiftRightSigned(RB.w0.i, RC.w0.u);
+  NEXT();
+L_ShrU:
+  RA.w0.i = shiftRightUnsigned(RB.w0.u, RC.w0.u);
+  NEXT();
+L_CheckShift:
+  if (RA.w0.i < 0) [[unlikely]] panicNegativeShift();
+  NEXT();
+L_NegI:
+  RA.w0.u = 0 - RB.w0.u;
+  NEXT();
+L_Not:
+  RA.w0.u = ~RB.w0.u;
+  NEXT();
+L_LNot:
+  RA.w0.u = RB.w0.u == 0;
+  NEXT();
+L_Sext8:
+  RA.w0.i = int8_t(RB.w0.u);
+  NEXT();
+L_Sext16:
+  RA.w0.i = int16_t(RB.w0.u);
+  NEXT();
+L_Sext32:
+  RA.w0.i = int32_t(RB.w0.u);
+  NEXT();
+L_Zext8:
+  RA.w0.u = uint8_t(RB.w0.u);
+  NEXT();
+L_Zext16:
+  RA.w0.u = uint16_t(RB.w0.u);
+  NEXT();
+L_Zext32:
+  RA.w0.u = uint32_t(RB.w0.u);
+  NEXT();
+
+  // ---- floats ----
+L_AddF:
+  RA.w0.f = RB.w0.f + RC.w0.f;
+  NEXT();
+L_SubF:
+  RA.w0.f = RB.w0.f - RC.w0.f;
+  NEXT();
+L_MulF:
+  RA.w0.f = RB.w0.f * RC.w0.f;
+  NEXT();
+L_DivF:
+  RA.w0.f = RB.w0.f / RC.w0.f;
+  NEXT();
+L_NegF:
+  RA.w0.f = -RB.w0.f;
+  NEXT();
+L_Round32:
+  RA.w0.f = double(float(RB.w0.f));
+  NEXT();
+L_I2F:
+  RA.w0.f = double(RB.w0.i);
+  NEXT();
+L_U2F:
+  RA.w0.f = double(RB.w0.u);
+  NEXT();
+L_F2I:
+  RA.w0.i = floatToInt(RB.w0.f);
+  NEXT();
+L_F2U:
+  RA.w0.u = floatToUint(RB.w0.f);
+  NEXT();
+L_AddC:
+  setCplx(RA, cplx(RB) + cplx(RC));
+  NEXT();
+L_SubC:
+  setCplx(RA, cplx(RB) - cplx(RC));
+  NEXT();
+L_MulC:
+  setCplx(RA, cplx(RB) * cplx(RC));
+  NEXT();
+L_DivC:
+  setCplx(RA, cplx(RB) / cplx(RC));
+  NEXT();
+
+  // ---- comparisons ----
+L_EqI:
+  RA.w0.u = RB.w0.u == RC.w0.u;
+  NEXT();
+L_NeI:
+  RA.w0.u = RB.w0.u != RC.w0.u;
+  NEXT();
+L_LtI:
+  RA.w0.u = RB.w0.i < RC.w0.i;
+  NEXT();
+L_LeI:
+  RA.w0.u = RB.w0.i <= RC.w0.i;
+  NEXT();
+L_LtU:
+  RA.w0.u = RB.w0.u < RC.w0.u;
+  NEXT();
+L_LeU:
+  RA.w0.u = RB.w0.u <= RC.w0.u;
+  NEXT();
+L_EqF:
+  RA.w0.u = RB.w0.f == RC.w0.f;
+  NEXT();
+L_NeF:
+  RA.w0.u = RB.w0.f != RC.w0.f;
+  NEXT();
+L_LtF:
+  RA.w0.u = RB.w0.f < RC.w0.f;
+  NEXT();
+L_LeF:
+  RA.w0.u = RB.w0.f <= RC.w0.f;
+  NEXT();
+L_EqS:
+  RA.w0.u = govalue::strView(RB.w0) == govalue::strView(RC.w0);
+  NEXT();
+L_NeS:
+  RA.w0.u = govalue::strView(RB.w0) != govalue::strView(RC.w0);
+  NEXT();
+L_LtS:
+  RA.w0.u = govalue::strView(RB.w0) < govalue::strView(RC.w0);
+  NEXT();
+L_LeS:
+  RA.w0.u = govalue::strView(RB.w0) <= govalue::strView(RC.w0);
+  NEXT();
+L_EqT:
+  RA.w0.u = typedEqual(XT, RB, RC);
+  NEXT2();
+
+  // ---- branches ----
+L_Jmp:
+  ip += ip->sbx() + 1;
+  DISPATCH();
+L_Loop:
+  g.checkStop();
+  ip += ip->sbx() + 1;
+  DISPATCH();
+L_JmpIf:
+  if (RA.w0.u) {
+    ip += ip->sbx() + 1;
+    DISPATCH();
+  }
+  NEXT();
+L_JmpIfNot:
+  if (!RA.w0.u) {
+    ip += ip->sbx() + 1;
+    DISPATCH();
+  }
+  NEXT();
+#define COND_JUMP(cond)       \
+  if (cond) {                 \
+    ip += ip->sc() + 1;       \
+    DISPATCH();               \
+  }                           \
+  NEXT();
+L_JLtI:
+  COND_JUMP(RA.w0.i < RB.w0.i)
+L_JLeI:
+  COND_JUMP(RA.w0.i <= RB.w0.i)
+L_JEqI:
+  COND_JUMP(RA.w0.u == RB.w0.u)
+L_JNeI:
+  COND_JUMP(RA.w0.u != RB.w0.u)
+L_JLtF:
+  COND_JUMP(RA.w0.f < RB.w0.f)
+L_JNLtF:
+  COND_JUMP(!(RA.w0.f < RB.w0.f))
+L_ForLoopI:
+  if (++RA.w0.i < RB.w0.i) {
+    g.checkStop();
+    ip += ip->sc() + 1;
+    DISPATCH();
+  }
+  NEXT();
+
+  // ---- strings ----
+L_Concat:
+  stringConcat(RA, RB, RC);
+  NEXT();
+L_LenS:
+  RA.w0.i = RB.w0.obj ? int64_t(static_cast<StrObj*>(RB.w0.obj)->size()) : 0;
+  NEXT();
+L_IndexS: {
+  std::string_view s = govalue::strView(RB.w0);
+  int64_t i = RC.w0.i;
+  if (uint64_t(i) >= s.size()) [[unlikely]] panicIndex(i, int64_t(s.size()));
+  RA.w0.u = uint8_t(s[size_t(i)]);
+  NEXT();
+}
+L_SliceS:
+  stringSlice(RA, RB, RC.w0.i, base[ip->c + 1].w0.i);
+  NEXT();
+L_RuneAt:
+  runeAt(&RA, RB, RC.w0.i);
+  NEXT();
+L_Conv:
+  convert(ConvKind(ip->c), XT, RA, RB);
+  NEXT2();
+
+  // ---- slices and arrays ----
+L_MakeSlice:
+  makeSlice(RA, P->types[ip->c], RB.w0.i, base[ip->b + 1].w0.i);
+  NEXT();
+L_LenSl:
+  RA.w0.i = RB.w0.obj ? sliceOf(RB)->len() : 0;
+  NEXT();
+L_CapSl:
+  RA.w0.i = RB.w0.obj ? sliceOf(RB)->cap() : 0;
+  NEXT();
+L_SlGetW:
+  RA.w0 = *sliceElem(RB, RC.w0.i, 1);
+  NEXT();
+L_SlGetR:
+  regSetRef(RA, sliceElem(RB, RC.w0.i, 1)->obj);
+  NEXT();
+L_SlGetI:
+  regSetIface(RA, sliceElem(RB, RC.w0.i, 2));
+  NEXT();
+L_SlGetT: {
+  const Type* t = XT;
+  regSetTyped(t, RA, sliceElem(RB, RC.w0.i, t->valueWords()));
+  NEXT2();
+}
+L_SlSetW:
+  *sliceElem(RA, RB.w0.i, 1) = RC.w0;
+  NEXT();
+L_SlSetR: {
+  Word* w = sliceElem(RA, RB.w0.i, 1);
+  Object* o = RC.w0.obj;
+  govalue::retainObj(o);
+  Object* old = w->obj;
+  w->obj = o;
+  govalue::releaseObj(old);
+  NEXT();
+}
+L_SlSetI:
+  govalue::assignWords(govalue::types::Any(), sliceElem(RA, RB.w0.i, 2), &RC.w0);
+  NEXT();
+L_SlSetT: {
+  const Type* t = XT;
+  govalue::assignWords(t, sliceElem(RA, RB.w0.i, t->valueWords()), &RC.w0);
+  NEXT2();
+}
+L_AGetW:
+  RA.w0 = *arrayElem(RB, RC.w0.i, 1);
+  NEXT();
+L_AGetR:
+  regSetRef(RA, arrayElem(RB, RC.w0.i, 1)->obj);
+  NEXT();
+L_AGetI:
+  regSetIface(RA, arrayElem(RB, RC.w0.i, 2));
+  NEXT();
+L_AGetT: {
+  const Type* t = XT;
+  regSetTyped(t, RA, arrayElem(RB, RC.w0.i, t->valueWords()));
+  NEXT2();
+}
+L_ASetW:
+  *arrayElem(RA, RB.w0.i, 1) = RC.w0;
+  NEXT();
+L_ASetR: {
+  Word* w = arrayElem(RA, RB.w0.i, 1);
+  Object* o = RC.w0.obj;
+  govalue::retainObj(o);
+  Object* old = w->obj;
+  w->obj = o;
+  govalue::releaseObj(old);
+  NEXT();
+}
+L_ASetI:
+  govalue::assignWords(govalue::types::Any(), arrayElem(RA, RB.w0.i, 2), &RC.w0);
+  NEXT();
+L_ASetT: {
+  const Type* t = XT;
+  govalue::assignWords(t, arrayElem(RA, RB.w0.i, t->valueWords()), &RC.w0);
+  NEXT2();
+}
+L_Reslice:
+  reslice(RA, RB, &RC, ip[1].b == 2 ? 0 : ip[1].a, ip[1].b, XT);
+  NEXT2();
+L_Append: {
+  const Type* t = XT;
+  appendOne(RA, &RB.w0, t);
+  NEXT2();
+}
+L_AppendSl:
+  appendMany(RA, RB, XT, ip[1].b == 1);
+  NEXT2();
+L_Copy:
+  RA.w0.i = copyElems(RB, RC, ip[1].b == 1);
+  NEXT2();
+
+  // ---- records and pointers ----
+L_NewBox: {
+  Object* b = Box::makeValue(P->types[ip->b]);
+  b->retain();
+  Object* old = RA.w0.obj;
+  RA.w0.obj = b;
+  govalue::releaseObj(old);
+  NEXT();
+}
+L_NewCell: {
+  const Type* t = P->types[ip->b];
+  Object* b = t->isBoxedValue() ? Box::makeValue(t) : Box::makeItems(t, 1);
+  b->retain();
+  Object* old = RA.w0.obj;
+  RA.w0.obj = b;
+  govalue::releaseObj(old);
+  NEXT();
+}
+L_GetFW:
+  RA.w0 = boxOf(RB)->data()[ip->c];
+  NEXT();
+L_GetFR:
+  regSetRef(RA, boxOf(RB)->data()[ip->c].obj);
+  NEXT();
+L_GetFI:
+  regSetIface(RA, boxOf(RB)->data() + ip->c);
+  NEXT();
+L_GetFT:
+  regSetTyped(XT, RA, boxOf(RB)->data() + ip->c);
+  NEXT2();
+L_GetFB:
+  RA.w0 = boxOf(RB)->data()[ip->c];
+  NEXT();
+L_SetFW:
+  boxOf(RA)->data()[ip->b] = RC.w0;
+  NEXT();
+L_SetFR: {
+  Word* w = boxOf(RA)->data() + ip->b;
+  Object* o = RC.w0.obj;
+  govalue::retainObj(o);
+  Object* old = w->obj;
+  w->obj = o;
+  govalue::releaseObj(old);
+  NEXT();
+}
+L_SetFI:
+  govalue::assignWords(govalue::types::Any(), boxOf(RA)->data() + ip->b, &RC.w0);
+  NEXT();
+L_SetFT:
+  govalue::assignWords(XT, boxOf(RA)->data() + ip->b, &RC.w0);
+  NEXT2();
+L_LoadW:
+  RA.w0 = *targetOf(RB);
+  NEXT();
+L_LoadR:
+  regSetRef(RA, targetOf(RB)->obj);
+  NEXT();
+L_LoadI:
+  regSetIface(RA, targetOf(RB));
+  NEXT();
+L_LoadT: {
+  const Type* t = XT;
+  if (t->isBoxedValue()) {
+    // A pointer to a record or array is its box.
+    Word w;
+    w.obj = boxOf(RB);
+    regSetTyped(t, RA, &w);
+  } else {
+    regSetTyped(t, RA, targetOf(RB));
+  }
+  NEXT2();
+}
+L_StoreW:
+  *targetOf(RA) = RB.w0;
+  NEXT();
+L_StoreR: {
+  Word* w = targetOf(RA);
+  Object* o = RB.w0.obj;
+  govalue::retainObj(o);
+  Object* old = w->obj;
+  w->obj = o;
+  govalue::releaseObj(old);
+  NEXT();
+}
+L_StoreI:
+  govalue::assignWords(govalue::types::Any(), targetOf(RA), &RB.w0);
+  NEXT();
+L_StoreT: {
+  const Type* t = XT;
+  if (t->isBoxedValue()) {
+    Box* dst = boxOf(RA);
+    if (dst != RB.w0.obj) dst->assignFrom(*static_cast<Box*>(RB.w0.obj));
+  } else {
+    govalue::assignWords(t, targetOf(RA), &RB.w0);
+  }
+  NEXT2();
+}
+L_AddrF:
+  addressOfWord(RA, boxOf(RB), ip->c);
+  NEXT();
+L_AddrSl: {
+  SliceObj* s = sliceOf(RB);
+  int64_t n = s ? s->len() : 0;
+  int64_t i = RC.w0.i;
+  if (uint64_t(i) >= uint64_t(n)) [[unlikely]] panicIndex(i, n);
+  addressOfWord(RA, s->backing(), uint32_t(s->at(i) - s->backing()->data()));
+  NEXT();
+}
+L_AddrA: {
+  Box* b = boxOf(RB);
+  int64_t n = int64_t(b->count());
+  int64_t i = RC.w0.i;
+  if (uint64_t(i) >= uint64_t(n)) [[unlikely]] panicIndex(i, n);
+  addressOfWord(RA, b, uint32_t(i * b->type()->underlying()->elem()->valueWords()));
+  NEXT();
+}
+L_NilCheck:
+  if (!RA.w0.obj) [[unlikely]] panicNilDeref();
+  NEXT();
+
+  // ---- maps ----
+L_MakeMap:
+  makeMap(RA, P->types[ip->b]);
+  NEXT();
+L_MapGet:
+  mapGet(RA, RB, RC, XT, nullptr);
+  NEXT2();
+L_MapGet2: {
+  bool found = false;
+  mapGet(RA, RB, RC, XT, &found);
+  base[ip->a + 1].w0.u = found;
+  NEXT2();
+}
+L_MapSet:
+  mapSet(RA, RB, RC);
+  NEXT();
+L_MapDel:
+  mapDelete(RA, RB);
+  NEXT();
+L_LenMap:
+  RA.w0.i = RB.w0.obj ? int64_t(reinterpret_cast<govalue::MapObj*>(RB.w0.obj)->size()) : 0;
+  NEXT();
+L_MapNext:
+  if (mapNext(&RA, RB, RC)) NEXT2();
+  NEXT();
+
+  // ---- functions and calls ----
+L_Closure: {
+  Closure* c = makeClosure(g, *P, ip->bx(), CL, base);
+  Object* old = RA.w0.obj;
+  RA.w0.obj = c;
+  govalue::releaseObj(old);
+  NEXT();
+}
+L_Upval: {
+  const Closure::Upvalue& u = CL->upvals[ip->b];
+  if (u.ref) {
+    regSetRef(RA, u.word.obj);
+  } else {
+    RA.w0 = u.word;
+  }
+  NEXT();
+}
+L_FuncRef:
+  regSetRef(RA, functionValue(g, *P->funcs[ip->bx()]));
+  NEXT();
+L_Call:
+  ENTER(P->funcs[ip->bx()]->proto.load(std::memory_order_acquire), base + ip->a, nullptr);
+L_CallV: {
+  auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
+  if (!fn) [[unlikely]] panicNilDeref();
+  if (Closure::is(fn)) {
+    auto* c = static_cast<Closure*>(fn);
+    c->retain();
+    ENTER(c->proto(), base + ip->a, c);
+  }
+  callFuncObjOnWindow(g, fn, base + ip->a);
+  NEXT();
+}
+L_CallN: {
+  const Native& n = P->natives[ip->bx()];
+  n.fn(g, base + ip->a, n.data);
+  NEXT();
+}
+L_CallI: {
+  Reg& r = RA;
+  const Type* dyn = r.w0.type;
+  if (!dyn) [[unlikely]] panicNilDeref();
+  const MethodSite& site = P->methodSites[ip->b];
+  const MethodSite::Entry* e = site.cache.load(std::memory_order_acquire);
+  const govalue::Method* m = e && e->type == dyn ? e->method : resolveMethod(site, dyn);
+  ifaceToReceiver(r, m);
+  govalue::FuncObj* fn = m->impl.get();
+  if (Closure::is(fn)) ENTER(static_cast<Closure*>(fn)->proto(), base + ip->a, nullptr);
+  callFuncObjOnWindow(g, fn, base + ip->a);
+  NEXT();
+}
+L_Ret: {
+  const uint16_t a = ip->a, n = ip->b;
+  Reg small[8];
+  std::vector<Reg> big;
+  Reg* tmp = small;
+  if (n > 8) {
+    big.resize(n);
+    tmp = big.data();
+  }
+  for (uint16_t i = 0; i < n; ++i) {
+    tmp[i] = base[a + i];
+    base[a + i] = Reg{};
+  }
+  releaseFrameRegisters(P, base);
+  for (uint16_t i = 0; i < n; ++i) base[i] = tmp[i];
+  const Instr* resume = g.frames.back().resume;
+  Closure* c = g.frames.back().closure;
+  g.frames.pop_back();
+  if (c) c->release();
+  if (g.frames.size() < entryDepth) return;
+  LOAD_FRAME();
+  ip = resume;
+  DISPATCH();
+}
+L_RunDefers: {
+  const size_t depth = g.frames.size();
+  while (!g.defers.empty() && g.defers.back().depth == depth) {
+    DeferRecord d = std::move(g.defers.back());
+    g.defers.pop_back();
+    callFunc(g, *d.fn, d.args);
+  }
+  NEXT();
+}
+L_Go: {
+  auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
+  if (!fn) [[unlikely]] panicNilDeref();  // Go: "go of nil func value"
+  govalue::Ref<govalue::FuncObj> keep(fn);
+  std::vector<govalue::Value> args = takeArguments(fn->signature(), base + ip->a, false);
+  g.runtime().spawn(g, std::move(keep), std::move(args));
+  NEXT();
+}
+L_Defer: {
+  auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
+  govalue::Ref<govalue::FuncObj> keep(fn);
+  std::vector<govalue::Value> args =
+      fn ? takeArguments(fn->signature(), base + ip->a, false) : std::vector<govalue::Value>{};
+  if (!fn) [[unlikely]] panicNilDeref();
+  g.defers.push_back(DeferRecord{g.frames.size(), std::move(keep), std::move(args)});
+  NEXT();
+}
+L_Recover: {
+  govalue::Value v;
+  if (!g.panics.empty()) {
+    PanicRecord& p = g.panics.back();
+    if (!p.recovered && p.deferDepth == g.frames.size() && (g.frames.back().flags & kFrameDeferredByPanic)) {
+      p.recovered = true;
+      v = p.value;
+    }
+  }
+  ifaceRelease(RA);
+  RA = Reg{};
+  v.toWords(govalue::types::Any(), &RA.w0);
+  NEXT();
+}
+L_Panic:
+  panicValue(govalue::Value::fromWords(govalue::types::Any(), &RA.w0));
+
+  // ---- interfaces ----
+L_ToIface:
+  toIface(RA, RB, P->types[ip->c]);
+  NEXT();
+L_Assert: {
+  const Type* t = P->types[ip->c];
+  if (RB.w0.type != t) [[unlikely]] panicTypeAssert(nullptr, RB.w0.type, t);
+  fromIface(RA, RB, t);
+  NEXT();
+}
+L_AssertOk: {
+  const Type* t = P->types[ip->c];
+  bool ok = RB.w0.type == t;
+  if (ok) {
+    fromIface(RA, RB, t);
+  } else {
+    govalue::destroyWords(t, &RA.w0);
+    govalue::zeroWords(t, &RA.w0);
+  }
+  base[ip->a + 1].w0.u = ok;
+  NEXT();
+}
+L_AssertI: {
+  const Type* t = P->types[ip->c];
+  const Type* dyn = RB.w0.type;
+  if (!dyn) [[unlikely]] panicTypeAssert(nullptr, nullptr, t);
+  if (!implementsCached(dyn, t)) [[unlikely]] panicMissingMethod(dyn, t);
+  regSetIface(RA, &RB.w0);
+  NEXT();
+}
+L_AssertIOk: {
+  const Type* t = P->types[ip->c];
+  const Type* dyn = RB.w0.type;
+  bool ok = dyn && implementsCached(dyn, t);
+  if (ok) {
+    regSetIface(RA, &RB.w0);
+  } else {
+    ifaceRelease(RA);
+    RA = Reg{};
+  }
+  base[ip->a + 1].w0.u = ok;
+  NEXT();
+}
+L_TypeOf:
+  RA.w0.type = RB.w0.type;
+  NEXT();
+L_Implements: {
+  const Type* dyn = RB.w0.type;
+  RA.w0.u = dyn && implementsCached(dyn, P->types[ip->c]);
+  NEXT();
+}
+L_EqIface:
+  RA.w0.u = ifaceEqual(RB, RC);
+  NEXT();
+
+  // ---- channels ----
+L_MakeChan: {
+  const Type* t = P->types[ip->b];
+  int64_t n = ip->c == 0xFFFF ? 0 : RC.w0.i;
+  Object* ch = ChanObj::make(t, n);
+  ch->retain();
+  Object* old = RA.w0.obj;
+  RA.w0.obj = ch;
+  govalue::releaseObj(old);
+  NEXT();
+}
+L_Send:
+  chanSend(g, static_cast<ChanObj*>(RA.w0.obj), &RB.w0);
+  NEXT();
+L_Recv:
+  chanRecv(g, static_cast<ChanObj*>(RB.w0.obj), &RA.w0, nullptr);
+  NEXT();
+L_RecvOk: {
+  bool ok = false;
+  chanRecv(g, static_cast<ChanObj*>(RB.w0.obj), &RA.w0, &ok);
+  base[ip->a + 1].w0.u = ok;
+  NEXT();
+}
+L_Close:
+  chanClose(static_cast<ChanObj*>(RA.w0.obj));
+  NEXT();
+L_LenCh:
+  RA.w0.i = RB.w0.obj ? static_cast<ChanObj*>(RB.w0.obj)->length() : 0;
+  NEXT();
+L_CapCh:
+  RA.w0.i = RB.w0.obj ? static_cast<ChanObj*>(RB.w0.obj)->capacity() : 0;
+  NEXT();
+L_Select:
+  RA.w0.i = selectCases(g, P->selects[ip->b], base);
+  NEXT();
+
+#undef LOAD_FRAME
+#undef DISPATCH
+#undef NEXT
+#undef NEXT2
+#undef RA
+#undef RB
+#undef RC
+#undef XT
+#undef ENTER
+#undef COND_JUMP
+}
+
+// Runs the deferred calls of the panicking frames from the top down to
+// entryDepth. True when one recovered: the frame then resumes at its recovery
+// point. False when the panic must travel on (the frames are gone).
+bool handlePanic(Goroutine& g, size_t entryDepth, GoPanic& e) {
+  if (!e.recorded) {
+    g.panics.push_back(PanicRecord{e.value()});
+    e.recorded = true;
+  }
+  for (;;) {
+    const size_t depth = g.frames.size();
+    while (!g.defers.empty() && g.defers.back().depth == depth) {
+      DeferRecord d = std::move(g.defers.back());
+      g.defers.pop_back();
+      size_t mine = g.panics.size();
+      g.panics.back().deferDepth = depth + 1;
+      try {
+        callFunc(g, *d.fn, d.args, kFrameDeferredByPanic);
+      } catch (GoPanic& np) {
+        // A new panic replaced this one: it is now on top of ours.
+        if (!np.recorded) {
+          g.panics.push_back(PanicRecord{np.value()});
+          np.recorded = true;
+        }
+        if (g.panics.size() > mine) {
+          PanicRecord old = std::move(g.panics[mine - 1]);
+          PanicRecord& now = g.panics.back();
+          std::vector<govalue::Value> chain = std::move(old.aborted);
+          chain.push_back(std::move(old.value));
+          for (auto& v : now.aborted) chain.push_back(std::move(v));
+          now.aborted = std::move(chain);
+          g.panics.erase(g.panics.begin() + long(mine - 1));
+        }
+        continue;
+      }
+      if (g.panics.back().recovered) {
+        g.panics.pop_back();
+        Frame& f = g.frames.back();
+        f.pc = f.proto->code.data() + f.proto->recoverPC;
+        return true;
+      }
+      g.panics.back().deferDepth = 0;
+    }
+    popFrame(g);
+    if (g.frames.size() < entryDepth) return false;
+  }
+}
+
+void unwindTo(Goroutine& g, size_t entryDepth) {
+  while (g.frames.size() >= entryDepth) {
+    while (!g.defers.empty() && g.defers.back().depth >= g.frames.size()) g.defers.pop_back();
+    popFrame(g);
+  }
+}
+
+}  // namespace
+
+void Proto::link() const {
+  std::call_once(linked_, [this] {
+    if (!gHandlers) run(nullptr, 0);
+    auto& code = const_cast<std::vector<Instr>&>(this->code);
+    if (code.empty()) code.push_back(Instr{nullptr, Op::Ret, 0, 0, 0});
+    for (Instr& in : code) in.handler = gHandlers[int(in.op)];
+  });
+}
+
+void releaseFrameRegisters(const Proto* p, Reg* base) {
+  for (uint16_t r : p->cleanup.refs) {
+    govalue::releaseObj(base[r].w0.obj);
+    base[r].w0.obj = nullptr;
+  }
+  for (uint16_t r : p->cleanup.ifaces) {
+    ifaceRelease(base[r]);
+    base[r] = Reg{};
+  }
+}
+
+Reg* stackTop(Goroutine& g) {
+  if (g.frames.empty()) return g.stackBase();
+  const Frame& f = g.frames.back();
+  return f.base + f.proto->numRegs;
+}
+
+void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t frameFlags) {
+  proto->link();
+  if (window + proto->numRegs > g.stackLimit()) stackOverflow();
+  std::memset(static_cast<void*>(window + proto->numParams), 0, (proto->numRegs - proto->numParams) * sizeof(Reg));
+  if (c) c->retain();
+  g.frames.push_back(Frame{proto, window, nullptr, proto->code.data(), c, frameFlags});
+  const size_t entryDepth = g.frames.size();
+  for (;;) {
+    try {
+      run(&g, entryDepth);
+      return;
+    } catch (GoPanic& e) {
+      bool recovered = false;
+      try {
+        recovered = handlePanic(g, entryDepth, e);
+      } catch (...) {
+        unwindTo(g, entryDepth);
+        throw;
+      }
+      if (!recovered) throw;
+    } catch (...) {
+      unwindTo(g, entryDepth);
+      throw;
+    }
+  }
+}
+
+}  // namespace gointerp::vm

@@ -1,0 +1,235 @@
+// This file implements goroutines (OS threads with register stacks), parking, stops and deadlock detection.
+#include "gointerp/vm/runtime.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "gointerp/vm/closure.h"
+
+namespace gointerp::vm {
+
+namespace {
+// Register stack per goroutine: reserved, committed by the kernel as it is touched.
+constexpr size_t kStackRegs = size_t(1) << 22;  // 64 MiB of address space
+thread_local Goroutine* tCurrent = nullptr;
+}  // namespace
+
+Goroutine::Goroutine(Runtime& rt, int64_t id, std::shared_ptr<StopToken> stop)
+    : rt_(rt), id_(id), stop_(std::move(stop)), stopFlag_(&stop_->flag) {
+  stackBytes_ = kStackRegs * sizeof(Reg);
+  void* mem = mmap(nullptr, stackBytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mem == MAP_FAILED) throw std::bad_alloc();
+  stack_ = static_cast<Reg*>(mem);
+  stackEnd_ = stack_ + kStackRegs;
+  frames.reserve(64);
+}
+
+Goroutine::~Goroutine() { munmap(stack_, stackBytes_); }
+
+Goroutine* Goroutine::current() { return tCurrent; }
+void Goroutine::setCurrent(Goroutine* g) { tCurrent = g; }
+
+void Goroutine::throwStopped() const {
+  std::lock_guard<std::mutex> lock(stop_->mu);
+  int f = stop_->flag.load();
+  auto reason = f == 0 ? Stopped::Reason::Cancelled : Stopped::Reason(f - 1);
+  throw Stopped(reason, stop_->message, stop_->exitCode);
+}
+
+void Goroutine::prepareToPark() {
+  std::lock_guard<std::mutex> lock(parkMu_);
+  signaled_ = false;
+}
+
+bool Goroutine::park(bool blockedForDeadlock) {
+  std::unique_lock<std::mutex> lk(parkMu_);
+  if (signaled_ || stopRequested()) return signaled_;
+  bool deadlock = false;
+  if (blockedForDeadlock) {
+    std::lock_guard<std::mutex> lock(rt_.schedMu_);
+    ++rt_.blocked_;
+    counted_ = true;
+    deadlock = rt_.deadlockNow();
+  }
+  if (deadlock) {
+    lk.unlock();
+    rt_.declareDeadlock();
+    lk.lock();
+  }
+  parkCv_.wait(lk, [&] { return signaled_ || stopRequested(); });
+  if (counted_) {
+    std::lock_guard<std::mutex> lock(rt_.schedMu_);
+    --rt_.blocked_;
+    counted_ = false;
+  }
+  return signaled_;
+}
+
+void Goroutine::unpark() {
+  std::lock_guard<std::mutex> lk(parkMu_);
+  signaled_ = true;
+  if (counted_) {
+    // The waker uncounts the sleeper at once, so that the waker blocking next
+    // does not see everyone asleep while the sleeper is about to run.
+    std::lock_guard<std::mutex> lock(rt_.schedMu_);
+    --rt_.blocked_;
+    counted_ = false;
+  }
+  parkCv_.notify_all();
+}
+
+void Goroutine::nudge() {
+  std::lock_guard<std::mutex> lk(parkMu_);
+  parkCv_.notify_all();
+}
+
+// --- Runtime ---
+
+Runtime::Runtime() {
+  out_ = [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); };
+  err_ = [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stderr); };
+}
+
+Runtime::~Runtime() = default;
+
+void Runtime::writeOut(std::string_view s) const {
+  std::lock_guard<std::mutex> lock(outMu_);
+  out_(s);
+}
+
+void Runtime::writeErr(std::string_view s) const {
+  std::lock_guard<std::mutex> lock(outMu_);
+  err_(s);
+}
+
+void Runtime::attach(const std::shared_ptr<Goroutine>& g) {
+  std::lock_guard<std::mutex> lock(schedMu_);
+  goroutines_.push_back(g);
+  ++alive_;
+  deadlockDeclared_ = false;
+}
+
+void Runtime::detach(Goroutine& g) {
+  bool deadlock = false;
+  std::shared_ptr<Goroutine> keep;
+  {
+    std::lock_guard<std::mutex> lock(schedMu_);
+    auto it = std::find_if(goroutines_.begin(), goroutines_.end(), [&](auto& p) { return p.get() == &g; });
+    if (it != goroutines_.end()) {
+      keep = *it;
+      goroutines_.erase(it);
+      --alive_;
+    }
+    deadlock = deadlockNow();
+  }
+  goneCv_.notify_all();
+  if (deadlock) declareDeadlock();
+}
+
+void Runtime::externalWaker(int delta) {
+  bool deadlock = false;
+  {
+    std::lock_guard<std::mutex> lock(schedMu_);
+    wakers_ += delta;
+    deadlock = deadlockNow();
+  }
+  if (deadlock) declareDeadlock();
+}
+
+bool Runtime::deadlockNow() {
+  if (alive_ > 0 && blocked_ >= alive_ && wakers_ == 0 && !deadlockDeclared_) {
+    deadlockDeclared_ = true;
+    return true;
+  }
+  return false;
+}
+
+void Runtime::declareDeadlock() { stopAll(Stopped::Reason::Fatal, "fatal error: all goroutines are asleep - deadlock!", 2); }
+
+int Runtime::aliveCount() const {
+  std::lock_guard<std::mutex> lock(schedMu_);
+  return alive_;
+}
+
+void Runtime::stop(StopToken& token, Stopped::Reason reason, std::string message, int exitCode) {
+  {
+    std::lock_guard<std::mutex> lock(token.mu);
+    if (token.flag.load() == 0) {
+      token.message = std::move(message);
+      token.exitCode = exitCode;
+      token.flag.store(int(reason) + 1);
+    }
+  }
+  std::vector<std::shared_ptr<Goroutine>> all;
+  {
+    std::lock_guard<std::mutex> lock(schedMu_);
+    for (auto& g : goroutines_) {
+      if (g->stopToken().get() == &token) all.push_back(g);
+    }
+  }
+  for (auto& g : all) g->nudge();
+}
+
+void Runtime::stopAll(Stopped::Reason reason, std::string message, int exitCode) {
+  std::vector<std::shared_ptr<StopToken>> tokens;
+  {
+    std::lock_guard<std::mutex> lock(schedMu_);
+    for (auto& g : goroutines_) {
+      if (std::find(tokens.begin(), tokens.end(), g->stopToken()) == tokens.end()) tokens.push_back(g->stopToken());
+    }
+  }
+  for (auto& t : tokens) stop(*t, reason, message, exitCode);
+}
+
+bool Runtime::waitForGoroutines(const std::shared_ptr<StopToken>& token, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(schedMu_);
+  return goneCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    return std::none_of(goroutines_.begin(), goroutines_.end(),
+                        [&](auto& g) { return g->stopToken() == token; });
+  });
+}
+
+void Runtime::spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::vector<govalue::Value> args) {
+  auto g = std::make_shared<Goroutine>(*this, nextGoroutineId(), parent.stopToken());
+  attach(g);
+  std::shared_ptr<Runtime> self = shared_from_this();
+  std::thread([self, g, fn = std::move(fn), args = std::move(args)]() mutable {
+    Goroutine::setCurrent(g.get());
+    try {
+      callFunc(*g, *fn, args);
+    } catch (GoPanic&) {
+      std::string text = describeUnrecovered(*g);
+      self->stopAll(Stopped::Reason::Fatal, text, 2);
+    } catch (Stopped& s) {
+      // A fatal error of this goroutine alone (stack overflow) ends the program too.
+      if (!g->stopRequested()) self->stopAll(s.reason(), s.message(), s.exitCode());
+    } catch (std::exception& e) {
+      self->stopAll(Stopped::Reason::Fatal, std::string("fatal error: ") + e.what(), 2);
+    }
+    g->panics.clear();
+    g->defers.clear();
+    fn = nullptr;
+    args.clear();
+    Goroutine::setCurrent(nullptr);
+    self->detach(*g);
+  }).detach();
+}
+
+std::string describeUnrecovered(Goroutine& g) {
+  std::string out;
+  if (!g.panics.empty()) {
+    const PanicRecord& p = g.panics.back();
+    for (const govalue::Value& v : p.aborted) out += "panic: " + panicValueText(v) + "\n\t";
+    out += "panic: " + panicValueText(p.value);
+    if (isRuntimeError(p.value) && panicValueText(p.value).find("nil pointer dereference") != std::string::npos) {
+      out += "\n[signal SIGSEGV: segmentation violation code=0x1 addr=0x0 pc=0x0]";
+    }
+  }
+  out += "\n\ngoroutine " + std::to_string(g.id()) + " [running]:";
+  return out;
+}
+
+}  // namespace gointerp::vm

@@ -1,0 +1,161 @@
+// Goroutines as OS threads, their register stacks and frames, parking, stopping and deadlock detection.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "govalue/func.h"
+#include "govalue/value.h"
+#include "gointerp/vm/errors.h"
+#include "gointerp/vm/proto.h"
+
+namespace gointerp::vm {
+
+class Closure;
+class Runtime;
+
+// A call in progress.
+struct Frame {
+  const Proto* proto = nullptr;
+  Reg* base = nullptr;
+  const Instr* resume = nullptr;  // the caller's next instruction
+  const Instr* pc = nullptr;      // where run() starts this frame (entry, or after a recovery)
+  Closure* closure = nullptr;     // retained while the frame runs (closure calls)
+  uint8_t flags = 0;
+};
+inline constexpr uint8_t kFrameDeferredByPanic = 1;  // a deferred call run by a panicking goroutine
+
+// A deferred call: the function value and its evaluated arguments.
+struct DeferRecord {
+  size_t depth;                        // frames.size() of the deferring frame
+  govalue::Ref<govalue::FuncObj> fn;
+  std::vector<govalue::Value> args;    // kept as values: the call may go to native code
+};
+
+struct PanicRecord {
+  govalue::Value value;
+  std::vector<govalue::Value> aborted;  // earlier panics this one replaced, oldest first
+  bool recovered = false;
+  size_t deferDepth = 0;  // depth of the deferred call's frame now running for this panic (0: none)
+};
+
+// Cancellation of one evaluation: the goroutines it started share it.
+struct StopToken {
+  std::atomic<int> flag{0};  // 0: run; otherwise a Stopped::Reason + 1
+  std::mutex mu;
+  std::string message;
+  int exitCode = 0;
+};
+
+class Goroutine {
+ public:
+  Goroutine(Runtime& rt, int64_t id, std::shared_ptr<StopToken> stop);
+  ~Goroutine();
+  Goroutine(const Goroutine&) = delete;
+  Goroutine& operator=(const Goroutine&) = delete;
+
+  Runtime& runtime() const { return rt_; }
+  int64_t id() const { return id_; }
+  const std::shared_ptr<StopToken>& stopToken() const { return stop_; }
+  bool stopRequested() const { return stopFlag_->load(std::memory_order_relaxed) != 0; }
+  // Throws Stopped when the goroutine's evaluation was stopped.
+  void checkStop() const {
+    if (stopRequested()) [[unlikely]] throwStopped();
+  }
+  [[noreturn]] void throwStopped() const;
+
+  // The register stack.
+  Reg* stackBase() const { return stack_; }
+  Reg* stackLimit() const { return stackEnd_; }
+
+  std::vector<Frame> frames;
+  std::vector<DeferRecord> defers;
+  std::vector<PanicRecord> panics;
+
+  // --- Parking (blocking on channels, select, sync) ---
+  // Arms the parker before the goroutine publishes itself as a waiter.
+  void prepareToPark();
+  // Waits until unpark() or a stop; true when unparked. blockedForDeadlock:
+  // whether the wait counts as "asleep" for deadlock detection.
+  bool park(bool blockedForDeadlock = true);
+  void unpark();
+  // Wakes a parked goroutine so that it notices a stop.
+  void nudge();
+
+  static Goroutine* current();
+  static void setCurrent(Goroutine* g);
+
+ private:
+  Runtime& rt_;
+  int64_t id_;
+  std::shared_ptr<StopToken> stop_;
+  const std::atomic<int>* stopFlag_;
+  Reg* stack_ = nullptr;
+  Reg* stackEnd_ = nullptr;
+  size_t stackBytes_ = 0;
+
+  std::mutex parkMu_;
+  std::condition_variable parkCv_;
+  bool signaled_ = false;
+  bool counted_ = false;  // counted as blocked
+};
+
+// The state shared by all goroutines of one program (one interpreter).
+class Runtime : public std::enable_shared_from_this<Runtime> {
+ public:
+  using Writer = std::function<void(std::string_view)>;
+  Runtime();
+  ~Runtime();
+
+  void setStdout(Writer w) { out_ = std::move(w); }
+  void setStderr(Writer w) { err_ = std::move(w); }
+  void writeOut(std::string_view s) const;
+  void writeErr(std::string_view s) const;
+
+  // Registers g as alive (a new goroutine) and removes it again.
+  void attach(const std::shared_ptr<Goroutine>& g);
+  void detach(Goroutine& g);
+  int64_t nextGoroutineId() { return nextId_.fetch_add(1); }
+
+  // Starts fn(args) on a new goroutine (an OS thread) sharing the parent's stop token.
+  void spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::vector<govalue::Value> args);
+
+  // Stops every goroutine of a token (cancel, os.Exit) or of the whole program (fatal errors).
+  void stop(StopToken& token, Stopped::Reason reason, std::string message, int exitCode);
+  void stopAll(Stopped::Reason reason, std::string message, int exitCode);
+  // Something outside the goroutines that will wake one of them (a timer):
+  // while any is pending, everyone asleep is not a deadlock.
+  void externalWaker(int delta);
+  // Goroutines still alive (for tests and for waiting after a stop).
+  int aliveCount() const;
+  // Waits until no goroutine of the token is alive, up to the timeout; true when none is.
+  bool waitForGoroutines(const std::shared_ptr<StopToken>& token, int timeoutMs);
+
+ private:
+  friend class Goroutine;
+  bool deadlockNow();  // with schedMu_ held; true once per deadlock
+  void declareDeadlock();
+
+  Writer out_, err_;
+  mutable std::mutex outMu_;
+  std::atomic<int64_t> nextId_{1};
+  mutable std::mutex schedMu_;
+  std::condition_variable goneCv_;
+  std::vector<std::shared_ptr<Goroutine>> goroutines_;
+  int alive_ = 0;
+  int blocked_ = 0;
+  int wakers_ = 0;
+  bool deadlockDeclared_ = false;
+};
+
+// What Go prints for an unrecovered panic of g: "panic: ..." lines and the goroutine header.
+std::string describeUnrecovered(Goroutine& g);
+
+}  // namespace gointerp::vm
