@@ -1,18 +1,15 @@
 // Locations: zone lookup, UTC, Local from the environment, fixed zones and the loaded-zone cache.
 #include "govalue/time_location.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
-#include <system_error>
 #include <utility>
-
-#include <cerrno>
-#include <cstring>
 
 namespace govalue::gotime {
 
