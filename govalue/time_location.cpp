@@ -51,6 +51,12 @@ constexpr size_t kMaxZoneFileSize = 10 << 20;
 
 FileRead ReadFile(const std::string& path) {
   FileRead out;
+  // A NUL would cut the path short and open some other file.
+  if (path.find('\0') != std::string::npos) {
+    out.errno_value = EINVAL;
+    out.error = ErrnoText(EINVAL);
+    return out;
+  }
   FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
     out.errno_value = errno;

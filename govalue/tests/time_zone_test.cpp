@@ -62,6 +62,13 @@ TEST(TimeZone, LoadLocationResultsAndErrorsMatchGo) {
   }
 }
 
+// A NUL inside the name must not open the file named by the part before it.
+TEST(TimeZone, LoadLocationRejectsEmbeddedNul) {
+  auto loaded = LoadLocation(std::string_view("Europe/Berlin\0x", 15));
+  ASSERT_FALSE(loaded.ok());
+  EXPECT_EQ(*loaded.error, "invalid argument");
+}
+
 TEST(TimeZone, LoadLocationCachesAndIsSafeAcrossThreads) {
   std::vector<const Location*> seen(8), fixed(8), local(8);
   std::vector<std::thread> threads;
