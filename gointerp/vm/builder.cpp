@@ -43,9 +43,9 @@ size_t FunctionBuilder::emitBx(Op op, uint16_t a, uint32_t bx) {
   return emit(op, a, uint16_t(bx & 0xFFFF), uint16_t(bx >> 16));
 }
 
-size_t FunctionBuilder::emitX(Op op, uint16_t a, uint16_t b, uint16_t c, uint16_t xa, uint16_t xb) {
+size_t FunctionBuilder::emitX(Op op, uint16_t a, uint16_t b, uint16_t c, uint16_t xa, uint16_t xb, uint16_t xc) {
   size_t at = emit(op, a, b, c);
-  emit(Op::Extra, xa, xb, 0);
+  emit(Op::Extra, xa, xb, xc);
   return at;
 }
 

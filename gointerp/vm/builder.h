@@ -33,7 +33,7 @@ class FunctionBuilder {
   size_t emit(Op op, uint16_t a = 0, uint16_t b = 0, uint16_t c = 0);
   size_t emitBx(Op op, uint16_t a, uint32_t bx);
   // A typed instruction followed by its Extra operand.
-  size_t emitX(Op op, uint16_t a, uint16_t b, uint16_t c, uint16_t xa, uint16_t xb = 0);
+  size_t emitX(Op op, uint16_t a, uint16_t b, uint16_t c, uint16_t xa, uint16_t xb = 0, uint16_t xc = 0);
   size_t here() const { return code_.size(); }
   void setLine(uint32_t line) { line_ = line; }
 

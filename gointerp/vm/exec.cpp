@@ -515,7 +515,7 @@ L_ASetT: {
   NEXT2();
 }
 L_Reslice:
-  reslice(RA, RB, &RC, ip[1].b == 2 ? 0 : ip[1].a, ip[1].b, XT);
+  reslice(RA, RB, &RC, ip[1].c, ip[1].b, XT);
   NEXT2();
 L_Append: {
   const Type* t = XT;

@@ -134,7 +134,7 @@ namespace gointerp::vm {
   X(ASetR)      /* box(R[A])[R[B]] := R[C]                                                */      \
   X(ASetI)      /* box(R[A])[R[B]] := R[C]                                                */      \
   X(ASetT)      /* box(R[A])[R[B]] := R[C]                                                */      \
-  X(Reslice)    /* R[A] := R[B][R[C]:R[C+1]:R[C+2]]; X.A bit 1/2/4: low/high/max given; X.B: 1 array, 2 string */ \
+  X(Reslice)    /* R[A] := R[B][R[C]:R[C+1]:R[C+2]] of type T[X.A]; X.B: 0 slice, 1 array, 2 string; X.C bits 1/2/4: low/high/max given */ \
   X(Append)     /* R[A] := append(R[A], R[B])      element type T[X.A]                    */      \
   X(AppendSl)   /* R[A] := append(R[A], R[B]...)   element type T[X.A]; X.B=1: R[B] is a string */ \
   X(Copy)       /* R[A] := copy(R[B], R[C])        X.B=1: R[C] is a string                */      \
