@@ -3,8 +3,8 @@
 
 namespace brimvale {
 
-App::App(bridge::Dialogs& dialogs, runner::EvaluatorFactory make_evaluator)
-    : dialogs_(dialogs), runner_(workspace_, std::move(make_evaluator)) {
+App::App(bridge::Dialogs& dialogs, InterpreterHooks interpreter)
+    : dialogs_(dialogs), interpreter_(std::move(interpreter)), runner_(workspace_, interpreter_.make_evaluator) {
   register_general_methods();
   register_runner_methods();
   register_workspace_methods();

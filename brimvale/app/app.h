@@ -9,17 +9,25 @@
 #include "brimvale/bridge/dialogs.h"
 #include "brimvale/bridge/event_emitter.h"
 #include "brimvale/bridge/method_registry.h"
+#include "brimvale/app/symbols.h"
 #include "brimvale/runner/script_evaluator.h"
 #include "brimvale/runner/script_runner.h"
 #include "brimvale/workspace/workspace.h"
 
 namespace brimvale {
 
+// What the interpreter side supplies; every member may stay empty until it exists.
+struct InterpreterHooks {
+  runner::EvaluatorFactory make_evaluator;  // a fresh interpreter per script run
+  SymbolTablesSource library_symbols;       // the library's bindings
+  SymbolTablesSource standard_symbols;      // the interpreter's standard packages
+};
+
 // One per process. The host creates it with its dialog implementation, subscribes to `events()`,
 // routes page calls to `methods().call(name, args)` and calls the four hooks.
 class App {
  public:
-  explicit App(bridge::Dialogs& dialogs, runner::EvaluatorFactory make_evaluator = {});
+  explicit App(bridge::Dialogs& dialogs, InterpreterHooks interpreter = {});
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -50,6 +58,7 @@ class App {
   void register_pending_methods();
 
   bridge::Dialogs& dialogs_;
+  InterpreterHooks interpreter_;
   bridge::MethodRegistry methods_;
   bridge::EventEmitter events_;
   workspace::WorkspaceHolder workspace_;

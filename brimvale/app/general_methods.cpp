@@ -2,6 +2,7 @@
 #include "brimvale/app/app.h"
 #include "brimvale/app/default_code.h"
 #include "brimvale/app/method_binding.h"
+#include "brimvale/app/symbols.h"
 #include "brimvale/workspace/queries.h"
 
 namespace brimvale {
@@ -19,8 +20,12 @@ void App::register_general_methods() {
     return CallResult::success(Json{{"moxela", kLibraryVersion}, {"brimvale", program_version()}});
   });
   methods_.add("GetDefaultCode", [](const Json&) { return CallResult::success(default_go_code()); });
-  methods_.add("GetSymbols", [](const Json&) {
-    return CallResult::failure("Go completion symbols are not available yet");
+  methods_.add("GetSymbols", [this](const Json&) {
+    // Built afresh on each call, from whatever tables are loaded now.
+    std::vector<SymbolTable> library, standard;
+    if (interpreter_.library_symbols) library = interpreter_.library_symbols();
+    if (interpreter_.standard_symbols) standard = interpreter_.standard_symbols();
+    return CallResult::success(completion_symbols(library, standard));
   });
   methods_.add("OpenGitHub", [this](const Json&) {
     dialogs_.open_url(kRepositoryUrl);

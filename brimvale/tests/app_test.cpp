@@ -51,7 +51,7 @@ TEST_F(AppTest, RegistersExactlyTheFiftyFourBoundMethods) {
   auto names = app.methods().names();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
   for (const char* pending : {"ExecuteGonoteCells", "PipList", "GetExcelSheets", "ConvertIPyNBToGonote",
-                              "MCPExecutionResult", "GetSymbols"}) {
+                              "MCPExecutionResult"}) {
     auto r = call(pending);
     EXPECT_FALSE(r.ok) << pending;
     EXPECT_NE(r.error.find("not available yet"), std::string::npos) << r.error;
@@ -68,6 +68,20 @@ TEST_F(AppTest, SmallMethods) {
   ASSERT_TRUE(call("OpenOfficialSite").ok);
   EXPECT_EQ(dialogs.opened_urls().size(), 2u);
   EXPECT_EQ(default_go_imports()[3], std::string(kLibraryImportPrefix) + "moxela/moxs");
+}
+
+TEST(CompletionSymbols, PackageNameDotSymbolWithoutInitMainOrUnderscores) {
+  std::vector<SymbolTable> library = {{"github.com/x/moxela/moxela", {"NewDataList", "init", "_hidden", "Show"}}};
+  std::vector<SymbolTable> standard = {{"math/rand/rand", {"Intn", "main"}}, {"fmt/fmt", {"Println"}},
+                                       {"crypto/rand/rand", {"Read"}}};
+  EXPECT_EQ(completion_symbols(library, standard),
+            (std::vector<std::string>{"moxela.NewDataList", "moxela.Show", "rand.Intn", "fmt.Println", "rand.Read"}));
+
+  bridge::ScriptedDialogs d;
+  App with_tables(d, {{}, [&] { return library; }, [&] { return standard; }});
+  EXPECT_EQ(with_tables.methods().call("GetSymbols", Json::array()).value.size(), 5u);
+  App without(d);
+  EXPECT_EQ(without.methods().call("GetSymbols", Json::array()).value, Json::array());
 }
 
 TEST_F(AppTest, WorkspaceMethodsSpeakJson) {
