@@ -4,8 +4,18 @@
 #include "brimvale/app/method_binding.h"
 #include "brimvale/workspace/file_operations.h"
 #include "brimvale/workspace/queries.h"
+#include "gonote/gonote.h"
 
 namespace brimvale {
+namespace {
+
+workspace::Result<std::string> default_notebook_text() {
+  auto text = gonote::DefaultNotebookJSON();
+  if (!text) return workspace::Error{text.error().message()};
+  return text.value();
+}
+
+}  // namespace
 
 void App::register_workspace_methods() {
   using binding::CallResult;
@@ -36,7 +46,7 @@ void App::register_workspace_methods() {
   methods_.add("AutoSaveTempWorkspace",
                [this](const Json&) { return from_status(ws::auto_save_temp_workspace(workspace_)); });
   methods_.add("CreateNewFile", [this](const Json& a) {
-    ws::NewFileTemplates templates{default_go_code(), {}};
+    ws::NewFileTemplates templates{default_go_code(), default_notebook_text};
     return from_status(ws::create_new_file(workspace_, text_arg(a, 0), templates));
   });
   methods_.add("DeleteFile", [this](const Json& a) { return from_status(ws::delete_file(workspace_, text_arg(a, 0))); });

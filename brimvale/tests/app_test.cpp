@@ -101,6 +101,11 @@ TEST_F(AppTest, WorkspaceMethodsSpeakJson) {
             "temporary workspace: please open or create a workspace first");
   EXPECT_FALSE(call("SetActiveFile", Json::array({42})).ok);  // wrong argument type, no crash
 
+  ASSERT_TRUE(call("CreateNewFile", Json::array({"nb/first.gonote"})).ok);
+  Json notebook = Json::parse(testing::read_text(fs::path(temp) / "nb/first.gonote"));
+  EXPECT_EQ(notebook["cells"].size(), 1u);
+  EXPECT_EQ(notebook["cells"][0]["language"], "go");
+
   ASSERT_TRUE(call("CleanupWorkspace").ok);
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_EQ(call("GetWorkspaceFiles").value, Json::array());
