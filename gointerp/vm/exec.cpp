@@ -728,6 +728,16 @@ L_CallI: {
 }
 L_Ret: {
   const uint16_t a = ip->a, n = ip->b;
+  if (!P->hasCleanup && !CL) {
+    // Nothing to release: results move down, the frame pops.
+    for (uint16_t i = 0; i < n; ++i) base[i] = base[a + i];
+    const Instr* resume = g.frames.back().resume;
+    g.frames.pop_back();
+    if (g.frames.size() < entryDepth) return;
+    LOAD_FRAME();
+    ip = resume;
+    DISPATCH();
+  }
   Reg small[8];
   std::vector<Reg> big;
   Reg* tmp = small;
@@ -958,6 +968,7 @@ void Proto::link() const {
     auto& code = const_cast<std::vector<Instr>&>(this->code);
     if (code.empty()) code.push_back(Instr{nullptr, Op::Ret, 0, 0, 0});
     for (Instr& in : code) in.handler = gHandlers[int(in.op)];
+    const_cast<Proto*>(this)->hasCleanup = !cleanup.refs.empty() || !cleanup.ifaces.empty();
   });
 }
 

@@ -130,11 +130,12 @@ struct Proto {
   std::deque<MethodSite> methodSites;
   std::vector<SelectTable> selects;
   CleanupList cleanup;
+  bool hasCleanup = true;  // cleanup lists are not empty (set when linked)
   // Where a frame resumes after one of its deferred calls recovered a panic:
   // code there runs the remaining deferred calls and returns the result variables.
   int32_t recoverPC = -1;
 
-  // Fills in handler addresses; done once, before the first run.
+  // Fills in handler addresses and derived flags; done once, before the first run.
   void link() const;
 
  private:
