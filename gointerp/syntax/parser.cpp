@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gointerp/syntax/parser_impl.h"
 
@@ -53,9 +54,52 @@ bool InSync(SyncSet set, Token t) {
   return false;
 }
 
+// Lexical path cleaning as Go's filepath.Clean does it: no "", "." or "x/.." elements.
+std::string CleanPath(std::string_view path) {
+  if (path.empty()) return ".";
+  bool rooted = path[0] == '/';
+  std::vector<std::string_view> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string_view::npos) j = path.size();
+    std::string_view part = path.substr(i, j - i);
+    if (part.empty() || part == ".") {
+      // skip
+    } else if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!rooted) {
+        parts.push_back(part);
+      }
+    } else {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out = rooted ? "/" : "";
+  for (size_t k = 0; k < parts.size(); k++) {
+    if (k > 0) out += '/';
+    out += parts[k];
+  }
+  if (out.empty()) out = ".";
+  return out;
+}
+
+// The folder part of a path including its final '/', as Go's filepath.Split gives it.
+std::string DirOfPath(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  if (dir.empty()) return CleanPath(name);
+  return CleanPath(std::string(dir) + "/" + std::string(name));
+}
+
 }  // namespace
 
-Parser::Parser(const SourceFile& file, Arena& arena, unsigned mode, ErrorList& errors)
+Parser::Parser(SourceFile& file, Arena& arena, unsigned mode, ErrorList& errors)
     : file_(file),
       arena_(arena),
       mode_(mode),
@@ -67,6 +111,19 @@ Parser::Parser(const SourceFile& file, Arena& arena, unsigned mode, ErrorList& e
 
 void Parser::ScanError(size_t offset, std::string_view msg) {
   errors_.Add(file_.PositionOf(PosAt(offset)), std::string(msg));
+}
+
+void Parser::LineDirective(size_t next_offset, size_t text_offset, std::string_view filename, int line,
+                           int column, bool has_column) {
+  std::string name(filename);
+  if (name.empty() && has_column) {
+    name = file_.PositionOf(PosAt(text_offset)).filename;  // keep the current name
+  } else if (!name.empty()) {
+    // Relative names are taken relative to the file's own folder, as Go does.
+    name = CleanPath(name);
+    if (name[0] != '/') name = JoinPath(DirOfPath(file_.name()), name);
+  }
+  file_.AddLineColumnInfo(next_offset, std::move(name), line, column);
 }
 
 void Parser::AddBailoutError(Pos pos, std::string msg) { errors_.Add(file_.PositionOf(pos), std::move(msg)); }

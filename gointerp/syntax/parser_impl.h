@@ -22,7 +22,7 @@ enum class SyncSet { kStmtStart, kDeclStart, kExprEnd };
 
 class Parser final : private ScanErrorSink {
  public:
-  Parser(const SourceFile& file, Arena& arena, unsigned mode, ErrorList& errors);
+  Parser(SourceFile& file, Arena& arena, unsigned mode, ErrorList& errors);
 
   File* ParseFileBody();
   Expr* ParseExprBody();
@@ -32,6 +32,8 @@ class Parser final : private ScanErrorSink {
  private:
   // ---- tokens, comments and errors (parser.cpp) ----
   void ScanError(size_t offset, std::string_view msg) override;
+  void LineDirective(size_t next_offset, size_t text_offset, std::string_view filename, int line, int column,
+                     bool has_column) override;
   void Next0();
   void Next();
   Comment* ConsumeComment(int& endline);
@@ -145,6 +147,7 @@ class Parser final : private ScanErrorSink {
   // ---- statements (parser_stmt.cpp) ----
   enum SimpleMode { kBasic, kLabelOk, kRangeOk };
   Stmt* ParseSimpleStmt(SimpleMode mode, bool* is_range);
+  void CheckAssignStmt(AssignStmt* as);
   CallExpr* ParseCallExpr(std::string_view call_type);
   Stmt* ParseGoStmt();
   Stmt* ParseDeferStmt();
@@ -177,7 +180,7 @@ class Parser final : private ScanErrorSink {
   FuncDecl* ParseFuncDecl();
   Decl* ParseDecl(SyncSet sync);
 
-  const SourceFile& file_;
+  SourceFile& file_;
   Arena& arena_;
   unsigned mode_;
   ErrorList& errors_;

@@ -34,6 +34,7 @@ Stmt* Parser::ParseSimpleStmt(SimpleMode mode, bool* is_range) {
       as->tok_pos = pos;
       as->tok = tok;
       as->rhs = y;
+      if (tok == Token::Define) CheckAssignStmt(as);
       return as;
     }
     default:
@@ -87,6 +88,13 @@ Stmt* Parser::ParseSimpleStmt(SimpleMode mode, bool* is_range) {
       s->x = x[0];
       return s;
     }
+  }
+}
+
+// A short variable declaration declares identifiers only.
+void Parser::CheckAssignStmt(AssignStmt* as) {
+  for (Expr* x : as->lhs) {
+    if (x->kind != NodeKind::Ident) ErrorExpected(NodePos(x), "identifier on left side of :=");
   }
 }
 
@@ -375,6 +383,7 @@ CommClause* Parser::ParseCommClause() {
       as->tok_pos = apos;
       as->tok = tok;
       as->rhs = One<Expr>(rhs);
+      if (tok == Token::Define) CheckAssignStmt(as);
       comm = as;
     } else {
       // A single receive operation.

@@ -108,7 +108,7 @@ void Parser::ParseArrayFieldOrTypeInstance(Ident* x, Ident*& name_out, Expr*& ty
   std::vector<Expr*> args;
   if (tok_ != Token::RBrack) {
     expr_lev_++;
-    args.push_back(ParseRhs());
+    args.push_back(ParseRhsOrType());
     while (tok_ == Token::Comma) {
       Pos comma = pos_;
       Next();
@@ -116,7 +116,7 @@ void Parser::ParseArrayFieldOrTypeInstance(Ident* x, Ident*& name_out, Expr*& ty
         trailing_comma = comma;
         break;
       }
-      args.push_back(ParseRhs());
+      args.push_back(ParseRhsOrType());
     }
     expr_lev_--;
   }

@@ -38,17 +38,33 @@ class SourceFile {
   std::string_view text() const { return text_; }
   size_t size() const { return text_.size(); }
 
-  // Line (1-based) holding `p`; 0 for kNoPos.
+  // Line of `p` as PositionOf reports it; 0 for kNoPos.
   int Line(Pos p) const;
-  // Full position of `p`; positions past the end clamp to the end.
-  Position PositionOf(Pos p) const;
+  // Position of `p` as Go reports it, following //line directives; positions
+  // past the end clamp to the end.
+  Position PositionOf(Pos p) const { return Unpack(p, true); }
+  // Position of `p` in this text itself, ignoring //line directives.
+  Position UnadjustedPositionOf(Pos p) const { return Unpack(p, false); }
   // Number of lines.
   size_t LineCount() const { return line_starts_.size(); }
 
+  // From `offset` on, positions are reported as filename:line:column (column 0:
+  // unknown). Ignored unless `offset` is past the previous directive and inside the text.
+  void AddLineColumnInfo(size_t offset, std::string filename, int line, int column);
+
  private:
+  struct LineInfo {
+    uint32_t offset;
+    std::string filename;
+    int line;
+    int column;
+  };
+  Position Unpack(Pos p, bool adjusted) const;
+
   std::string name_;
   std::string text_;
   std::vector<uint32_t> line_starts_;  // byte offset of each line's first byte
+  std::vector<LineInfo> infos_;        // line directives, by increasing offset
 };
 
 }  // namespace gointerp::syntax

@@ -1,6 +1,7 @@
 // Hand-written Go scanner over a byte span: tokens, literals, comments, semicolons.
 #include "gointerp/syntax/scanner.h"
 
+#include <cstdint>
 #include <string>
 
 #include "gointerp/syntax/arena.h"
@@ -25,6 +26,7 @@ void Scanner::Error(size_t offset, std::string_view msg) {
 void Scanner::Next() {
   if (rd_offset_ < src_.size()) {
     offset_ = rd_offset_;
+    if (ch_ == '\n') line_offset_ = offset_;
     int32_t r = static_cast<uint8_t>(src_[rd_offset_]);
     int w = 1;
     if (r == 0) {
@@ -43,6 +45,7 @@ void Scanner::Next() {
     ch_ = r;
   } else {
     offset_ = src_.size();
+    if (ch_ == '\n') line_offset_ = offset_;
     ch_ = kEof;
   }
 }
@@ -76,6 +79,7 @@ std::string_view Scanner::ScanIdentifier() {
 std::string_view Scanner::ScanComment() {
   size_t offs = offset_ - 1;  // position of the initial '/'
   int num_cr = 0;
+  int64_t next = -1;  // offset just after the comment and its newline; -1 when unterminated
   if (ch_ == '/') {
     // //-style comment; the final newline is not part of it.
     Next();
@@ -83,6 +87,7 @@ std::string_view Scanner::ScanComment() {
       if (ch_ == '\r') num_cr++;
       Next();
     }
+    next = static_cast<int64_t>(offset_) + (ch_ == '\n' ? 1 : 0);
   } else {
     // /*-style comment
     Next();
@@ -97,7 +102,12 @@ std::string_view Scanner::ScanComment() {
         break;
       }
     }
-    if (!closed) Error(offs, "comment not terminated");
+    if (!closed) {
+      Error(offs, "comment not terminated");
+      next = -1;
+    } else {
+      next = static_cast<int64_t>(offset_);
+    }
   }
   std::string_view lit = src_.substr(offs, offset_ - offs);
   // A //-comment line may end in "\r\n": drop that final '\r' first.
@@ -105,13 +115,84 @@ std::string_view Scanner::ScanComment() {
     lit.remove_suffix(1);
     num_cr--;
   }
+  // Line directives: //line at the start of a line, or /*line anywhere.
+  if (next >= 0 && (lit[1] == '*' || offs == line_offset_) && lit.substr(2, 5) == "line ") {
+    UpdateLineInfo(static_cast<size_t>(next), offs, lit);
+  }
   if (num_cr > 0) lit = StripCR(lit, lit[1] == '*');
   return lit;
+}
+
+namespace {
+
+// Position after the last ':' of text and the number after it: {0, 0, false} without a ':'.
+struct TrailingNumber {
+  size_t index;
+  int64_t value;
+  bool ok;
+};
+TrailingNumber TrailingDigits(std::string_view text) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos) return {0, 0, false};
+  std::string_view digits = text.substr(colon + 1);
+  uint64_t n = 0;
+  bool ok = !digits.empty();
+  for (char c : digits) {
+    if (c < '0' || c > '9' || n > (UINT64_MAX - 9) / 10) {
+      ok = false;
+      break;
+    }
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return {colon + 1, ok ? static_cast<int64_t>(n) : 0, ok};
+}
+
+}  // namespace
+
+void Scanner::UpdateLineInfo(size_t next, size_t offs, std::string_view text) {
+  if (text[1] == '*') text.remove_suffix(2);  // drop "*/"
+  text.remove_prefix(7);                      // drop "//line " or "/*line "
+  offs += 7;
+
+  TrailingNumber last = TrailingDigits(text);
+  if (last.index == 0) return;  // not a line directive
+  size_t i = last.index;
+  if (!last.ok) {
+    Error(offs + i, "invalid line number: " + std::string(text.substr(i)));
+    return;
+  }
+  constexpr int64_t kMaxLineCol = (int64_t{1} << 30) - 1;
+  int64_t line = 0;
+  int64_t col = 0;
+  TrailingNumber prev = TrailingDigits(text.substr(0, i - 1));
+  if (prev.ok) {
+    // //line filename:line:col
+    size_t i2 = i;
+    i = prev.index;
+    line = prev.value;
+    col = last.value;
+    if (col == 0 || col > kMaxLineCol) {
+      Error(offs + i2, "invalid column number: " + std::string(text.substr(i2)));
+      return;
+    }
+    text = text.substr(0, i2 - 1);  // drop ":col"
+  } else {
+    // //line filename:line
+    line = last.value;
+  }
+  if (line == 0 || line > kMaxLineCol) {
+    Error(offs + i, "invalid line number: " + std::string(text.substr(i)));
+    return;
+  }
+  if (errors_ != nullptr) {
+    errors_->LineDirective(next, offs, text.substr(0, i - 1), static_cast<int>(line), static_cast<int>(col), prev.ok);
+  }
 }
 
 bool Scanner::FindLineEnd() {
   // Initial '/' already consumed; restore the scanner afterwards.
   size_t start = offset_ - 1;
+  size_t saved_line_offset = line_offset_;
   int saved_errors = error_count_;
   ScanErrorSink* saved_sink = errors_;
   errors_ = nullptr;  // errors inside the look-ahead are reported when the comment is really scanned
@@ -150,6 +231,7 @@ bool Scanner::FindLineEnd() {
   }
   errors_ = saved_sink;
   error_count_ = saved_errors;
+  line_offset_ = saved_line_offset;
   ch_ = '/';
   offset_ = start;
   rd_offset_ = start + 1;

@@ -16,6 +16,12 @@ class Arena;
 class ScanErrorSink {
  public:
   virtual void ScanError(size_t offset, std::string_view msg) = 0;
+  // A valid //line or /*line directive: positions from `next_offset` on are reported as
+  // `filename`:`line`:`column` (column 0: unknown). `has_column` tells the
+  // filename:line:col form, where an empty filename keeps the current one.
+  // `text_offset` is where the directive's text starts.
+  virtual void LineDirective(size_t next_offset, size_t text_offset, std::string_view filename, int line,
+                             int column, bool has_column) {}
 
  protected:
   ~ScanErrorSink() = default;
@@ -57,6 +63,7 @@ class Scanner {
   bool ScanEscape(int32_t quote);
   std::string_view ScanComment();
   bool FindLineEnd();
+  void UpdateLineInfo(size_t next, size_t offs, std::string_view text);
   std::string_view StripCR(std::string_view s, bool comment);
   Token Switch2(Token t0, Token t1);
   Token Switch3(Token t0, Token t1, int32_t ch2, Token t2);
@@ -70,6 +77,7 @@ class Scanner {
   int32_t ch_ = ' ';       // current character, -1 at the end
   size_t offset_ = 0;      // offset of ch_
   size_t rd_offset_ = 0;   // offset after ch_
+  size_t line_offset_ = 0; // offset of the current line's first byte
   bool insert_semi_ = false;
   int error_count_ = 0;
 };

@@ -58,8 +58,10 @@ TEST_F(StandardLibrary, EveryFileParsesWithoutError) {
   EXPECT_TRUE(failures.empty()) << failures.size() << " files failed, first: " << failures[0];
 }
 
-TEST_F(StandardLibrary, TreesMatchGoParserHashes) {
-  std::string hashes = ReadFileOrEmpty(kDataDir + "stdlib_hashes.txt");
+// Compares each file listed in `hash_file` ("hash lines path") with the hash of our dump:
+// the tree with comments, errors, and the errors again with every error reported.
+void CompareWithHashes(const std::string& root, const std::string& hash_file, size_t min_files) {
+  std::string hashes = ReadFileOrEmpty(kDataDir + hash_file);
   ASSERT_FALSE(hashes.empty());
   size_t checked = 0;
   std::vector<std::string> mismatches;
@@ -71,15 +73,27 @@ TEST_F(StandardLibrary, TreesMatchGoParserHashes) {
     uint64_t want_hash = 0;
     size_t want_lines = 0;
     if (std::sscanf(line.c_str(), "%" SCNx64 " %zu %511s", &want_hash, &want_lines, rel) != 3) continue;
-    std::string src = ReadFileOrEmpty(kGoRoot + "/" + rel);
+    std::string src = ReadFileOrEmpty(root + "/" + rel);
     std::string dump = DumpTree(ParseFile(rel, src, kParseComments));
+    SyntaxTree all = ParseFile(rel, src, kAllErrors);
+    for (const auto& e : all.errors()) dump += "A " + e.Error() + "\n";
     checked++;
     if (Fnv64a(dump) != want_hash && mismatches.size() < 10) {
       mismatches.push_back(std::string(rel) + " (" + std::to_string(want_lines) + " lines expected)");
     }
   }
-  EXPECT_GT(checked, 4000u);
-  EXPECT_TRUE(mismatches.empty()) << "first mismatching file: " << mismatches[0];
+  EXPECT_GE(checked, min_files);
+  EXPECT_TRUE(mismatches.empty()) << mismatches.size() << "+ mismatching files, first: " << mismatches[0];
+}
+
+TEST_F(StandardLibrary, TreesMatchGoParserHashes) { CompareWithHashes(kGoRoot, "stdlib_hashes.txt", 4000); }
+
+// Go's own test programs include many deliberately broken files: error recovery and
+// error lists must match too.
+TEST_F(StandardLibrary, GoTestProgramsMatchGoParserHashes) {
+  const std::string root = "/usr/share/go-1.19/test";
+  if (!fs::is_directory(root)) GTEST_SKIP() << root << " missing";
+  CompareWithHashes(root, "gotest_hashes.txt", 3000);
 }
 
 TEST_F(StandardLibrary, SampleTreesMatchGoDumpsLineByLine) {

@@ -2,7 +2,9 @@
 // C++ parser tests compare against. Run with GO111MODULE=off; see README.
 //
 //	syntaxdump tree ROOT LIST      full node dumps of the files named in LIST (relative to ROOT)
-//	syntaxdump hashes ROOT         one hash line per .go file under ROOT (testdata skipped)
+//	syntaxdump hashes ROOT         one hash line per .go file under ROOT (testdata skipped);
+//	                               the hashed text is the dump plus the errors in both modes
+//	syntaxdump file ROOT REL       the text that "hashes" hashes, for one file
 //	syntaxdump cases FILE          dumps and errors for each "-- name --" case in FILE
 package main
 
@@ -148,12 +150,13 @@ func main() {
 	case "hashes":
 		root := os.Args[2]
 		for _, rel := range goFiles(root) {
-			src, _ := os.ReadFile(filepath.Join(root, rel))
-			d := dumpFile(rel, src)
+			d := hashedText(root, rel)
 			h := fnv.New64a()
 			h.Write([]byte(d))
 			fmt.Fprintf(out, "%016x %d %s\n", h.Sum64(), strings.Count(d, "\n"), rel)
 		}
+	case "file":
+		fmt.Fprint(out, hashedText(os.Args[2], os.Args[3]))
 	case "cases":
 		data, _ := os.ReadFile(os.Args[2])
 		for _, c := range splitCases(string(data)) {
@@ -174,6 +177,16 @@ func main() {
 			fmt.Fprintf(out, "-- %s --\n%s", c.name, w.String())
 		}
 	}
+}
+
+// hashedText is the dump of one file followed by its errors with every error reported.
+func hashedText(root, rel string) string {
+	src, _ := os.ReadFile(filepath.Join(root, rel))
+	var w strings.Builder
+	w.WriteString(dumpFile(rel, src))
+	_, err := parser.ParseFile(token.NewFileSet(), rel, src, parser.AllErrors)
+	errorLines(&w, "A", err)
+	return w.String()
 }
 
 type testCase struct{ name, body string }
