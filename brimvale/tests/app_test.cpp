@@ -113,6 +113,34 @@ TEST_F(AppTest, WorkspaceMethodsSpeakJson) {
   EXPECT_EQ(call("GetActiveFile").value, "");
 }
 
+TEST_F(AppTest, CodeAndResultDialogs) {
+  testing::ScratchDir dir;
+  const std::string code_path = (dir / "code.go").string();
+  const std::string result_path = (dir / "out.txt").string();
+
+  dialogs.push_answers({code_path});
+  ASSERT_TRUE(call("SaveCode", Json::array({"x := 1"})).ok);
+  EXPECT_EQ(testing::read_text(code_path), "package main\n\nx := 1\n");
+  dialogs.push_answers({code_path});
+  EXPECT_EQ(call("LoadCode").value, "package main\n\nx := 1\n");  // loaded unchanged
+  dialogs.push_answers({result_path});
+  ASSERT_TRUE(call("SaveResult", Json::array({"<b>as is</b>"})).ok);
+  EXPECT_EQ(testing::read_text(result_path), "<b>as is</b>");
+
+  // Cancelled: nothing written, no error; a failing dialog reports its error.
+  EXPECT_TRUE(call("SaveCode", Json::array({"y"})).ok);
+  EXPECT_EQ(call("LoadCode").value, "");
+  dialogs.fail_next("no display");
+  EXPECT_EQ(call("SaveResult", Json::array({"r"})).error, "no display");
+  EXPECT_EQ(testing::read_text(code_path), "package main\n\nx := 1\n");
+
+  auto shown = dialogs.shown();
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[0].title, "Save Code");
+  EXPECT_EQ(shown[1].title, "Load Code");
+  EXPECT_EQ(shown[2].title, "Save Result");
+}
+
 TEST_F(AppTest, EventsFlowOnlyAfterStartup) {
   bridge::ScriptedDialogs d;
   App fresh(d);

@@ -82,6 +82,16 @@ TEST(ScriptRunner, InterpreterOutputComesFirstThenEverythingWrittenToTheDescript
   EXPECT_EQ(::write(1, "", 0), 0);
 }
 
+TEST(ScriptRunner, OutputLargerThanThePipeBufferDoesNotBlockTheScript) {
+  workspace::WorkspaceHolder holder;
+  const std::string chunk(64 * 1024, 'z');
+  ScriptRunner runner(holder, fake([&](std::string_view, RunBuffer&) -> std::optional<std::string> {
+    for (int i = 0; i < 32; ++i) write_fd(1, chunk);
+    return std::nullopt;
+  }));
+  EXPECT_EQ(runner.run_to_text("").size(), 32 * chunk.size());
+}
+
 TEST(ScriptRunner, FailuresFollowTheOutputOnTheirOwnLine) {
   workspace::WorkspaceHolder holder;
   struct Case {
