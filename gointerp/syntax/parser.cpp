@@ -18,7 +18,8 @@ constexpr int kMaxNestLev = 100000;
 constexpr uintptr_t kStackReserve = 64 * 1024;
 
 // Lowest address the parser's recursion may reach on this thread, or 0 when unknown.
-uintptr_t StackLimit() {
+// Looking it up reads /proc on the main thread, so each thread does it once.
+uintptr_t LookUpStackLimit() {
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
   void* addr = nullptr;
@@ -27,6 +28,11 @@ uintptr_t StackLimit() {
   pthread_attr_destroy(&attr);
   if (rc != 0 || size <= 2 * kStackReserve) return 0;
   return reinterpret_cast<uintptr_t>(addr) + kStackReserve;
+}
+
+uintptr_t StackLimit() {
+  thread_local const uintptr_t limit = LookUpStackLimit();
+  return limit;
 }
 
 bool InSync(SyncSet set, Token t) {

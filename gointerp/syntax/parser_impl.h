@@ -47,7 +47,13 @@ class Parser final : private ScanErrorSink {
   bool AtComma(std::string_view context, Token follow);
   void Advance(SyncSet to);
   Pos SafePos(Pos pos) const;
-  int Line(Pos p) const { return file_.Line(p); }
+  // Line of p as Go reports it; tokens arrive in order, so the last line is cached.
+  int Line(Pos p) {
+    if (!IsValid(p) || file_.HasLineDirectives()) return file_.Line(p);
+    size_t off = OffsetOf(p);
+    if (off < line_cache_.start || off >= line_cache_.end) line_cache_ = file_.LineSpanAt(off);
+    return line_cache_.line;
+  }
   void IncNestLev();
   void DecNestLev() { nest_lev_--; }
   // Counts one level of nesting for the lifetime of a parse function.
@@ -185,6 +191,7 @@ class Parser final : private ScanErrorSink {
   unsigned mode_;
   ErrorList& errors_;
   uintptr_t stack_limit_;  // recursion below this stack address is refused
+  SourceFile::LineSpan line_cache_{0, 1, 0};  // empty until the first lookup
   Scanner scanner_;
 
   // Comments.

@@ -42,6 +42,14 @@ void SourceFile::AddLineColumnInfo(size_t offset, std::string filename, int line
   }
 }
 
+SourceFile::LineSpan SourceFile::LineSpanAt(size_t offset) const {
+  offset = std::min(offset, text_.size());
+  auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
+  size_t line = static_cast<size_t>(it - line_starts_.begin());
+  size_t end = it == line_starts_.end() ? text_.size() + 1 : *it;
+  return {static_cast<int>(line), line_starts_[line - 1], end};
+}
+
 int SourceFile::Line(Pos p) const {
   if (!IsValid(p)) return 0;
   if (!infos_.empty()) return Unpack(p, true).line;

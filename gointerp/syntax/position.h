@@ -47,6 +47,14 @@ class SourceFile {
   Position UnadjustedPositionOf(Pos p) const { return Unpack(p, false); }
   // Number of lines.
   size_t LineCount() const { return line_starts_.size(); }
+  // The unadjusted line holding byte `offset` and that line's byte range [start, end).
+  struct LineSpan {
+    int line;
+    size_t start;
+    size_t end;
+  };
+  LineSpan LineSpanAt(size_t offset) const;
+  bool HasLineDirectives() const { return !infos_.empty(); }
 
   // From `offset` on, positions are reported as filename:line:column (column 0:
   // unknown). Ignored unless `offset` is past the previous directive and inside the text.

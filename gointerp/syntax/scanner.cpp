@@ -50,6 +50,25 @@ void Scanner::Next() {
   }
 }
 
+// Moves to the last of a run of bytes that need no checks (printable ASCII and tab, other
+// than the stop bytes), so that the following Next() lands on the first byte that may.
+void Scanner::SkipPlainBytes(char stop1, char stop2) {
+  size_t i = rd_offset_;
+  const size_t n = src_.size();
+  while (i < n) {
+    auto b = static_cast<uint8_t>(src_[i]);
+    if ((b < 0x20 ? b != '\t' : b >= 0x7F) || b == static_cast<uint8_t>(stop1) || b == static_cast<uint8_t>(stop2)) {
+      break;
+    }
+    i++;
+  }
+  if (i > rd_offset_) {
+    offset_ = i - 1;
+    rd_offset_ = i;
+    ch_ = static_cast<uint8_t>(src_[i - 1]);
+  }
+}
+
 int32_t Scanner::Peek() const {
   return rd_offset_ < src_.size() ? static_cast<uint8_t>(src_[rd_offset_]) : 0;
 }
@@ -85,6 +104,7 @@ std::string_view Scanner::ScanComment() {
     Next();
     while (ch_ != '\n' && ch_ >= 0) {
       if (ch_ == '\r') num_cr++;
+      SkipPlainBytes();
       Next();
     }
     next = static_cast<int64_t>(offset_) + (ch_ == '\n' ? 1 : 0);
@@ -94,7 +114,12 @@ std::string_view Scanner::ScanComment() {
     bool closed = false;
     while (ch_ >= 0) {
       int32_t ch = ch_;
-      if (ch == '\r') num_cr++;
+      if (ch == '\r') {
+        num_cr++;
+      } else if (ch != '*') {
+        SkipPlainBytes('*');
+        ch = ch_;
+      }
       Next();
       if (ch == '*' && ch_ == '/') {
         Next();

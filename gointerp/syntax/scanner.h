@@ -52,6 +52,7 @@ class Scanner {
  private:
   void Next();
   int32_t Peek() const;
+  void SkipPlainBytes(char stop1 = 0, char stop2 = 0);
   void Error(size_t offset, std::string_view msg);
   void SkipWhitespace();
   std::string_view ScanIdentifier();

@@ -262,6 +262,10 @@ std::string_view Scanner::ScanString() {
       Error(offs, "string literal not terminated");
       break;
     }
+    if (ch != '"' && ch != '\\') {
+      SkipPlainBytes('"', '\\');
+      ch = ch_;
+    }
     Next();
     if (ch == '"') break;
     if (ch == '\\') ScanEscape('"');
@@ -291,6 +295,10 @@ std::string_view Scanner::ScanRawString() {
     if (ch < 0) {
       Error(offs, "raw string literal not terminated");
       break;
+    }
+    if (ch != '`' && ch != '\r') {
+      SkipPlainBytes('`');
+      ch = ch_;
     }
     Next();
     if (ch == '`') break;
