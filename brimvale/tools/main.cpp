@@ -1,8 +1,138 @@
-// Program entry: starts the IDE.
+// Program entry: opens the IDE window on the embedded page and binds the backend to it.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "brimvale/app/app.h"
+#include "brimvale/assets/assets.h"
+#include "brimvale/bridge/dialogs.h"
+#include "platform/webview/window.h"
+
+namespace {
+
+namespace bridge = brimvale::bridge;
+namespace webview = platform::webview;
+using nlohmann::json;
+
+std::string json_text(const json& value) {
+  // Invalid UTF-8 in a result must not throw on a call thread: it is replaced instead.
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+webview::FileDialogOptions to_window(const bridge::FileDialogOptions& options) {
+  webview::FileDialogOptions converted{options.title, options.default_directory, options.default_filename, {}};
+  for (const auto& filter : options.filters) converted.filters.push_back({filter.display_name, filter.pattern});
+  return converted;
+}
+
+webview::MessageKind to_window(bridge::MessageKind kind) {
+  switch (kind) {
+    case bridge::MessageKind::info: return webview::MessageKind::info;
+    case bridge::MessageKind::warning: return webview::MessageKind::warning;
+    case bridge::MessageKind::error: return webview::MessageKind::error;
+    case bridge::MessageKind::question: return webview::MessageKind::question;
+  }
+  return webview::MessageKind::info;
+}
+
+bridge::DialogAnswer from_window(webview::DialogAnswer answer) {
+  return {std::move(answer.text), std::move(answer.error)};
+}
+
+// The backend's dialogs, shown by the window over the page.
+class WindowDialogs final : public bridge::Dialogs {
+ public:
+  explicit WindowDialogs(webview::Window& window) : window_(window) {}
+
+  bridge::DialogAnswer open_file(const bridge::FileDialogOptions& options) override {
+    return from_window(window_.dialogs().open_file(to_window(options)));
+  }
+  bridge::DialogAnswer save_file(const bridge::FileDialogOptions& options) override {
+    return from_window(window_.dialogs().save_file(to_window(options)));
+  }
+  bridge::DialogAnswer choose_folder(const bridge::FolderDialogOptions& options) override {
+    return from_window(window_.dialogs().choose_folder({options.title, options.default_directory}));
+  }
+  bridge::DialogAnswer message(const bridge::MessageDialogOptions& options) override {
+    return from_window(window_.dialogs().message({to_window(options.kind), options.title, options.message,
+                                                  options.buttons, options.default_button, options.cancel_button}));
+  }
+  void open_url(std::string_view url) override {
+    if (auto error = window_.open_url(url)) {
+      std::printf("Failed to open %.*s: %s\n", static_cast<int>(url.size()), url.data(), error->message.c_str());
+      std::fflush(stdout);
+    }
+  }
+
+ private:
+  webview::Window& window_;
+};
+
+// One page call: {"method": name, "args": [...]} in, the result's JSON text or an error text out.
+webview::CallReply call_backend(const brimvale::App& app, const std::string& message) {
+  const json call = json::parse(message, nullptr, /*allow_exceptions=*/false);
+  if (!call.is_object() || !call.contains("method") || !call["method"].is_string()) {
+    return webview::CallReply::error("invalid call: expected {\"method\": name, \"args\": [...]}");
+  }
+  const json args = call.contains("args") ? call["args"] : json::array();
+  bridge::CallResult result = app.methods().call(call["method"].get<std::string>(), args);
+  if (!result.ok) {
+    return webview::CallReply::error(std::move(result.error));
+  }
+  return webview::CallReply::value(json_text(result.value));
+}
+
+std::optional<webview::SchemeResponse> serve_asset(std::string_view path) {
+  const auto asset = brimvale::assets::find(path);
+  if (!asset) {
+    return std::nullopt;
+  }
+  return webview::SchemeResponse{200, std::string(asset->content_type), {}, asset->text()};
+}
+
+// Where the page's local storage lives between starts.
+std::string page_data_directory() {
+  if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home != nullptr && *data_home == '/') {
+    return std::string(data_home) + "/brimvale";
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
+    return std::string(home) + "/.local/share/brimvale";
+  }
+  return {};  // nowhere to keep it: the storage lasts for this run only
+}
+
+}  // namespace
 
 int main() {
-  std::puts("Brimvale is starting...");
-  std::puts("Brimvale is shutting down...");
-  return 0;
+  webview::Window window({.title = "Brimvale - Go IDE for Moxela",
+                          .width = 1200,
+                          .height = 650,
+                          .min_width = 1000,
+                          .min_height = 600,
+                          .background = {30, 30, 30, 255},
+                          .start_url = "app://localhost/",
+                          .event_function = "__brimvale_event",
+                          .data_directory = page_data_directory()});
+  WindowDialogs dialogs(window);
+  brimvale::App app(dialogs);
+
+  window.serve(serve_asset);
+  window.bind([&app](std::string message) { return call_backend(app, message); });
+  app.events().subscribe([&window](std::string_view name, const json& payload) { window.emit(name, json_text(payload)); });
+  window.set_hooks({
+      .on_startup = [&app](webview::Window&) { app.startup(); },
+      .on_dom_ready = [&app](webview::Window&) { app.dom_ready(); },
+      .on_before_close = [&app](webview::Window&) { return app.before_close(); },
+      .on_shutdown = [&app](webview::Window&) { app.shutdown(); },
+  });
+
+  if (auto error = window.run()) {
+    std::fprintf(stderr, "Error: %s\n", error->message.c_str());
+  }
+  // Calls may still be running on their own threads and using the backend: end the process here
+  // rather than destroy the backend under them.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
