@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "brimvale/workspace/file_io.h"
@@ -14,6 +15,9 @@ namespace brimvale::workspace {
 namespace fs = std::filesystem;
 
 Status init_workspace(WorkspaceHolder& holder, std::string_view default_code) {
+  // Two overlapping calls must not both make a folder: the second would orphan the first.
+  static std::mutex init_mutex;
+  std::lock_guard init_lock(init_mutex);
   if (auto ws = holder.get(); ws) {
     std::shared_lock lock(ws->mu);
     if (ws->initialized) return {};
