@@ -14,6 +14,7 @@
 #include "brimvale/runner/output_capture.h"
 #include "brimvale/runner/range_loops.h"
 #include "brimvale/runner/run_lock.h"
+#include "brimvale/runner/working_directory.h"
 #include "brimvale/workspace/file_io.h"
 
 namespace brimvale::runner {
@@ -26,30 +27,6 @@ class PlaceholderEvaluator final : public ScriptEvaluator {
   std::optional<std::string> evaluate(std::string_view, RunBuffer&) override {
     return "Go interpreter not available yet";
   }
-};
-
-// Switches the working directory for a run and restores it on every way out.
-class WorkingDirectoryScope {
- public:
-  explicit WorkingDirectoryScope(const std::string& folder) {
-    if (folder.empty()) return;
-    std::error_code ec;
-    auto current = std::filesystem::current_path(ec);
-    if (ec) return;
-    std::filesystem::current_path(folder, ec);
-    if (ec) return;
-    saved_ = current.string();
-  }
-  ~WorkingDirectoryScope() {
-    if (saved_.empty()) return;
-    std::error_code ec;
-    std::filesystem::current_path(saved_, ec);
-  }
-  WorkingDirectoryScope(const WorkingDirectoryScope&) = delete;
-  WorkingDirectoryScope& operator=(const WorkingDirectoryScope&) = delete;
-
- private:
-  std::string saved_;
 };
 
 std::string workspace_folder(workspace::WorkspaceHolder& holder) {
