@@ -52,7 +52,7 @@ struct Node {
 };
 
 struct Expr : Node {
-  uint32_t id = 0;  // dense number of this expression within its tree, for side tables (types, values)
+  uint32_t id = 0;  // unique number below the tree's expr_count(), for side tables (types, values)
 
  protected:
   explicit constexpr Expr(NodeKind k) : Node(k) {}

@@ -14,7 +14,7 @@ class NodeCallback {
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, NodeCallback>)
   NodeCallback(F& f)  // NOLINT: implicit by design
-      : object_(static_cast<void*>(&f)), call_([](void* o, Node* n) -> bool {
+      : object_(const_cast<void*>(static_cast<const void*>(&f))), call_([](void* o, Node* n) -> bool {
           return static_cast<bool>((*static_cast<F*>(o))(n));
         }) {}
   bool operator()(Node* n) const { return call_(object_, n); }

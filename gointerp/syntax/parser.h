@@ -40,7 +40,7 @@ class SyntaxTree {
   // The source text from NodePos(n) to NodeEnd(n).
   std::string_view TextOf(const Node* n) const;
 
-  // Number of expression nodes; every Expr::id is below it.
+  // Bound on expression ids: every Expr::id is below it (a few ids may be unused).
   uint32_t expr_count() const { return expr_count_; }
 
  private:
