@@ -148,6 +148,32 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   }
 }
 
+// The bound channel is open to whatever the view shows, so the view never shows content from
+// elsewhere: navigations go only to the scheme, or to content the page itself made (about:, blob:, data:).
+bool may_navigate_to(const Shell& shell, const char* uri) {
+  gchar* scheme = uri != nullptr ? g_uri_parse_scheme(uri) : nullptr;
+  const bool allowed = scheme != nullptr && (g_ascii_strcasecmp(scheme, shell.options.scheme.c_str()) == 0 ||
+                                             g_ascii_strcasecmp(scheme, "about") == 0 ||
+                                             g_ascii_strcasecmp(scheme, "blob") == 0 ||
+                                             g_ascii_strcasecmp(scheme, "data") == 0);
+  g_free(scheme);
+  return allowed;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  if (may_navigate_to(*static_cast<Shell*>(data), webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
   return TRUE;
 }
@@ -195,6 +221,7 @@ WebKitWebView* build_web_view(Shell& shell) {
   webkit_web_view_set_background_color(view, &background);
   g_signal_connect(view, "context-menu", G_CALLBACK(no_context_menu), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &shell);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   return view;
 }
 
