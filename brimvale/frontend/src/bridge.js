@@ -38,7 +38,9 @@ function desktopTransport(channel) {
 
 function httpTransport() {
   const pending = new Map();
-  let nextId = 1;
+  // A host may send every result to every open stream (a reloading page overlaps its successor),
+  // so ids start at a random point to stay apart from other pages' ids.
+  let nextId = Math.floor(Math.random() * 2 ** 40) + 1;
   let markOpen;
   // Results travel on the event stream, so no call may start before the stream is listening.
   const opened = new Promise((resolve) => { markOpen = resolve; });

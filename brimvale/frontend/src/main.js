@@ -52,14 +52,14 @@ async function createEditor() {
     const symbols = await call('GetSymbols');
     state.symbols = Array.isArray(symbols) ? symbols : [];
   } catch (err) {
-    console.error('loading the symbol list failed:', errorText(err));
+    console.warn('loading the symbol list failed:', errorText(err));
   }
   const editor = createMainEditor(byId('code-editor'));
   registerGoCompletion();
   try {
     editor.setValue(String((await call('GetDefaultCode')) ?? ''));
   } catch (err) {
-    console.error('loading the default script failed:', errorText(err));
+    console.warn('loading the default script failed:', errorText(err));
   }
   editor.onDidChangeModelContent(() => {
     if (state.activeFile) modelCache.updateLength(state.activeFile);
@@ -117,7 +117,7 @@ async function loadWorkspace() {
       refreshRunButton();
       return;
     } catch (err) {
-      console.error('loading the workspace failed:', errorText(err));
+      console.warn('loading the workspace failed:', errorText(err));
     }
   }
   notify('Failed to initialize workspace', 'error');
@@ -138,7 +138,7 @@ function wireEditorPush() {
       try {
         await call('UpdateFileContent', path, state.editor.getValue());
       } catch (err) {
-        console.error('pushing the editor text failed:', errorText(err));
+        console.warn('pushing the editor text failed:', errorText(err));
       }
       scheduleListRefresh();
     }, PUSH_DELAY_MS);
@@ -160,7 +160,7 @@ async function start() {
   on('import:file-progress', (event) => onImportProgress(Array.isArray(event) ? event[0] : event));
   on('workspace:open-progress', (event) => onOpenProgress(Array.isArray(event) ? event[0] : event));
   setInterval(() => {
-    call('AutoSaveTempWorkspace').catch((err) => console.error('autosave failed:', errorText(err)));
+    call('AutoSaveTempWorkspace').catch((err) => console.warn('autosave failed:', errorText(err)));
   }, AUTOSAVE_MS);
 }
 

@@ -20,7 +20,7 @@ export async function reloadFileList() {
     renderTree();
     await updateWorkspaceLabel();
   } catch (err) {
-    console.error('reloading the file list failed:', errorText(err));
+    console.warn('reloading the file list failed:', errorText(err));
   }
 }
 

@@ -17,7 +17,7 @@ function store(key, value) {
   try {
     localStorage.setItem(key, value);
   } catch (err) {
-    console.error(`storing ${key} failed`, err);
+    console.warn(`storing ${key} failed`, err);
   }
 }
 

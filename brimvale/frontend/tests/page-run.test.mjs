@@ -113,3 +113,13 @@ test('notifications show one at a time, as plain text, and leave after three sec
     await page.waitForSelector('.notification-message', { state: 'detached', timeout: 5000 });
   });
 });
+
+test('results of calls this page never made are ignored', async () => {
+  await withPage(MOCK, async ({ host, page, errors }) => {
+    for (let id = 1; id <= 20; id++) host.result({ id, ok: false, error: 'from another page' });
+    await page.click('#run-btn');
+    await page.waitForSelector('#result-output pre');
+    assert.match(await page.textContent('#result-output'), /^ran \d+ bytes/);
+    assert.deepEqual(errors, []);
+  });
+});

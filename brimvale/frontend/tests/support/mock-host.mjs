@@ -263,6 +263,7 @@ export async function startMockHost(bundleDir) {
     url: `http://127.0.0.1:${server.address().port}/`,
     backend,
     emit: (name, payload) => send('event', { name, payload }),
+    result: (data) => send('result', data),
     async close() {
       for (const res of streams) res.end();
       await new Promise((resolve) => server.close(resolve));
