@@ -135,15 +135,23 @@ const std::vector<FieldInfo>& fieldsOf(const Type* t) {
 
 bool isEmptyValue(const Type* t, const Word* w) {
   switch (t->kind()) {
-    case Kind::Array: return t->len() == 0;
-    case Kind::Map: return !w->obj || reinterpret_cast<MapObj*>(w->obj)->size() == 0;
-    case Kind::Slice: return !w->obj || static_cast<SliceObj*>(w->obj)->len() == 0;
-    case Kind::String: return strView(*w).empty();
-    case Kind::Bool: return w->u == 0;
+    case Kind::Array:
+      return t->len() == 0;
+    case Kind::Map:
+      return !w->obj || reinterpret_cast<MapObj*>(w->obj)->size() == 0;
+    case Kind::Slice:
+      return !w->obj || static_cast<SliceObj*>(w->obj)->len() == 0;
+    case Kind::String:
+      return strView(*w).empty();
+    case Kind::Bool:
+      return w->u == 0;
     case Kind::Float32:
-    case Kind::Float64: return w->f == 0;
-    case Kind::Interface: return w[0].type == nullptr;
-    case Kind::Pointer: return w->obj == nullptr;
+    case Kind::Float64:
+      return w->f == 0;
+    case Kind::Interface:
+      return w[0].type == nullptr;
+    case Kind::Pointer:
+      return w->obj == nullptr;
     default:
       if (isInteger(t->kind())) return w->u == 0;
       return false;
@@ -184,6 +192,12 @@ class Encoder {
 
  private:
   bool marshalerMethod(const Type* t, const Word* w);
+  // The bulky cases live apart so the recursive path keeps a small stack frame.
+  [[gnu::noinline]] void encodeFloat(Kind k, const Word* w, bool quoted);
+  [[gnu::noinline]] void encodeString(const Word* w, bool quoted);
+  [[gnu::noinline]] void encodeStruct(const Type* t, const Word* w);
+  [[gnu::noinline]] void encodeMap(const Type* t, const Word* w);
+  [[gnu::noinline]] void encodeList(const Type* t, const Word* w);
   void unsupported(const Type* t) {
     if (error.empty()) error = "json: unsupported type: " + t->string();
   }
@@ -198,7 +212,8 @@ bool Encoder::marshalerMethod(const Type* t, const Word* w) {
     const auto& tm = timeOf(Value::fromWords(t, w));
     int64_t y = tm.Year();
     if (y < 0 || y >= 10000) {
-      if (error.empty()) error = "json: error calling MarshalJSON for type time.Time: Time.MarshalJSON: year outside of range [0,9999]";
+      if (error.empty())
+        error = "json: error calling MarshalJSON for type time.Time: Time.MarshalJSON: year outside of range [0,9999]";
       return true;
     }
     out += '"';
@@ -275,7 +290,7 @@ void Encoder::value(const Type* t, const Word* w, bool quoted) {
       if (tracked) e.path_.pop_back();
     }
   } leave{*this, tracked};
-  if (marshalerMethod(t, w)) return;
+  if ((t->isNamed() || t->kind() == Kind::Pointer) && marshalerMethod(t, w)) return;
   Kind k = t->kind();
   auto quoteIf = [&](auto body) {
     if (quoted) out += '"';
@@ -285,26 +300,13 @@ void Encoder::value(const Type* t, const Word* w, bool quoted) {
   if (isSignedInt(k)) return quoteIf([&] { strconv::AppendInt(out, w->i, 10); });
   if (isUnsignedInt(k)) return quoteIf([&] { strconv::AppendUint(out, w->u, 10); });
   switch (k) {
-    case Kind::Bool: return quoteIf([&] { out += w->u ? "true" : "false"; });
+    case Kind::Bool:
+      return quoteIf([&] { out += w->u ? "true" : "false"; });
     case Kind::Float32:
-    case Kind::Float64: {
-      int bits = k == Kind::Float32 ? 32 : 64;
-      std::string num;
-      if (!AppendFloat(num, w->f, bits)) {
-        error = "json: unsupported value: " + strconv::FormatFloat(w->f, 'g', -1, bits);
-        return;
-      }
-      return quoteIf([&] { out += num; });
-    }
+    case Kind::Float64:
+      return encodeFloat(k, w, quoted);
     case Kind::String:
-      if (quoted) {
-        std::string inner;
-        AppendQuoted(inner, strView(*w), escapeHTML_);
-        AppendQuoted(out, inner, escapeHTML_);
-      } else {
-        AppendQuoted(out, strView(*w), escapeHTML_);
-      }
-      return;
+      return encodeString(w, quoted);
     case Kind::Interface:
       if (!w[0].type) {
         out += "null";
@@ -319,105 +321,136 @@ void Encoder::value(const Type* t, const Word* w, bool quoted) {
       }
       if (t->elem()->isBoxedValue()) return value(t->elem(), w, quoted);
       return value(t->elem(), pointerTarget(w->obj), quoted);
-    case Kind::Struct: {
-      if (t->isNative()) return unsupported(t);
-      out += '{';
-      bool first = true;
-      for (const FieldInfo& fi : fieldsOf(t)) {
-        // Follow the index path through embedded records (nil embedded pointers are skipped).
-        const Type* ft = t;
-        const Word* fw = w;
-        bool skip = false;
-        for (size_t step = 0; step < fi.index.size(); ++step) {
-          if (ft->kind() == Kind::Pointer) {
-            if (!fw->obj) {
-              skip = true;
-              break;
-            }
-            ft = ft->elem();
-          }
-          const Field& f = ft->underlying()->fields()[fi.index[step]];
-          fw = static_cast<const Box*>(fw->obj)->data() + f.offset;
-          ft = f.type;
-        }
-        if (skip || (fi.omitEmpty && isEmptyValue(ft, fw))) continue;
-        if (!first) out += ',';
-        first = false;
-        AppendQuoted(out, fi.name, escapeHTML_);
-        out += ':';
-        value(ft, fw, fi.quoted);
-      }
-      out += '}';
-      return;
-    }
-    case Kind::Map: {
-      auto* m = reinterpret_cast<MapObj*>(w->obj);
-      if (!m) {
-        out += "null";
-        return;
-      }
-      const Type* kt = t->underlying()->key();
-      const Type* vt = t->underlying()->elem();
-      Kind kk = kt->kind();
-      bool textKey = kt->findMethod("MarshalText") != nullptr;
-      if (kk != Kind::String && !isInteger(kk) && !textKey) return unsupported(t);
-      std::vector<std::pair<std::string, Word*>> entries;
-      for (size_t p = 0; p < m->positions(); ++p) {
-        const Word* kw;
-        Word* vw;
-        if (!m->entry(p, &kw, &vw)) continue;
-        std::string key;
-        if (kk == Kind::String && !textKey) key = std::string(strView(*kw));
-        else if (isSignedInt(kk)) key = strconv::FormatInt(kw->i, 10);
-        else if (isUnsignedInt(kk)) key = strconv::FormatUint(kw->u, 10);
-        else {
-          auto r = callMethod(Value::fromWords(kt, kw), *kt->findMethod("MarshalText"));
-          for (int64_t i = 0; i < r[0].len(); ++i) key += char(r[0].index(i).toUint());
-        }
-        entries.emplace_back(std::move(key), vw);
-      }
-      std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      out += '{';
-      for (size_t i = 0; i < entries.size(); ++i) {
-        if (i) out += ',';
-        AppendQuoted(out, entries[i].first, escapeHTML_);
-        out += ':';
-        value(vt, entries[i].second);
-      }
-      out += '}';
-      return;
-    }
+    case Kind::Struct:
+      return encodeStruct(t, w);
+    case Kind::Map:
+      return encodeMap(t, w);
     case Kind::Slice:
-    case Kind::Array: {
-      const Type* e = t->underlying()->elem();
-      const SliceObj* s = k == Kind::Slice ? static_cast<const SliceObj*>(w->obj) : nullptr;
-      if (k == Kind::Slice && !s) {
-        out += "null";
-        return;
-      }
-      int64_t n = s ? s->len() : t->len();
-      const Word* base = s ? s->ptr() : static_cast<const Box*>(w->obj)->data();
-      if (k == Kind::Slice && e->kind() == Kind::Uint8 && !e->findMethod("MarshalJSON") &&
-          !e->findMethod("MarshalText")) {
-        std::string bytes;
-        for (int64_t i = 0; i < n; ++i) bytes += char(base[i].u);
-        out += '"';
-        appendBase64(out, bytes);
-        out += '"';
-        return;
-      }
-      size_t ew = e->valueWords();
-      out += '[';
-      for (int64_t i = 0; i < n; ++i) {
-        if (i) out += ',';
-        value(e, base + i * ew);
-      }
-      out += ']';
-      return;
-    }
+    case Kind::Array:
+      return encodeList(t, w);
     default:
       return unsupported(t);
   }
+}
+
+void Encoder::encodeFloat(Kind k, const Word* w, bool quoted) {
+  int bits = k == Kind::Float32 ? 32 : 64;
+  std::string num;
+  if (!AppendFloat(num, w->f, bits)) {
+    error = "json: unsupported value: " + strconv::FormatFloat(w->f, 'g', -1, bits);
+    return;
+  }
+  if (quoted) out += '"';
+  out += num;
+  if (quoted) out += '"';
+}
+
+void Encoder::encodeString(const Word* w, bool quoted) {
+  if (quoted) {
+    std::string inner;
+    AppendQuoted(inner, strView(*w), escapeHTML_);
+    AppendQuoted(out, inner, escapeHTML_);
+  } else {
+    AppendQuoted(out, strView(*w), escapeHTML_);
+  }
+}
+
+void Encoder::encodeStruct(const Type* t, const Word* w) {
+  if (t->isNative()) return unsupported(t);
+  out += '{';
+  bool first = true;
+  for (const FieldInfo& fi : fieldsOf(t)) {
+    // Follow the index path through embedded records (nil embedded pointers are skipped).
+    const Type* ft = t;
+    const Word* fw = w;
+    bool skip = false;
+    for (size_t step = 0; step < fi.index.size(); ++step) {
+      if (ft->kind() == Kind::Pointer) {
+        if (!fw->obj) {
+          skip = true;
+          break;
+        }
+        ft = ft->elem();
+      }
+      const Field& f = ft->underlying()->fields()[fi.index[step]];
+      fw = static_cast<const Box*>(fw->obj)->data() + f.offset;
+      ft = f.type;
+    }
+    if (skip || (fi.omitEmpty && isEmptyValue(ft, fw))) continue;
+    if (!first) out += ',';
+    first = false;
+    AppendQuoted(out, fi.name, escapeHTML_);
+    out += ':';
+    value(ft, fw, fi.quoted);
+  }
+  out += '}';
+}
+
+void Encoder::encodeMap(const Type* t, const Word* w) {
+  auto* m = reinterpret_cast<MapObj*>(w->obj);
+  if (!m) {
+    out += "null";
+    return;
+  }
+  const Type* kt = t->underlying()->key();
+  const Type* vt = t->underlying()->elem();
+  Kind kk = kt->kind();
+  bool textKey = kt->findMethod("MarshalText") != nullptr;
+  if (kk != Kind::String && !isInteger(kk) && !textKey) return unsupported(t);
+  std::vector<std::pair<std::string, Word*>> entries;
+  for (size_t p = 0; p < m->positions(); ++p) {
+    const Word* kw;
+    Word* vw;
+    if (!m->entry(p, &kw, &vw)) continue;
+    std::string key;
+    if (kk == Kind::String && !textKey)
+      key = std::string(strView(*kw));
+    else if (isSignedInt(kk))
+      key = strconv::FormatInt(kw->i, 10);
+    else if (isUnsignedInt(kk))
+      key = strconv::FormatUint(kw->u, 10);
+    else {
+      auto r = callMethod(Value::fromWords(kt, kw), *kt->findMethod("MarshalText"));
+      for (int64_t i = 0; i < r[0].len(); ++i) key += char(r[0].index(i).toUint());
+    }
+    entries.emplace_back(std::move(key), vw);
+  }
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  out += '{';
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i) out += ',';
+    AppendQuoted(out, entries[i].first, escapeHTML_);
+    out += ':';
+    value(vt, entries[i].second);
+  }
+  out += '}';
+}
+
+void Encoder::encodeList(const Type* t, const Word* w) {
+  Kind k = t->kind();
+  const Type* e = t->underlying()->elem();
+  const SliceObj* s = k == Kind::Slice ? static_cast<const SliceObj*>(w->obj) : nullptr;
+  if (k == Kind::Slice && !s) {
+    out += "null";
+    return;
+  }
+  int64_t n = s ? s->len() : t->len();
+  const Word* base = s ? s->ptr() : static_cast<const Box*>(w->obj)->data();
+  if (k == Kind::Slice && e->kind() == Kind::Uint8 && !e->findMethod("MarshalJSON") && !e->findMethod("MarshalText")) {
+    std::string bytes;
+    for (int64_t i = 0; i < n; ++i) bytes += char(base[i].u);
+    out += '"';
+    appendBase64(out, bytes);
+    out += '"';
+    return;
+  }
+  size_t ew = e->valueWords();
+  out += '[';
+  for (int64_t i = 0; i < n; ++i) {
+    if (i) out += ',';
+    value(e, base + i * ew);
+  }
+  out += ']';
 }
 
 // --- Decoding into the generic forms ---
@@ -456,8 +489,10 @@ class Decoder {
       while (haveValue) {
         if (stack.empty()) return v;
         Frame& f = stack.back();
-        if (f.object) put(f.container, f.key, v);
-        else f.items.push_back(std::move(v));
+        if (f.object)
+          put(f.container, f.key, v);
+        else
+          f.items.push_back(std::move(v));
         skip();
         char sep = s_[i_++];
         if (sep == ',') {
@@ -493,11 +528,19 @@ class Decoder {
 
   Value scalar() {
     switch (s_[i_]) {
-      case '"': return Value::String(string());
-      case 't': i_ += 4; return Value::Bool(true);
-      case 'f': i_ += 5; return Value::Bool(false);
-      case 'n': i_ += 4; return Value();
-      default: return number();
+      case '"':
+        return Value::String(string());
+      case 't':
+        i_ += 4;
+        return Value::Bool(true);
+      case 'f':
+        i_ += 5;
+        return Value::Bool(false);
+      case 'n':
+        i_ += 4;
+        return Value();
+      default:
+        return number();
     }
   }
 
@@ -548,11 +591,21 @@ class Decoder {
         char e = s_[i_ + 1];
         i_ += 2;
         switch (e) {
-          case 'b': out += '\b'; break;
-          case 'f': out += '\f'; break;
-          case 'n': out += '\n'; break;
-          case 'r': out += '\r'; break;
-          case 't': out += '\t'; break;
+          case 'b':
+            out += '\b';
+            break;
+          case 'f':
+            out += '\f';
+            break;
+          case 'n':
+            out += '\n';
+            break;
+          case 'r':
+            out += '\r';
+            break;
+          case 't':
+            out += '\t';
+            break;
           case 'u': {
             int r = readHex4();
             if (r >= 0xD800 && r < 0xDC00) {
@@ -575,7 +628,8 @@ class Decoder {
             }
             break;
           }
-          default: out += e;
+          default:
+            out += e;
         }
         continue;
       }
@@ -585,8 +639,10 @@ class Decoder {
         continue;
       }
       auto d = utf8::DecodeRune(s_.substr(i_));
-      if (d.rune == utf8::RuneError && d.size == 1) utf8::AppendRune(out, utf8::RuneError);
-      else out.append(s_.substr(i_, size_t(d.size)));
+      if (d.rune == utf8::RuneError && d.size == 1)
+        utf8::AppendRune(out, utf8::RuneError);
+      else
+        out.append(s_.substr(i_, size_t(d.size)));
       i_ += size_t(d.size);
     }
   }
@@ -600,7 +656,8 @@ class Decoder {
     auto r = strconv::ParseFloat(text, 64);
     if (!r.ok()) {
       // Go leaves the target unset and reports the first such failure at the end.
-      if (error.empty()) error = "json: cannot unmarshal number " + std::string(text) + " into Go value of type float64";
+      if (error.empty())
+        error = "json: cannot unmarshal number " + std::string(text) + " into Go value of type float64";
       return Value();
     }
     return Value::Float64(r.value);
@@ -619,8 +676,10 @@ MarshalResult Marshal(const Value& v, bool escapeHTML) {
   w[1] = v.word();
   e.value(types::Any(), w);
   MarshalResult r;
-  if (!e.error.empty()) r.error = std::move(e.error);
-  else r.text = std::move(e.out);
+  if (!e.error.empty())
+    r.error = std::move(e.error);
+  else
+    r.text = std::move(e.out);
   return r;
 }
 
