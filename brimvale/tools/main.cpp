@@ -1,9 +1,8 @@
 // Program entry: opens the IDE window on the embedded page and binds the backend to it.
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "brimvale/app/app.h"
 #include "brimvale/assets/assets.h"
@@ -29,10 +28,14 @@ webview::FileDialogOptions to_window(const bridge::FileDialogOptions& options) {
 
 webview::MessageKind to_window(bridge::MessageKind kind) {
   switch (kind) {
-    case bridge::MessageKind::info: return webview::MessageKind::info;
-    case bridge::MessageKind::warning: return webview::MessageKind::warning;
-    case bridge::MessageKind::error: return webview::MessageKind::error;
-    case bridge::MessageKind::question: return webview::MessageKind::question;
+    case bridge::MessageKind::info:
+      return webview::MessageKind::info;
+    case bridge::MessageKind::warning:
+      return webview::MessageKind::warning;
+    case bridge::MessageKind::error:
+      return webview::MessageKind::error;
+    case bridge::MessageKind::question:
+      return webview::MessageKind::question;
   }
   return webview::MessageKind::info;
 }
@@ -120,7 +123,8 @@ int main() {
 
   window.serve(serve_asset);
   window.bind([&app](std::string message) { return call_backend(app, message); });
-  app.events().subscribe([&window](std::string_view name, const json& payload) { window.emit(name, json_text(payload)); });
+  app.events().subscribe(
+      [&window](std::string_view name, const json& payload) { window.emit(name, json_text(payload)); });
   window.set_hooks({
       .on_startup = [&app](webview::Window&) { app.startup(); },
       .on_dom_ready = [&app](webview::Window&) { app.dom_ready(); },

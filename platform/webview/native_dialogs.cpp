@@ -76,19 +76,23 @@ std::string run_chooser(GtkWindow* parent, const ChooserSetup& setup) {
 
 GtkMessageType message_type(MessageKind kind) {
   switch (kind) {
-    case MessageKind::info: return GTK_MESSAGE_INFO;
-    case MessageKind::warning: return GTK_MESSAGE_WARNING;
-    case MessageKind::error: return GTK_MESSAGE_ERROR;
-    case MessageKind::question: return GTK_MESSAGE_QUESTION;
+    case MessageKind::info:
+      return GTK_MESSAGE_INFO;
+    case MessageKind::warning:
+      return GTK_MESSAGE_WARNING;
+    case MessageKind::error:
+      return GTK_MESSAGE_ERROR;
+    case MessageKind::question:
+      return GTK_MESSAGE_QUESTION;
   }
   return GTK_MESSAGE_INFO;
 }
 
 std::string run_message(GtkWindow* parent, const MessageDialogOptions& options) {
   const std::vector<std::string> labels = button_labels(options);
-  GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             message_type(options.kind), GTK_BUTTONS_NONE, "%s",
-                                             options.message.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             message_type(options.kind), GTK_BUTTONS_NONE, "%s", options.message.c_str());
   g_object_ref(dialog);  // kept valid even if it is destroyed while it runs
   gtk_window_set_title(GTK_WINDOW(dialog), options.title.c_str());
   int default_response = 0;

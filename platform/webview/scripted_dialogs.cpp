@@ -9,10 +9,14 @@ namespace {
 
 std::string kind_name(MessageKind kind) {
   switch (kind) {
-    case MessageKind::info: return "info";
-    case MessageKind::warning: return "warning";
-    case MessageKind::error: return "error";
-    case MessageKind::question: return "question";
+    case MessageKind::info:
+      return "info";
+    case MessageKind::warning:
+      return "warning";
+    case MessageKind::error:
+      return "error";
+    case MessageKind::question:
+      return "question";
   }
   return "info";
 }

@@ -20,8 +20,9 @@ GBytes* body_bytes(SchemeResponse& response) {
   auto owned = std::make_unique<std::string>(std::move(response.body));
   const char* data = owned->data();
   const std::size_t size = owned->size();
-  return g_bytes_new_with_free_func(data, size, [](gpointer text) { std::unique_ptr<std::string>(static_cast<std::string*>(text)); },
-                                    owned.release());
+  return g_bytes_new_with_free_func(
+      data, size, [](gpointer text) { std::unique_ptr<std::string>(static_cast<std::string*>(text)); },
+      owned.release());
 }
 
 std::string request_path(WebKitURISchemeRequest* request) {
@@ -104,8 +105,7 @@ CallReply run_handler(const CallHandler& handler, std::string message) {
 
 gboolean on_call(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   Shell& shell = *static_cast<Shell*>(data);
-  PendingReply pending{JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
-                       webkit_script_message_reply_ref(reply)};
+  PendingReply pending{JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))), webkit_script_message_reply_ref(reply)};
   if (!shell.call_handler) {
     pending.answer(CallReply::error("no calls are bound"));
     return TRUE;
@@ -152,10 +152,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 // elsewhere: navigations go only to the scheme, or to content the page itself made (about:, blob:, data:).
 bool may_navigate_to(const Shell& shell, const char* uri) {
   gchar* scheme = uri != nullptr ? g_uri_parse_scheme(uri) : nullptr;
-  const bool allowed = scheme != nullptr && (g_ascii_strcasecmp(scheme, shell.options.scheme.c_str()) == 0 ||
-                                             g_ascii_strcasecmp(scheme, "about") == 0 ||
-                                             g_ascii_strcasecmp(scheme, "blob") == 0 ||
-                                             g_ascii_strcasecmp(scheme, "data") == 0);
+  const bool allowed =
+      scheme != nullptr &&
+      (g_ascii_strcasecmp(scheme, shell.options.scheme.c_str()) == 0 || g_ascii_strcasecmp(scheme, "about") == 0 ||
+       g_ascii_strcasecmp(scheme, "blob") == 0 || g_ascii_strcasecmp(scheme, "data") == 0);
   g_free(scheme);
   return allowed;
 }
@@ -167,16 +167,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   }
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  if (may_navigate_to(*static_cast<Shell*>(data), webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) {
+  if (may_navigate_to(*static_cast<Shell*>(data),
+                      webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) {
     return FALSE;
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
-gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
-  return TRUE;
-}
+gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 WebKitWebContext* build_context(Shell& shell) {
   const WindowOptions& options = shell.options;
@@ -240,8 +239,8 @@ void deliver_event(Shell& shell, const std::string& name, const std::string& jso
   g_free(valid_name);
   g_free(valid_payload);
   // Name and payload travel as arguments, never as script text, so no payload can become code.
-  webkit_web_view_call_async_javascript_function(shell.view, kDeliverEvent, -1, g_variant_dict_end(&arguments),
-                                                 nullptr, nullptr, nullptr, on_event_delivered, nullptr);
+  webkit_web_view_call_async_javascript_function(shell.view, kDeliverEvent, -1, g_variant_dict_end(&arguments), nullptr,
+                                                 nullptr, nullptr, on_event_delivered, nullptr);
 }
 
 }  // namespace platform::webview

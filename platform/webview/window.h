@@ -33,8 +33,8 @@ struct WindowOptions {
   int min_width = 0;  // 0: no minimum
   int min_height = 0;
   Color background;
-  std::string scheme = "app";  // served by the scheme handler
-  std::string start_url;       // the page loaded at start, e.g. "app://localhost/"
+  std::string scheme = "app";         // served by the scheme handler
+  std::string start_url;              // the page loaded at start, e.g. "app://localhost/"
   std::string call_channel = "call";  // window.webkit.messageHandlers.<call_channel>
   // Page function that receives events: window[event_function](name, payload).
   std::string event_function;

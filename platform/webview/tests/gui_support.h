@@ -29,7 +29,8 @@ inline void on_loop(std::function<void()> fn) {
         (*static_cast<Task*>(data))();
         return G_SOURCE_REMOVE;
       },
-      std::make_unique<Task>(std::move(fn)).release(), [](gpointer data) { std::unique_ptr<Task>(static_cast<Task*>(data)); });
+      std::make_unique<Task>(std::move(fn)).release(),
+      [](gpointer data) { std::unique_ptr<Task>(static_cast<Task*>(data)); });
 }
 
 // Runs `fn` on the GTK loop thread and waits for its result (from any other thread).

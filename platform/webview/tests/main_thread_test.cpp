@@ -101,7 +101,12 @@ TEST(MainThread, NothingIsAcceptedOrAwaitedOnceTheLoopHasEnded) {
 
   // A caller on another thread waits until close() drops its task, then learns it never ran.
   std::atomic<bool> ran{false};
-  auto waiting = std::async(std::launch::async, [&] { return main->call([&] { ran = true; return 1; }); });
+  auto waiting = std::async(std::launch::async, [&] {
+    return main->call([&] {
+      ran = true;
+      return 1;
+    });
+  });
   EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
   main->close();
   EXPECT_EQ(waiting.get(), std::nullopt);

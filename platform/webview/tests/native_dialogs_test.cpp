@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 
 // What the person does with the dialog once it is on screen.
 struct Act {
-  int press = -1;             // a button index or a GtkResponseType; -1: none
-  bool close_first = false;   // try the window's close first, then press
-  std::string folder;         // file dialogs: go to this folder
-  std::string file;           // file dialogs: pick this file
+  int press = -1;            // a button index or a GtkResponseType; -1: none
+  bool close_first = false;  // try the window's close first, then press
+  std::string folder;        // file dialogs: go to this folder
+  std::string file;          // file dialogs: pick this file
 };
 
 // What the dialog looked like when it was shown.
@@ -174,21 +174,37 @@ TEST_F(NativeDialogsTest, MessageDialogsAnswerTheLabelOfThePressedButton) {
     GtkMessageType type;
   };
   const Case cases[] = {
-      {"default question buttons", {.kind = MessageKind::question, .title = "Q", .message = "Go on?"}, {.press = 0},
-       "Yes", GTK_MESSAGE_QUESTION},
+      {"default question buttons",
+       {.kind = MessageKind::question, .title = "Q", .message = "Go on?"},
+       {.press = 0},
+       "Yes",
+       GTK_MESSAGE_QUESTION},
       {"closing a two-button question is ignored until a button is pressed",
-       {.kind = MessageKind::question, .title = "Save Workspace", .message = "Save first?",
+       {.kind = MessageKind::question,
+        .title = "Save Workspace",
+        .message = "Save first?",
         .buttons = {"Yes (Y)", "No (N)"}},
-       {.press = 1, .close_first = true}, "No (N)", GTK_MESSAGE_QUESTION},
+       {.press = 1, .close_first = true},
+       "No (N)",
+       GTK_MESSAGE_QUESTION},
       {"closing answers the cancel button",
-       {.kind = MessageKind::question, .title = "Unsaved Changes", .message = "Close without saving?",
-        .buttons = {"Close Without Saving", "Cancel"}, .cancel_button = "Cancel"},
-       {.close_first = true}, "Cancel", GTK_MESSAGE_QUESTION},
+       {.kind = MessageKind::question,
+        .title = "Unsaved Changes",
+        .message = "Close without saving?",
+        .buttons = {"Close Without Saving", "Cancel"},
+        .cancel_button = "Cancel"},
+       {.close_first = true},
+       "Cancel",
+       GTK_MESSAGE_QUESTION},
       {"an error box is confirmed with OK",
        {.kind = MessageKind::error, .title = "Save Failed", .message = "Failed to create workspace: disk full"},
-       {.press = 0}, "OK", GTK_MESSAGE_ERROR},
+       {.press = 0},
+       "OK",
+       GTK_MESSAGE_ERROR},
       {"closing a one-button box answers nothing",
-       {.kind = MessageKind::warning, .title = "Careful", .message = "Mind the gap"}, {.close_first = true}, "",
+       {.kind = MessageKind::warning, .title = "Careful", .message = "Mind the gap"},
+       {.close_first = true},
+       "",
        GTK_MESSAGE_WARNING},
   };
   for (const Case& c : cases) {
@@ -230,15 +246,15 @@ TEST_F(NativeDialogsTest, FileDialogsAnswerThePathOrNothing) {
   }
   {
     SCOPED_TRACE("cancel answers nothing");
-    auto [answer, seen] = ask_and_answer({.press = GTK_RESPONSE_CANCEL}, [&](Window& w) {
-      return w.dialogs().open_file({.title = "Import File"});
-    });
+    auto [answer, seen] = ask_and_answer({.press = GTK_RESPONSE_CANCEL},
+                                         [&](Window& w) { return w.dialogs().open_file({.title = "Import File"}); });
     EXPECT_TRUE(answer.cancelled());
   }
   {
     SCOPED_TRACE("a folder is chosen");
     auto [answer, seen] = ask_and_answer({.press = GTK_RESPONSE_ACCEPT, .folder = folder_.string()}, [&](Window& w) {
-      return w.dialogs().choose_folder({.title = "Open Workspace", .default_directory = folder_.parent_path().string()});
+      return w.dialogs().choose_folder(
+          {.title = "Open Workspace", .default_directory = folder_.parent_path().string()});
     });
     EXPECT_EQ(answer.text, folder_.string());
     EXPECT_EQ(seen.title, "Open Workspace");

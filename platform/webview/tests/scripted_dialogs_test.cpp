@@ -49,8 +49,8 @@ TEST(ScriptedDialogs, QuestionsAndFileDialogsTakeTheScriptInOrder) {
   const auto asked = dialogs.asked();
   ASSERT_EQ(asked.size(), 6u);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"open_file", "Import"},   {"error", "Save Failed"},   {"question", "Unsaved Changes"},
-      {"save_file", "Export"},   {"choose_folder", "Open"}, {"choose_folder", "Again"}};
+      {"open_file", "Import"}, {"error", "Save Failed"},  {"question", "Unsaved Changes"},
+      {"save_file", "Export"}, {"choose_folder", "Open"}, {"choose_folder", "Again"}};
   for (std::size_t i = 0; i < asked.size(); ++i) {
     EXPECT_EQ(asked[i].kind, expected[i].first) << i;
     EXPECT_EQ(asked[i].title, expected[i].second) << i;

@@ -1,6 +1,5 @@
 // A right click reaches the page but opens no browser context menu.
 #include <gtest/gtest.h>
-
 #include <webkit2/webkit2.h>
 
 #include <atomic>
@@ -52,35 +51,37 @@ TEST(WindowContextMenu, RightClickOpensNoMenu) {
                           // too, so a failing run ends cleanly instead of leaving a menu up.
                           g_signal_connect(w.native_web_view(), "context-menu",
                                            G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                                         WebKitHitTestResult*, gpointer requested) -> gboolean {
+                                                          WebKitHitTestResult*, gpointer requested) -> gboolean {
                                              static_cast<std::atomic<bool>*>(requested)->store(true);
                                              return TRUE;
                                            }),
                                            &menu_requested);
                         },
-                    .on_dom_ready = [&](Window& w) {
-                      if (driver.joinable()) return;
-                      driver = std::thread([&] {
-                        if (record.wait_for_line("ready")) {
-                          // A real click through the X server, as a person's mouse would give it.
-                          const auto [x, y] = testing::on_loop_wait([&] {
-                            int left = 0, top = 0;
-                            gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(w.native_window())), &left, &top);
-                            return std::pair{left + 400, top + 250};
+                    .on_dom_ready =
+                        [&](Window& w) {
+                          if (driver.joinable()) return;
+                          driver = std::thread([&] {
+                            if (record.wait_for_line("ready")) {
+                              // A real click through the X server, as a person's mouse would give it.
+                              const auto [x, y] = testing::on_loop_wait([&] {
+                                int left = 0, top = 0;
+                                gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(w.native_window())), &left,
+                                                      &top);
+                                return std::pair{left + 400, top + 250};
+                              });
+                              const std::string click =
+                                  "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3";
+                              clicked = std::system(click.c_str()) == 0;
+                              if (clicked) record.wait_for_line("contextmenu");
+                              // The menu would follow the page's event closely; look a few times.
+                              for (int look = 0; look < 10 && !menu_shown; ++look) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                menu_shown = testing::on_loop_wait([] { return menu_on_screen(); });
+                              }
+                            }
+                            w.close();
                           });
-                          const std::string click =
-                              "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3";
-                          clicked = std::system(click.c_str()) == 0;
-                          if (clicked) record.wait_for_line("contextmenu");
-                          // The menu would follow the page's event closely; look a few times.
-                          for (int look = 0; look < 10 && !menu_shown; ++look) {
-                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                            menu_shown = testing::on_loop_wait([] { return menu_on_screen(); });
-                          }
-                        }
-                        w.close();
-                      });
-                    }});
+                        }});
 
   EXPECT_FALSE(window.run().has_value());
   driver.join();

@@ -59,9 +59,7 @@ TEST(WindowHooks, BeforeCloseAsksThroughTheDialogSeamAndMayKeepTheWindowOpen) {
             return answer.text != "Yes";
           },
       .on_shutdown =
-          [&](Window& w) {
-            note(w.native_window() == nullptr ? "shutdown" : "shutdown with the window still there");
-          },
+          [&](Window& w) { note(w.native_window() == nullptr ? "shutdown" : "shutdown with the window still there"); },
   });
 
   const auto error = window.run();

@@ -1,13 +1,13 @@
 // The page cannot hand the bound channel to other content by navigating the window away.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/webview/tests/gui_support.h"
 #include "platform/webview/window.h"
@@ -76,7 +76,8 @@ std::string page_that_leaves_for(const std::string& target) {
 const post = (m) => window.webkit.messageHandlers.call.postMessage(m);
 if (location.pathname === '/') {
   post('start');
-  location.href = ')" + target + R"(';
+  location.href = ')" +
+         target + R"(';
   setTimeout(() => post('stayed ' + location.href), 1500);
 } else {
   post('moved within ' + location.pathname);
@@ -108,8 +109,8 @@ TEST(WindowNavigation, TheWindowStaysOnTheSchemeButMovesWithinIt) {
     window.serve([&](std::string_view) { return SchemeResponse{200, "text/html", page, {}}; });
     testing::Record record;
     window.bind([&](std::string message) {
-      const bool last = message.rfind("stayed", 0) == 0 || message.rfind("moved", 0) == 0 ||
-                        message.rfind("escaped", 0) == 0;
+      const bool last =
+          message.rfind("stayed", 0) == 0 || message.rfind("moved", 0) == 0 || message.rfind("escaped", 0) == 0;
       record.add(std::move(message));
       if (last) window.close();
       return CallReply::value("null");

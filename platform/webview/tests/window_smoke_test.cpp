@@ -1,7 +1,6 @@
 // The window under a real display: its shape, the page from the custom scheme, bound calls, events and pixels.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
@@ -13,8 +12,8 @@
 #include "platform/webview/window.h"
 
 // X11 last: its macros (None, Bool, Status) clash with the headers above.
-#include <gdk/gdkx.h>
 #include <X11/Xutil.h>
+#include <gdk/gdkx.h>
 
 namespace platform::webview {
 namespace {
@@ -94,8 +93,8 @@ Pixel surface_pixel(cairo_surface_t* surface, int x, int y) {
 }
 
 Pixel pixbuf_pixel(GdkPixbuf* pixbuf, int x, int y) {
-  const guchar* p = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) +
-                    x * gdk_pixbuf_get_n_channels(pixbuf);
+  const guchar* p =
+      gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) + x * gdk_pixbuf_get_n_channels(pixbuf);
   return {p[0], p[1], p[2]};
 }
 

@@ -1,8 +1,8 @@
 // The page's local storage: kept in the data directory between runs, kept nowhere without one.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "platform/webview/tests/gui_support.h"
 #include "platform/webview/window.h"
