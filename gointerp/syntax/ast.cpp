@@ -34,232 +34,300 @@ Expr* Unparen(Expr* e) {
 
 namespace {
 
-template <class T>
-Pos FirstPos(NodeList<T> list) {
-  return list.empty() ? kNoPos : NodePos(list.front());
-}
-template <class T>
-Pos LastEnd(NodeList<T> list) {
-  return list.empty() ? kNoPos : NodeEnd(list.back());
-}
-
 Pos Add(Pos p, size_t n) { return static_cast<Pos>(p + n); }
 
 }  // namespace
 
+// Both functions below end every case in a value or in one child; they walk down in a
+// loop instead of recursing, since selector, call and operator chains can be very long.
+
 Pos NodePos(const Node* n) {
-  if (n == nullptr) return kNoPos;
-  switch (n->kind) {
-    case NodeKind::BadExpr: return static_cast<const BadExpr*>(n)->from;
-    case NodeKind::Ident: return static_cast<const Ident*>(n)->name_pos;
-    case NodeKind::Ellipsis: return static_cast<const Ellipsis*>(n)->ellipsis;
-    case NodeKind::BasicLit: return static_cast<const BasicLit*>(n)->value_pos;
-    case NodeKind::FuncLit: return NodePos(static_cast<const FuncLit*>(n)->type);
-    case NodeKind::CompositeLit: {
-      auto* x = static_cast<const CompositeLit*>(n);
-      return x->type != nullptr ? NodePos(x->type) : x->lbrace;
-    }
-    case NodeKind::ParenExpr: return static_cast<const ParenExpr*>(n)->lparen;
-    case NodeKind::SelectorExpr: return NodePos(static_cast<const SelectorExpr*>(n)->x);
-    case NodeKind::IndexExpr: return NodePos(static_cast<const IndexExpr*>(n)->x);
-    case NodeKind::IndexListExpr: return NodePos(static_cast<const IndexListExpr*>(n)->x);
-    case NodeKind::SliceExpr: return NodePos(static_cast<const SliceExpr*>(n)->x);
-    case NodeKind::TypeAssertExpr: return NodePos(static_cast<const TypeAssertExpr*>(n)->x);
-    case NodeKind::CallExpr: return NodePos(static_cast<const CallExpr*>(n)->fun);
-    case NodeKind::StarExpr: return static_cast<const StarExpr*>(n)->star;
-    case NodeKind::UnaryExpr: return static_cast<const UnaryExpr*>(n)->op_pos;
-    case NodeKind::BinaryExpr: return NodePos(static_cast<const BinaryExpr*>(n)->x);
-    case NodeKind::KeyValueExpr: return NodePos(static_cast<const KeyValueExpr*>(n)->key);
-    case NodeKind::ArrayType: return static_cast<const ArrayType*>(n)->lbrack;
-    case NodeKind::StructType: return static_cast<const StructType*>(n)->struct_pos;
-    case NodeKind::FuncType: {
-      auto* x = static_cast<const FuncType*>(n);
-      if (IsValid(x->func_pos) || x->params == nullptr) return x->func_pos;
-      return NodePos(x->params);
-    }
-    case NodeKind::InterfaceType: return static_cast<const InterfaceType*>(n)->interface_pos;
-    case NodeKind::MapType: return static_cast<const MapType*>(n)->map_pos;
-    case NodeKind::ChanType: return static_cast<const ChanType*>(n)->begin;
+  for (;;) {
+    if (n == nullptr) return kNoPos;
+    switch (n->kind) {
+      case NodeKind::BadExpr: return static_cast<const BadExpr*>(n)->from;
+      case NodeKind::Ident: return static_cast<const Ident*>(n)->name_pos;
+      case NodeKind::Ellipsis: return static_cast<const Ellipsis*>(n)->ellipsis;
+      case NodeKind::BasicLit: return static_cast<const BasicLit*>(n)->value_pos;
+      case NodeKind::FuncLit: n = static_cast<const FuncLit*>(n)->type; continue;
+      case NodeKind::CompositeLit: {
+        auto* x = static_cast<const CompositeLit*>(n);
+        if (x->type == nullptr) return x->lbrace;
+        n = x->type;
+        continue;
+      }
+      case NodeKind::ParenExpr: return static_cast<const ParenExpr*>(n)->lparen;
+      case NodeKind::SelectorExpr: n = static_cast<const SelectorExpr*>(n)->x; continue;
+      case NodeKind::IndexExpr: n = static_cast<const IndexExpr*>(n)->x; continue;
+      case NodeKind::IndexListExpr: n = static_cast<const IndexListExpr*>(n)->x; continue;
+      case NodeKind::SliceExpr: n = static_cast<const SliceExpr*>(n)->x; continue;
+      case NodeKind::TypeAssertExpr: n = static_cast<const TypeAssertExpr*>(n)->x; continue;
+      case NodeKind::CallExpr: n = static_cast<const CallExpr*>(n)->fun; continue;
+      case NodeKind::StarExpr: return static_cast<const StarExpr*>(n)->star;
+      case NodeKind::UnaryExpr: return static_cast<const UnaryExpr*>(n)->op_pos;
+      case NodeKind::BinaryExpr: n = static_cast<const BinaryExpr*>(n)->x; continue;
+      case NodeKind::KeyValueExpr: n = static_cast<const KeyValueExpr*>(n)->key; continue;
+      case NodeKind::ArrayType: return static_cast<const ArrayType*>(n)->lbrack;
+      case NodeKind::StructType: return static_cast<const StructType*>(n)->struct_pos;
+      case NodeKind::FuncType: {
+        auto* x = static_cast<const FuncType*>(n);
+        if (IsValid(x->func_pos) || x->params == nullptr) return x->func_pos;
+        n = x->params;
+        continue;
+      }
+      case NodeKind::InterfaceType: return static_cast<const InterfaceType*>(n)->interface_pos;
+      case NodeKind::MapType: return static_cast<const MapType*>(n)->map_pos;
+      case NodeKind::ChanType: return static_cast<const ChanType*>(n)->begin;
 
-    case NodeKind::BadStmt: return static_cast<const BadStmt*>(n)->from;
-    case NodeKind::DeclStmt: return NodePos(static_cast<const DeclStmt*>(n)->decl);
-    case NodeKind::EmptyStmt: return static_cast<const EmptyStmt*>(n)->semicolon;
-    case NodeKind::LabeledStmt: return NodePos(static_cast<const LabeledStmt*>(n)->label);
-    case NodeKind::ExprStmt: return NodePos(static_cast<const ExprStmt*>(n)->x);
-    case NodeKind::SendStmt: return NodePos(static_cast<const SendStmt*>(n)->chan);
-    case NodeKind::IncDecStmt: return NodePos(static_cast<const IncDecStmt*>(n)->x);
-    case NodeKind::AssignStmt: return FirstPos(static_cast<const AssignStmt*>(n)->lhs);
-    case NodeKind::GoStmt: return static_cast<const GoStmt*>(n)->go_pos;
-    case NodeKind::DeferStmt: return static_cast<const DeferStmt*>(n)->defer_pos;
-    case NodeKind::ReturnStmt: return static_cast<const ReturnStmt*>(n)->return_pos;
-    case NodeKind::BranchStmt: return static_cast<const BranchStmt*>(n)->tok_pos;
-    case NodeKind::BlockStmt: return static_cast<const BlockStmt*>(n)->lbrace;
-    case NodeKind::IfStmt: return static_cast<const IfStmt*>(n)->if_pos;
-    case NodeKind::CaseClause: return static_cast<const CaseClause*>(n)->case_pos;
-    case NodeKind::SwitchStmt: return static_cast<const SwitchStmt*>(n)->switch_pos;
-    case NodeKind::TypeSwitchStmt: return static_cast<const TypeSwitchStmt*>(n)->switch_pos;
-    case NodeKind::CommClause: return static_cast<const CommClause*>(n)->case_pos;
-    case NodeKind::SelectStmt: return static_cast<const SelectStmt*>(n)->select_pos;
-    case NodeKind::ForStmt: return static_cast<const ForStmt*>(n)->for_pos;
-    case NodeKind::RangeStmt: return static_cast<const RangeStmt*>(n)->for_pos;
+      case NodeKind::BadStmt: return static_cast<const BadStmt*>(n)->from;
+      case NodeKind::DeclStmt: n = static_cast<const DeclStmt*>(n)->decl; continue;
+      case NodeKind::EmptyStmt: return static_cast<const EmptyStmt*>(n)->semicolon;
+      case NodeKind::LabeledStmt: n = static_cast<const LabeledStmt*>(n)->label; continue;
+      case NodeKind::ExprStmt: n = static_cast<const ExprStmt*>(n)->x; continue;
+      case NodeKind::SendStmt: n = static_cast<const SendStmt*>(n)->chan; continue;
+      case NodeKind::IncDecStmt: n = static_cast<const IncDecStmt*>(n)->x; continue;
+      case NodeKind::AssignStmt: {
+        auto* x = static_cast<const AssignStmt*>(n);
+        if (x->lhs.empty()) return kNoPos;
+        n = x->lhs.front();
+        continue;
+      }
+      case NodeKind::GoStmt: return static_cast<const GoStmt*>(n)->go_pos;
+      case NodeKind::DeferStmt: return static_cast<const DeferStmt*>(n)->defer_pos;
+      case NodeKind::ReturnStmt: return static_cast<const ReturnStmt*>(n)->return_pos;
+      case NodeKind::BranchStmt: return static_cast<const BranchStmt*>(n)->tok_pos;
+      case NodeKind::BlockStmt: return static_cast<const BlockStmt*>(n)->lbrace;
+      case NodeKind::IfStmt: return static_cast<const IfStmt*>(n)->if_pos;
+      case NodeKind::CaseClause: return static_cast<const CaseClause*>(n)->case_pos;
+      case NodeKind::SwitchStmt: return static_cast<const SwitchStmt*>(n)->switch_pos;
+      case NodeKind::TypeSwitchStmt: return static_cast<const TypeSwitchStmt*>(n)->switch_pos;
+      case NodeKind::CommClause: return static_cast<const CommClause*>(n)->case_pos;
+      case NodeKind::SelectStmt: return static_cast<const SelectStmt*>(n)->select_pos;
+      case NodeKind::ForStmt: return static_cast<const ForStmt*>(n)->for_pos;
+      case NodeKind::RangeStmt: return static_cast<const RangeStmt*>(n)->for_pos;
 
-    case NodeKind::ImportSpec: {
-      auto* x = static_cast<const ImportSpec*>(n);
-      return x->name != nullptr ? NodePos(x->name) : NodePos(x->path);
-    }
-    case NodeKind::ValueSpec: return FirstPos(static_cast<const ValueSpec*>(n)->names);
-    case NodeKind::TypeSpec: return NodePos(static_cast<const TypeSpec*>(n)->name);
+      case NodeKind::ImportSpec: {
+        auto* x = static_cast<const ImportSpec*>(n);
+        n = x->name != nullptr ? static_cast<const Node*>(x->name) : x->path;
+        continue;
+      }
+      case NodeKind::ValueSpec: {
+        auto* x = static_cast<const ValueSpec*>(n);
+        if (x->names.empty()) return kNoPos;
+        n = x->names.front();
+        continue;
+      }
+      case NodeKind::TypeSpec: n = static_cast<const TypeSpec*>(n)->name; continue;
 
-    case NodeKind::BadDecl: return static_cast<const BadDecl*>(n)->from;
-    case NodeKind::GenDecl: return static_cast<const GenDecl*>(n)->tok_pos;
-    case NodeKind::FuncDecl: return NodePos(static_cast<const FuncDecl*>(n)->type);
+      case NodeKind::BadDecl: return static_cast<const BadDecl*>(n)->from;
+      case NodeKind::GenDecl: return static_cast<const GenDecl*>(n)->tok_pos;
+      case NodeKind::FuncDecl: n = static_cast<const FuncDecl*>(n)->type; continue;
 
-    case NodeKind::Comment: return static_cast<const Comment*>(n)->slash;
-    case NodeKind::CommentGroup: return FirstPos(static_cast<const CommentGroup*>(n)->list);
-    case NodeKind::Field: {
-      auto* x = static_cast<const Field*>(n);
-      if (!x->names.empty()) return NodePos(x->names.front());
-      return NodePos(x->type);
+      case NodeKind::Comment: return static_cast<const Comment*>(n)->slash;
+      case NodeKind::CommentGroup: {
+        auto* x = static_cast<const CommentGroup*>(n);
+        if (x->list.empty()) return kNoPos;
+        n = x->list.front();
+        continue;
+      }
+      case NodeKind::Field: {
+        auto* x = static_cast<const Field*>(n);
+        n = !x->names.empty() ? static_cast<const Node*>(x->names.front()) : x->type;
+        continue;
+      }
+      case NodeKind::FieldList: {
+        auto* x = static_cast<const FieldList*>(n);
+        if (IsValid(x->opening)) return x->opening;
+        if (x->list.empty()) return kNoPos;
+        n = x->list.front();
+        continue;
+      }
+      case NodeKind::File: return static_cast<const File*>(n)->package_pos;
     }
-    case NodeKind::FieldList: {
-      auto* x = static_cast<const FieldList*>(n);
-      if (IsValid(x->opening)) return x->opening;
-      return FirstPos(x->list);
-    }
-    case NodeKind::File: return static_cast<const File*>(n)->package_pos;
+    return kNoPos;
   }
-  return kNoPos;
 }
 
 Pos NodeEnd(const Node* n) {
-  if (n == nullptr) return kNoPos;
-  switch (n->kind) {
-    case NodeKind::BadExpr: return static_cast<const BadExpr*>(n)->to;
-    case NodeKind::Ident: {
-      auto* x = static_cast<const Ident*>(n);
-      return Add(x->name_pos, x->name.size());
-    }
-    case NodeKind::Ellipsis: {
-      auto* x = static_cast<const Ellipsis*>(n);
-      return x->elt != nullptr ? NodeEnd(x->elt) : Add(x->ellipsis, 3);
-    }
-    case NodeKind::BasicLit: {
-      auto* x = static_cast<const BasicLit*>(n);
-      return Add(x->value_pos, x->value.size());
-    }
-    case NodeKind::FuncLit: return NodeEnd(static_cast<const FuncLit*>(n)->body);
-    case NodeKind::CompositeLit: return Add(static_cast<const CompositeLit*>(n)->rbrace, 1);
-    case NodeKind::ParenExpr: return Add(static_cast<const ParenExpr*>(n)->rparen, 1);
-    case NodeKind::SelectorExpr: return NodeEnd(static_cast<const SelectorExpr*>(n)->sel);
-    case NodeKind::IndexExpr: return Add(static_cast<const IndexExpr*>(n)->rbrack, 1);
-    case NodeKind::IndexListExpr: return Add(static_cast<const IndexListExpr*>(n)->rbrack, 1);
-    case NodeKind::SliceExpr: return Add(static_cast<const SliceExpr*>(n)->rbrack, 1);
-    case NodeKind::TypeAssertExpr: return Add(static_cast<const TypeAssertExpr*>(n)->rparen, 1);
-    case NodeKind::CallExpr: return Add(static_cast<const CallExpr*>(n)->rparen, 1);
-    case NodeKind::StarExpr: return NodeEnd(static_cast<const StarExpr*>(n)->x);
-    case NodeKind::UnaryExpr: return NodeEnd(static_cast<const UnaryExpr*>(n)->x);
-    case NodeKind::BinaryExpr: return NodeEnd(static_cast<const BinaryExpr*>(n)->y);
-    case NodeKind::KeyValueExpr: return NodeEnd(static_cast<const KeyValueExpr*>(n)->value);
-    case NodeKind::ArrayType: return NodeEnd(static_cast<const ArrayType*>(n)->elt);
-    case NodeKind::StructType: return NodeEnd(static_cast<const StructType*>(n)->fields);
-    case NodeKind::FuncType: {
-      auto* x = static_cast<const FuncType*>(n);
-      return x->results != nullptr ? NodeEnd(x->results) : NodeEnd(x->params);
-    }
-    case NodeKind::InterfaceType: return NodeEnd(static_cast<const InterfaceType*>(n)->methods);
-    case NodeKind::MapType: return NodeEnd(static_cast<const MapType*>(n)->value);
-    case NodeKind::ChanType: return NodeEnd(static_cast<const ChanType*>(n)->value);
+  for (;;) {
+    if (n == nullptr) return kNoPos;
+    switch (n->kind) {
+      case NodeKind::BadExpr: return static_cast<const BadExpr*>(n)->to;
+      case NodeKind::Ident: {
+        auto* x = static_cast<const Ident*>(n);
+        return Add(x->name_pos, x->name.size());
+      }
+      case NodeKind::Ellipsis: {
+        auto* x = static_cast<const Ellipsis*>(n);
+        if (x->elt == nullptr) return Add(x->ellipsis, 3);
+        n = x->elt;
+        continue;
+      }
+      case NodeKind::BasicLit: {
+        auto* x = static_cast<const BasicLit*>(n);
+        return Add(x->value_pos, x->value.size());
+      }
+      case NodeKind::FuncLit: n = static_cast<const FuncLit*>(n)->body; continue;
+      case NodeKind::CompositeLit: return Add(static_cast<const CompositeLit*>(n)->rbrace, 1);
+      case NodeKind::ParenExpr: return Add(static_cast<const ParenExpr*>(n)->rparen, 1);
+      case NodeKind::SelectorExpr: n = static_cast<const SelectorExpr*>(n)->sel; continue;
+      case NodeKind::IndexExpr: return Add(static_cast<const IndexExpr*>(n)->rbrack, 1);
+      case NodeKind::IndexListExpr: return Add(static_cast<const IndexListExpr*>(n)->rbrack, 1);
+      case NodeKind::SliceExpr: return Add(static_cast<const SliceExpr*>(n)->rbrack, 1);
+      case NodeKind::TypeAssertExpr: return Add(static_cast<const TypeAssertExpr*>(n)->rparen, 1);
+      case NodeKind::CallExpr: return Add(static_cast<const CallExpr*>(n)->rparen, 1);
+      case NodeKind::StarExpr: n = static_cast<const StarExpr*>(n)->x; continue;
+      case NodeKind::UnaryExpr: n = static_cast<const UnaryExpr*>(n)->x; continue;
+      case NodeKind::BinaryExpr: n = static_cast<const BinaryExpr*>(n)->y; continue;
+      case NodeKind::KeyValueExpr: n = static_cast<const KeyValueExpr*>(n)->value; continue;
+      case NodeKind::ArrayType: n = static_cast<const ArrayType*>(n)->elt; continue;
+      case NodeKind::StructType: n = static_cast<const StructType*>(n)->fields; continue;
+      case NodeKind::FuncType: {
+        auto* x = static_cast<const FuncType*>(n);
+        n = x->results != nullptr ? x->results : x->params;
+        continue;
+      }
+      case NodeKind::InterfaceType: n = static_cast<const InterfaceType*>(n)->methods; continue;
+      case NodeKind::MapType: n = static_cast<const MapType*>(n)->value; continue;
+      case NodeKind::ChanType: n = static_cast<const ChanType*>(n)->value; continue;
 
-    case NodeKind::BadStmt: return static_cast<const BadStmt*>(n)->to;
-    case NodeKind::DeclStmt: return NodeEnd(static_cast<const DeclStmt*>(n)->decl);
-    case NodeKind::EmptyStmt: {
-      auto* x = static_cast<const EmptyStmt*>(n);
-      return x->implicit ? x->semicolon : Add(x->semicolon, 1);
-    }
-    case NodeKind::LabeledStmt: return NodeEnd(static_cast<const LabeledStmt*>(n)->stmt);
-    case NodeKind::ExprStmt: return NodeEnd(static_cast<const ExprStmt*>(n)->x);
-    case NodeKind::SendStmt: return NodeEnd(static_cast<const SendStmt*>(n)->value);
-    case NodeKind::IncDecStmt: return Add(static_cast<const IncDecStmt*>(n)->tok_pos, 2);
-    case NodeKind::AssignStmt: return LastEnd(static_cast<const AssignStmt*>(n)->rhs);
-    case NodeKind::GoStmt: return NodeEnd(static_cast<const GoStmt*>(n)->call);
-    case NodeKind::DeferStmt: return NodeEnd(static_cast<const DeferStmt*>(n)->call);
-    case NodeKind::ReturnStmt: {
-      auto* x = static_cast<const ReturnStmt*>(n);
-      return x->results.empty() ? Add(x->return_pos, 6) : LastEnd(x->results);
-    }
-    case NodeKind::BranchStmt: {
-      auto* x = static_cast<const BranchStmt*>(n);
-      return x->label != nullptr ? NodeEnd(x->label) : Add(x->tok_pos, TokenString(x->tok).size());
-    }
-    case NodeKind::BlockStmt: {
-      auto* x = static_cast<const BlockStmt*>(n);
-      if (IsValid(x->rbrace)) return Add(x->rbrace, 1);
-      if (!x->list.empty()) return LastEnd(x->list);
-      return Add(x->lbrace, 1);
-    }
-    case NodeKind::IfStmt: {
-      auto* x = static_cast<const IfStmt*>(n);
-      return x->else_ != nullptr ? NodeEnd(x->else_) : NodeEnd(x->body);
-    }
-    case NodeKind::CaseClause: {
-      auto* x = static_cast<const CaseClause*>(n);
-      return x->body.empty() ? Add(x->colon, 1) : LastEnd(x->body);
-    }
-    case NodeKind::SwitchStmt: return NodeEnd(static_cast<const SwitchStmt*>(n)->body);
-    case NodeKind::TypeSwitchStmt: return NodeEnd(static_cast<const TypeSwitchStmt*>(n)->body);
-    case NodeKind::CommClause: {
-      auto* x = static_cast<const CommClause*>(n);
-      return x->body.empty() ? Add(x->colon, 1) : LastEnd(x->body);
-    }
-    case NodeKind::SelectStmt: return NodeEnd(static_cast<const SelectStmt*>(n)->body);
-    case NodeKind::ForStmt: return NodeEnd(static_cast<const ForStmt*>(n)->body);
-    case NodeKind::RangeStmt: return NodeEnd(static_cast<const RangeStmt*>(n)->body);
+      case NodeKind::BadStmt: return static_cast<const BadStmt*>(n)->to;
+      case NodeKind::DeclStmt: n = static_cast<const DeclStmt*>(n)->decl; continue;
+      case NodeKind::EmptyStmt: {
+        auto* x = static_cast<const EmptyStmt*>(n);
+        return x->implicit ? x->semicolon : Add(x->semicolon, 1);
+      }
+      case NodeKind::LabeledStmt: n = static_cast<const LabeledStmt*>(n)->stmt; continue;
+      case NodeKind::ExprStmt: n = static_cast<const ExprStmt*>(n)->x; continue;
+      case NodeKind::SendStmt: n = static_cast<const SendStmt*>(n)->value; continue;
+      case NodeKind::IncDecStmt: return Add(static_cast<const IncDecStmt*>(n)->tok_pos, 2);
+      case NodeKind::AssignStmt: {
+        auto* x = static_cast<const AssignStmt*>(n);
+        if (x->rhs.empty()) return kNoPos;
+        n = x->rhs.back();
+        continue;
+      }
+      case NodeKind::GoStmt: n = static_cast<const GoStmt*>(n)->call; continue;
+      case NodeKind::DeferStmt: n = static_cast<const DeferStmt*>(n)->call; continue;
+      case NodeKind::ReturnStmt: {
+        auto* x = static_cast<const ReturnStmt*>(n);
+        if (x->results.empty()) return Add(x->return_pos, 6);
+        n = x->results.back();
+        continue;
+      }
+      case NodeKind::BranchStmt: {
+        auto* x = static_cast<const BranchStmt*>(n);
+        if (x->label == nullptr) return Add(x->tok_pos, TokenString(x->tok).size());
+        n = x->label;
+        continue;
+      }
+      case NodeKind::BlockStmt: {
+        auto* x = static_cast<const BlockStmt*>(n);
+        if (IsValid(x->rbrace)) return Add(x->rbrace, 1);
+        if (x->list.empty()) return Add(x->lbrace, 1);
+        n = x->list.back();
+        continue;
+      }
+      case NodeKind::IfStmt: {
+        auto* x = static_cast<const IfStmt*>(n);
+        n = x->else_ != nullptr ? static_cast<const Node*>(x->else_) : x->body;
+        continue;
+      }
+      case NodeKind::CaseClause: {
+        auto* x = static_cast<const CaseClause*>(n);
+        if (x->body.empty()) return Add(x->colon, 1);
+        n = x->body.back();
+        continue;
+      }
+      case NodeKind::SwitchStmt: n = static_cast<const SwitchStmt*>(n)->body; continue;
+      case NodeKind::TypeSwitchStmt: n = static_cast<const TypeSwitchStmt*>(n)->body; continue;
+      case NodeKind::CommClause: {
+        auto* x = static_cast<const CommClause*>(n);
+        if (x->body.empty()) return Add(x->colon, 1);
+        n = x->body.back();
+        continue;
+      }
+      case NodeKind::SelectStmt: n = static_cast<const SelectStmt*>(n)->body; continue;
+      case NodeKind::ForStmt: n = static_cast<const ForStmt*>(n)->body; continue;
+      case NodeKind::RangeStmt: n = static_cast<const RangeStmt*>(n)->body; continue;
 
-    case NodeKind::ImportSpec: {
-      auto* x = static_cast<const ImportSpec*>(n);
-      return IsValid(x->end_pos) ? x->end_pos : NodeEnd(x->path);
-    }
-    case NodeKind::ValueSpec: {
-      auto* x = static_cast<const ValueSpec*>(n);
-      if (!x->values.empty()) return LastEnd(x->values);
-      if (x->type != nullptr) return NodeEnd(x->type);
-      return LastEnd(x->names);
-    }
-    case NodeKind::TypeSpec: return NodeEnd(static_cast<const TypeSpec*>(n)->type);
+      case NodeKind::ImportSpec: {
+        auto* x = static_cast<const ImportSpec*>(n);
+        if (IsValid(x->end_pos)) return x->end_pos;
+        n = x->path;
+        continue;
+      }
+      case NodeKind::ValueSpec: {
+        auto* x = static_cast<const ValueSpec*>(n);
+        if (!x->values.empty()) {
+          n = x->values.back();
+        } else if (x->type != nullptr) {
+          n = x->type;
+        } else if (!x->names.empty()) {
+          n = x->names.back();
+        } else {
+          return kNoPos;
+        }
+        continue;
+      }
+      case NodeKind::TypeSpec: n = static_cast<const TypeSpec*>(n)->type; continue;
 
-    case NodeKind::BadDecl: return static_cast<const BadDecl*>(n)->to;
-    case NodeKind::GenDecl: {
-      auto* x = static_cast<const GenDecl*>(n);
-      if (IsValid(x->rparen)) return Add(x->rparen, 1);
-      return x->specs.empty() ? kNoPos : NodeEnd(x->specs.front());
-    }
-    case NodeKind::FuncDecl: {
-      auto* x = static_cast<const FuncDecl*>(n);
-      return x->body != nullptr ? NodeEnd(x->body) : NodeEnd(x->type);
-    }
+      case NodeKind::BadDecl: return static_cast<const BadDecl*>(n)->to;
+      case NodeKind::GenDecl: {
+        auto* x = static_cast<const GenDecl*>(n);
+        if (IsValid(x->rparen)) return Add(x->rparen, 1);
+        if (x->specs.empty()) return kNoPos;
+        n = x->specs.front();
+        continue;
+      }
+      case NodeKind::FuncDecl: {
+        auto* x = static_cast<const FuncDecl*>(n);
+        n = x->body != nullptr ? static_cast<const Node*>(x->body) : x->type;
+        continue;
+      }
 
-    case NodeKind::Comment: {
-      auto* x = static_cast<const Comment*>(n);
-      return Add(x->slash, x->text.size());
+      case NodeKind::Comment: {
+        auto* x = static_cast<const Comment*>(n);
+        return Add(x->slash, x->text.size());
+      }
+      case NodeKind::CommentGroup: {
+        auto* x = static_cast<const CommentGroup*>(n);
+        if (x->list.empty()) return kNoPos;
+        n = x->list.back();
+        continue;
+      }
+      case NodeKind::Field: {
+        auto* x = static_cast<const Field*>(n);
+        if (x->tag != nullptr) {
+          n = x->tag;
+        } else if (x->type != nullptr) {
+          n = x->type;
+        } else if (!x->names.empty()) {
+          n = x->names.back();
+        } else {
+          return kNoPos;
+        }
+        continue;
+      }
+      case NodeKind::FieldList: {
+        auto* x = static_cast<const FieldList*>(n);
+        if (IsValid(x->closing)) return Add(x->closing, 1);
+        if (x->list.empty()) return kNoPos;
+        n = x->list.back();
+        continue;
+      }
+      case NodeKind::File: {
+        auto* x = static_cast<const File*>(n);
+        if (x->decls.empty()) {
+          n = x->name;
+        } else {
+          n = x->decls.back();
+        }
+        continue;
+      }
     }
-    case NodeKind::CommentGroup: return LastEnd(static_cast<const CommentGroup*>(n)->list);
-    case NodeKind::Field: {
-      auto* x = static_cast<const Field*>(n);
-      if (x->tag != nullptr) return NodeEnd(x->tag);
-      if (x->type != nullptr) return NodeEnd(x->type);
-      return LastEnd(x->names);
-    }
-    case NodeKind::FieldList: {
-      auto* x = static_cast<const FieldList*>(n);
-      if (IsValid(x->closing)) return Add(x->closing, 1);
-      return LastEnd(x->list);
-    }
-    case NodeKind::File: {
-      auto* x = static_cast<const File*>(n);
-      return x->decls.empty() ? NodeEnd(x->name) : LastEnd(x->decls);
-    }
+    return kNoPos;
   }
-  return kNoPos;
 }
 
 }  // namespace gointerp::syntax

@@ -1,6 +1,9 @@
 // Child enumeration for every node kind, in go/ast's walking order.
 #include "gointerp/syntax/inspect.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace gointerp::syntax {
 namespace {
 
@@ -256,12 +259,21 @@ void ForEachChild(Node* n, NodeCallback fn) {
 }
 
 void InspectNodes(Node* root, NodeCallback fn) {
-  if (root == nullptr || !fn(root)) return;
-  auto visit = [&](Node* child) {
-    InspectNodes(child, fn);
-    return true;
-  };
-  ForEachChild(root, NodeCallback(visit));
+  // An explicit stack: operator and call chains make trees far deeper than the native stack allows.
+  std::vector<Node*> stack;
+  stack.push_back(root);
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    if (n == nullptr || !fn(n)) continue;
+    size_t first_child = stack.size();
+    auto push = [&](Node* child) {
+      stack.push_back(child);
+      return true;
+    };
+    ForEachChild(n, NodeCallback(push));
+    std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first_child), stack.end());
+  }
 }
 
 }  // namespace gointerp::syntax

@@ -1,5 +1,6 @@
 // Parsing of declarations: imports, constants, variables, types (with type parameters), functions.
 #include <string>
+#include <vector>
 
 #include "gointerp/syntax/parser_impl.h"
 #include "gointerp/syntax/unicode.h"
@@ -102,21 +103,27 @@ bool IsValidImport(std::string_view lit) {
 }
 
 // True when x is plainly a type element; false when it could also be an ordinary expression.
+// Operator chains are walked down their left side in a loop, as they can be long.
 bool IsTypeElem(Expr* x) {
-  switch (x->kind) {
-    case NodeKind::ArrayType: case NodeKind::StructType: case NodeKind::FuncType: case NodeKind::InterfaceType:
-    case NodeKind::MapType: case NodeKind::ChanType:
-      return true;
-    case NodeKind::BinaryExpr: {
-      auto* b = static_cast<BinaryExpr*>(x);
-      return IsTypeElem(b->x) || IsTypeElem(b->y);
+  for (;;) {
+    switch (x->kind) {
+      case NodeKind::ArrayType: case NodeKind::StructType: case NodeKind::FuncType: case NodeKind::InterfaceType:
+      case NodeKind::MapType: case NodeKind::ChanType:
+        return true;
+      case NodeKind::BinaryExpr: {
+        auto* b = static_cast<BinaryExpr*>(x);
+        if (IsTypeElem(b->y)) return true;
+        x = b->x;
+        continue;
+      }
+      case NodeKind::UnaryExpr:
+        return static_cast<UnaryExpr*>(x)->op == Token::Tilde;
+      case NodeKind::ParenExpr:
+        x = static_cast<ParenExpr*>(x)->x;
+        continue;
+      default:
+        return false;
     }
-    case NodeKind::UnaryExpr:
-      return static_cast<UnaryExpr*>(x)->op == Token::Tilde;
-    case NodeKind::ParenExpr:
-      return IsTypeElem(static_cast<ParenExpr*>(x)->x);
-    default:
-      return false;
   }
 }
 
@@ -248,55 +255,59 @@ Spec* Parser::ParseTypeSpec(CommentGroup* doc) {
 
 // Splits x into a type parameter name and its constraint when x reads as "name constraint"
 // and the constraint is plainly a type element (or `force` is set). Returns null otherwise.
+//   P*[]int -> P, *[]int     P([]int) -> P, []int     P*E|F|~G -> P, *E|F|~G
 Ident* Parser::ExtractName(Expr* x, bool force, Expr*& type_out) {
-  type_out = nullptr;
-  switch (x->kind) {
-    case NodeKind::Ident:
-      return static_cast<Ident*>(x);
-    case NodeKind::BinaryExpr: {
-      auto* b = static_cast<BinaryExpr*>(x);
-      if (b->op == Token::Mul) {
-        auto* name = As<Ident>(b->x);
-        if (name != nullptr && (force || IsTypeElem(b->y))) {
-          // x = name *y
-          auto* star = New<StarExpr>();
-          star->star = b->op_pos;
-          star->x = b->y;
-          type_out = star;
-          return name;
-        }
-      } else if (b->op == Token::Or) {
-        Expr* lhs = nullptr;
-        Ident* name = ExtractName(b->x, force || IsTypeElem(b->y), lhs);
-        if (name != nullptr && lhs != nullptr) {
-          // x = name lhs|y
-          auto* op = New<BinaryExpr>();
-          op->op_pos = b->op_pos;
-          op->op = b->op;
-          op->y = b->y;
-          op->x = lhs;
-          type_out = op;
-          return name;
-        }
-      }
-      break;
-    }
-    case NodeKind::CallExpr: {
-      auto* c = static_cast<CallExpr*>(x);
-      if (auto* name = As<Ident>(c->fun)) {
-        if (c->args.size() == 1 && !IsValid(c->ellipsis) && (force || IsTypeElem(c->args[0]))) {
-          // x = name "(" arg ")"
-          type_out = c->args[0];
-          return name;
-        }
-      }
-      break;
-    }
-    default:
-      break;
-  }
   type_out = x;
-  return nullptr;
+  // Walk down the left side of a "|" chain in a loop; each level forces the split below it
+  // when its right operand is plainly a type element.
+  std::vector<BinaryExpr*> unions;
+  Expr* base = x;
+  while (auto* b = As<BinaryExpr>(base)) {
+    if (b->op != Token::Or) break;
+    unions.push_back(b);
+    force = force || IsTypeElem(b->y);
+    base = b->x;
+  }
+
+  Ident* name = nullptr;
+  Expr* lhs = nullptr;
+  if (auto* id = As<Ident>(base)) {
+    name = id;  // just a name: a split only when no "|" follows
+  } else if (auto* b = As<BinaryExpr>(base); b != nullptr && b->op == Token::Mul) {
+    if (auto* n = As<Ident>(b->x); n != nullptr && (force || IsTypeElem(b->y))) {
+      // name *y
+      auto* star = New<StarExpr>();
+      star->star = b->op_pos;
+      star->x = b->y;
+      name = n;
+      lhs = star;
+    }
+  } else if (auto* c = As<CallExpr>(base)) {
+    auto* n = As<Ident>(c->fun);
+    if (n != nullptr && c->args.size() == 1 && !IsValid(c->ellipsis) && (force || IsTypeElem(c->args[0]))) {
+      // name "(" arg ")"
+      name = n;
+      lhs = c->args[0];
+    }
+  }
+
+  if (unions.empty()) {
+    if (name == nullptr) return nullptr;
+    type_out = lhs;
+    return name;
+  }
+  if (name == nullptr || lhs == nullptr) return nullptr;
+  // Rebuild the chain with the name taken off its first operand.
+  for (size_t i = unions.size(); i-- > 0;) {
+    auto* op = New<BinaryExpr>();
+    op->x = lhs;
+    op->op_pos = unions[i]->op_pos;
+    op->op = Token::Or;
+    op->y = unions[i]->y;
+    lhs = op;
+  }
+  type_out = lhs;
+  return name;
 }
 
 Spec* Parser::ParseSpec(SpecKind kind, CommentGroup* doc, Token keyword, int iota) {

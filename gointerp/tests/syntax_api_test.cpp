@@ -183,7 +183,7 @@ TEST(SyntaxApi, TreeStaysValidAfterMove) {
   }
 }
 
-TEST(SyntaxApi, DeepNestingIsAnErrorNotACrash) {
+TEST(SyntaxApi, DeepInputIsAnErrorOrADeepTreeNeverACrash) {
   for (const char* open_close : {"()", "[]", "{}", "T{"}) {
     std::string src = "package p\nvar x = ";
     std::string tail;
@@ -227,10 +227,22 @@ TEST(SyntaxApi, DeepNestingIsAnErrorNotACrash) {
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
   EXPECT_TRUE(job.failed_cleanly);
-  // Long flat input is fine.
-  std::string flat = "package p\nvar x = 0";
-  for (int i = 0; i < 100000; i++) flat += " + 1";
-  EXPECT_TRUE(ParseFile("flat.go", flat, 0).ok());
+  // Long chains parse without nesting and give deep trees: positions and inspection
+  // must not recurse along them.
+  std::string chains = "package p\nvar x = 0";
+  for (int i = 0; i < 300000; i++) chains += " + 1";
+  chains += "\nvar y = a";
+  for (int i = 0; i < 300000; i++) chains += ".b(1)[2]";
+  chains += "\ntype U[P *a";
+  for (int i = 0; i < 300000; i++) chains += "|a";
+  chains += "] int\n";
+  SyntaxTree flat = ParseFile("flat.go", chains, 0);
+  ASSERT_TRUE(flat.ok()) << flat.errors().Error();
+  size_t nodes = 0;
+  Inspect(flat.file(), [&](Node*) { return ++nodes > 0; });
+  EXPECT_GT(nodes, 1500000u);
+  EXPECT_EQ(OffsetOf(NodePos(flat.file()->decls[1])), chains.find("var y"));
+  EXPECT_EQ(OffsetOf(NodeEnd(flat.file()->decls[2])), chains.size() - 1);
 }
 
 TEST(SyntaxApi, CommentsModeKeepsDocAndLineComments) {
