@@ -2,19 +2,17 @@
 #include "gonote/ipynb.h"
 
 #include <gtest/gtest.h>
-#include <valijson/adapters/nlohmann_json_adapter.hpp>
-#include <valijson/schema.hpp>
-#include <valijson/schema_parser.hpp>
-#include <valijson/validation_results.hpp>
-#include <valijson/validator.hpp>
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
+
+#include "gonote/tests/nbformat_check.h"
 
 namespace gonote {
 namespace {
+
+using test_support::NbformatProblems;
 
 std::filesystem::path DataDir() { return std::filesystem::path(BRIMVALE_SOURCE_DIR) / "gonote/tests/data/ipynb"; }
 
@@ -24,38 +22,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// Problems the published nbformat 4.5 schema finds in the text, plus duplicate cell ids (which
-// Jupyter rejects outside the schema); empty when valid.
-std::string NbformatProblems(const std::string& text) {
-  static const valijson::Schema* schema = [] {
-    auto* s = new valijson::Schema;  // lives for the test program
-    const nlohmann::json doc = nlohmann::json::parse(ReadFile(DataDir() / "nbformat.v4.5.schema.json"));
-    valijson::SchemaParser parser(valijson::SchemaParser::kDraft4);
-    valijson::adapters::NlohmannJsonAdapter adapter(doc);
-    parser.populateSchema(adapter, *s);
-    return s;
-  }();
-  const nlohmann::json doc = nlohmann::json::parse(text);
-  valijson::Validator validator;
-  valijson::ValidationResults results;
-  valijson::adapters::NlohmannJsonAdapter adapter(doc);
-  std::string problems;
-  if (!validator.validate(*schema, adapter, &results)) {
-    valijson::ValidationResults::Error e;
-    while (results.popError(e)) {
-      for (const auto& part : e.context) problems += part;
-      problems += ": " + e.description + "\n";
-    }
-  }
-  std::set<std::string> ids;
-  for (const auto& cell : doc.value("cells", nlohmann::json::array())) {
-    if (cell.contains("id") && !ids.insert(cell["id"].get<std::string>()).second) {
-      problems += "duplicate cell id " + cell["id"].get<std::string>() + "\n";
-    }
-  }
-  return problems;
 }
 
 std::string ToIPyNB(std::string_view gonote_text) {

@@ -9,6 +9,7 @@
 
 #include "gonote/gonote.h"
 #include "gonote/ipynb.h"
+#include "gonote/tests/nbformat_check.h"
 
 namespace gonote {
 namespace {
@@ -63,6 +64,7 @@ TEST(GonoteRobustness, MutatedDocumentsReadOrFailCleanly) {
       ASSERT_EQ(Marshal(again.value()).value(), written.value()) << text;
       Result<std::string> jupyter = GonoteToIPyNBJSON(text);
       ASSERT_TRUE(jupyter.ok()) << text;
+      ASSERT_EQ(test_support::NbformatProblems(jupyter.value()), "") << jupyter.value();
       ASSERT_TRUE(IPyNBToGonoteJSON(jupyter.value()).ok()) << jupyter.value();
     } else {
       ASSERT_FALSE(nb.error().message().empty());
@@ -73,7 +75,9 @@ TEST(GonoteRobustness, MutatedDocumentsReadOrFailCleanly) {
       ++ipynb_read;
       // A converted notebook is always valid and converts on.
       ASSERT_TRUE(Parse(converted.value()).ok()) << converted.value();
-      ASSERT_TRUE(GonoteToIPyNBJSON(converted.value()).ok()) << converted.value();
+      Result<std::string> jupyter = GonoteToIPyNBJSON(converted.value());
+      ASSERT_TRUE(jupyter.ok()) << converted.value();
+      ASSERT_EQ(test_support::NbformatProblems(jupyter.value()), "") << jupyter.value();
     } else {
       ASSERT_FALSE(converted.error().message().empty());
     }
