@@ -165,3 +165,26 @@ test('MCP actions before the editor exists: reads work, changes answer "UI not r
     assert.equal(answers.get('g'), 'Error: UI not ready');
   });
 });
+
+test('a large tree renders 120 rows per animation frame', async () => {
+  await withPage({
+    mock: true,
+    wait: false,
+    prepare: ({ backend }) => {
+      for (let i = 0; i < 500; i++) addFile(backend, `f${String(i).padStart(3, '0')}.txt`, '');
+    },
+  }, async ({ context, page }) => {
+    await context.addInitScript(() => {
+      window.__treeBatches = [];
+      new MutationObserver((records) => {
+        for (const record of records) {
+          if (record.target.id === 'file-tree' && record.addedNodes.length) window.__treeBatches.push(record.addedNodes.length);
+        }
+      }).observe(document, { childList: true, subtree: true });
+    });
+    await page.reload();
+    await page.waitForFunction(() => document.querySelectorAll('#file-tree .file-item').length === 501);
+    const batches = await page.evaluate(() => window.__treeBatches);
+    assert.deepEqual(batches.slice(0, 5), [120, 120, 120, 120, 21]);
+  });
+});
