@@ -102,10 +102,12 @@ std::optional<Error> Window::run() {
   g_main_loop_run(loop);
   g_main_loop_unref(loop);
 
+  // Closed before the shutdown hook: a thread still waiting for a dialog is released now, so it
+  // cannot hold up a hook that needs what that thread holds.
+  shell.main->close();
   if (shell.hooks.on_shutdown) {
     shell.hooks.on_shutdown(*this);
   }
-  shell.main->close();
   // Let GTK and WebKit finish the teardown the destroyed window queued.
   while (g_main_context_iteration(nullptr, FALSE)) {
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "platform/webview/scripted_dialogs.h"
@@ -80,9 +81,16 @@ TEST(WindowHooks, WithoutABeforeCloseHookCloseEndsTheRun) {
   Window window({.title = "plain", .start_url = "app://localhost/"});
   window.serve(serve_blank);
   int shutdowns = 0;
-  window.set_hooks({.on_dom_ready = [](Window& w) { w.close(); }, .on_shutdown = [&](Window&) { ++shutdowns; }});
+  DialogAnswer late_question;
+  window.set_hooks({.on_dom_ready = [](Window& w) { w.close(); },
+                    .on_shutdown =
+                        [&](Window& w) {
+                          ++shutdowns;
+                          late_question = w.dialogs().message({.kind = MessageKind::question, .message = "late"});
+                        }});
   EXPECT_FALSE(window.run().has_value());
   EXPECT_EQ(shutdowns, 1);
+  EXPECT_EQ(late_question.error, "the window is not open");
 
   // Once closed, requests that need the window say so instead of waiting.
   const DialogAnswer answer = window.dialogs().message({.kind = MessageKind::error, .message = "late"});
@@ -93,6 +101,37 @@ TEST(WindowHooks, WithoutABeforeCloseHookCloseEndsTheRun) {
   EXPECT_EQ(opened->message, "the window is not open");
   window.emit("late", "{}");  // dropped quietly
   window.close();
+}
+
+TEST(WindowHooks, ADialogStillWaitingWhenTheWindowGoesIsAnsweredBeforeTheShutdownHook) {
+  if (!testing::display_available()) GTEST_SKIP() << "no display";
+
+  Window window({.title = "late dialog", .start_url = "app://localhost/"});
+  window.serve(serve_blank);
+  std::thread asker;
+  std::promise<DialogAnswer> asked;
+  std::string seen_in_shutdown = "<not run>";
+  window.set_hooks({
+      .on_dom_ready = [](Window& w) { w.close(); },
+      .on_before_close =
+          [&](Window& w) {
+            // A call thread asks for a dialog just as the window is going away.
+            asker = std::thread([&] { asked.set_value(w.dialogs().message({.message = "too late"})); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return false;
+          },
+      .on_shutdown =
+          [&](Window&) {
+            // The hook may need what the asking thread holds: it must not wait for a loop that has ended.
+            auto answer = asked.get_future();
+            seen_in_shutdown = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready
+                                   ? answer.get().error
+                                   : "still waiting";
+          },
+  });
+  EXPECT_FALSE(window.run().has_value());
+  asker.join();
+  EXPECT_EQ(seen_in_shutdown, "the window is not open");
 }
 
 TEST(WindowDeathTest, RunWithoutADisplayReportsAnErrorValue) {
