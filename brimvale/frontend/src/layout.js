@@ -1,5 +1,5 @@
 // Builds the page skeleton into #app: header, sidebar, editor section, splitter, output section.
-import { el, icon, iconButton } from './dom.js';
+import { el, iconButton } from './dom.js';
 
 export const OUTPUT_PLACEHOLDER =
   '<div class="output-placeholder">Run your code to see output here...</div>';
@@ -132,4 +132,3 @@ export function buildLayout(app, state) {
   );
 }
 
-export { icon };

@@ -11,7 +11,7 @@ import { buildLayout } from './layout.js';
 import { createMainEditor, modelCache } from './editor.js';
 import { notify } from './notify.js';
 import { copyResult, noteEditForLiveRun, refreshRunButton, run, saveResult, setLiveRun } from './run.js';
-import { reloadFileList, copyWorkspacePath, scheduleListRefresh, updateWorkspaceLabel } from './refresh.js';
+import { copyWorkspacePath, scheduleListRefresh, updateWorkspaceLabel } from './refresh.js';
 import { renderTree, wireTreeContainer } from './tree.js';
 import { openByKind } from './views.js';
 import { exportCurrentFile } from './save-actions.js';
@@ -167,4 +167,3 @@ async function start() {
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', start);
 else start();
 
-export { reloadFileList };

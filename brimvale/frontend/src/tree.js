@@ -2,7 +2,7 @@
 import { byId, el, icon } from './dom.js';
 import { state } from './state.js';
 import { buildTree, flattenTree, topLevelFolders } from './tree-model.js';
-import { canDropInto, extensionOf, isImagePath, movedPath } from './file-kinds.js';
+import { canDropInto, extensionOf, isImagePath } from './file-kinds.js';
 import { switchToFile } from './views.js';
 import { deleteFile, deleteFolder, moveEntry, renameFile, renameFolder } from './file-actions.js';
 
@@ -192,4 +192,3 @@ export function wireTreeContainer() {
   });
 }
 
-export { movedPath };
