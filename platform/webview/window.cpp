@@ -138,7 +138,9 @@ std::optional<Error> Window::open_url(std::string_view url) {
       return Error{kWindowGone};
     }
     GError* failure = nullptr;
-    if (!gtk_show_uri_on_window(shell->window, address.c_str(), GDK_CURRENT_TIME, &failure)) {
+    // No parent on purpose: with one, GTK launches later, keeps using the window after it may be
+    // gone, and never reports a failure.
+    if (!gtk_show_uri_on_window(nullptr, address.c_str(), GDK_CURRENT_TIME, &failure)) {
       Error error{failure != nullptr ? failure->message : "cannot open " + address};
       g_clear_error(&failure);
       return error;
