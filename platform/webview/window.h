@@ -70,7 +70,7 @@ struct Hooks {
   std::function<void(Window&)> on_startup;       // window built, page not yet loaded
   std::function<void(Window&)> on_dom_ready;     // a page load finished
   std::function<bool(Window&)> on_before_close;  // true keeps the window open; may show dialogs
-  std::function<void(Window&)> on_shutdown;      // window gone, before run() returns
+  std::function<void(Window&)> on_shutdown;      // window gone (dialogs answer an error), before run() returns
 };
 
 // The hooks and the scheme handler run on the loop thread (the one that called run()); call
