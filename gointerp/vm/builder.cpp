@@ -33,6 +33,11 @@ uint16_t FunctionBuilder::newWindow(uint16_t n) {
   return first;
 }
 
+void FunctionBuilder::ensureRegs(uint32_t n) {
+  if (n > 0xFFFE) throw std::length_error("function needs too many registers");
+  while (numRegs_ < n) newReg(RegKind::Plain);
+}
+
 size_t FunctionBuilder::emit(Op op, uint16_t a, uint16_t b, uint16_t c) {
   code_.push_back(Instr{nullptr, op, a, b, c});
   proto_->lines.push_back(line_);

@@ -28,6 +28,8 @@ class FunctionBuilder {
   // n consecutive registers (a call window); they are cleared by the code that uses them.
   uint16_t newWindow(uint16_t n);
   uint16_t numRegs() const { return numRegs_; }
+  // Makes the frame at least n registers (plain ones: call windows above the locals).
+  void ensureRegs(uint32_t n);
 
   // Emits one instruction; returns its index.
   size_t emit(Op op, uint16_t a = 0, uint16_t b = 0, uint16_t c = 0);

@@ -171,6 +171,20 @@ L_Take:
   RA = RB;
   RB = Reg{};
   NEXT();
+L_TakeR: {
+  Object* old = RA.w0.obj;
+  RA = RB;
+  RB = Reg{};
+  govalue::releaseObj(old);
+  NEXT();
+}
+L_TakeI: {
+  Reg old = RA;
+  RA = RB;
+  RB = Reg{};
+  ifaceRelease(old);
+  NEXT();
+}
 L_LoadInt:
   RA.w0.i = ip->sbx();
   NEXT();

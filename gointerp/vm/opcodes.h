@@ -33,6 +33,8 @@ namespace gointerp::vm {
   X(CopyBox)    /* R[A] := clone(R[B])               a fresh box for a record/array value */      \
   X(AssignBox)  /* *box(R[A]) := *box(R[B])          copy into the existing box           */      \
   X(Take)       /* R[A] := R[B]; R[B] := {}          ownership moves, no counting         */      \
+  X(TakeR)      /* release R[A]; R[A] := R[B]; R[B] := {}   (reference registers)         */      \
+  X(TakeI)      /* release R[A]; R[A] := R[B]; R[B] := {}   (interface registers)         */      \
   X(LoadInt)    /* R[A] := sBx                                                            */      \
   X(LoadK)      /* R[A] := K[Bx]                     one or two words, no references      */      \
   X(LoadKRef)   /* R[A] := K[Bx]                     reference constant, retained         */      \

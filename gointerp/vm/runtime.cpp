@@ -218,6 +218,12 @@ void Runtime::spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::v
   }).detach();
 }
 
+void exitEvaluation(int code) {
+  std::string text = "exit status " + std::to_string(code);
+  if (Goroutine* g = Goroutine::current()) g->runtime().stop(*g->stopToken(), Stopped::Reason::Exit, text, code);
+  throw Stopped(Stopped::Reason::Exit, text, code);
+}
+
 std::string describeUnrecovered(Goroutine& g) {
   std::string out;
   if (!g.panics.empty()) {

@@ -155,6 +155,10 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   bool deadlockDeclared_ = false;
 };
 
+// os.Exit and log.Fatal: ends the running evaluation (never the process) with
+// code; its other goroutines stop and deferred calls do not run.
+[[noreturn]] void exitEvaluation(int code);
+
 // What Go prints for an unrecovered panic of g: "panic: ..." lines and the goroutine header.
 std::string describeUnrecovered(Goroutine& g);
 

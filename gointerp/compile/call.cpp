@@ -1,0 +1,436 @@
+// This file implements calls: static, closure, method, interface and native calls, built-ins, go and defer.
+#include "gointerp/compile/func_compiler.h"
+#include "gointerp/vm/print.h"
+
+namespace gointerp::compile {
+
+using govalue::Kind;
+using vm::Reg;
+
+namespace {
+
+sx::Expr* unparen(sx::Expr* e) {
+  while (auto* p = sx::As<sx::ParenExpr>(e)) e = p->x;
+  return e;
+}
+
+}  // namespace
+
+// How a call reaches its callee, once the receiver (if any) is in the window.
+struct Callee {
+  enum Kind { Static, Value, Interface } kind = Value;
+  vm::FuncSlot* slot = nullptr;
+  uint16_t fnReg = 0;
+  uint16_t site = 0;
+  bool hasReceiver = false;
+  tc::Signature* sig = nullptr;
+};
+
+namespace {
+
+tc::Func* staticFunc(const tc::Info& info, sx::Expr* fun) {
+  fun = unparen(fun);
+  if (auto* id = sx::As<sx::Ident>(fun)) return tc::As<tc::Func>(info.ObjectOf(id));
+  if (auto* sel = sx::As<sx::SelectorExpr>(fun)) {
+    if (!info.SelectionOf(sel)) return tc::As<tc::Func>(info.ObjectOf(sel->sel));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+uint16_t FuncCompiler::funcValue(sx::Expr* e) {
+  e = unparen(e);
+  uint16_t r = temp(RK::Ref);
+  if (tc::Func* f = staticFunc(unit.info, e)) {
+    if (!f->nativeKey.empty()) {
+      const govalue::Value* v = unit.prog.native(f->nativeKey);
+      if (!v) throw CompileError("no native implementation of " + f->nativeKey);
+      Reg k{};
+      k.w0.obj = v->object();
+      b->emitBx(Op::LoadKRef, r, b->constWords(k));
+      return r;
+    }
+    b->emitBx(Op::FuncRef, r, b->func(unit.prog.funcSlot(funcKey(f))));
+    return r;
+  }
+  if (auto* lit = sx::As<sx::FuncLit>(e)) {
+    auto* sig = tc::UnderAs<tc::Signature>(ctypeOf(lit));
+    FuncCompiler child(unit, name_ + ".func" + std::to_string(++closureCount_), rtype(sig), this);
+    std::vector<tc::Var*> params(sig->params->vars.begin(), sig->params->vars.end());
+    std::vector<tc::Var*> results(sig->results->vars.begin(), sig->results->vars.end());
+    std::shared_ptr<vm::Proto> p = child.compileFunction(params, results, lit->body);
+    for (size_t i = 0; i < child.upvalueVars_.size(); ++i) {
+      tc::Var* v = child.upvalueVars_[i];
+      uint16_t reg;
+      if (const VarLoc* loc = findVar(v)) {
+        reg = loc->reg;
+      } else {
+        reg = temp(RK::Ref);
+        b->emit(Op::Upval, reg, upvalue(v));
+      }
+      p->captures[i].reg = reg;
+    }
+    b->emitBx(Op::Closure, r, b->child(p));
+    return r;
+  }
+  if (auto* sel = sx::As<sx::SelectorExpr>(e)) {
+    const tc::Selection* s = unit.info.SelectionOf(sel);
+    if (s && s->kind == tc::SelectionKind::MethodExpr) {
+      auto* m = tc::As<tc::Func>(s->obj);
+      b->emitBx(Op::FuncRef, r, b->func(unit.prog.funcSlot(funcKey(m))));
+      return r;
+    }
+    if (s && s->kind == tc::SelectionKind::MethodVal) throw CompileError("method values are not supported yet");
+  }
+  exprTo(e, r);
+  return r;
+}
+
+// Puts the receiver of method m selected by sel into window register w.
+void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w) {
+  b->emit(Op::Clear, w);
+  // Walk embedded fields to the value that has the method.
+  tc::Type* xt = ctypeOf(sel->x);
+  uint16_t cur = 0;
+  tc::Type* curT = xt;
+  bool walked = s->index.size() > 1;
+  if (walked) {
+    cur = boxOf(sel->x);
+    tc::Type* ct = tc::As<tc::Pointer>(xt->Underlying()) ? tc::As<tc::Pointer>(xt->Underlying())->elem : xt;
+    for (size_t i = 0; i + 1 < s->index.size(); ++i) {
+      auto* st = tc::As<tc::Struct>(ct->Underlying());
+      tc::Type* ft = st->fields[size_t(s->index[i])]->type();
+      uint16_t next = temp(RK::Plain);
+      b->emit(tc::As<tc::Pointer>(ft->Underlying()) ? Op::GetFW : Op::GetFB, next, cur,
+              uint16_t(fieldOffset(rtype(ct), s->index[i])));
+      cur = next;
+      curT = ft;
+      ct = tc::As<tc::Pointer>(ft->Underlying()) ? tc::As<tc::Pointer>(ft->Underlying())->elem : ft;
+    }
+  }
+  bool isPtr = tc::As<tc::Pointer>(curT->Underlying()) != nullptr;
+  tc::Type* valT = isPtr ? tc::As<tc::Pointer>(curT->Underlying())->elem : curT;
+  const RType* vt = rtype(valT);
+  if (m->hasPtrRecv) {
+    if (isPtr) {
+      if (walked) b->emit(Op::MoveRef, w, cur); else exprTo(sel->x, w);
+    } else if (reprOf(vt) == Repr::B) {
+      b->emit(Op::MoveRef, w, walked ? cur : boxOf(sel->x));
+    } else {
+      if (walked) throw CompileError("pointer method on an embedded non-struct value");
+      addressOf(sel->x, w);
+    }
+    return;
+  }
+  // A value receiver: a copy of the value.
+  if (isPtr) {
+    uint16_t p = walked ? cur : expr(sel->x);
+    if (reprOf(vt) == Repr::B) {
+      b->emitX(Op::LoadT, w, p, 0, b->type(vt));
+    } else {
+      Place pl{Place::Deref, p, 0, vt, nullptr};
+      take(vt, w, loadPlace(pl));
+    }
+  } else if (walked) {
+    if (reprOf(vt) == Repr::B) {
+      b->emit(Op::CopyBox, w, cur);
+    } else {
+      throw CompileError("embedded non-struct receiver");
+    }
+  } else {
+    exprTo(sel->x, w);
+  }
+}
+
+std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
+  const tc::TypeAndValue* ftv = unit.info.TypeOf(e->fun);
+  if (ftv && ftv->IsType()) {
+    // A conversion.
+    const RType* to = typeOf(e);
+    const RType* from = typeOf(e->args[0]);
+    uint16_t src = expr(e->args[0]);
+    uint16_t dst = temp(to);
+    convertTo(src, from, to, dst);
+    return {dst};
+  }
+  sx::Expr* fun = unparen(e->fun);
+  if (auto* id = sx::As<sx::Ident>(fun)) {
+    if (auto* bi = tc::As<tc::Builtin>(unit.info.ObjectOf(id))) {
+      std::vector<uint16_t> multi;
+      uint16_t r = builtinCall(e, bi->id, &multi);
+      if (!multi.empty()) return multi;
+      if (r == 0xFFFF) return {};
+      return {r};
+    }
+  }
+  Callee c;
+  c.sig = tc::UnderAs<tc::Signature>(ctypeOf(fun));
+  if (!c.sig) throw CompileError("call of a non-function");
+  sx::SelectorExpr* methodSel = nullptr;
+  const tc::Selection* sel = nullptr;
+  tc::Func* method = nullptr;
+  if (tc::Func* f = staticFunc(unit.info, fun); f && f->nativeKey.empty()) {
+    c.kind = Callee::Static;
+    c.slot = unit.prog.funcSlot(funcKey(f));
+  } else if (auto* se = sx::As<sx::SelectorExpr>(fun);
+             se && (sel = unit.info.SelectionOf(se)) && sel->kind == tc::SelectionKind::MethodVal) {
+    methodSel = se;
+    method = tc::As<tc::Func>(sel->obj);
+    c.hasReceiver = true;
+    tc::Type* recvT = ctypeOf(se->x);
+    bool viaInterface = tc::IsInterface(recvT) && sel->index.size() == 1;
+    if (viaInterface) {
+      c.kind = Callee::Interface;
+      std::string pkgPath = method->Exported() || !method->pkg() ? "" : method->pkg()->path();
+      c.site = b->methodSite(method->name(), pkgPath);
+    } else {
+      c.kind = Callee::Static;
+      c.slot = unit.prog.funcSlot(funcKey(method->origin));
+    }
+  } else {
+    c.kind = Callee::Value;
+    c.fnReg = funcValue(fun);
+  }
+
+  // The window: receiver, parameters; results come back in its first registers.
+  const size_t nparams = c.sig->params->Len();
+  const size_t nresults = c.sig->results->Len();
+  const uint16_t first = c.hasReceiver ? 1 : 0;
+  uint16_t w = window(uint16_t(std::max(nparams + first, nresults) + 1));
+  if (c.hasReceiver) {
+    if (c.kind == Callee::Interface) {
+      b->emit(Op::Clear, w);
+      uint16_t x = expr(methodSel->x);
+      b->emit(Op::MoveIface, w, x);
+    } else {
+      receiverTo(methodSel, sel, method, w);
+    }
+  }
+  argumentsTo(e, c.sig, uint16_t(w + first));
+  switch (c.kind) {
+    case Callee::Static: b->emitBx(Op::Call, w, b->func(c.slot)); break;
+    case Callee::Value: b->emit(Op::CallV, w, c.fnReg); break;
+    case Callee::Interface: b->emit(Op::CallI, w, c.site); break;
+  }
+  std::vector<uint16_t> out;
+  for (size_t i = 0; i < nresults; ++i) {
+    const RType* rt = rtype(c.sig->results->At(i));
+    uint16_t r = temp(rt);
+    take(rt, r, uint16_t(w + i));
+    out.push_back(r);
+  }
+  releaseWindow(w);
+  return out;
+}
+
+void FuncCompiler::argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w) {
+  const size_t nparams = sig->params->Len();
+  // f(g()) with a multi-valued g: its results are the arguments.
+  if (e->args.size() == 1 && nparams > 1) {
+    if (auto* inner = sx::As<sx::CallExpr>(unparen(e->args[0]))) {
+      std::vector<uint16_t> rs = call(inner);
+      auto* innerSig = tc::UnderAs<tc::Signature>(ctypeOf(inner->fun));
+      for (size_t i = 0; i < rs.size() && i < nparams; ++i) {
+        const RType* pt = rtype(sig->params->At(i));
+        const RType* at = innerSig ? rtype(innerSig->results->At(i)) : pt;
+        b->emit(Op::Clear, uint16_t(w + i));
+        if (pt->kind() == Kind::Interface && at->kind() != Kind::Interface) {
+          b->emit(Op::ToIface, uint16_t(w + i), rs[i], b->type(at));
+        } else {
+          take(pt, uint16_t(w + i), rs[i]);
+        }
+      }
+      return;
+    }
+  }
+  size_t fixed = sig->variadic && !e->ellipsis ? nparams - 1 : nparams;
+  for (size_t i = 0; i < fixed && i < e->args.size(); ++i) {
+    size_t mark = markTemps();
+    exprToWindow(e->args[i], uint16_t(w + i), rtype(sig->params->At(i)));
+    releaseTemps(mark);
+  }
+  if (sig->variadic && !e->ellipsis) {
+    // Extra arguments travel in a new slice (nil when there are none).
+    const RType* st = rtype(sig->params->At(nparams - 1));
+    const RType* et = st->underlying()->elem();
+    uint16_t sw = uint16_t(w + nparams - 1);
+    b->emit(Op::Clear, sw);
+    size_t extra = e->args.size() > fixed ? e->args.size() - fixed : 0;
+    if (extra > 0) {
+      uint16_t n = window(2);
+      b->emitBx(Op::LoadInt, n, uint32_t(extra));
+      b->emitBx(Op::LoadInt, uint16_t(n + 1), uint32_t(extra));
+      b->emit(Op::MakeSlice, sw, n, b->type(st));
+      releaseWindow(n);
+      uint16_t idx = temp(RK::Plain);
+      for (size_t i = 0; i < extra; ++i) {
+        size_t mark = markTemps();
+        uint16_t v = temp(et);
+        valueTo(e->args[fixed + i], v, et);
+        b->emitBx(Op::LoadInt, idx, uint32_t(i));
+        store(Place{Place::SliceElem, sw, idx, et, nullptr}, v);
+        releaseTemps(mark);
+      }
+    }
+  }
+}
+
+uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi) {
+  auto arg = [&](size_t i) { return e->args[i]; };
+  const tc::TypeAndValue* tv = unit.info.TypeOf(e);
+  const RType* t = tv && tv->type && !tv->IsVoid() ? typeOf(e) : nullptr;
+  switch (id) {
+    case tc::BuiltinId::Len:
+    case tc::BuiltinId::Cap: {
+      tc::Type* xt = ctypeOf(arg(0))->Underlying();
+      uint16_t x = expr(arg(0));
+      uint16_t r = temp(RK::Plain);
+      bool len = id == tc::BuiltinId::Len;
+      if (tc::IsString(xt)) b->emit(Op::LenS, r, x);
+      else if (tc::As<tc::Map>(xt)) b->emit(Op::LenMap, r, x);
+      else if (tc::As<tc::Chan>(xt)) b->emit(len ? Op::LenCh : Op::CapCh, r, x);
+      else b->emit(len ? Op::LenSl : Op::CapSl, r, x);
+      return r;
+    }
+    case tc::BuiltinId::Append: {
+      uint16_t r = temp(t);
+      exprTo(arg(0), r);
+      const RType* et = t->underlying()->elem();
+      if (e->ellipsis) {
+        bool str = tc::IsString(ctypeOf(arg(1))->Underlying());
+        b->emitX(Op::AppendSl, r, expr(arg(1)), 0, b->type(et), str ? 1 : 0);
+        return r;
+      }
+      for (size_t i = 1; i < e->args.size(); ++i) {
+        size_t mark = markTemps();
+        uint16_t v = temp(et);
+        valueTo(arg(i), v, et);
+        b->emitX(Op::Append, r, v, 0, b->type(et));
+        releaseTemps(mark);
+      }
+      return r;
+    }
+    case tc::BuiltinId::Make: {
+      uint16_t r = temp(t);
+      Kind k = t->underlying()->kind();
+      if (k == Kind::Map) {
+        b->emit(Op::MakeMap, r, b->type(t));
+      } else if (k == Kind::Chan) {
+        if (e->args.size() > 1) b->emit(Op::MakeChan, r, b->type(t), expr(arg(1)));
+        else b->emit(Op::MakeChan, r, b->type(t), 0xFFFF);
+      } else {
+        uint16_t n = window(2);
+        exprTo(arg(1), n);
+        if (e->args.size() > 2) exprTo(arg(2), uint16_t(n + 1)); else b->emit(Op::Move, uint16_t(n + 1), n);
+        b->emit(Op::MakeSlice, r, n, b->type(t));
+        releaseWindow(n);
+      }
+      return r;
+    }
+    case tc::BuiltinId::New: {
+      uint16_t r = temp(t);
+      b->emit(Op::NewCell, r, b->type(t->elem()));
+      return r;
+    }
+    case tc::BuiltinId::Delete: {
+      auto* mt = tc::UnderAs<tc::Map>(ctypeOf(arg(0)));
+      uint16_t m = expr(arg(0));
+      uint16_t k = temp(rtype(mt->key));
+      valueTo(arg(1), k, rtype(mt->key));
+      b->emit(Op::MapDel, m, k);
+      return 0xFFFF;
+    }
+    case tc::BuiltinId::Copy: {
+      uint16_t r = temp(RK::Plain);
+      bool str = tc::IsString(ctypeOf(arg(1))->Underlying());
+      b->emitX(Op::Copy, r, expr(arg(0)), expr(arg(1)), 0, str ? 1 : 0);
+      return r;
+    }
+    case tc::BuiltinId::Panic: {
+      uint16_t v = temp(RK::Iface);
+      valueTo(arg(0), v, govalue::types::Any());
+      b->emit(Op::Panic, v);
+      return 0xFFFF;
+    }
+    case tc::BuiltinId::Recover: {
+      uint16_t r = temp(RK::Iface);
+      b->emit(Op::Recover, r);
+      return r;
+    }
+    case tc::BuiltinId::Close: b->emit(Op::Close, expr(arg(0))); return 0xFFFF;
+    case tc::BuiltinId::Print:
+    case tc::BuiltinId::Println: {
+      std::vector<const RType*> types;
+      uint16_t w = window(uint16_t(e->args.size() + 1));
+      for (size_t i = 0; i < e->args.size(); ++i) {
+        const RType* at = typeOf(arg(i));
+        types.push_back(at);
+        size_t mark = markTemps();
+        exprToWindow(arg(i), uint16_t(w + i), at);
+        releaseTemps(mark);
+      }
+      b->emitBx(Op::CallN, w, b->native(vm::makePrintNative(std::move(types), id == tc::BuiltinId::Println)));
+      releaseWindow(w);
+      return 0xFFFF;
+    }
+    case tc::BuiltinId::Min:
+    case tc::BuiltinId::Max: {
+      uint16_t r = temp(t);
+      exprTo(arg(0), r);
+      for (size_t i = 1; i < e->args.size(); ++i) {
+        size_t mark = markTemps();
+        uint16_t v = expr(arg(i));
+        uint16_t better = temp(RK::Plain);
+        compare(sx::Token::Lss, t, better, id == tc::BuiltinId::Min ? v : r, id == tc::BuiltinId::Min ? r : v);
+        auto keep = b->newLabel();
+        b->jump(Op::JmpIfNot, better, keep);
+        move(t, r, v);
+        b->bind(keep);
+        releaseTemps(mark);
+      }
+      return r;
+    }
+    default: break;
+  }
+  (void)multi;
+  throw CompileError("unsupported built-in call");
+}
+
+void FuncCompiler::goOrDefer(sx::CallExpr* e, bool isGo) {
+  sx::Expr* fun = unparen(e->fun);
+  auto* sig = tc::UnderAs<tc::Signature>(ctypeOf(fun));
+  if (auto* id = sx::As<sx::Ident>(fun); id && tc::As<tc::Builtin>(unit.info.ObjectOf(id))) {
+    // A built-in: wrap the call in a closure over its evaluated arguments is not needed for
+    // argument-free forms; others run through a generated thunk.
+    throw CompileError("go/defer of a built-in is not supported yet");
+  }
+  uint16_t fn;
+  uint16_t first = 0;
+  uint16_t w;
+  if (auto* se = sx::As<sx::SelectorExpr>(fun)) {
+    const tc::Selection* s = unit.info.SelectionOf(se);
+    if (s && s->kind == tc::SelectionKind::MethodVal) {
+      auto* m = tc::As<tc::Func>(s->obj);
+      if (tc::IsInterface(ctypeOf(se->x))) throw CompileError("go/defer of an interface method is not supported yet");
+      fn = temp(RK::Ref);
+      b->emitBx(Op::FuncRef, fn, b->func(unit.prog.funcSlot(funcKey(m->origin))));
+      w = window(uint16_t(sig->params->Len() + 2));
+      receiverTo(se, s, m, w);
+      first = 1;
+      argumentsTo(e, sig, uint16_t(w + first));
+      b->emit(isGo ? Op::Go : Op::Defer, w, fn);
+      releaseWindow(w);
+      if (!isGo) hasDefer = true;
+      return;
+    }
+  }
+  fn = funcValue(fun);
+  w = window(uint16_t(sig->params->Len() + 1));
+  argumentsTo(e, sig, w);
+  b->emit(isGo ? Op::Go : Op::Defer, w, fn);
+  releaseWindow(w);
+  if (!isGo) hasDefer = true;
+}
+
+}  // namespace gointerp::compile

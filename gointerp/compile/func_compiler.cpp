@@ -1,0 +1,271 @@
+// This file implements the per-function compiler state: types, registers, windows, variables and the two passes.
+#include "gointerp/compile/func_compiler.h"
+
+namespace gointerp::compile {
+
+using vm::Reg;
+
+Repr reprOf(const RType* t) {
+  if (t->kind() == govalue::Kind::Interface) return Repr::I;
+  if (t->isBoxedValue()) return Repr::B;
+  if (t->valueWords() == 2) return Repr::W2;
+  if (t->wordIsRef()) return Repr::R;
+  return Repr::W;
+}
+
+RK regKindOf(Repr r) {
+  switch (r) {
+    case Repr::R: case Repr::B: return RK::Ref;
+    case Repr::I: return RK::Iface;
+    default: return RK::Plain;
+  }
+}
+
+std::string funcKey(const tc::Func* f) {
+  std::string pkg = f->pkg() ? f->pkg()->path() : "";
+  tc::Signature* sig = f->sig();
+  if (sig && sig->recv) {
+    tc::Type* rt = sig->recv->type();
+    bool ptr = false;
+    if (auto* p = tc::As<tc::Pointer>(rt)) {
+      rt = p->elem;
+      ptr = true;
+    }
+    std::string tn = rt->String();
+    if (auto* n = tc::As<tc::Named>(rt)) tn = n->obj->name();
+    return pkg + "." + (ptr ? "(*" + tn + ")" : tn) + "." + f->name();
+  }
+  return pkg + "." + f->name();
+}
+
+uint32_t fieldOffset(const RType* structType, int index) {
+  return structType->underlying()->fields()[size_t(index)].offset;
+}
+
+FuncCompiler::FuncCompiler(UnitContext& u, std::string name, const RType* signature, FuncCompiler* parent)
+    : unit(u), name_(std::move(name)), signature_(signature), parent_(parent) {}
+
+const RType* FuncCompiler::rtype(tc::Type* t) { return runtimeType(t); }
+
+tc::Type* FuncCompiler::ctypeOf(sx::Expr* e) {
+  tc::Type* t = unit.info.TypeOfExpr(e);
+  if (!t) throw CompileError("no type recorded for an expression");
+  return t;
+}
+
+const RType* FuncCompiler::typeOf(sx::Expr* e) { return rtype(ctypeOf(e)); }
+
+uint16_t FuncCompiler::temp(const RType* t) { return temp(regKindOf(reprOf(t))); }
+
+uint16_t FuncCompiler::temp(RK kind) {
+  auto& free = freeTemps_[int(kind)];
+  uint16_t r;
+  if (!free.empty()) {
+    r = free.back();
+    free.pop_back();
+  } else {
+    r = b->newReg(kind);
+  }
+  tempsInUse_.push_back({r, kind});
+  return r;
+}
+
+void FuncCompiler::releaseTemps(size_t mark) {
+  while (tempsInUse_.size() > mark) {
+    auto [r, k] = tempsInUse_.back();
+    tempsInUse_.pop_back();
+    freeTemps_[int(k)].push_back(r);
+  }
+}
+
+uint16_t FuncCompiler::window(uint16_t n) {
+  uint32_t w = windowBase_ + windowTop_;
+  windowTop_ += n;
+  windowMax_ = std::max(windowMax_, windowTop_);
+  if (windowBase_ + windowTop_ > 0xFFF0) throw CompileError("function needs too many registers");
+  return uint16_t(w);
+}
+
+FuncCompiler::VarLoc FuncCompiler::declareVar(tc::Var* v) {
+  const RType* t = rtype(v->type());
+  Repr r = reprOf(t);
+  VarLoc loc{};
+  loc.type = t;
+  if (isCellVar(v) && r != Repr::B) {
+    loc.reg = b->newReg(RK::Ref);
+    loc.cell = true;
+    b->emit(Op::NewCell, loc.reg, b->type(t));
+  } else {
+    loc.reg = b->newReg(regKindOf(r));
+    loc.cell = false;
+  }
+  vars_[v] = loc;
+  return loc;
+}
+
+const FuncCompiler::VarLoc* FuncCompiler::findVar(tc::Var* v) {
+  auto it = vars_.find(v);
+  return it == vars_.end() ? nullptr : &it->second;
+}
+
+FuncCompiler::VarLoc FuncCompiler::varLoc(tc::Var* v) {
+  if (const VarLoc* loc = findVar(v)) return *loc;
+  const RType* t = rtype(v->type());
+  if (v->isGlobal()) {
+    std::string key = (v->pkg() ? v->pkg()->path() : std::string()) + "." + v->name();
+    govalue::Box* cell = unit.prog.globalCell(key, t);
+    Reg k{};
+    k.w0.obj = cell;
+    uint16_t r = temp(RK::Ref);
+    b->emitBx(Op::LoadKRef, r, b->constWords(k));
+    return VarLoc{r, reprOf(t) != Repr::B, t};
+  }
+  uint16_t idx = upvalue(v);
+  uint16_t r = temp(RK::Ref);
+  b->emit(Op::Upval, r, idx);
+  return VarLoc{r, reprOf(t) != Repr::B, t};
+}
+
+uint16_t FuncCompiler::upvalue(tc::Var* v) {
+  auto it = upvalueIndex.find(v);
+  if (it != upvalueIndex.end()) return it->second;
+  if (!parent_) throw CompileError("variable " + v->name() + " is not in scope");
+  // The enclosing function supplies the register when it makes the closure.
+  uint16_t idx = uint16_t(captures.size());
+  captures.push_back(vm::Proto::Capture{0xFFFF, true});
+  upvalueIndex[v] = idx;
+  upvalueVars_.push_back(v);
+  return idx;
+}
+
+std::shared_ptr<vm::Proto> FuncCompiler::compileTwice(const std::function<void()>& body, uint16_t numResults,
+                                                      const std::function<void()>& prologue) {
+  // The first pass counts the locals; call windows then go above them. A later
+  // pass that needs more locals (it knows more, e.g. that there is no defer) runs again.
+  uint32_t locals = 0;
+  for (int pass = 0;; ++pass) {
+    FunctionBuilder fb(name_, signature_);
+    b = &fb;
+    vars_.clear();
+    for (auto& f : freeTemps_) f.clear();
+    tempsInUse_.clear();
+    windowBase_ = pass == 0 ? 0x4000 : locals;
+    windowTop_ = windowMax_ = 0;
+    captures.clear();
+    upvalueIndex.clear();
+    upvalueVars_.clear();
+    loops.clear();
+    resultVars.clear();
+    hasDefer = false;
+    closureCount_ = 0;
+    pendingLabel_ = nullptr;
+    if (pass == 0) anyDefer_ = true;
+    prologue();
+    body();
+    if (pass == 0) anyDefer_ = hasDefer;
+    if (pass == 0 || fb.numRegs() > windowBase_) {
+      locals = std::max<uint32_t>(locals, fb.numRegs());
+      if (pass > 4) throw CompileError("register allocation does not settle in " + name_);
+      continue;
+    }
+    fb.ensureRegs(windowBase_ + windowMax_);
+    fb.setCaptures(captures);
+    std::shared_ptr<vm::Proto> out = fb.finish(numResults);
+    b = nullptr;
+    return out;
+  }
+}
+
+std::shared_ptr<vm::Proto> FuncCompiler::compileFunction(const std::vector<tc::Var*>& params,
+                                                         const std::vector<tc::Var*>& results, sx::BlockStmt* body) {
+  resultTypes.clear();
+  for (tc::Var* r : results) resultTypes.push_back(rtype(r->type()));
+  auto prologue = [&] {
+    std::vector<RK> kinds;
+    for (tc::Var* p : params) kinds.push_back(regKindOf(reprOf(rtype(p->type()))));
+    b->setParams(kinds);
+    // Parameters that must live in cells move there.
+    for (size_t i = 0; i < params.size(); ++i) {
+      tc::Var* p = params[i];
+      const RType* t = rtype(p->type());
+      if (p->name().empty() || p->name() == "_") continue;
+      if (isCellVar(p) && reprOf(t) != Repr::B) {
+        VarLoc loc = declareVar(p);
+        b->emit(Op::StoreT, loc.reg, uint16_t(i));
+        b->emit(Op::Extra, b->type(t));
+      } else {
+        vars_[p] = VarLoc{uint16_t(i), false, t};
+      }
+    }
+    for (size_t i = 0; i < results.size(); ++i) {
+      tc::Var* r = results[i];
+      const RType* t = resultTypes[i];
+      VarLoc loc;
+      if (r->name().empty() || r->name() == "_") {
+        loc.type = t;
+        loc.cell = false;
+        loc.reg = b->newReg(regKindOf(reprOf(t)));
+      } else {
+        loc = declareVar(r);
+      }
+      if (!loc.cell) b->emit(Op::Zero, loc.reg, b->type(t));
+      resultVars.push_back(loc);
+    }
+  };
+  return compileTwice(
+      [&] {
+        returnLabel = b->newLabel();
+        block(body->list);
+        b->bind(returnLabel);
+        emitReturnSequence();
+      },
+      uint16_t(results.size()), prologue);
+}
+
+void FuncCompiler::emitReturnSequence() {
+  // Deferred calls run after the results are set and may change named results.
+  if (hasDefer) b->emit(Op::RunDefers);
+  uint16_t n = uint16_t(resultVars.size());
+  uint16_t w = window(n);
+  for (uint16_t i = 0; i < n; ++i) {
+    const VarLoc& loc = resultVars[i];
+    b->emit(Op::Clear, uint16_t(w + i));
+    if (loc.cell) {
+      b->emitX(Op::LoadT, uint16_t(w + i), loc.reg, 0, b->type(loc.type));
+    } else {
+      move(loc.type, uint16_t(w + i), loc.reg);
+    }
+  }
+  b->emit(Op::Ret, w, n);
+  releaseWindow(w);
+  if (hasDefer) {
+    // After a recovered panic the frame resumes here: remaining defers, then the results.
+    b->markRecoverPoint();
+    b->emit(Op::RunDefers);
+    uint16_t w2 = window(n);
+    for (uint16_t i = 0; i < n; ++i) {
+      const VarLoc& loc = resultVars[i];
+      b->emit(Op::Clear, uint16_t(w2 + i));
+      if (loc.cell) {
+        b->emitX(Op::LoadT, uint16_t(w2 + i), loc.reg, 0, b->type(loc.type));
+      } else {
+        move(loc.type, uint16_t(w2 + i), loc.reg);
+      }
+    }
+    b->emit(Op::Ret, w2, n);
+    releaseWindow(w2);
+  }
+}
+
+std::shared_ptr<vm::Proto> FuncCompiler::compileCode(const std::function<void(FuncCompiler&)>& emit) {
+  return compileTwice(
+      [&] {
+        returnLabel = b->newLabel();
+        emit(*this);
+        b->bind(returnLabel);
+        emitReturnSequence();
+      },
+      0, [] {});
+}
+
+}  // namespace gointerp::compile

@@ -1,0 +1,188 @@
+// The compiler of one function body: registers, variables, and the expression and statement walkers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "gointerp/compile/program.h"
+#include "gointerp/syntax/ast.h"
+#include "gointerp/types/check.h"
+#include "gointerp/vm/builder.h"
+
+namespace gointerp::compile {
+
+namespace tc = gointerp::types;
+namespace sx = gointerp::syntax;
+using RType = govalue::Type;
+using vm::FunctionBuilder;
+using vm::Op;
+using RK = FunctionBuilder::RegKind;
+
+// How a value of a runtime type sits in a register.
+enum class Repr : uint8_t {
+  W,   // one word, no references
+  W2,  // two words, no references (complex128)
+  R,   // one reference word
+  I,   // interface
+  B,   // record or array: a box reference with value semantics
+};
+Repr reprOf(const RType* t);
+RK regKindOf(Repr r);
+
+// What the compilation of one set of files shares.
+struct UnitContext {
+  Program& prog;
+  tc::Package& pkg;
+  const tc::Info& info;
+  // Local variables that live in heap cells: captured by closures or with their address taken.
+  std::unordered_set<const tc::Var*> cellVars;
+};
+
+class FuncCompiler {
+ public:
+  FuncCompiler(UnitContext& unit, std::string name, const RType* signature, FuncCompiler* parent);
+
+  // A function body. params include the receiver first; results may be unnamed (null vars).
+  std::shared_ptr<vm::Proto> compileFunction(const std::vector<tc::Var*>& params, const std::vector<tc::Var*>& results,
+                                             sx::BlockStmt* body);
+  // Code without parameters: `emit` produces it (package initialisers, top-level statements).
+  std::shared_ptr<vm::Proto> compileCode(const std::function<void(FuncCompiler&)>& emit);
+
+  // --- Used by the walkers (expr.cpp, stmt.cpp, call.cpp) ---
+  UnitContext& unit;
+  FunctionBuilder* b = nullptr;
+
+  const RType* rtype(tc::Type* t);
+  const RType* typeOf(sx::Expr* e);
+  tc::Type* ctypeOf(sx::Expr* e);
+
+  uint16_t temp(const RType* t);
+  uint16_t temp(RK kind);
+  size_t markTemps() const { return tempsInUse_.size(); }
+  void releaseTemps(size_t mark);
+
+  // Call windows sit above every local and temporary register.
+  uint16_t window(uint16_t n);
+  void releaseWindow(uint16_t w) { windowTop_ = w - windowBase_; }
+
+  // Variables.
+  struct VarLoc {
+    uint16_t reg;
+    bool cell;  // the register holds a pointer to the variable's cell
+    const RType* type;
+  };
+  VarLoc declareVar(tc::Var* v);
+  const VarLoc* findVar(tc::Var* v);
+  // Where v is now: a local register, an upvalue loaded into a temporary, or a package variable's cell.
+  VarLoc varLoc(tc::Var* v);
+  bool isCellVar(tc::Var* v) const { return unit.cellVars.count(v) != 0; }
+
+  // Expressions (expr.cpp).
+  uint16_t expr(sx::Expr* e);                 // the value in some register; do not change it
+  void exprTo(sx::Expr* e, uint16_t dst);     // an independent copy of the value into dst
+  void exprToWindow(sx::Expr* e, uint16_t w, const RType* asType);  // into a cleared window register
+  void convertTo(uint16_t src, const RType* from, const RType* to, uint16_t dst);
+  void move(const RType* t, uint16_t dst, uint16_t src);   // value copy between registers
+  void take(const RType* t, uint16_t dst, uint16_t src);   // ownership move (src is a window register)
+  void loadConst(const tc::Constant& c, const RType* t, uint16_t dst);
+  void condJump(sx::Expr* cond, bool jumpIf, FunctionBuilder::Label to);
+  // The value of e converted to target (concrete to interface) into dst.
+  void valueTo(sx::Expr* e, uint16_t dst, const RType* target);
+  void arith(sx::Token op, const RType* t, uint16_t dst, uint16_t x, uint16_t y, const RType* countType);
+  void compare(sx::Token op, const RType* t, uint16_t dst, uint16_t x, uint16_t y);
+  void binary(sx::BinaryExpr* e, uint16_t dst);
+  void opAssign(sx::Expr* lhs, sx::Token op, sx::Expr* rhs);  // rhs null: ++ or --
+  void compositeLit(sx::CompositeLit* e, uint16_t dst);
+  void addressOf(sx::Expr* x, uint16_t dst);
+  // A register holding (possibly borrowing) the box of the record or array x denotes.
+  uint16_t boxOf(sx::Expr* x);
+
+  // Assignable places.
+  struct Place {
+    enum Kind { Reg, Field, SliceElem, ArrayElem, MapElem, Deref, Blank } kind = Blank;
+    uint16_t base = 0, index = 0;  // registers (Field: base box and word offset in index)
+    const RType* type = nullptr;   // type of the stored value
+    const RType* mapType = nullptr;
+  };
+  Place place(sx::Expr* e);
+  void store(const Place& p, uint16_t src);
+  uint16_t loadPlace(const Place& p);
+
+  // Calls (call.cpp). Returns the first result register (results are consecutive temps), or 0xFFFF.
+  std::vector<uint16_t> call(sx::CallExpr* e);
+  uint16_t builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi);
+  void goOrDefer(sx::CallExpr* e, bool isGo);
+  void receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w);
+  void argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w);
+  // The function value for e in a register (closures, method values, natives).
+  uint16_t funcValue(sx::Expr* e);
+
+  // Statements (stmt.cpp).
+  void stmt(sx::Stmt* s);
+  void block(sx::NodeList<sx::Stmt> list);
+  void assign(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs, bool define);
+  void assignReg(const Place& p, uint16_t src, const RType* from);
+  Place defineOrPlace(sx::Expr* lhs, bool define);
+  void varDecl(sx::GenDecl* d);
+  void returnStmt(sx::ReturnStmt* r);
+  void forStmt(sx::ForStmt* f);
+  void rangeStmt(sx::RangeStmt* r);
+  void switchStmt(sx::SwitchStmt* s);
+  void typeSwitchStmt(sx::TypeSwitchStmt* s);
+  void selectStmt(sx::SelectStmt* s);
+  void branch(sx::BranchStmt* br);
+  void pushLoop(sx::Stmt* s, FunctionBuilder::Label brk, FunctionBuilder::Label cont, bool isLoop);
+
+ private:
+  friend struct StmtWalker;
+  void emitReturnSequence();
+  std::shared_ptr<vm::Proto> compileTwice(const std::function<void()>& body, uint16_t numResults,
+                                          const std::function<void()>& prologue);
+
+  std::string name_;
+  const RType* signature_;
+  FuncCompiler* parent_;
+  std::unordered_map<const tc::Var*, VarLoc> vars_;
+  // Temporaries: free lists per kind and those in use, in allocation order.
+  std::vector<uint16_t> freeTemps_[3];
+  std::vector<std::pair<uint16_t, RK>> tempsInUse_;
+  uint32_t windowBase_ = 0x4000;
+  uint32_t windowTop_ = 0;
+  uint32_t windowMax_ = 0;
+  int closureCount_ = 0;
+  bool anyDefer_ = true;  // from the first pass: whether the body has a defer statement
+  const tc::Object* pendingLabel_ = nullptr;
+
+ public:
+  // Function results and control flow, for return and branch statements.
+  std::vector<VarLoc> resultVars;
+  std::vector<const RType*> resultTypes;
+  bool hasDefer = false;
+  FunctionBuilder::Label returnLabel{};
+  struct LoopLabels {
+    const tc::Object* label = nullptr;  // the statement's label, or null
+    FunctionBuilder::Label breakTo{}, continueTo{};
+    bool isLoop = false;
+  };
+  std::vector<LoopLabels> loops;
+  FunctionBuilder::Label* fallthroughTo = nullptr;
+  // Captured variables from the enclosing function: upvalue indexes.
+  std::vector<vm::Proto::Capture> captures;
+  std::unordered_map<const tc::Var*, uint16_t> upvalueIndex;
+  std::vector<tc::Var*> upvalueVars_;  // in upvalue order
+  uint16_t upvalue(tc::Var* v);
+};
+
+// The run-time descriptor of a checker type (named types get one descriptor each, cached on the type).
+const RType* runtimeType(tc::Type* t);
+
+// Names and helpers shared by the walkers.
+std::string funcKey(const tc::Func* f);
+// Field i of a record type: its word offset.
+uint32_t fieldOffset(const RType* structType, int index);
+
+}  // namespace gointerp::compile

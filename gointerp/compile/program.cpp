@@ -1,0 +1,202 @@
+// This file implements the program tables and the compilation of checked files: functions, methods, initialisers.
+#include "gointerp/compile/program.h"
+
+#include "gointerp/compile/func_compiler.h"
+#include "gointerp/syntax/inspect.h"
+#include "gointerp/vm/closure.h"
+
+namespace gointerp::compile {
+
+vm::FuncSlot* Program::funcSlot(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto& s = slots_[key];
+  if (!s) {
+    s = std::make_unique<vm::FuncSlot>();
+    s->name = key;
+  }
+  return s.get();
+}
+
+govalue::Box* Program::globalCell(const std::string& key, const govalue::Type* t) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = globals_.find(key);
+  if (it != globals_.end() && it->second.type == t) return it->second.cell.get();
+  // A record or array variable is its own box; other values sit in a one-item cell.
+  govalue::Box* cell = t->isBoxedValue() ? govalue::Box::makeValue(t) : govalue::Box::makeItems(t, 1);
+  globals_[key] = Global{t, govalue::Ref<govalue::Box>(cell)};
+  return cell;
+}
+
+govalue::Value Program::globalValue(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = globals_.find(key);
+  if (it == globals_.end()) return {};
+  const Global& g = it->second;
+  if (g.type->isBoxedValue()) {
+    govalue::Word w;
+    w.obj = g.cell.get();
+    return govalue::Value::fromWords(g.type, &w);
+  }
+  return govalue::Value::fromWords(g.type, g.cell->data());
+}
+
+void Program::setNative(std::string key, govalue::Value v) {
+  std::lock_guard<std::mutex> lock(mu_);
+  natives_[std::move(key)] = std::move(v);
+}
+
+const govalue::Value* Program::native(std::string_view key) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = natives_.find(key);
+  return it == natives_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+// Local variables that must live in cells: captured by a function literal, or
+// with their address taken (directly or by a pointer-method call).
+void findCellVars(UnitContext& u, sx::Node* root) {
+  sx::Inspect(root, [&](sx::Node* n) {
+    if (auto* lit = sx::As<sx::FuncLit>(n)) {
+      sx::Pos from = sx::NodePos(lit), to = sx::NodeEnd(lit);
+      sx::Inspect(lit->body, [&](sx::Node* m) {
+        if (auto* id = sx::As<sx::Ident>(m)) {
+          auto* v = tc::As<tc::Var>(u.info.ObjectOf(id));
+          if (v && !v->isField && !v->isGlobal() && (v->pos().pos < from || v->pos().pos >= to)) u.cellVars.insert(v);
+        }
+        return true;
+      });
+    }
+    if (auto* un = sx::As<sx::UnaryExpr>(n); un && un->op == sx::Token::And) {
+      sx::Expr* x = un->x;
+      while (auto* p = sx::As<sx::ParenExpr>(x)) x = p->x;
+      if (auto* id = sx::As<sx::Ident>(x)) {
+        if (auto* v = tc::As<tc::Var>(u.info.ObjectOf(id)); v && !v->isGlobal()) u.cellVars.insert(v);
+      }
+    }
+    if (auto* sel = sx::As<sx::SelectorExpr>(n)) {
+      const tc::Selection* s = u.info.SelectionOf(sel);
+      if (s && s->kind == tc::SelectionKind::MethodVal) {
+        auto* m = tc::As<tc::Func>(s->obj);
+        if (m && m->hasPtrRecv) {
+          if (auto* id = sx::As<sx::Ident>(sel->x)) {
+            auto* v = tc::As<tc::Var>(u.info.ObjectOf(id));
+            if (v && !v->isGlobal() && !tc::As<tc::Pointer>(v->type()->Underlying())) u.cellVars.insert(v);
+          }
+        }
+      }
+    }
+    return true;
+  });
+}
+
+const govalue::Type* signatureWithReceiver(tc::Func* f) {
+  tc::Signature* sig = f->sig();
+  std::vector<const govalue::Type*> params, results;
+  if (sig->recv) params.push_back(runtimeType(sig->recv->type()));
+  for (tc::Var* p : sig->params->vars) params.push_back(runtimeType(p->type()));
+  for (tc::Var* r : sig->results->vars) results.push_back(runtimeType(r->type()));
+  return govalue::funcOf(std::move(params), std::move(results), sig->variadic);
+}
+
+const govalue::Type* signatureWithoutReceiver(tc::Func* f) {
+  tc::Signature* sig = f->sig();
+  std::vector<const govalue::Type*> params, results;
+  for (tc::Var* p : sig->params->vars) params.push_back(runtimeType(p->type()));
+  for (tc::Var* r : sig->results->vars) results.push_back(runtimeType(r->type()));
+  return govalue::funcOf(std::move(params), std::move(results), sig->variadic);
+}
+
+}  // namespace
+
+Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::span<const syntax::SyntaxTree* const> files,
+                  std::span<syntax::Stmt* const> topLevel) {
+  UnitContext u{prog, pkg, info, {}};
+  for (const syntax::SyntaxTree* t : files) {
+    if (t && t->file()) findCellVars(u, t->file());
+  }
+  for (sx::Stmt* s : topLevel) findCellVars(u, s);
+
+  Unit unit;
+  std::vector<vm::FuncSlot*> inits;
+  int initCount = 0;
+  for (const syntax::SyntaxTree* t : files) {
+    if (!t || !t->file()) continue;
+    for (sx::Decl* d : t->file()->decls) {
+      auto* fd = sx::As<sx::FuncDecl>(d);
+      if (!fd || !fd->body) continue;
+      auto* f = tc::As<tc::Func>(info.ObjectOf(fd->name));
+      if (!f) continue;
+      if (!f->sig()->typeParams.empty() || !f->sig()->recvTypeParams.empty()) {
+        throw CompileError("generic functions are not supported yet: " + f->name());
+      }
+      std::string key = funcKey(f);
+      bool isInit = !f->sig()->recv && f->name() == "init";
+      if (isInit) key += "#" + std::to_string(++initCount);
+      FuncCompiler fc(u, key, signatureWithReceiver(f), nullptr);
+      std::vector<tc::Var*> params;
+      if (f->sig()->recv) params.push_back(f->sig()->recv);
+      for (tc::Var* p : f->sig()->params->vars) params.push_back(p);
+      std::vector<tc::Var*> results(f->sig()->results->vars.begin(), f->sig()->results->vars.end());
+      std::shared_ptr<vm::Proto> proto = fc.compileFunction(params, results, fd->body);
+      vm::FuncSlot* slot = prog.funcSlot(key);
+      slot->set(proto);
+      if (isInit) inits.push_back(slot);
+      if (!f->sig()->recv && f->name() == "main" && pkg.name() == "main") unit.mainFunc = slot;
+      if (tc::Var* recv = f->sig()->recv) {
+        tc::Type* rt = recv->type();
+        if (auto* p = tc::As<tc::Pointer>(rt)) rt = p->elem;
+        auto* named = const_cast<govalue::Type*>(runtimeType(rt));
+        std::string pkgPath = f->Exported() ? "" : pkg.path();
+        if (!named->findDeclaredMethod(f->name(), pkgPath)) {
+          govalue::Method m;
+          m.name = f->name();
+          m.pkgPath = pkgPath;
+          m.sig = signatureWithoutReceiver(f);
+          m.pointerReceiver = f->hasPtrRecv;
+          m.impl = govalue::Ref<govalue::FuncObj>(new vm::Closure(prog.runtimePtr(), proto));
+          named->addMethod(std::move(m));
+        }
+      }
+    }
+  }
+
+  FuncCompiler init(u, pkg.path() + ".init", govalue::funcOf({}, {}, false), nullptr);
+  unit.init = init.compileCode([&](FuncCompiler& fc) {
+    for (const tc::Initializer& in : info.initOrder) {
+      size_t mark = fc.markTemps();
+      std::vector<sx::Expr*> lhs;
+      if (in.lhs.size() == 1) {
+        tc::Var* v = in.lhs[0];
+        FuncCompiler::VarLoc loc = fc.varLoc(v);
+        FuncCompiler::Place p{loc.cell ? FuncCompiler::Place::Deref : FuncCompiler::Place::Reg, loc.reg, 0, loc.type,
+                              nullptr};
+        uint16_t val = fc.temp(loc.type);
+        fc.valueTo(in.rhs, val, loc.type);
+        fc.store(p, val);
+      } else {
+        auto* call = sx::As<sx::CallExpr>(in.rhs);
+        if (!call) throw CompileError("multi-value initialiser");
+        std::vector<uint16_t> vals = fc.call(call);
+        auto* sig = tc::UnderAs<tc::Signature>(fc.ctypeOf(call->fun));
+        for (size_t i = 0; i < in.lhs.size() && i < vals.size(); ++i) {
+          if (!in.lhs[i] || in.lhs[i]->name() == "_") continue;
+          FuncCompiler::VarLoc loc = fc.varLoc(in.lhs[i]);
+          fc.assignReg(FuncCompiler::Place{loc.cell ? FuncCompiler::Place::Deref : FuncCompiler::Place::Reg, loc.reg,
+                                           0, loc.type, nullptr},
+                       vals[i], runtimeType(sig->results->At(i)));
+        }
+      }
+      fc.releaseTemps(mark);
+    }
+    for (vm::FuncSlot* s : inits) {
+      uint16_t w = fc.window(1);
+      fc.b->emitBx(Op::Call, w, fc.b->func(s));
+      fc.releaseWindow(w);
+    }
+    for (sx::Stmt* s : topLevel) fc.stmt(s);
+  });
+  return unit;
+}
+
+}  // namespace gointerp::compile

@@ -1,0 +1,70 @@
+// The compiled program of one interpreter, and the entry point that compiles checked files into it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "govalue/memory.h"
+#include "govalue/value.h"
+#include "gointerp/syntax/parser.h"
+#include "gointerp/types/check.h"
+#include "gointerp/vm/proto.h"
+#include "gointerp/vm/runtime.h"
+
+namespace gointerp::compile {
+
+// Function slots, package variables and native symbols, shared by every
+// text compiled for one interpreter. Later declarations of a name replace
+// earlier ones: callers go through the slot.
+class Program {
+ public:
+  explicit Program(std::shared_ptr<vm::Runtime> rt) : rt_(std::move(rt)) {}
+
+  vm::Runtime& runtime() const { return *rt_; }
+  const std::shared_ptr<vm::Runtime>& runtimePtr() const { return rt_; }
+
+  // The slot of a package-level function or method: "main.fib", "main.T.M", "main.(*T).M".
+  vm::FuncSlot* funcSlot(const std::string& key);
+  // The cell holding a package variable of type t ("main.x"); a new cell when the type changed.
+  govalue::Box* globalCell(const std::string& key, const govalue::Type* t);
+  // Reads a package variable (for the embedder); nil Value when unknown.
+  govalue::Value globalValue(const std::string& key) const;
+
+  // Native members of imported packages, keyed "importpath/name".
+  void setNative(std::string key, govalue::Value v);
+  const govalue::Value* native(std::string_view key) const;
+
+ private:
+  std::shared_ptr<vm::Runtime> rt_;
+  mutable std::mutex mu_;
+  std::map<std::string, std::unique_ptr<vm::FuncSlot>> slots_;
+  struct Global {
+    const govalue::Type* type;
+    govalue::Ref<govalue::Box> cell;
+  };
+  std::map<std::string, Global> globals_;
+  std::map<std::string, govalue::Value, std::less<>> natives_;
+};
+
+struct Unit {
+  std::shared_ptr<const vm::Proto> init;  // package variable initialisers, then top-level statements
+  vm::FuncSlot* mainFunc = nullptr;       // set when the files declare func main
+};
+
+// Thrown for constructs the compiler does not handle.
+class CompileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Compiles checked files of package pkg into prog. topLevel lists statements
+// to run after the initialisers (notebook fragments), in order.
+Unit compileFiles(Program& prog, types::Package& pkg, const types::Info& info,
+                  std::span<const syntax::SyntaxTree* const> files,
+                  std::span<syntax::Stmt* const> topLevel = {});
+
+}  // namespace gointerp::compile

@@ -1,0 +1,140 @@
+// This file implements the mapping from checker types to the interned runtime type descriptors.
+#include <algorithm>
+#include <mutex>
+
+#include "gointerp/compile/func_compiler.h"
+
+namespace gointerp::compile {
+
+using govalue::Kind;
+
+namespace {
+
+Kind basicKind(tc::BasicKind k) {
+  switch (k) {
+    case tc::BasicKind::Bool: case tc::BasicKind::UntypedBool: return Kind::Bool;
+    case tc::BasicKind::Int: case tc::BasicKind::UntypedInt: return Kind::Int;
+    case tc::BasicKind::Int8: return Kind::Int8;
+    case tc::BasicKind::Int16: return Kind::Int16;
+    case tc::BasicKind::Int32: case tc::BasicKind::UntypedRune: return Kind::Int32;
+    case tc::BasicKind::Int64: return Kind::Int64;
+    case tc::BasicKind::Uint: return Kind::Uint;
+    case tc::BasicKind::Uint8: return Kind::Uint8;
+    case tc::BasicKind::Uint16: return Kind::Uint16;
+    case tc::BasicKind::Uint32: return Kind::Uint32;
+    case tc::BasicKind::Uint64: return Kind::Uint64;
+    case tc::BasicKind::Uintptr: return Kind::Uintptr;
+    case tc::BasicKind::Float32: return Kind::Float32;
+    case tc::BasicKind::Float64: case tc::BasicKind::UntypedFloat: return Kind::Float64;
+    case tc::BasicKind::Complex64: return Kind::Complex64;
+    case tc::BasicKind::Complex128: case tc::BasicKind::UntypedComplex: return Kind::Complex128;
+    case tc::BasicKind::String: case tc::BasicKind::UntypedString: return Kind::String;
+    case tc::BasicKind::UnsafePointer: return Kind::UnsafePointer;
+    default: return Kind::Invalid;
+  }
+}
+
+std::string pkgPathOf(const tc::Object* o) {
+  if (o->Exported() || !o->pkg()) return "";
+  return o->pkg()->path();
+}
+
+std::mutex gNamedMu;
+
+}  // namespace
+
+const RType* runtimeType(tc::Type* t) {
+  if (!t) throw CompileError("missing type");
+  switch (t->kind()) {
+    case tc::TypeKind::Basic: {
+      auto* b = static_cast<tc::Basic*>(t);
+      if (b->basic == tc::BasicKind::UntypedNil) return govalue::types::Any();
+      Kind k = basicKind(b->basic);
+      if (k == Kind::Invalid) throw CompileError("invalid type");
+      return govalue::types::basic(k);
+    }
+    case tc::TypeKind::Pointer: return govalue::pointerTo(runtimeType(static_cast<tc::Pointer*>(t)->elem));
+    case tc::TypeKind::Slice: return govalue::sliceOf(runtimeType(static_cast<tc::Slice*>(t)->elem));
+    case tc::TypeKind::Array: {
+      auto* a = static_cast<tc::Array*>(t);
+      return govalue::arrayOf(a->len, runtimeType(a->elem));
+    }
+    case tc::TypeKind::Map: {
+      auto* m = static_cast<tc::Map*>(t);
+      return govalue::mapOf(runtimeType(m->key), runtimeType(m->elem));
+    }
+    case tc::TypeKind::Chan: {
+      auto* c = static_cast<tc::Chan*>(t);
+      govalue::ChanDir d = c->dir == tc::ChanDir::SendOnly   ? govalue::ChanDir::Send
+                           : c->dir == tc::ChanDir::RecvOnly ? govalue::ChanDir::Recv
+                                                             : govalue::ChanDir::Both;
+      return govalue::chanOf(d, runtimeType(c->elem));
+    }
+    case tc::TypeKind::Struct: {
+      auto* s = static_cast<tc::Struct*>(t);
+      std::vector<govalue::Field> fields;
+      for (size_t i = 0; i < s->fields.size(); ++i) {
+        tc::Var* f = s->fields[i];
+        govalue::Field gf;
+        gf.name = f->name();
+        gf.type = runtimeType(f->type());
+        gf.pkgPath = pkgPathOf(f);
+        gf.embedded = f->embedded;
+        gf.tag = i < s->tags.size() ? s->tags[i] : "";
+        fields.push_back(std::move(gf));
+      }
+      return govalue::structOf(std::move(fields));
+    }
+    case tc::TypeKind::Signature: {
+      auto* s = static_cast<tc::Signature*>(t);
+      std::vector<const RType*> params, results;
+      for (tc::Var* p : s->params->vars) params.push_back(runtimeType(p->type()));
+      for (tc::Var* r : s->results->vars) results.push_back(runtimeType(r->type()));
+      return govalue::funcOf(std::move(params), std::move(results), s->variadic);
+    }
+    case tc::TypeKind::Interface: {
+      auto* i = static_cast<tc::Interface*>(t);
+      std::vector<govalue::InterfaceMethod> ms;
+      for (tc::Func* m : i->typeSet().methods) {
+        ms.push_back(govalue::InterfaceMethod{m->name(), pkgPathOf(m), runtimeType(m->sig())});
+      }
+      std::sort(ms.begin(), ms.end(), [](auto& a, auto& b) { return a.name < b.name; });
+      return govalue::interfaceOf(std::move(ms));
+    }
+    case tc::TypeKind::Named: {
+      auto* n = static_cast<tc::Named*>(t);
+      {
+        std::lock_guard<std::mutex> lock(gNamedMu);
+        if (n->runtime) return n->runtime;
+      }
+      if (!n->obj->pkg() && n->obj->name() == "error") return n->runtime = govalue::types::Error();
+      if (n->IsGeneric()) throw CompileError("generic type used without instantiation");
+      std::string name = n->obj->name();
+      if (!n->typeArgs.empty()) {
+        name += "[";
+        for (size_t i = 0; i < n->typeArgs.size(); ++i) {
+          if (i) name += ",";
+          name += runtimeType(n->typeArgs[i])->string();
+        }
+        name += "]";
+      }
+      tc::Package* p = n->obj->pkg();
+      govalue::Type* rt = govalue::newNamed(name, p ? p->path() : "", p ? p->name() : "", nullptr);
+      {
+        std::lock_guard<std::mutex> lock(gNamedMu);
+        if (n->runtime) return n->runtime;
+        n->runtime = rt;  // before the underlying type: it may refer back to this type
+      }
+      if (!n->typeArgs.empty()) {
+        std::vector<const RType*> args;
+        for (tc::Type* a : n->typeArgs) args.push_back(runtimeType(a));
+        rt->setTypeArgs(std::move(args));
+      }
+      rt->setUnderlying(runtimeType(n->Underlying()));
+      return rt;
+    }
+    default: throw CompileError("type " + t->String() + " has no run-time form");
+  }
+}
+
+}  // namespace gointerp::compile

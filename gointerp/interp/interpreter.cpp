@@ -1,0 +1,213 @@
+// This file implements the embedding API: parse, check, compile and run texts of package main.
+#include "gointerp/interp/interpreter.h"
+
+#include "govalue/errors.h"
+#include "gointerp/compile/func_compiler.h"
+#include "gointerp/compile/program.h"
+#include "gointerp/interp/fragment.h"
+#include "gointerp/syntax/parser.h"
+#include "gointerp/types/check.h"
+#include "gointerp/vm/closure.h"
+#include "gointerp/vm/entry.h"
+
+namespace gointerp {
+
+namespace tc = gointerp::types;
+
+namespace {
+
+// Imports resolve to registered native packages only (none yet: every import is unknown).
+class NativeImporter final : public tc::Importer {
+ public:
+  std::shared_ptr<tc::Package> Import(std::string_view) override { return nullptr; }
+};
+
+govalue::Value errorValue(const std::string& text) { return govalue::errors::New(text); }
+
+}  // namespace
+
+std::string EvalResult::errorText() const {
+  if (err.isNil()) return "";
+  const govalue::Method* m = err.type()->findMethod("Error");
+  if (!m || !m->impl) return "error";
+  govalue::Value args[1] = {err};
+  std::vector<govalue::Value> r = m->impl->call(args);
+  return r.empty() ? "error" : r[0].toString();
+}
+
+struct Interpreter::State {
+  std::shared_ptr<vm::Runtime> rt = std::make_shared<vm::Runtime>();
+  std::unique_ptr<compile::Program> prog;
+  std::shared_ptr<tc::Package> pkg;
+  std::vector<std::unique_ptr<syntax::SyntaxTree>> trees;
+  std::vector<std::unique_ptr<tc::Info>> infos;
+  NativeImporter importer;
+  Symbols symbols;
+  std::mutex evalMu;
+};
+
+Interpreter::Interpreter(InterpreterOptions options) : s_(std::make_unique<State>()) {
+  if (options.stdoutWriter) s_->rt->setStdout(options.stdoutWriter);
+  if (options.stderrWriter) s_->rt->setStderr(options.stderrWriter);
+  s_->prog = std::make_unique<compile::Program>(s_->rt);
+}
+
+Interpreter::~Interpreter() = default;
+
+void Interpreter::Use(const Symbols& symbols) {
+  for (const auto& [k, v] : symbols) {
+    s_->symbols[k] = v;
+    s_->prog->setNative(k, v);
+  }
+}
+
+namespace {
+
+struct Checked {
+  std::unique_ptr<syntax::SyntaxTree> tree;
+  std::unique_ptr<tc::Info> info;
+  tc::CheckResult result;
+  std::string error;  // parse or check errors
+};
+
+Checked parseAndCheck(const std::string& src, std::shared_ptr<tc::Package>& pkg, tc::Importer& importer, bool repl) {
+  Checked c;
+  c.tree = std::make_unique<syntax::SyntaxTree>(syntax::ParseFile("main.go", src, 0));
+  if (!c.tree->ok()) {
+    c.error = c.tree->errors()[0].Error();
+    return c;
+  }
+  c.info = std::make_unique<tc::Info>();
+  tc::Config conf;
+  conf.importer = &importer;
+  conf.repl = repl;
+  const syntax::SyntaxTree* files[] = {c.tree.get()};
+  c.result = tc::Check("main", files, conf, c.info.get(), pkg);
+  if (!c.result.ok()) c.error = c.result.ErrorText();
+  return c;
+}
+
+}  // namespace
+
+EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::string_view text) {
+  std::lock_guard<std::mutex> lock(s_->evalMu);
+  EvalResult out;
+  interp::Fragment frag = interp::splitFragment(text);
+  bool whole = frag.hasPackageClause;
+  bool returnLast = false;
+  if (!whole && !frag.statements.empty()) {
+    syntax::SyntaxTree e = syntax::ParseExpr(frag.statements.back());
+    returnLast = e.ok();
+  }
+  Checked c;
+  for (;;) {
+    std::string src = whole ? std::string(text) : interp::fragmentFile(frag, returnLast);
+    c = parseAndCheck(src, s_->pkg, s_->importer, !whole);
+    if (c.error.empty() || !returnLast) break;
+    returnLast = false;  // the last statement has no value: run it as a statement
+  }
+  if (!c.error.empty()) {
+    out.err = errorValue(c.error);
+    return out;
+  }
+  if (!s_->pkg) s_->pkg = c.result.package;
+
+  compile::Unit unit;
+  const syntax::SyntaxTree* files[] = {c.tree.get()};
+  try {
+    unit = compile::compileFiles(*s_->prog, *s_->pkg, *c.info, files);
+  } catch (const compile::CompileError& e) {
+    out.err = errorValue(e.what());
+    return out;
+  }
+
+  // Cancellation of ctx stops every goroutine of this evaluation.
+  auto token = std::make_shared<vm::StopToken>();
+  uint64_t hook = 0;
+  if (ctx) {
+    std::weak_ptr<vm::Runtime> rtw = s_->rt;
+    hook = ctx->onDone([rtw, token] {
+      if (auto rt = rtw.lock()) rt->stop(*token, vm::Stopped::Reason::Cancelled, "context canceled", 0);
+    });
+  }
+  auto runOne = [&](std::shared_ptr<const vm::Proto> p) -> vm::RunOutcome {
+    govalue::Ref<vm::Closure> fn(new vm::Closure(s_->rt, std::move(p)));
+    return vm::runMain(*s_->rt, token, *fn, {});
+  };
+  auto failed = [&](const vm::RunOutcome& r) {
+    if (r.panicked) {
+      out.err = errorValue(r.panicText);
+      out.exitCode = 2;
+      return true;
+    }
+    if (r.stopped) {
+      switch (r.stopped->reason()) {
+        case vm::Stopped::Reason::Cancelled: {
+          govalue::Value wrapped[1] = {govalue::context::Canceled()};
+          out.err = govalue::errors::Wrap("context canceled", wrapped);
+          break;
+        }
+        case vm::Stopped::Reason::Exit:
+          out.exitCode = r.stopped->exitCode();
+          out.err = errorValue("exit status " + std::to_string(out.exitCode));
+          break;
+        case vm::Stopped::Reason::Fatal:
+          out.exitCode = r.stopped->exitCode();
+          out.err = errorValue(r.stopped->message());
+          break;
+      }
+      return true;
+    }
+    return false;
+  };
+  bool ok = !failed(runOne(unit.init));
+  if (ok && !whole && !frag.statements.empty()) {
+    vm::FuncSlot* slot = s_->prog->funcSlot("main." + std::string(interp::kEvalFunc));
+    vm::RunOutcome r = runOne(slot->current());
+    ok = !failed(r);
+    if (ok && returnLast && !r.results.empty()) {
+      out.value = r.results[0];
+      // The static type is the returned expression's.
+      for (syntax::Decl* d : c.tree->file()->decls) {
+        auto* fd = syntax::As<syntax::FuncDecl>(d);
+        if (!fd || fd->name->name != interp::kEvalFunc || fd->body->list.empty()) continue;
+        if (auto* ret = syntax::As<syntax::ReturnStmt>(fd->body->list.back()); ret && !ret->results.empty()) {
+          if (tc::Type* t = c.info->TypeOfExpr(ret->results[0])) {
+            try {
+              out.type = compile::runtimeType(t);
+            } catch (const compile::CompileError&) {
+            }
+          }
+        }
+      }
+    }
+  }
+  if (ok && unit.mainFunc) {
+    ok = !failed(runOne(unit.mainFunc->current()));
+    // When main returns the program ends: its other goroutines stop.
+    s_->rt->stop(*token, vm::Stopped::Reason::Exit, "", 0);
+  }
+  if (!ok && out.exitCode < 0 && !out.err.isNil() && out.value.isNil()) {
+    // Cancelled: goroutines of this evaluation are asked to stop; give them a moment.
+    s_->rt->waitForGoroutines(token, 200);
+  }
+  if (ctx && hook) ctx->removeOnDone(hook);
+  s_->trees.push_back(std::move(c.tree));
+  s_->infos.push_back(std::move(c.info));
+  return out;
+}
+
+govalue::Value Interpreter::Variable(std::string_view name, const govalue::Type** type) const {
+  if (type) *type = nullptr;
+  if (!s_->pkg) return {};
+  tc::Object* o = s_->pkg->scope()->Lookup(name);
+  auto* v = tc::As<tc::Var>(o);
+  if (!v) return {};
+  try {
+    if (type) *type = compile::runtimeType(v->type());
+  } catch (const compile::CompileError&) {
+  }
+  return s_->prog->globalValue("main." + std::string(name));
+}
+
+}  // namespace gointerp

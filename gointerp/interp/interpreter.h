@@ -1,0 +1,64 @@
+// The embedding API: an interpreter that evaluates Go texts as package main, with notebook semantics.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "govalue/context.h"
+#include "govalue/value.h"
+
+namespace gointerp {
+
+namespace types {
+class Package;
+class Importer;
+}  // namespace types
+
+struct InterpreterOptions {
+  // Where the script's standard output and error go (the process's streams when unset).
+  std::function<void(std::string_view)> stdoutWriter;
+  std::function<void(std::string_view)> stderrWriter;
+};
+
+struct EvalResult {
+  govalue::Value value;                // the trailing expression's value (nil Value when none)
+  const govalue::Type* type = nullptr;  // its static type (null when there is no trailing expression)
+  // nil on success; otherwise a Go error value: compile errors, "panic: ..." texts,
+  // "exit status N", or an error wrapping context.Canceled.
+  govalue::Value err;
+  int exitCode = -1;  // set when os.Exit or log.Fatal ended the evaluation (2 for panics and fatal errors)
+  bool ok() const { return err.isNil(); }
+  std::string errorText() const;
+};
+
+// Native symbols by "importpath/name": functions are values of func type; variables are pointers.
+using Symbols = std::map<std::string, govalue::Value>;
+
+class Interpreter {
+ public:
+  explicit Interpreter(InterpreterOptions options = {});
+  ~Interpreter();
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
+
+  // Makes native packages importable (keys "importpath/name").
+  void Use(const Symbols& symbols);
+
+  // Evaluates text as part of package main. A text with a package clause is a whole file;
+  // otherwise imports persist between calls, top-level statements run at once, a
+  // re-declaration replaces the earlier one, and main runs when the text declares it.
+  EvalResult Eval(const govalue::context::ContextPtr& ctx, std::string_view text);
+
+  // A package-level variable of main with its static type (nil Value when unknown).
+  govalue::Value Variable(std::string_view name, const govalue::Type** type = nullptr) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace gointerp
