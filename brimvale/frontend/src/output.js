@@ -43,8 +43,11 @@ export function restoreOutput() {
   pane.innerHTML = state.lastOutput;
 }
 
-/** The pane's visible text. */
+/** The pane's visible text, empty while only the placeholder shows. */
 export function outputText() {
-  const text = byId('result-output').innerText;
+  const pane = byId('result-output');
+  // The placeholder is no output: copying or saving it would hand back a made-up result.
+  if (pane.innerHTML === OUTPUT_PLACEHOLDER) return '';
+  const text = pane.innerText;
   return text.trim() === '' ? '' : text;
 }

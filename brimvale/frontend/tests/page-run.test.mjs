@@ -82,11 +82,15 @@ test('Live Run runs once, one second after the last keystroke', async () => {
 test('Copy and Save of the output', async () => {
   await withPage(MOCK, async ({ host, page, context }) => {
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: host.url.replace(/\/$/, '') });
-    await page.evaluate(() => { document.querySelector('#result-output').innerHTML = ''; });
+    // Only the placeholder shows: there is nothing to copy or save.
     await page.click('#copy-result-btn');
     assert.equal(await notificationText(page), 'No content to copy');
     await page.click('#save-result-btn');
     assert.equal(await notificationText(page), 'No result to save');
+    assert.equal(callsOf(host, 'SaveResultToWorkspace').length, 0);
+    await page.evaluate(() => { document.querySelector('#result-output').innerHTML = '<pre>  \n </pre>'; });
+    await page.click('#copy-result-btn');
+    assert.equal(await notificationText(page), 'No content to copy');
 
     await page.click('#run-btn');
     await page.waitForSelector('#result-output pre');
