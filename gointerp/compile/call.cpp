@@ -28,7 +28,22 @@ struct Callee {
 
 namespace {
 
+// The identifier naming a function: f, pkg.f, or f[T] (instantiated explicitly).
+const sx::Ident* funcIdent(sx::Expr* fun) {
+  fun = unparen(fun);
+  if (auto* ix = sx::As<sx::IndexExpr>(fun)) fun = unparen(ix->x);
+  if (auto* ixl = sx::As<sx::IndexListExpr>(fun)) fun = unparen(ixl->x);
+  if (auto* id = sx::As<sx::Ident>(fun)) return id;
+  if (auto* sel = sx::As<sx::SelectorExpr>(fun)) return sel->sel;
+  return nullptr;
+}
+
 tc::Func* staticFunc(const tc::Info& info, sx::Expr* fun) {
+  fun = unparen(fun);
+  if (auto* ix = sx::As<sx::IndexExpr>(fun)) {
+    if (auto* f = staticFunc(info, ix->x)) return f;
+  }
+  if (auto* ixl = sx::As<sx::IndexListExpr>(fun)) return staticFunc(info, ixl->x);
   fun = unparen(fun);
   if (auto* id = sx::As<sx::Ident>(fun)) return tc::As<tc::Func>(info.ObjectOf(id));
   if (auto* sel = sx::As<sx::SelectorExpr>(fun)) {
@@ -51,7 +66,7 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
       b->emitBx(Op::LoadKRef, r, b->constWords(k));
       return r;
     }
-    b->emitBx(Op::FuncRef, r, b->func(unit.prog.funcSlot(funcKey(f))));
+    b->emitBx(Op::FuncRef, r, b->func(slotFor(f, funcIdent(e), nullptr)));
     return r;
   }
   if (auto* lit = sx::As<sx::FuncLit>(e)) {
@@ -172,7 +187,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
   tc::Func* method = nullptr;
   if (tc::Func* f = staticFunc(unit.info, fun); f && f->nativeKey.empty()) {
     c.kind = Callee::Static;
-    c.slot = unit.prog.funcSlot(funcKey(f));
+    c.slot = slotFor(f, funcIdent(fun), nullptr);
   } else if (auto* se = sx::As<sx::SelectorExpr>(fun);
              se && (sel = unit.info.SelectionOf(se)) && sel->kind == tc::SelectionKind::MethodVal) {
     methodSel = se;
@@ -186,7 +201,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
       c.site = b->methodSite(method->name(), pkgPath);
     } else {
       c.kind = Callee::Static;
-      c.slot = unit.prog.funcSlot(funcKey(method->origin));
+      c.slot = slotFor(method, se->sel, ctypeOf(se->x));
     }
   } else {
     c.kind = Callee::Value;
@@ -414,7 +429,7 @@ void FuncCompiler::goOrDefer(sx::CallExpr* e, bool isGo) {
       auto* m = tc::As<tc::Func>(s->obj);
       if (tc::IsInterface(ctypeOf(se->x))) throw CompileError("go/defer of an interface method is not supported yet");
       fn = temp(RK::Ref);
-      b->emitBx(Op::FuncRef, fn, b->func(unit.prog.funcSlot(funcKey(m->origin))));
+      b->emitBx(Op::FuncRef, fn, b->func(slotFor(m, se->sel, ctypeOf(se->x))));
       w = window(uint16_t(sig->params->Len() + 2));
       receiverTo(se, s, m, w);
       first = 1;

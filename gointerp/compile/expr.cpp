@@ -234,6 +234,39 @@ void FuncCompiler::condJump(sx::Expr* cond, bool jumpIf, FunctionBuilder::Label 
     }
   }
   size_t mark = markTemps();
+  if (auto* bin = sx::As<sx::BinaryExpr>(cond)) {
+    // Integer comparisons jump directly.
+    const RType* xt = typeOf(bin->x);
+    const RType* yt = typeOf(bin->y);
+    Kind k = xt->underlying()->kind();
+    bool ints = xt == yt && govalue::isSignedInt(k) && reprOf(xt) == Repr::W;
+    if (ints && (bin->op == Token::Lss || bin->op == Token::Leq || bin->op == Token::Gtr || bin->op == Token::Geq ||
+                 bin->op == Token::Eql || bin->op == Token::Neq)) {
+      uint16_t x = expr(bin->x), y = expr(bin->y);
+      Token o = bin->op;
+      if (!jumpIf) {
+        // Jump when the comparison fails: the negated comparison.
+        switch (o) {
+          case Token::Lss: o = Token::Geq; break;
+          case Token::Leq: o = Token::Gtr; break;
+          case Token::Gtr: o = Token::Leq; break;
+          case Token::Geq: o = Token::Lss; break;
+          case Token::Eql: o = Token::Neq; break;
+          default: o = Token::Eql; break;
+        }
+      }
+      switch (o) {
+        case Token::Lss: b->jumpShort(Op::JLtI, x, y, to); break;
+        case Token::Leq: b->jumpShort(Op::JLeI, x, y, to); break;
+        case Token::Gtr: b->jumpShort(Op::JLtI, y, x, to); break;
+        case Token::Geq: b->jumpShort(Op::JLeI, y, x, to); break;
+        case Token::Eql: b->jumpShort(Op::JEqI, x, y, to); break;
+        default: b->jumpShort(Op::JNeI, x, y, to); break;
+      }
+      releaseTemps(mark);
+      return;
+    }
+  }
   uint16_t r = expr(cond);
   b->jump(jumpIf ? Op::JmpIf : Op::JmpIfNot, r, to);
   releaseTemps(mark);
@@ -518,6 +551,20 @@ void FuncCompiler::opAssign(sx::Expr* lhs, Token op, sx::Expr* rhs) {
   Token base = baseOp(op);
   Place p = place(lhs);
   const RType* t = p.type;
+  if (p.kind == Place::Reg && reprOf(t) == Repr::W) {
+    // A register variable: operate in place.
+    Kind k = t->underlying()->kind();
+    if (!rhs && govalue::isInteger(k)) {
+      b->emit(Op::AddIK, p.base, p.base, uint16_t(int16_t(base == Token::Add ? 1 : -1)));
+      if (normaliser(k) != Op::Nop) b->emit(normaliser(k), p.base, p.base);
+      return;
+    }
+    if (rhs) {
+      uint16_t y = expr(rhs);
+      arith(base, t, p.base, p.base, y, (base == Token::Shl || base == Token::Shr) ? typeOf(rhs) : nullptr);
+      return;
+    }
+  }
   uint16_t cur = loadPlace(p);
   uint16_t res = temp(t);
   if (rhs) {

@@ -43,14 +43,81 @@ uint32_t fieldOffset(const RType* structType, int index) {
 }
 
 FuncCompiler::FuncCompiler(UnitContext& u, std::string name, const RType* signature, FuncCompiler* parent)
-    : unit(u), name_(std::move(name)), signature_(signature), parent_(parent) {}
+    : unit(u), name_(std::move(name)), signature_(signature), parent_(parent) {
+  if (parent) {
+    tparams_ = parent->tparams_;
+    targs_ = parent->targs_;
+  }
+}
 
-const RType* FuncCompiler::rtype(tc::Type* t) { return runtimeType(t); }
+void FuncCompiler::setTypeArgs(std::vector<tc::TypeParam*> tparams, std::vector<tc::Type*> targs) {
+  tparams_ = std::move(tparams);
+  targs_ = std::move(targs);
+}
+
+tc::Type* FuncCompiler::subst(tc::Type* t) {
+  if (!t || tparams_.empty() || !tc::ContainsTypeParam(t)) return t;
+  return tc::Subst(unit.pkg.heap(), t, tparams_, targs_);
+}
+
+const RType* FuncCompiler::rtype(tc::Type* t) {
+  t = subst(t);
+  tc::Type* base = t;
+  if (auto* p = tc::As<tc::Pointer>(base)) base = p->elem;
+  if (auto* n = tc::As<tc::Named>(base); n && n->IsInstance() && unit.instancesSeen.insert(n).second) {
+    // Every method of a generic type's instance is compiled, so interfaces find them.
+    for (tc::Func* m : n->orig->methods) {
+      if (m->decl) slotFor(m, nullptr, n);
+    }
+  }
+  return runtimeType(t);
+}
 
 tc::Type* FuncCompiler::ctypeOf(sx::Expr* e) {
   tc::Type* t = unit.info.TypeOfExpr(e);
   if (!t) throw CompileError("no type recorded for an expression");
-  return t;
+  return subst(t);
+}
+
+namespace {
+std::string typeArgsText(const std::vector<tc::Type*>& targs) {
+  std::string s = "[";
+  for (size_t i = 0; i < targs.size(); ++i) {
+    if (i) s += ",";
+    s += runtimeType(targs[i])->string();
+  }
+  return s + "]";
+}
+}  // namespace
+
+vm::FuncSlot* FuncCompiler::slotFor(tc::Func* f, const sx::Ident* id, tc::Type* recvType) {
+  tc::Func* origin = f->origin ? f->origin : f;
+  tc::Signature* osig = origin->sig();
+  if (osig->typeParams.empty() && osig->recvTypeParams.empty()) return unit.prog.funcSlot(funcKey(f));
+  Instantiation in;
+  in.func = origin;
+  in.decl = origin->decl;
+  if (!osig->recvTypeParams.empty()) {
+    // A method of a generic type: the receiver's type arguments.
+    tc::Type* rt = subst(recvType);
+    if (auto* p = tc::As<tc::Pointer>(rt)) rt = p->elem;
+    auto* n = tc::As<tc::Named>(rt);
+    if (!n) throw CompileError("method of a generic type without an instance");
+    in.tparams = osig->recvTypeParams;
+    for (tc::Type* a : n->typeArgs) in.targs.push_back(subst(a));
+    std::string pkg = origin->pkg() ? origin->pkg()->path() : "";
+    const RType* recvR = runtimeType(n);
+    in.key = pkg + "." + (origin->hasPtrRecv ? "(*" + recvR->name() + ")" : recvR->name()) + "." + origin->name();
+  } else {
+    auto it = unit.info.instances.find(id);
+    if (it == unit.info.instances.end()) throw CompileError("generic function " + f->name() + " used without instance");
+    in.tparams = osig->typeParams;
+    for (tc::Type* a : it->second.typeArgs) in.targs.push_back(subst(a));
+    in.key = funcKey(origin) + typeArgsText(in.targs);
+  }
+  vm::FuncSlot* slot = unit.prog.funcSlot(in.key);
+  if (unit.requested.insert(in.key).second) unit.pending.push_back(std::move(in));
+  return slot;
 }
 
 const RType* FuncCompiler::typeOf(sx::Expr* e) { return rtype(ctypeOf(e)); }

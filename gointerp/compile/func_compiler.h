@@ -34,17 +34,37 @@ Repr reprOf(const RType* t);
 RK regKindOf(Repr r);
 
 // What the compilation of one set of files shares.
+// A generic function or method body to compile for one list of type arguments.
+struct Instantiation {
+  sx::FuncDecl* decl = nullptr;
+  tc::Func* func = nullptr;
+  std::vector<tc::TypeParam*> tparams;
+  std::vector<tc::Type*> targs;
+  std::string key;
+};
+
 struct UnitContext {
   Program& prog;
   tc::Package& pkg;
   const tc::Info& info;
   // Local variables that live in heap cells: captured by closures or with their address taken.
   std::unordered_set<const tc::Var*> cellVars;
+  // Generic bodies still to compile, and the keys already requested.
+  std::vector<Instantiation> pending;
+  std::unordered_set<std::string> requested;
+  std::unordered_set<const tc::Named*> instancesSeen;  // generic type instances whose methods were requested
 };
 
 class FuncCompiler {
  public:
   FuncCompiler(UnitContext& unit, std::string name, const RType* signature, FuncCompiler* parent);
+  // Type arguments for the type parameters of the body being compiled (generic instances).
+  void setTypeArgs(std::vector<tc::TypeParam*> tparams, std::vector<tc::Type*> targs);
+  void setSignature(const RType* sig) { signature_ = sig; }
+  // The checker type t with this body's type arguments substituted.
+  tc::Type* subst(tc::Type* t);
+  // The slot of a (possibly generic) function or method called through ident id; queues generic bodies.
+  vm::FuncSlot* slotFor(tc::Func* f, const sx::Ident* id, tc::Type* recvType);
 
   // A function body. params include the receiver first; results may be unnamed (null vars).
   std::shared_ptr<vm::Proto> compileFunction(const std::vector<tc::Var*>& params, const std::vector<tc::Var*>& results,
@@ -127,6 +147,7 @@ class FuncCompiler {
   void assign(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs, bool define);
   void assignReg(const Place& p, uint16_t src, const RType* from);
   Place defineOrPlace(sx::Expr* lhs, bool define);
+  bool appendInPlace(sx::Expr* lhs, sx::Expr* rhs, uint16_t reg);
   void varDecl(sx::GenDecl* d);
   void returnStmt(sx::ReturnStmt* r);
   void forStmt(sx::ForStmt* f);
@@ -154,6 +175,8 @@ class FuncCompiler {
   uint32_t windowTop_ = 0;
   uint32_t windowMax_ = 0;
   int closureCount_ = 0;
+  std::vector<tc::TypeParam*> tparams_;
+  std::vector<tc::Type*> targs_;
   bool anyDefer_ = true;  // from the first pass: whether the body has a defer statement
   const tc::Object* pendingLabel_ = nullptr;
 

@@ -107,6 +107,44 @@ const govalue::Type* signatureWithoutReceiver(tc::Func* f) {
   return govalue::funcOf(std::move(params), std::move(results), sig->variadic);
 }
 
+// Compiles the generic instances requested so far (compiling one may request more).
+void compilePending(UnitContext& u) {
+  while (!u.pending.empty()) {
+    Instantiation in = std::move(u.pending.back());
+    u.pending.pop_back();
+    if (!in.decl || !in.decl->body) throw CompileError("generic function without a body: " + in.key);
+    tc::Signature* sig = in.func->sig();
+    FuncCompiler fc(u, in.key, nullptr, nullptr);
+    fc.setTypeArgs(in.tparams, in.targs);
+    std::vector<const govalue::Type*> ps, rs;
+    std::vector<tc::Var*> params;
+    if (sig->recv) params.push_back(sig->recv);
+    for (tc::Var* p : sig->params->vars) params.push_back(p);
+    for (tc::Var* p : params) ps.push_back(fc.rtype(p->type()));
+    for (tc::Var* r : sig->results->vars) rs.push_back(fc.rtype(r->type()));
+    fc.setSignature(govalue::funcOf(ps, rs, sig->variadic));
+    std::vector<tc::Var*> results(sig->results->vars.begin(), sig->results->vars.end());
+    std::shared_ptr<vm::Proto> proto = fc.compileFunction(params, results, in.decl->body);
+    u.prog.funcSlot(in.key)->set(proto);
+    if (sig->recv) {
+      tc::Type* rt = fc.subst(sig->recv->type());
+      if (auto* p = tc::As<tc::Pointer>(rt)) rt = p->elem;
+      auto* named = const_cast<govalue::Type*>(runtimeType(rt));
+      std::string pkgPath = in.func->Exported() ? "" : u.pkg.path();
+      if (!named->findDeclaredMethod(in.func->name(), pkgPath)) {
+        govalue::Method m;
+        m.name = in.func->name();
+        m.pkgPath = pkgPath;
+        std::vector<const govalue::Type*> mps(ps.begin() + 1, ps.end());
+        m.sig = govalue::funcOf(mps, rs, sig->variadic);
+        m.pointerReceiver = in.func->hasPtrRecv;
+        m.impl = govalue::Ref<govalue::FuncObj>(new vm::Closure(u.prog.runtimePtr(), proto));
+        named->addMethod(std::move(m));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::span<const syntax::SyntaxTree* const> files,
@@ -127,9 +165,8 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
       if (!fd || !fd->body) continue;
       auto* f = tc::As<tc::Func>(info.ObjectOf(fd->name));
       if (!f) continue;
-      if (!f->sig()->typeParams.empty() || !f->sig()->recvTypeParams.empty()) {
-        throw CompileError("generic functions are not supported yet: " + f->name());
-      }
+      // Generic bodies are compiled per instantiation, when used.
+      if (!f->sig()->typeParams.empty() || !f->sig()->recvTypeParams.empty()) continue;
       std::string key = funcKey(f);
       bool isInit = !f->sig()->recv && f->name() == "init";
       if (isInit) key += "#" + std::to_string(++initCount);
@@ -162,7 +199,8 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
   }
 
   FuncCompiler init(u, pkg.path() + ".init", govalue::funcOf({}, {}, false), nullptr);
-  unit.init = init.compileCode([&](FuncCompiler& fc) {
+  std::shared_ptr<vm::Proto> initProto;
+  initProto = init.compileCode([&](FuncCompiler& fc) {
     for (const tc::Initializer& in : info.initOrder) {
       size_t mark = fc.markTemps();
       std::vector<sx::Expr*> lhs;
@@ -196,6 +234,8 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
     }
     for (sx::Stmt* s : topLevel) fc.stmt(s);
   });
+  unit.init = initProto;
+  compilePending(u);
   return unit;
 }
 

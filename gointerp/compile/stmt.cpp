@@ -33,6 +33,32 @@ void FuncCompiler::assignReg(const Place& p, uint16_t src, const RType* from) {
   store(p, src);
 }
 
+// x = append(x, ...) on a register variable: the slice grows in place when its header is not shared.
+bool FuncCompiler::appendInPlace(sx::Expr* lhs, sx::Expr* rhs, uint16_t reg) {
+  auto* c = sx::As<sx::CallExpr>(unparen(rhs));
+  auto* lid = sx::As<sx::Ident>(unparen(lhs));
+  if (!c || !lid || c->args.empty()) return false;
+  auto* fid = sx::As<sx::Ident>(unparen(c->fun));
+  auto* bi = fid ? tc::As<tc::Builtin>(unit.info.ObjectOf(fid)) : nullptr;
+  auto* first = sx::As<sx::Ident>(unparen(c->args[0]));
+  if (!bi || bi->id != tc::BuiltinId::Append || !first) return false;
+  if (unit.info.ObjectOf(first) != unit.info.ObjectOf(lid)) return false;
+  const RType* et = typeOf(c)->underlying()->elem();
+  if (c->ellipsis) {
+    bool str = tc::IsString(ctypeOf(c->args[1])->Underlying());
+    b->emitX(Op::AppendSl, reg, expr(c->args[1]), 0, b->type(et), str ? 1 : 0);
+    return true;
+  }
+  for (size_t i = 1; i < c->args.size(); ++i) {
+    size_t mark = markTemps();
+    uint16_t v = temp(et);
+    valueTo(c->args[i], v, et);
+    b->emitX(Op::Append, reg, v, 0, b->type(et));
+    releaseTemps(mark);
+  }
+  return true;
+}
+
 FuncCompiler::Place FuncCompiler::defineOrPlace(sx::Expr* lhs, bool define) {
   if (define) {
     if (auto* id = sx::As<sx::Ident>(lhs)) {
@@ -64,6 +90,7 @@ void FuncCompiler::assign(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs
         return;
       }
       if (p.kind == Place::Reg && reprOf(p.type) != Repr::B) {
+        if (appendInPlace(l, rhs[0], p.base)) return;
         valueTo(rhs[0], p.base, p.type);
         return;
       }

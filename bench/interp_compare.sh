@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Times the interpreter against compiled Go and yaegi on the programs in bench/interp_programs, in one run.
+# usage: bench/interp_compare.sh [GOINTERP] [YAEGI]
+# Needs Debian's golang-go; yaegi is built from golang-github-traefik-yaegi-dev when not given.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+gointerp="${1:-$here/../build/bin/gointerp}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+yaegi="${2:-}"
+if [ -z "$yaegi" ]; then
+  yaegi="$work/yaegi"
+  (cd "$work" && GOPATH=/usr/share/gocode GO111MODULE=off GOFLAGS= CGO_ENABLED=0 go build -o "$yaegi" github.com/traefik/yaegi/cmd/yaegi) || yaegi=""
+fi
+secs() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s.%N); echo "$e - $s" | bc; }
+printf "%-14s %9s %9s %9s %8s %8s\n" program go gointerp yaegi "x go" "x yaegi"
+for src in "$here"/interp_programs/*.go; do
+  name="$(basename "$src" .go)"
+  cp "$src" "$work/$name.go"
+  (cd "$work" && GO111MODULE=off go build -o "$work/$name" "$name.go")
+  tg=$(secs "$work/$name")
+  ti=$(secs "$gointerp" run "$src")
+  ty="-"
+  [ -n "$yaegi" ] && ty=$(secs "$yaegi" run "$src")
+  rg=$(echo "scale=1; $ti / $tg" | bc)
+  ry="-"
+  [ "$ty" != "-" ] && ry=$(echo "scale=2; $ti / $ty" | bc)
+  printf "%-14s %9.3f %9.3f %9s %8s %8s\n" "$name" "$tg" "$ti" "$ty" "$rg" "$ry"
+done
