@@ -96,7 +96,21 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
       b->emitBx(Op::FuncRef, r, b->func(unit.prog.funcSlot(funcKey(m))));
       return r;
     }
-    if (s && s->kind == tc::SelectionKind::MethodVal) throw CompileError("method values are not supported yet");
+    if (s && s->kind == tc::SelectionKind::MethodVal) {
+      auto* m = tc::As<tc::Func>(s->obj);
+      if (tc::IsInterface(ctypeOf(sel->x)) && s->index.size() == 1) {
+        std::string pkgPath = m->Exported() || !m->pkg() ? "" : m->pkg()->path();
+        b->emit(Op::BindI, r, expr(sel->x), b->methodSite(m->name(), pkgPath));
+        return r;
+      }
+      const RType* recvT = rtype(m->sig()->recv->type());
+      uint16_t recv = temp(recvT);
+      receiverTo(sel, s, m, recv);
+      uint16_t fn = temp(RK::Ref);
+      b->emitBx(Op::FuncRef, fn, b->func(slotFor(m, sel->sel, ctypeOf(sel->x))));
+      b->emitX(Op::Bind, r, recv, fn, b->type(recvT));
+      return r;
+    }
   }
   exprTo(e, r);
   return r;
@@ -104,7 +118,6 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
 
 // Puts the receiver of method m selected by sel into window register w.
 void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w) {
-  b->emit(Op::Clear, w);
   // Walk embedded fields to the value that has the method.
   tc::Type* xt = ctypeOf(sel->x);
   uint16_t cur = 0;
@@ -219,6 +232,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
       uint16_t x = expr(methodSel->x);
       b->emit(Op::MoveIface, w, x);
     } else {
+      b->emit(Op::Clear, w);
       receiverTo(methodSel, sel, method, w);
     }
   }
@@ -415,10 +429,11 @@ uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vecto
 void FuncCompiler::goOrDefer(sx::CallExpr* e, bool isGo) {
   sx::Expr* fun = unparen(e->fun);
   auto* sig = tc::UnderAs<tc::Signature>(ctypeOf(fun));
-  if (auto* id = sx::As<sx::Ident>(fun); id && tc::As<tc::Builtin>(unit.info.ObjectOf(id))) {
-    // A built-in: wrap the call in a closure over its evaluated arguments is not needed for
-    // argument-free forms; others run through a generated thunk.
-    throw CompileError("go/defer of a built-in is not supported yet");
+  if (auto* id = sx::As<sx::Ident>(fun)) {
+    if (auto* bi = tc::As<tc::Builtin>(unit.info.ObjectOf(id))) {
+      builtinThunk(e, bi->id, isGo);
+      return;
+    }
   }
   uint16_t fn;
   uint16_t first = 0;
@@ -427,10 +442,20 @@ void FuncCompiler::goOrDefer(sx::CallExpr* e, bool isGo) {
     const tc::Selection* s = unit.info.SelectionOf(se);
     if (s && s->kind == tc::SelectionKind::MethodVal) {
       auto* m = tc::As<tc::Func>(s->obj);
-      if (tc::IsInterface(ctypeOf(se->x))) throw CompileError("go/defer of an interface method is not supported yet");
+      if (tc::IsInterface(ctypeOf(se->x)) && s->index.size() == 1) {
+        // The method is looked up now, with the receiver; the call happens later.
+        fn = funcValue(fun);
+        w = window(uint16_t(sig->params->Len() + 1));
+        argumentsTo(e, sig, w);
+        b->emit(isGo ? Op::Go : Op::Defer, w, fn);
+        releaseWindow(w);
+        if (!isGo) hasDefer = true;
+        return;
+      }
       fn = temp(RK::Ref);
       b->emitBx(Op::FuncRef, fn, b->func(slotFor(m, se->sel, ctypeOf(se->x))));
       w = window(uint16_t(sig->params->Len() + 2));
+      b->emit(Op::Clear, w);
       receiverTo(se, s, m, w);
       first = 1;
       argumentsTo(e, sig, uint16_t(w + first));
@@ -443,6 +468,59 @@ void FuncCompiler::goOrDefer(sx::CallExpr* e, bool isGo) {
   fn = funcValue(fun);
   w = window(uint16_t(sig->params->Len() + 1));
   argumentsTo(e, sig, w);
+  b->emit(isGo ? Op::Go : Op::Defer, w, fn);
+  releaseWindow(w);
+  if (!isGo) hasDefer = true;
+}
+
+// go or defer of a built-in: the arguments are evaluated now and handed to a
+// small generated function that performs the built-in later.
+void FuncCompiler::builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo) {
+  std::vector<const RType*> types;
+  for (sx::Expr* a : e->args) {
+    const RType* t = typeOf(a);
+    if (id == tc::BuiltinId::Panic) t = govalue::types::Any();
+    types.push_back(t);
+  }
+  FunctionBuilder tb(name_ + ".builtin", govalue::funcOf(types, {}, false));
+  std::vector<RK> kinds;
+  for (const RType* t : types) kinds.push_back(regKindOf(reprOf(t)));
+  tb.setParams(kinds);
+  switch (id) {
+    case tc::BuiltinId::Close: tb.emit(Op::Close, 0); break;
+    case tc::BuiltinId::Panic: tb.emit(Op::Panic, 0); break;
+    case tc::BuiltinId::Print:
+    case tc::BuiltinId::Println: {
+      // The print native consumes its window: hand it copies.
+      uint16_t w = tb.newWindow(uint16_t(types.size() + 1));
+      for (size_t i = 0; i < types.size(); ++i) {
+        tb.emit(Op::Clear, uint16_t(w + i));
+        Repr r = reprOf(types[i]);
+        Op mv = r == Repr::W ? Op::Move : r == Repr::W2 ? Op::Move2 : r == Repr::R ? Op::MoveRef
+                : r == Repr::I ? Op::MoveIface : Op::CopyBox;
+        tb.emit(mv, uint16_t(w + i), uint16_t(i));
+      }
+      tb.emitBx(Op::CallN, w, tb.native(vm::makePrintNative(types, id == tc::BuiltinId::Println)));
+      break;
+    }
+    case tc::BuiltinId::Delete: tb.emit(Op::MapDel, 0, 1); break;
+    case tc::BuiltinId::Recover: {
+      uint16_t r = tb.newReg(RK::Iface);
+      tb.emit(Op::Recover, r);
+      break;
+    }
+    default: throw CompileError("go/defer of this built-in is not supported");
+  }
+  tb.emit(Op::Ret, 0, 0);
+  std::shared_ptr<vm::Proto> thunk = tb.finish(0);
+  uint16_t fn = temp(RK::Ref);
+  b->emitBx(Op::Closure, fn, b->child(thunk));
+  uint16_t w = window(uint16_t(types.size() + 1));
+  for (size_t i = 0; i < e->args.size(); ++i) {
+    size_t mark = markTemps();
+    exprToWindow(e->args[i], uint16_t(w + i), types[i]);
+    releaseTemps(mark);
+  }
   b->emit(isGo ? Op::Go : Op::Defer, w, fn);
   releaseWindow(w);
   if (!isGo) hasDefer = true;

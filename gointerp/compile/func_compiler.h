@@ -136,6 +136,7 @@ class FuncCompiler {
   std::vector<uint16_t> call(sx::CallExpr* e);
   uint16_t builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi);
   void goOrDefer(sx::CallExpr* e, bool isGo);
+  void builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo);
   void receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w);
   void argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w);
   // The function value for e in a register (closures, method values, natives).

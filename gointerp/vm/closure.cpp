@@ -128,6 +128,40 @@ govalue::FuncObj* functionValue(Goroutine& g, FuncSlot& slot) {
   return slot.value.get();
 }
 
+namespace {
+
+// A method value: the method with its receiver evaluated when the value was made.
+class BoundMethod final : public govalue::FuncObj {
+ public:
+  BoundMethod(const Type* sig, govalue::Ref<govalue::FuncObj> fn, Value recv)
+      : FuncObj(sig), fn_(std::move(fn)), recv_(std::move(recv)) {}
+  std::vector<Value> call(std::span<const Value> args) const override {
+    std::vector<Value> all;
+    all.reserve(args.size() + 1);
+    all.push_back(recv_);
+    all.insert(all.end(), args.begin(), args.end());
+    if (Goroutine* g = Goroutine::current(); g && Closure::is(fn_.get())) return callFunc(*g, *fn_, all);
+    return fn_->call(all);
+  }
+
+ private:
+  govalue::Ref<govalue::FuncObj> fn_;
+  Value recv_;
+};
+
+}  // namespace
+
+govalue::FuncObj* bindReceiver(govalue::FuncObj* fn, const Type* recvType, const Reg& r) {
+  if (!fn) panicNilDeref();
+  const Type* full = fn->signature();
+  auto ps = full->params();
+  std::vector<const Type*> rest(ps.begin() + (ps.empty() ? 0 : 1), ps.end());
+  std::vector<const Type*> results(full->results().begin(), full->results().end());
+  const Type* sig = govalue::funcOf(std::move(rest), std::move(results), full->isVariadic());
+  auto* b = new BoundMethod(sig, govalue::Ref<govalue::FuncObj>(fn), Value::fromWords(recvType, &r.w0));
+  return b;
+}
+
 void stackOverflow() {
   throw Stopped(Stopped::Reason::Fatal,
                 "runtime: goroutine stack exceeds 1000000000-byte limit\nfatal error: stack overflow", 2);

@@ -740,6 +740,22 @@ L_CallI: {
   callFuncObjOnWindow(g, fn, base + ip->a);
   NEXT();
 }
+L_Bind:
+  regSetRef(RA, bindReceiver(static_cast<govalue::FuncObj*>(RC.w0.obj), XT, RB));
+  NEXT2();
+L_BindI: {
+  const Type* dyn = RB.w0.type;
+  if (!dyn) [[unlikely]] panicNilDeref();
+  const MethodSite& site = P->methodSites[ip->c];
+  const govalue::Method* m = resolveMethod(site, dyn);
+  Reg recv = RB;
+  if (govalue::payloadIsRef(dyn)) govalue::retainObj(recv.w1.obj);
+  ifaceToReceiver(recv, m);
+  const Type* rt = m->pointerReceiver || dyn->kind() != govalue::Kind::Pointer ? dyn : dyn->elem();
+  regSetRef(RA, bindReceiver(m->impl.get(), rt, recv));
+  govalue::destroyWords(rt, &recv.w0);
+  NEXT();
+}
 L_Ret: {
   const uint16_t a = ip->a, n = ip->b;
   if (!P->hasCleanup && !CL) {

@@ -180,6 +180,8 @@ namespace gointerp::vm {
   X(CallV)      /* call the function value R[B] with its frame at R[A]                    */      \
   X(CallN)      /* native function N[Bx] on the window at R[A]                            */      \
   X(CallI)      /* call method site M[B] on the interface R[A]; its frame at R[A]         */      \
+  X(Bind)       /* R[A] := function value R[C] bound to receiver R[B] of type T[X.A]      */      \
+  X(BindI)      /* R[A] := method value of site M[C] on the interface R[B]                */      \
   X(Ret)        /* return R[A] ... R[A+B-1]                                               */      \
   X(RunDefers)  /* run the deferred calls of this frame                                   */      \
   X(Go)         /* go the function value R[B] with arguments at R[A]...                   */      \

@@ -77,5 +77,7 @@ std::vector<govalue::Value> takeArguments(const Type* sig, Reg* window, bool wit
 Closure* makeClosure(Goroutine& g, const Proto& parent, uint32_t protoIndex, Closure* running, Reg* base);
 govalue::FuncObj* functionValue(Goroutine& g, FuncSlot& slot);
 [[noreturn]] void stackOverflow();
+// A method value: fn with its first argument fixed to the receiver (of type recvType, in r).
+govalue::FuncObj* bindReceiver(govalue::FuncObj* fn, const Type* recvType, const Reg& r);
 
 }  // namespace gointerp::vm
