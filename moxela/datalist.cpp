@@ -1,0 +1,162 @@
+// This file implements the DataList model: construction, flattening, metadata,
+// the warning convention and the list as a Go value.
+#include "moxela/datalist.h"
+
+#include <ctime>
+
+#include "govalue/methods.h"
+#include "govalue/native.h"
+#include "govalue/time.h"
+#include "moxela/init.h"
+#include "moxela/logger.h"
+
+namespace moxela {
+
+namespace {
+
+int64_t nowUnix() { return int64_t(std::time(nullptr)); }
+
+bool identityEqual(const govalue::Object* a, const govalue::Object* b) { return a == b; }
+uint64_t identityHash(const govalue::Object* a) { return uint64_t(reinterpret_cast<uintptr_t>(a)) * 0x9E3779B97F4A7C15ULL; }
+
+void flattenInto(const Value& v, std::vector<Value>& out) {
+  if (!v.isNil() && v.type()->underlying()->kind() == govalue::Kind::Slice) {
+    int64_t n = v.len();
+    for (int64_t i = 0; i < n; ++i) flattenInto(v.index(i), out);
+    return;
+  }
+  out.push_back(v);
+}
+
+}  // namespace
+
+DataList::DataList() : govalue::Object(govalue::ObjKind::Native) {}
+
+DataList::~DataList() { Close(); }
+
+std::vector<Value> flattenWithNilSupport(std::span<const Value> values) {
+  std::vector<Value> out;
+  out.reserve(values.size());
+  for (const Value& v : values) flattenInto(v, out);
+  return out;
+}
+
+DataListRef NewDataList(std::span<const Value> values) {
+  EnsureStarted();
+  DataListRef l(new DataList());
+  l->data_ = flattenWithNilSupport(values);
+  l->data_.shrink_to_fit();
+  int64_t now = nowUnix();
+  l->creationTimestamp_ = now;
+  l->lastModifiedTimestamp_.store(now);
+  return l;
+}
+
+void DataList::AtomicDo(const DataListJob& job) {
+  serializer_.run([&] { job(*this); });
+}
+
+void DataList::Close() { serializer_.close(); }
+
+std::vector<Value> DataList::Data() {
+  std::vector<Value> out;
+  atomicDo([&](DataList& l) { out = l.data_; });
+  return out;
+}
+
+int64_t DataList::Len() {
+  int64_t n = 0;
+  atomicDo([&](DataList& l) { n = int64_t(l.data_.size()); });
+  return n;
+}
+
+DataListRef DataList::Clone() {
+  DataListRef c;
+  atomicDo([&](DataList& l) {
+    c = NewDataList();
+    c->data_ = l.data_;
+    c->name_ = l.name_;
+  });
+  return c;
+}
+
+int64_t DataList::GetCreationTimestamp() {
+  int64_t t = 0;
+  atomicDo([&](DataList& l) { t = l.creationTimestamp_; });
+  return t;
+}
+
+int64_t DataList::GetLastModifiedTimestamp() { return lastModifiedTimestamp_.load(std::memory_order_acquire); }
+
+std::string DataList::GetName() {
+  std::string n;
+  atomicDo([&](DataList& l) { n = l.name_; });
+  return n;
+}
+
+DataListRef DataList::SetName(std::string_view name) {
+  atomicDo([&](DataList& l) { l.name_ = std::string(name); });
+  updateTimestamp();
+  return self();
+}
+
+ErrorInfoRef DataList::Err() { return lastError_.load(); }
+
+DataListRef DataList::ClearErr() {
+  lastError_.store(nullptr);
+  return self();
+}
+
+// Raises the stored second only; done inline, as the refresh is a single CAS.
+void DataList::updateTimestamp() {
+  int64_t now = nowUnix();
+  int64_t cur = lastModifiedTimestamp_.load(std::memory_order_relaxed);
+  while (cur < now && !lastModifiedTimestamp_.compare_exchange_weak(cur, now)) {
+  }
+}
+
+void DataList::warn(std::string_view fn, std::string_view format, std::span<const Value> args) {
+  std::string message = govalue::fmt::Sprintf(format, args);
+  LogWarning("DataList", fn, "%s", message);
+  auto info = std::make_shared<ErrorInfo>();
+  info->Level = LogLevelWarning;
+  info->PackageName = "DataList";
+  info->FuncName = std::string(fn);
+  info->Message = std::move(message);
+  info->Timestamp = govalue::gotime::Time::Now();
+  lastError_.store(std::move(info));
+}
+
+const govalue::Type* dataListType() {
+  static const govalue::Type* t = govalue::newNativeType("*DataList", "moxela", "moxela", identityEqual, identityHash);
+  return t;
+}
+
+Value dataListValue(const DataListRef& list) {
+  if (!list) return Value();
+  return Value::ofObject(dataListType(), list.get());
+}
+
+DataList* dataListOf(const Value& v) {
+  if (v.type() != dataListType()) return nullptr;
+  return static_cast<DataList*>(v.object());
+}
+
+ValuePredicate predicateFromFunc(const Value& fn) {
+  govalue::Ref<govalue::FuncObj> f(static_cast<govalue::FuncObj*>(fn.object()));
+  return [f](const Value& v) {
+    auto r = f->call(std::span<const Value>(&v, 1));
+    return !r.empty() && r[0].toBool();
+  };
+}
+
+IndexValueMapper mapperFromFunc(const Value& fn) {
+  govalue::Ref<govalue::FuncObj> f(static_cast<govalue::FuncObj*>(fn.object()));
+  return [f](int64_t i, const Value& v) {
+    Value args[2] = {Value::Int(i), v};
+    auto r = f->call(args);
+    return r.empty() ? Value() : r[0];
+  };
+}
+
+}  // namespace moxela

@@ -1,0 +1,444 @@
+// This file implements DataList element access and editing.
+#include <thread>
+#include <unordered_map>
+
+#include "govalue/errors.h"
+#include "govalue/methods.h"
+#include "loomkit/asyncutil/asyncutil.h"
+#include "loomkit/conv/conv.h"
+#include "loomkit/sliceutil/sliceutil.h"
+#include "moxela/datalist.h"
+#include "moxela/internal/match.h"
+#include "moxela/internal/utils.h"
+#include "moxela/utils.h"
+
+namespace moxela {
+
+using internal::isNaN64;
+using internal::Matcher;
+
+namespace {
+
+bool isText(const Value& v) { return v.type() == govalue::types::String(); }
+
+std::string panicText(const govalue::GoPanic& p) {
+  const Value& v = p.value();
+  if (govalue::errors::isError(v)) return govalue::errorText(v);
+  return govalue::fmt::toString(v);
+}
+
+int processors() { return std::max(1, int(std::thread::hardware_concurrency())); }
+
+// The values of another list, read under its own serialisation.
+std::vector<Value> snapshotOf(IDataList* other) { return other ? other->Data() : std::vector<Value>{}; }
+
+}  // namespace
+
+DataListRef DataList::Append(std::span<const Value> values) {
+  atomicDo([&](DataList& l) { l.data_.insert(l.data_.end(), values.begin(), values.end()); });
+  updateTimestamp();
+  return self();
+}
+
+DataListRef DataList::Concat(IDataList* other) {
+  std::vector<Value> theirs = snapshotOf(other);
+  DataListRef out = NewDataList();
+  atomicDo([&](DataList& l) {
+    out->data_.reserve(l.data_.size() + theirs.size());
+    out->data_ = l.data_;
+  });
+  out->data_.insert(out->data_.end(), theirs.begin(), theirs.end());
+  return out;
+}
+
+DataListRef DataList::AppendDataList(IDataList* other) {
+  std::vector<Value> theirs = snapshotOf(other);
+  atomicDo([&](DataList& l) { l.data_.insert(l.data_.end(), theirs.begin(), theirs.end()); });
+  updateTimestamp();
+  return self();
+}
+
+Value DataList::Get(int64_t index) {
+  Value out;
+  atomicDo([&](DataList& l) {
+    int64_t n = int64_t(l.data_.size());
+    if (index < 0) index += n;
+    if (index < 0 || index >= n) {
+      l.warn("Get", "Index out of bounds, returning nil.");
+      return;
+    }
+    out = l.data_[size_t(index)];
+  });
+  return out;
+}
+
+std::vector<int64_t> DataList::FindAll(const Value& v) {
+  std::vector<int64_t> out;
+  atomicDo([&](DataList& l) {
+    if (l.data_.empty()) {
+      l.warn("FindAll", "DataList is empty, returning an empty slice.");
+      return;
+    }
+    Matcher match(v);
+    for (size_t i = 0; i < l.data_.size(); ++i)
+      if (match(l.data_[i])) out.push_back(int64_t(i));
+  });
+  return out;
+}
+
+int64_t DataList::Count(const Value& v) { return int64_t(FindAll(v).size()); }
+
+std::vector<std::pair<Value, int64_t>> DataList::Counter() {
+  std::vector<std::pair<Value, int64_t>> out;
+  atomicDo([&](DataList& l) {
+    std::unordered_multimap<uint64_t, size_t> index;
+    for (const Value& v : l.data_) {
+      uint64_t h = 0;
+      bool hashable = !isNaN64(v);
+      if (hashable) {
+        try {
+          h = govalue::hash(v);
+        } catch (const govalue::UncomparableError&) {
+          hashable = false;
+        }
+      }
+      if (hashable) {
+        auto [b, e] = index.equal_range(h);
+        bool found = false;
+        for (auto it = b; it != e; ++it) {
+          if (internal::valuesEqual(out[it->second].first, v)) {
+            ++out[it->second].second;
+            found = true;
+            break;
+          }
+        }
+        if (found) continue;
+        index.emplace(h, out.size());
+      }
+      out.emplace_back(v, 1);
+    }
+  });
+  return out;
+}
+
+DataListRef DataList::Update(int64_t index, const Value& v) {
+  bool changed = false;
+  atomicDo([&](DataList& l) {
+    int64_t n = int64_t(l.data_.size());
+    if (index < 0) index += n;
+    if (index < 0 || index >= n) {
+      l.warnf("ReplaceAtIndex", "Index %d out of bounds", index);
+      return;
+    }
+    l.data_[size_t(index)] = v;
+    changed = true;
+  });
+  if (changed) updateTimestamp();
+  return self();
+}
+
+DataListRef DataList::InsertAt(int64_t index, const Value& v) {
+  atomicDo([&](DataList& l) {
+    int64_t n = int64_t(l.data_.size());
+    if (index < 0) index += n + 1;
+    if (index < 0 || index > n) {
+      l.warn("InsertAt", "Index out of bounds, appending value to the end.");
+      l.data_.push_back(v);
+      return;
+    }
+    l.data_.insert(l.data_.begin() + index, v);
+  });
+  updateTimestamp();
+  return self();
+}
+
+Value DataList::FindFirst(const Value& v) {
+  Value out;
+  atomicDo([&](DataList& l) {
+    Matcher match(v);
+    for (size_t i = 0; i < l.data_.size(); ++i)
+      if (match(l.data_[i])) {
+        out = Value::Int(int64_t(i));
+        return;
+      }
+    l.warn("FindFirst", "Value not found, returning nil.");
+  });
+  return out;
+}
+
+Value DataList::FindLast(const Value& v) {
+  Value out;
+  atomicDo([&](DataList& l) {
+    Matcher match(v);
+    for (size_t i = l.data_.size(); i-- > 0;)
+      if (match(l.data_[i])) {
+        out = Value::Int(int64_t(i));
+        return;
+      }
+    l.warn("FindLast", "Value not found, returning nil.");
+  });
+  return out;
+}
+
+DataListRef DataList::Filter(const ValuePredicate& pred) {
+  std::vector<Value> kept;
+  atomicDo([&](DataList& l) {
+    for (const Value& v : l.data_)
+      if (pred(v)) kept.push_back(v);
+  });
+  return NewDataList(kept);
+}
+
+Value DataList::Pop() {
+  Value out;
+  bool changed = false;
+  atomicDo([&](DataList& l) {
+    if (l.data_.empty()) {
+      l.warn("Pop", "DataList is empty, returning nil.");
+      return;
+    }
+    out = std::move(l.data_.back());
+    l.data_.pop_back();
+    changed = true;
+  });
+  if (changed) updateTimestamp();
+  return out;
+}
+
+DataListRef DataList::Drop(int64_t index) {
+  bool changed = false;
+  atomicDo([&](DataList& l) {
+    int64_t n = int64_t(l.data_.size());
+    if (index < 0) index += n;
+    if (index < 0 || index >= n) {
+      l.warn("Drop", "Index out of bounds, returning");
+      return;
+    }
+    l.data_.erase(l.data_.begin() + index);
+    changed = true;
+  });
+  if (changed) updateTimestamp();
+  return self();
+}
+
+DataListRef DataList::DropAll(std::span<const Value> values) {
+  bool changed = false;
+  atomicDo([&](DataList& l) {
+    size_t n = l.data_.size();
+    if (n == 0) return;
+    bool dropNaN = false;
+    for (const Value& v : values) dropNaN = dropNaN || isNaN64(v);
+    size_t k = std::min<size_t>(n, size_t(processors()));
+    size_t base = n / k, extra = n % k;
+    std::vector<Value> targets(values.begin(), values.end());
+    const std::vector<Value>& src = l.data_;
+    std::vector<loomkit::asyncutil::Awaitable> tasks;
+    std::vector<std::vector<Value>> kept(k);
+    size_t start = 0;
+    for (size_t c = 0; c < k; ++c) {
+      size_t len = base + (c < extra ? 1 : 0);
+      tasks.push_back(loomkit::asyncutil::NewAwaitable([&, c, start, len](std::span<const Value>) {
+        auto& out = kept[c];
+        for (size_t i = start; i < start + len; ++i) {
+          const Value& e = src[i];
+          bool drop;
+          if (isNaN64(e)) {
+            drop = dropNaN;
+          } else {
+            drop = false;
+            for (const Value& t : targets)
+              if (internal::valuesEqual(e, t)) {
+                drop = true;
+                break;
+              }
+          }
+          if (!drop) out.push_back(e);
+        }
+        return std::vector<Value>{};
+      }));
+      start += len;
+    }
+    for (auto& t : tasks) t.Await();
+    std::vector<Value> joined;
+    for (auto& part : kept) joined.insert(joined.end(), part.begin(), part.end());
+    l.data_ = std::move(joined);
+    changed = true;
+  });
+  if (changed) updateTimestamp();
+  return self();
+}
+
+DataListRef DataList::DropIfContains(std::string_view text) {
+  atomicDo([&](DataList& l) {
+    std::vector<Value> kept;
+    for (const Value& v : l.data_)
+      if (!(isText(v) && v.str().find(text) != std::string_view::npos)) kept.push_back(v);
+    l.data_ = std::move(kept);
+  });
+  updateTimestamp();
+  return self();
+}
+
+DataListRef DataList::Clear() {
+  atomicDo([&](DataList& l) { l.data_.clear(); });
+  updateTimestamp();
+  return self();
+}
+
+DataListRef DataList::ClearStrings() {
+  bool changed = false;
+  atomicDo([&](DataList& l) {
+    size_t n = l.data_.size();
+    if (n == 0) return;
+    size_t k = std::min<size_t>(n, size_t(processors()));
+    size_t chunk = (n + k - 1) / k;
+    const std::vector<Value>& src = l.data_;
+    std::vector<std::vector<Value>> kept(k);
+    std::vector<loomkit::asyncutil::Task> tasks;
+    for (size_t c = 0; c < k; ++c) {
+      size_t lo = c * chunk;
+      if (lo >= n) break;
+      size_t hi = std::min(n, lo + chunk);
+      tasks.push_back({govalue::fmt::sprintf("Task-%d", int64_t(c)),
+                       [&, c, lo, hi](std::span<const Value>) {
+                         for (size_t i = lo; i < hi; ++i)
+                           if (!isText(src[i])) kept[c].push_back(src[i]);
+                         return std::vector<Value>{};
+                       },
+                       {}});
+    }
+    loomkit::asyncutil::ParallelProcess(tasks);
+    std::vector<Value> joined;
+    for (auto& part : kept) joined.insert(joined.end(), part.begin(), part.end());
+    l.data_ = std::move(joined);
+    changed = true;
+  });
+  if (changed) updateTimestamp();
+  return self();
+}
+
+DataListRef DataList::ClearNumbers() {
+  atomicDo([&](DataList& l) {
+    std::vector<Value> kept;
+    for (const Value& v : l.data_)
+      if (!internal::isBuiltinNumber(v)) kept.push_back(v);
+    l.data_ = std::move(kept);
+  });
+  updateTimestamp();
+  return self();
+}
+
+DataListRef DataList::ClearNaNs() {
+  atomicDo([&](DataList& l) { std::erase_if(l.data_, [](const Value& v) { return isNaN64(v); }); });
+  updateTimestamp();
+  return self();
+}
+
+DataListRef DataList::ClearNils() {
+  atomicDo([&](DataList& l) { std::erase_if(l.data_, [](const Value& v) { return v.isNil(); }); });
+  updateTimestamp();
+  return self();
+}
+
+DataListRef DataList::ClearNilsAndNaNs() {
+  ClearNaNs();
+  return ClearNils();
+}
+
+bool DataList::IsEqualTo(DataList* other) {
+  if (!other) return false;
+  std::vector<Value> theirs = snapshotOf(other);
+  bool eq = false;
+  atomicDo([&](DataList& l) {
+    if (l.data_.size() != theirs.size()) return;
+    for (size_t i = 0; i < theirs.size(); ++i)
+      if (!internal::valuesEqual(l.data_[i], theirs[i])) return;
+    eq = true;
+  });
+  return eq;
+}
+
+bool DataList::IsTheSameAs(DataList* other) {
+  if (!other) {
+    atomicDo([&](DataList& l) { l.warn("IsTheSameAs", "Another DataList is nil, returning false"); });
+    return false;
+  }
+  if (other == this) return true;
+  std::vector<Value> theirs;
+  std::string theirName;
+  int64_t theirCreated = 0;
+  other->atomicDo([&](DataList& o) {
+    theirs = o.data_;
+    theirName = o.name_;
+    theirCreated = o.creationTimestamp_;
+  });
+  int64_t theirModified = other->GetLastModifiedTimestamp();
+  bool same = false;
+  atomicDo([&](DataList& l) {
+    if (l.data_.size() != theirs.size() || l.name_ != theirName || l.creationTimestamp_ != theirCreated ||
+        l.GetLastModifiedTimestamp() != theirModified)
+      return;
+    for (size_t i = 0; i < theirs.size(); ++i)
+      if (!internal::valuesEqual(l.data_[i], theirs[i])) return;
+    same = true;
+  });
+  return same;
+}
+
+DataListRef DataList::ParseNumbers() {
+  atomicDo([&](DataList& l) {
+    for (Value& v : l.data_) {
+      try {
+        v = Value::Float64(loomkit::conv::ParseF64(v));
+      } catch (const govalue::GoPanic& p) {
+        l.warnf("ParseNumbers", "Failed to parse %v to float64: %v, the element left unchanged", v, panicText(p));
+      }
+    }
+  });
+  updateTimestamp();
+  return self();
+}
+
+DataListRef DataList::ParseStrings() {
+  atomicDo([&](DataList& l) {
+    for (Value& v : l.data_) {
+      if (isText(v)) continue;
+      try {
+        v = Value::String(govalue::fmt::toString(v));
+      } catch (const govalue::GoPanic& p) {
+        l.warnf("ParseStrings", "Failed to convert %v to string: %v, the element left unchanged", v, panicText(p));
+      }
+    }
+  });
+  updateTimestamp();
+  return self();
+}
+
+std::vector<double> DataList::ToF64Slice() {
+  std::vector<double> out;
+  atomicDo([&](DataList& l) {
+    if (l.data_.empty()) {
+      l.warn("ToF64Slice", "DataList is empty, returning nil");
+      return;
+    }
+    out.resize(l.data_.size());
+    auto& conv = moxela::ToFloat64();
+    for (size_t i = 0; i < l.data_.size(); ++i) out[i] = conv(l.data_[i]);
+  });
+  return out;
+}
+
+std::vector<std::string> DataList::ToStringSlice() {
+  std::vector<std::string> out;
+  atomicDo([&](DataList& l) {
+    if (l.data_.empty()) {
+      l.warn("ToStringSlice", "DataList is empty, returning nil");
+      return;
+    }
+    out.reserve(l.data_.size());
+    for (const Value& v : l.data_) out.push_back(isText(v) ? std::string(v.str()) : govalue::fmt::toString(v));
+  });
+  return out;
+}
+
+}  // namespace moxela
