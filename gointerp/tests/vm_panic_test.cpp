@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gointerp/tests/vm_harness.h"
+#include "govalue/methods.h"
 #include "gointerp/vm/channel.h"
 
 namespace gointerp::vm::testing {
@@ -231,6 +232,59 @@ TEST(VmPanic, RecoverOutsideDeferredCallReturnsNilAndPanicsChainWhenReplaced) {
   RunOutcome r = vm.run(b.finish(0));
   ASSERT_TRUE(r.panicked);
   EXPECT_EQ(r.panicText.substr(0, r.panicText.find("\n\n")), "panic: first\n\tpanic: second");
+}
+
+// func f(call func()) (r any) { defer func() { r = recover() }(); call(); return nil }
+// where call is native code: it either panics itself or calls a script closure that panics.
+TEST(VmPanic, PanicsCrossNativeCodeBothWays) {
+  FunctionBuilder d("main.f.func1", sig({}, {}));
+  uint16_t cell = d.newReg(RK::Ref), v = d.newReg(RK::Iface);
+  d.emit(Op::Upval, cell, 0);
+  d.emit(Op::Recover, v);
+  d.emit(Op::StoreI, cell, v);
+  d.emit(Op::Ret, 0, 0);
+  d.setCaptures({Proto::Capture{1, true}});
+  auto deferred = d.finish(0);
+
+  const Type* thunkSig = sig({}, {});
+  FunctionBuilder b("main.f", sig({thunkSig}, {Any()}));
+  RK ps[] = {RK::Ref};
+  b.setParams(ps);
+  uint16_t r = b.newReg(RK::Ref), fn = b.newReg(RK::Ref), w = b.newWindow(1);
+  b.emit(Op::NewCell, r, b.type(Any()));
+  b.emitBx(Op::Closure, fn, b.child(deferred));
+  b.emit(Op::Defer, w, fn);
+  b.emit(Op::CallV, w, 0);
+  b.markRecoverPoint();
+  b.emit(Op::RunDefers);
+  b.emit(Op::Clear, w);
+  b.emit(Op::LoadI, w, r);
+  b.emit(Op::Ret, w, 1);
+  auto f = b.finish(1);
+
+  // A script closure that panics with "inner".
+  FunctionBuilder pb("main.boom", thunkSig);
+  uint16_t s = pb.newReg(RK::Ref), i = pb.newReg(RK::Iface);
+  pb.emitBx(Op::LoadKRef, s, pb.constString("inner"));
+  pb.emit(Op::ToIface, i, s, pb.type(Str()));
+  pb.emit(Op::Panic, i);
+  Vm vm;
+  govalue::Ref<Closure> boom = vm.closure(pb.finish(0));
+
+  auto native = [](std::function<void()> body) {
+    return Value::ofObject(sig({}, {}), new govalue::NativeFunc(sig({}, {}), [body](std::span<const Value>) {
+      body();
+      return std::vector<Value>{};
+    }));
+  };
+  Value direct = native([] { throw govalue::GoPanic(Value::String("from C++")); });
+  Value through = native([&] { boom->call({}); });
+  RunOutcome r1 = vm.run(f, {direct});
+  ASSERT_FALSE(r1.panicked) << r1.panicText;
+  EXPECT_EQ(r1.results[0].str(), "from C++");
+  RunOutcome r2 = vm.run(f, {through});
+  ASSERT_FALSE(r2.panicked) << r2.panicText;
+  EXPECT_EQ(r2.results[0].str(), "inner");
 }
 
 }  // namespace

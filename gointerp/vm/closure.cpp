@@ -3,6 +3,7 @@
 
 #include <typeinfo>
 
+#include "govalue/methods.h"
 #include "gointerp/vm/slowpath.h"
 
 namespace gointerp::vm {
@@ -26,11 +27,14 @@ std::vector<Value> Closure::call(std::span<const Value> args) const {
     try {
       return callFunc(*g, *this, args);
     } catch (GoPanic& e) {
-      // The panic leaves this goroutine's bookkeeping: C++ may handle it.
-      if (!e.recorded || g->panics.empty()) throw;
-      Value v = g->panics.back().value;
-      g->panics.pop_back();
-      throw GoPanic(std::move(v));
+      // The panic leaves this goroutine's bookkeeping and travels through C++ as
+      // the library's panic exception; the calling frame turns it back into a panic.
+      Value v = e.value();
+      if (e.recorded && !g->panics.empty()) {
+        v = g->panics.back().value;
+        g->panics.pop_back();
+      }
+      throw govalue::GoPanic(std::move(v));
     }
   }
   // A foreign thread: run as a temporary goroutine.
@@ -52,15 +56,20 @@ std::vector<Value> Closure::call(std::span<const Value> args) const {
   try {
     return callFunc(*tg, *this, args);
   } catch (GoPanic& e) {
-    if (!e.recorded || tg->panics.empty()) throw;
-    Value v = tg->panics.back().value;
-    throw GoPanic(std::move(v));
+    Value v = e.recorded && !tg->panics.empty() ? tg->panics.back().value : e.value();
+    throw govalue::GoPanic(std::move(v));
   }
 }
 
 std::vector<Value> callFunc(Goroutine& g, const govalue::FuncObj& fn, std::span<const Value> args,
                             uint8_t frameFlags) {
-  if (!Closure::is(&fn)) return fn.call(args);
+  if (!Closure::is(&fn)) {
+    try {
+      return fn.call(args);
+    } catch (const govalue::GoPanic& p) {
+      throw GoPanic(p.value());
+    }
+  }
   const auto& c = static_cast<const Closure&>(fn);
   const Proto* p = c.proto();
   const Type* sig = p->signature;
@@ -101,7 +110,12 @@ std::vector<Value> takeArguments(const Type* sig, Reg* window, bool) {
 void callFuncObjOnWindow(Goroutine&, govalue::FuncObj* fn, Reg* window) {
   govalue::Ref<govalue::FuncObj> keep(fn);
   std::vector<Value> args = takeArguments(fn->signature(), window, false);
-  std::vector<Value> results = fn->call(args);
+  std::vector<Value> results;
+  try {
+    results = fn->call(args);
+  } catch (const govalue::GoPanic& p) {
+    throw GoPanic(p.value());
+  }
   auto rts = fn->signature()->results();
   for (size_t i = 0; i < rts.size() && i < results.size(); ++i) {
     window[i] = Reg{};

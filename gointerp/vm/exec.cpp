@@ -3,6 +3,7 @@
 #include <complex>
 #include <cstring>
 
+#include "govalue/methods.h"
 #include "gointerp/vm/channel.h"
 #include "gointerp/vm/closure.h"
 #include "gointerp/vm/errors.h"
@@ -1039,6 +1040,17 @@ void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t 
         throw;
       }
       if (!recovered) throw;
+    } catch (const govalue::GoPanic& p) {
+      // A panic raised by library code in a native call.
+      GoPanic e(p.value());
+      bool recovered = false;
+      try {
+        recovered = handlePanic(g, entryDepth, e);
+      } catch (...) {
+        unwindTo(g, entryDepth);
+        throw;
+      }
+      if (!recovered) throw e;
     } catch (...) {
       unwindTo(g, entryDepth);
       throw;
