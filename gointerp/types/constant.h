@@ -27,7 +27,7 @@ class Constant {
   static Constant Int64(int64_t v);
   static Constant Uint64(uint64_t v);
   static Constant Int(const mpz_class& v);
-  // A float constant; made an Int when `exactInt` and the value is integral.
+  // A float constant (kind Float even when the value is integral).
   static Constant Rat(const mpq_class& v);
   static Constant Float64(double v);  // Unknown for NaN and infinities
   static Constant Complex(const mpq_class& re, const mpq_class& im);
@@ -86,5 +86,9 @@ class Constant {
   explicit Constant(std::shared_ptr<const Rep> r) : rep_(std::move(r)) {}
   std::shared_ptr<const Rep> rep_;
 };
+
+// Nearest float32 / float64 value of v, ties to even; ±Inf when out of range.
+double RoundFloat32(const mpq_class& v);
+double RoundFloat64(const mpq_class& v);
 
 }  // namespace gointerp::types

@@ -243,6 +243,8 @@ class Named final : public Type {
 
   // Runtime descriptor cache (see RuntimeType). Filled once per declaration/instance.
   const govalue::Type* runtime = nullptr;
+  // Instances made of this generic type, so that each set of type arguments has one Named.
+  std::vector<Named*> instances;
 
   bool IsGeneric() const { return !typeParams.empty() && typeArgs.empty(); }
   bool IsInstance() const { return orig != this; }
@@ -301,6 +303,9 @@ bool Implements(Type* t, Interface* iface);
 bool AssignableTo(Type* v, Type* t);
 // Whether a non-constant value of type v is convertible to t.
 bool ConvertibleTo(Type* v, Type* t);
+
+// The instance of generic type orig with these type arguments (created once per distinct list).
+Named* Instantiate(Named* orig, const std::vector<Type*>& targs);
 
 // Runtime type descriptor for a checker type: basic and composite types map to
 // the interned govalue types, named types to one govalue::newNamed per

@@ -1,0 +1,412 @@
+// Declarations: constants, variables, types (incl. generic and alias types), functions and methods.
+#include <algorithm>
+
+#include "gointerp/types/checker.h"
+
+namespace gointerp::types {
+
+void Checker::ConstDecl(Const* obj, syntax::Expr* typ, syntax::Expr* init, bool inherited) {
+  (void)inherited;
+  if (typ != nullptr) {
+    Type* t = TypExpr(typ);
+    if (!IsConstType(t)) {
+      if (UnderBasic(t) == nullptr || UnderBasic(t)->basic != BasicKind::Invalid)
+        Errorf(syntax::NodePos(typ), "invalid constant type " + TS(t));
+      obj->SetType(Typ(BasicKind::Invalid));
+      return;
+    }
+    obj->SetType(t);
+  }
+  Operand x;
+  if (init != nullptr) Expr(x, init);
+  InitConst(obj, x);
+}
+
+void Checker::InitConst(Const* lhs, Operand& x) {
+  if (x.Invalid() || (lhs->type() != nullptr && UnderBasic(lhs->type()) &&
+                      UnderBasic(lhs->type())->basic == BasicKind::Invalid)) {
+    if (lhs->type() == nullptr) lhs->SetType(Typ(BasicKind::Invalid));
+    return;
+  }
+  if (x.mode != Mode::Constant) {
+    Errorf(syntax::NodePos(x.expr), OpString(x) + " is not constant");
+    if (lhs->type() == nullptr) lhs->SetType(Typ(BasicKind::Invalid));
+    return;
+  }
+  if (lhs->type() == nullptr) lhs->SetType(x.type);
+  Assignment(x, lhs->type(), "constant declaration");
+  if (x.Invalid()) return;
+  lhs->val = x.val;
+}
+
+void Checker::InitVar(Var* lhs, Operand& x, std::string_view context) {
+  if (x.Invalid() || (lhs->type() != nullptr && UnderBasic(lhs->type()) &&
+                      UnderBasic(lhs->type())->basic == BasicKind::Invalid)) {
+    if (lhs->type() == nullptr) lhs->SetType(Typ(BasicKind::Invalid));
+    x.mode = Mode::Invalid;
+    return;
+  }
+  if (lhs->type() == nullptr) {
+    Type* typ = x.type;
+    if (IsUntyped(typ)) {
+      if (static_cast<Basic*>(typ)->basic == BasicKind::UntypedNil) {
+        Errorf(syntax::NodePos(x.expr), "use of untyped nil in " + std::string(context));
+        lhs->SetType(Typ(BasicKind::Invalid));
+        x.mode = Mode::Invalid;
+        return;
+      }
+      typ = Default(typ);
+    }
+    lhs->SetType(typ);
+  }
+  Assignment(x, lhs->type(), context);
+}
+
+void Checker::VarDecl(Var* obj, std::vector<Var*>& lhs, syntax::Expr* typ, syntax::Expr* init) {
+  if (typ != nullptr) {
+    obj->SetType(VarType(typ));
+    for (Var* v : lhs) v->SetType(obj->type());
+  }
+  if (init == nullptr) {
+    if (typ == nullptr) obj->SetType(Typ(BasicKind::Invalid));
+    return;
+  }
+  if (lhs.size() <= 1) {
+    Operand x;
+    Expr(x, init, obj->type());
+    InitVar(obj, x, "variable declaration");
+    return;
+  }
+  syntax::Expr* rhs[] = {init};
+  InitVars(lhs, rhs, syntax::kNoPos);
+  // The other variables of the declaration are done too, and share its dependencies.
+  for (Var* v : lhs) {
+    color[v] = 2;
+    if (auto it = objMap.find(v); it != objMap.end() && env.decl != nullptr && it->second.get() != env.decl)
+      it->second->deps = env.decl->deps;
+  }
+}
+
+namespace {
+// Follows named types to the first non-named type; null while a named type in the chain is unresolved.
+Type* ResolveUnder(Type* t) {
+  for (int i = 0; i < 100 && t != nullptr; i++) {
+    auto* n = As<Named>(t);
+    if (n == nullptr) return t;
+    t = n->underlying;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void Checker::TypeDecl(TypeName* obj, syntax::TypeSpec* spec) {
+  if (syntax::IsValid(spec->assign)) {
+    obj->isAlias = true;
+    if (spec->type_params != nullptr && !spec->type_params->list.empty()) {
+      Errorf(spec->type_params->opening, "generic type cannot be alias");
+    }
+    Type* rhs = TypExpr(spec->type);
+    obj->SetType(rhs);
+    return;
+  }
+  auto* named = heap.New<Named>(obj);
+  obj->SetType(named);
+  if (spec->type_params != nullptr && !spec->type_params->list.empty()) {
+    Scope* tscope = heap.New<Scope>(env.scope, "type parameters of " + obj->name());
+    RecordScope(spec, tscope);
+    Scope* saved = env.scope;
+    env.scope = tscope;
+    named->typeParams = CollectTypeParams(spec->type_params, tscope);
+    Type* rhs = DefinedType(spec->type, named);
+    env.scope = saved;
+    Type* u = ResolveUnder(rhs);
+    if (IsTypeParam(rhs)) {
+      Errorf(syntax::NodePos(spec->type), "cannot use a type parameter as RHS in type declaration");
+      u = Typ(BasicKind::Invalid);
+    }
+    named->underlying = u != nullptr ? u : Typ(BasicKind::Invalid);
+  } else {
+    Type* rhs = DefinedType(spec->type, named);
+    Type* u = ResolveUnder(rhs);
+    if (u == nullptr) {
+      Errorf(obj->pos().pos, "invalid recursive type " + obj->name());
+      u = Typ(BasicKind::Invalid);
+    }
+    named->underlying = u;
+  }
+  if (auto* iface = As<Interface>(named->underlying)) {
+    Later([iface] { iface->typeSet(); });
+  }
+  ValidType(named, obj->pos().pos);
+  CollectMethods(obj);
+}
+
+void Checker::ValidType(Named* start, Pos pos) {
+  // Looks for start inside its own underlying type without an indirection.
+  std::vector<Named*> path;
+  std::function<bool(Type*)> visit = [&](Type* t) -> bool {
+    if (t == nullptr) return false;
+    switch (t->kind()) {
+      case TypeKind::Array: return visit(static_cast<Array*>(t)->elem);
+      case TypeKind::Struct:
+        for (Var* f : static_cast<Struct*>(t)->fields)
+          if (visit(f->type())) return true;
+        return false;
+      case TypeKind::Named: {
+        auto* n = static_cast<Named*>(t);
+        if (n == start) return true;
+        if (n->obj == nullptr || n->obj->pkg() != pkg) return false;
+        for (Named* p : path)
+          if (p == n) return false;
+        path.push_back(n);
+        Type* u = n->underlying;
+        bool r = u != nullptr && visit(n->IsInstance() ? u : u);
+        path.pop_back();
+        return r;
+      }
+      default: return false;
+    }
+  };
+  if (visit(start->underlying)) {
+    if (path.empty()) Errorf(pos, "invalid recursive type: " + start->obj->name() + " refers to itself");
+    else Errorf(pos, "invalid recursive type " + start->obj->name());
+    start->underlying = Typ(BasicKind::Invalid);
+  }
+}
+
+void Checker::CollectMethods(TypeName* obj) {
+  auto it = methodsOf.find(obj);
+  if (it == methodsOf.end()) return;
+  auto* named = As<Named>(obj->type());
+  if (named == nullptr) return;
+  std::vector<Func*> list = it->second;
+  methodsOf.erase(it);
+  auto* st = As<Struct>(named->underlying);
+  for (Func* m : list) {
+    if (m->name() == "_") continue;
+    bool dup = false;
+    for (Func* e : named->methods) {
+      if (e->name() == m->name()) {
+        auto saved = env.file;
+        env.file = m->pos().file;
+        Errorf(m->pos().pos, "method " + obj->name() + "." + m->name() + " already declared at " +
+                                 e->pos().Position().String());
+        env.file = saved;
+        dup = true;
+        break;
+      }
+    }
+    if (dup) continue;
+    if (st != nullptr) {
+      bool clash = false;
+      for (Var* f : st->fields)
+        if (f->name() == m->name()) clash = true;
+      if (clash) {
+        auto saved = env.file;
+        env.file = m->pos().file;
+        Errorf(m->pos().pos, "field and method with the same name " + m->name());
+        env.file = saved;
+        continue;
+      }
+    }
+    named->methods.push_back(m);
+  }
+  for (Func* m : named->methods) ObjDecl(m);
+}
+
+void Checker::FuncDecl(Func* obj, DeclInfo* d) {
+  syntax::FuncDecl* fd = d->fdecl;
+  Scope* scope = heap.New<Scope>(d->fileScope, "function " + obj->name(), true);
+  RecordScope(fd->type, scope);
+  Scope* saved = env.scope;
+  env.scope = scope;
+  Var* recv = nullptr;
+  std::vector<TypeParam*> recvTParams;
+  if (fd->recv != nullptr) {
+    if (fd->recv->list.empty()) {
+      Errorf(fd->recv->opening, "method has no receiver");
+    } else {
+      if (fd->recv->list.size() > 1 || fd->recv->list[0]->names.size() > 1)
+        Errorf(syntax::NodePos(fd->recv->list.size() > 1 ? fd->recv->list[1] : fd->recv->list[0]), "method has multiple receivers");
+      syntax::Field* f = fd->recv->list[0];
+      syntax::Expr* rt = syntax::Unparen(f->type);
+      bool ptr = false;
+      if (auto* s = syntax::As<syntax::StarExpr>(rt)) {
+        ptr = true;
+        rt = syntax::Unparen(s->x);
+      }
+      std::vector<syntax::Expr*> targs;
+      syntax::Expr* base = rt;
+      if (auto* ix = syntax::As<syntax::IndexExpr>(rt)) {
+        base = ix->x;
+        targs.push_back(ix->index);
+      } else if (auto* il = syntax::As<syntax::IndexListExpr>(rt)) {
+        base = il->x;
+        for (syntax::Expr* e : il->indices) targs.push_back(e);
+      }
+      Type* recvType = Typ(BasicKind::Invalid);
+      Named* baseNamed = nullptr;
+      auto* baseId = syntax::As<syntax::Ident>(syntax::Unparen(base));
+      if (baseId != nullptr) {
+        Object* bo = d->fileScope->LookupParent(baseId->name);
+        if (bo == nullptr) {
+          Errorf(baseId->name_pos, "undefined: " + std::string(baseId->name));
+        } else if (auto* tn = As<TypeName>(bo)) {
+          ObjDecl(tn);
+          RecordUse(baseId, tn);
+          Type* bt = tn->type();
+          baseNamed = As<Named>(bt);
+          if (bt == nullptr || (UnderBasic(bt) && UnderBasic(bt)->basic == BasicKind::Invalid)) {
+            baseNamed = nullptr;
+          } else if (tn->pkg() != pkg || baseNamed == nullptr) {
+            if (baseNamed == nullptr && As<Basic>(bt) != nullptr)
+              Errorf(baseId->name_pos, "cannot define new methods on non-local type " + TS(bt));
+            else if (tn->pkg() != pkg)
+              Errorf(baseId->name_pos, "cannot define new methods on non-local type " + TS(bt));
+            else
+              Errorf(baseId->name_pos, "invalid receiver type " + TS(bt));
+            baseNamed = nullptr;
+          } else if (IsInterface(baseNamed) || As<Pointer>(baseNamed->underlying) != nullptr) {
+            Errorf(baseId->name_pos, "invalid receiver type " + TS(bt) +
+                                         (IsInterface(baseNamed) ? " (pointer or interface type)" : " (pointer or interface type)"));
+            baseNamed = nullptr;
+          }
+        } else {
+          Errorf(baseId->name_pos, std::string(baseId->name) + " is not a type");
+        }
+      } else {
+        Errorf(syntax::NodePos(base), "invalid receiver type " + ExprStr(base));
+      }
+      if (baseNamed != nullptr) {
+        if (baseNamed->IsGeneric()) {
+          if (targs.size() != baseNamed->typeParams.size()) {
+            if (targs.empty())
+              Errorf(syntax::NodePos(base), "cannot use generic type " + TS(baseNamed) + " without instantiation");
+            else
+              Errorf(syntax::NodePos(base), "got " + std::to_string(targs.size()) + " type parameters, but receiver base type declares " +
+                                                std::to_string(baseNamed->typeParams.size()));
+          } else {
+            for (size_t i = 0; i < targs.size(); i++) {
+              auto* id = syntax::As<syntax::Ident>(targs[i]);
+              std::string nm = id ? std::string(id->name) : "_";
+              auto* tn = heap.New<TypeName>(DeclPos{env.file, syntax::NodePos(targs[i])}, pkg, nm, nullptr);
+              auto* tp = heap.New<TypeParam>(tn, int(i), nullptr);
+              static uint32_t nextId = 1 << 20;
+              tp->id = nextId++;
+              tn->SetType(tp);
+              recvTParams.push_back(tp);
+              if (id != nullptr) Declare(scope, id, tn);
+            }
+            std::vector<Type*> asTypes(recvTParams.begin(), recvTParams.end());
+            for (size_t i = 0; i < recvTParams.size(); i++)
+              recvTParams[i]->constraint = Subst(baseNamed->typeParams[i]->constraint, baseNamed->typeParams, asTypes);
+            recvType = InstantiateNamed(baseNamed, asTypes, syntax::kNoPos);
+          }
+        } else {
+          if (!targs.empty()) Errorf(syntax::NodePos(base), TS(baseNamed) + " is not a generic type");
+          else recvType = baseNamed;
+        }
+        if (ptr && recvType != Typ(BasicKind::Invalid)) recvType = heap.New<Pointer>(recvType);
+      }
+      std::string rname = f->names.empty() ? "" : std::string(f->names[0]->name);
+      recv = heap.New<Var>(DeclPos{env.file, f->names.empty() ? syntax::NodePos(f->type) : f->names[0]->name_pos}, pkg,
+                           rname, recvType);
+      recv->isParam = true;
+      recv->used = true;
+      if (!f->names.empty()) Declare(scope, f->names[0], recv);
+      else RecordImplicit(f, recv);
+      obj->hasPtrRecv = ptr;
+      // Record the receiver type expression.
+      RecordTypeAndValue(f->type, Mode::TypeExpr, recvType, {});
+    }
+  }
+  Signature* sig = FuncType(recv, fd->recv, fd->type, scope);
+  sig->recvTypeParams = recvTParams;
+  obj->SetType(sig);
+  env.scope = saved;
+  if (fd->body == nullptr) {
+    return;
+  }
+  if (conf.ignoreFuncBodies) return;
+  Later([this, d, obj, sig, scope, body = fd->body] {
+    Env savedEnv = env;
+    env = Env{};
+    env.decl = d;
+    env.file = d->file;
+    FuncBody(d, obj->name(), sig, body, scope, 1);
+    env = savedEnv;
+  });
+}
+
+void Checker::DeclStmt(syntax::GenDecl* gd) {
+  if (gd->tok == Token::Const) {
+    syntax::ValueSpec* last = nullptr;
+    int64_t iota = 0;
+    for (syntax::Spec* sp : gd->specs) {
+      auto* s = syntax::As<syntax::ValueSpec>(sp);
+      if (s == nullptr) continue;
+      bool inherited = false;
+      if (s->type != nullptr || !s->values.empty()) last = s;
+      else inherited = last != nullptr;
+      syntax::ValueSpec* src = last != nullptr ? last : s;
+      std::vector<Const*> consts;
+      Constant savedIota = env.iota;
+      env.iota = Constant::Int64(iota);
+      for (size_t i = 0; i < s->names.size(); i++) {
+        syntax::Ident* id = s->names[i];
+        auto* obj = heap.New<Const>(DeclPos{env.file, id->name_pos}, pkg, std::string(id->name), nullptr, Constant());
+        consts.push_back(obj);
+        syntax::Expr* init = i < src->values.size() ? src->values[i] : nullptr;
+        ConstDecl(obj, src->type, init, inherited);
+      }
+      env.iota = savedIota;
+      size_t l = s->names.size(), r = src->values.size();
+      if (l < r) Errorf(syntax::NodePos(src->values[l]), "extra init expr");
+      else if (l > r && (!inherited || r > 0)) Errorf(s->names[r]->name_pos, "missing init expr for " + std::string(s->names[r]->name));
+      for (size_t i = 0; i < consts.size(); i++) Declare(env.scope, s->names[i], consts[i]);
+      iota++;
+    }
+  } else if (gd->tok == Token::Var) {
+    for (syntax::Spec* sp : gd->specs) {
+      auto* s = syntax::As<syntax::ValueSpec>(sp);
+      if (s == nullptr) continue;
+      std::vector<Var*> lhs;
+      for (syntax::Ident* id : s->names) {
+        auto* v = heap.New<Var>(DeclPos{env.file, id->name_pos}, pkg, std::string(id->name), nullptr);
+        varLevel[v] = env.funcLevel;
+        lhs.push_back(v);
+      }
+      if (s->values.size() == 1 && lhs.size() > 1) {
+        VarDecl(lhs[0], lhs, s->type, s->values[0]);
+      } else if (s->values.empty() || s->values.size() == lhs.size()) {
+        for (size_t i = 0; i < lhs.size(); i++) {
+          std::vector<Var*> one;
+          VarDecl(lhs[i], one, s->type, i < s->values.size() ? s->values[i] : nullptr);
+        }
+      } else {
+        if (s->type != nullptr) {
+          Type* t = VarType(s->type);
+          for (Var* v : lhs) v->SetType(t);
+        }
+        InitVars(lhs, s->values, syntax::kNoPos);
+      }
+      if (s->type == nullptr && s->values.empty()) Errorf(s->names[0]->name_pos, "missing type or init expr");
+      for (size_t i = 0; i < lhs.size(); i++) Declare(env.scope, s->names[i], lhs[i]);
+    }
+  } else if (gd->tok == Token::Type) {
+    for (syntax::Spec* sp : gd->specs) {
+      auto* s = syntax::As<syntax::TypeSpec>(sp);
+      if (s == nullptr) continue;
+      auto* obj = heap.New<TypeName>(DeclPos{env.file, s->name->name_pos}, pkg, std::string(s->name->name), nullptr);
+      Declare(env.scope, s->name, obj);
+      if (!syntax::IsValid(s->assign) && s->type_params != nullptr && !s->type_params->list.empty()) {
+        Errorf(s->name->name_pos, "generic type cannot be declared inside a function");
+      }
+      TypeDecl(obj, s);
+    }
+  } else if (gd->tok == Token::Import) {
+    Errorf(gd->tok_pos, "imports must appear before other declarations");
+  }
+}
+
+}  // namespace gointerp::types

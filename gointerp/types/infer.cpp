@@ -1,0 +1,635 @@
+// Generics: substitution, instantiation of types and signatures, core types and type argument inference.
+#include <algorithm>
+#include <map>
+
+#include "gointerp/types/checker.h"
+
+namespace gointerp::types {
+
+void ResolveInstanceUnderlying(Named* n);
+
+// ---- substitution ----
+
+namespace {
+
+class Substituter {
+ public:
+  Substituter(Heap& heap, std::span<TypeParam* const> tparams, std::span<Type* const> targs)
+      : heap_(heap), tparams_(tparams), targs_(targs) {}
+
+  Type* Do(Type* t) {
+    if (t == nullptr) return nullptr;
+    switch (t->kind()) {
+      case TypeKind::Basic: return t;
+      case TypeKind::TypeParam: {
+        for (size_t i = 0; i < tparams_.size() && i < targs_.size(); i++)
+          if (tparams_[i] == t) return targs_[i] != nullptr ? targs_[i] : t;
+        return t;
+      }
+      case TypeKind::Pointer: {
+        auto* p = static_cast<Pointer*>(t);
+        Type* e = Do(p->elem);
+        return e == p->elem ? t : heap_.New<Pointer>(e);
+      }
+      case TypeKind::Slice: {
+        auto* s = static_cast<Slice*>(t);
+        Type* e = Do(s->elem);
+        return e == s->elem ? t : heap_.New<Slice>(e);
+      }
+      case TypeKind::Array: {
+        auto* a = static_cast<Array*>(t);
+        Type* e = Do(a->elem);
+        return e == a->elem ? t : heap_.New<Array>(a->len, e);
+      }
+      case TypeKind::Map: {
+        auto* m = static_cast<Map*>(t);
+        Type* k = Do(m->key);
+        Type* e = Do(m->elem);
+        return k == m->key && e == m->elem ? t : heap_.New<Map>(k, e);
+      }
+      case TypeKind::Chan: {
+        auto* c = static_cast<Chan*>(t);
+        Type* e = Do(c->elem);
+        return e == c->elem ? t : heap_.New<Chan>(c->dir, e);
+      }
+      case TypeKind::Struct: {
+        auto* s = static_cast<Struct*>(t);
+        bool changed = false;
+        std::vector<Var*> fields;
+        for (Var* f : s->fields) {
+          Type* ft = Do(f->type());
+          if (ft != f->type()) {
+            changed = true;
+            auto* nf = heap_.New<Var>(f->pos(), f->pkg(), f->name(), ft);
+            nf->isField = true;
+            nf->embedded = f->embedded;
+            nf->origin = f->origin;
+            fields.push_back(nf);
+          } else {
+            fields.push_back(f);
+          }
+        }
+        return changed ? heap_.New<Struct>(std::move(fields), s->tags) : t;
+      }
+      case TypeKind::Tuple: return DoTuple(static_cast<Tuple*>(t));
+      case TypeKind::Signature: {
+        auto* s = static_cast<Signature*>(t);
+        Tuple* p = DoTuple(s->params);
+        Tuple* r = DoTuple(s->results);
+        if (p == s->params && r == s->results) return t;
+        auto* ns = heap_.New<Signature>(s->recv, p, r, s->variadic);
+        ns->typeParams = s->typeParams;
+        return ns;
+      }
+      case TypeKind::Union: {
+        auto* u = static_cast<Union*>(t);
+        bool changed = false;
+        std::vector<Term> terms;
+        for (const Term& term : u->terms) {
+          Type* nt = Do(term.type);
+          if (nt != term.type) changed = true;
+          terms.push_back(Term{term.tilde, nt});
+        }
+        return changed ? heap_.New<Union>(std::move(terms)) : t;
+      }
+      case TypeKind::Interface: {
+        auto* it = static_cast<Interface*>(t);
+        auto memo = done_.find(t);
+        if (memo != done_.end()) return memo->second;
+        bool changed = false;
+        std::vector<Func*> methods;
+        std::vector<Type*> embeddeds;
+        auto* ni = heap_.New<Interface>(std::vector<Func*>{}, std::vector<Type*>{});
+        done_[t] = ni;
+        for (Func* m : it->methods) {
+          Type* sig = Do(m->type());
+          if (sig != m->type()) {
+            changed = true;
+            auto* nm = heap_.New<Func>(m->pos(), m->pkg(), m->name(), static_cast<Signature*>(sig));
+            nm->ifaceRecv = m->ifaceRecv;
+            nm->origin = m->origin;
+            methods.push_back(nm);
+          } else {
+            methods.push_back(m);
+          }
+        }
+        for (Type* e : it->embeddeds) {
+          Type* ne = Do(e);
+          if (ne != e) changed = true;
+          embeddeds.push_back(ne);
+        }
+        if (!changed) {
+          done_[t] = t;
+          return t;
+        }
+        ni->methods = std::move(methods);
+        ni->embeddeds = std::move(embeddeds);
+        ni->implicit = it->implicit;
+        ni->isComparable = it->isComparable;
+        return ni;
+      }
+      case TypeKind::Named: {
+        auto* n = static_cast<Named*>(t);
+        if (n->typeArgs.empty()) return t;
+        bool changed = false;
+        std::vector<Type*> args;
+        for (Type* a : n->typeArgs) {
+          Type* na = Do(a);
+          if (na != a) changed = true;
+          args.push_back(na);
+        }
+        return changed ? Instantiate(n->orig, args) : t;
+      }
+    }
+    return t;
+  }
+
+  Tuple* DoTuple(Tuple* t) {
+    if (t == nullptr) return nullptr;
+    bool changed = false;
+    std::vector<Var*> vars;
+    for (Var* v : t->vars) {
+      Type* nt = Do(v->type());
+      if (nt != v->type()) {
+        changed = true;
+        auto* nv = heap_.New<Var>(v->pos(), v->pkg(), v->name(), nt);
+        nv->isParam = v->isParam;
+        nv->origin = v->origin;
+        vars.push_back(nv);
+      } else {
+        vars.push_back(v);
+      }
+    }
+    return changed ? heap_.New<Tuple>(std::move(vars)) : t;
+  }
+
+ private:
+  Heap& heap_;
+  std::span<TypeParam* const> tparams_;
+  std::span<Type* const> targs_;
+  std::map<Type*, Type*> done_;
+};
+
+Heap& HeapOf(Named* n) {
+  static Heap fallback;
+  if (n->obj != nullptr && n->obj->pkg() != nullptr) return n->obj->pkg()->heap();
+  return fallback;
+}
+
+}  // namespace
+
+Type* Subst(Heap& heap, Type* t, std::span<TypeParam* const> tparams, std::span<Type* const> targs) {
+  if (tparams.empty()) return t;
+  Substituter s(heap, tparams, targs);
+  return s.Do(t);
+}
+
+Type* Checker::Subst(Type* t, std::span<TypeParam* const> tparams, std::span<Type* const> targs) {
+  return types::Subst(heap, t, tparams, targs);
+}
+
+Named* Instantiate(Named* orig, const std::vector<Type*>& targs) {
+  orig = orig->orig;
+  for (Named* inst : orig->instances) {
+    bool same = inst->typeArgs.size() == targs.size();
+    for (size_t i = 0; same && i < targs.size(); i++) same = Identical(inst->typeArgs[i], targs[i]);
+    if (same) return inst;
+  }
+  Heap& heap = HeapOf(orig);
+  auto* inst = heap.New<Named>(orig->obj);
+  inst->orig = orig;
+  inst->typeArgs = targs;
+  orig->instances.push_back(inst);
+  if (orig->underlying != nullptr) ResolveInstanceUnderlying(inst);
+  return inst;
+}
+
+void ResolveInstanceUnderlying(Named* n) {
+  Named* orig = n->orig;
+  if (orig->underlying == nullptr) return;
+  n->underlying = Subst(HeapOf(orig), orig->underlying, orig->typeParams, n->typeArgs);
+}
+
+Func* Named::Method(size_t i) {
+  if (orig == this) return methods[i];
+  if (instMethods_.size() != orig->methods.size()) instMethods_.assign(orig->methods.size(), nullptr);
+  if (instMethods_[i] != nullptr) return instMethods_[i];
+  Func* m = orig->methods[i];
+  Signature* sig = m->sig();
+  if (sig == nullptr) return m;  // not yet declared; callers declare it first
+  const std::vector<TypeParam*>& tps = !sig->recvTypeParams.empty() ? sig->recvTypeParams : orig->typeParams;
+  Heap& heap = HeapOf(orig);
+  auto* nsig = static_cast<Signature*>(Subst(heap, sig, tps, typeArgs));
+  if (nsig == sig) nsig = heap.New<Signature>(sig->recv, sig->params, sig->results, sig->variadic);
+  else nsig = heap.New<Signature>(nsig->recv, nsig->params, nsig->results, nsig->variadic);
+  Type* recvType = m->hasPtrRecv ? static_cast<Type*>(heap.New<Pointer>(this)) : this;
+  nsig->recv = heap.New<Var>(sig->recv ? sig->recv->pos() : DeclPos{}, m->pkg(), sig->recv ? sig->recv->name() : "",
+                             recvType);
+  auto* f = heap.New<Func>(m->pos(), m->pkg(), m->name(), nsig);
+  f->hasPtrRecv = m->hasPtrRecv;
+  f->decl = m->decl;
+  f->origin = m;
+  f->nativeKey = m->nativeKey;
+  instMethods_[i] = f;
+  return f;
+}
+
+Signature* Checker::InstantiateSignature(Signature* sig, std::vector<Type*> targs, Pos pos, bool verify) {
+  auto* inst = static_cast<Signature*>(Subst(sig, sig->typeParams, targs));
+  if (inst == sig) inst = heap.New<Signature>(sig->recv, sig->params, sig->results, sig->variadic);
+  else inst = heap.New<Signature>(inst->recv, inst->params, inst->results, inst->variadic);
+  inst->typeParams.clear();
+  if (verify) {
+    std::vector<TypeParam*> tps = sig->typeParams;
+    Later([this, tps, targs, pos, file = env.file] {
+      std::string cause;
+      int failed = -1;
+      if (!VerifyTypeArgs(tps, targs, pos, &cause, &failed)) {
+        auto saved = env.file;
+        env.file = file;
+        SoftErrorf(pos, cause);
+        env.file = saved;
+      }
+    });
+  }
+  return inst;
+}
+
+// ---- core types ----
+
+Type* Checker::CoreType(Type* t) {
+  if (t == nullptr) return nullptr;
+  auto* tp = As<TypeParam>(t);
+  if (tp == nullptr) {
+    if (auto* iface = UnderAs<Interface>(t)) {
+      const TypeSet& ts = iface->typeSet();
+      if (ts.allTypes) return iface;
+      // An interface with type terms as a value type: no core type unless a single one.
+    }
+    return t->Underlying();
+  }
+  const TypeSet& ts = tp->Iface()->typeSet();
+  if (ts.allTypes || ts.terms.empty()) return nullptr;
+  Type* su = nullptr;
+  for (const Term& term : ts.terms) {
+    Type* u = term.type->Underlying();
+    if (su == nullptr) {
+      su = u;
+      continue;
+    }
+    if (auto* a = As<Chan>(su)) {
+      if (auto* b = As<Chan>(u); b != nullptr && Identical(a->elem, b->elem)) {
+        if (a->dir == ChanDir::SendRecv) su = b;
+        else if (b->dir != ChanDir::SendRecv && b->dir != a->dir) return nullptr;
+        continue;
+      }
+    }
+    if (!Identical(su, u)) return nullptr;
+  }
+  return su;
+}
+
+Type* Checker::CoreString(Type* t) {
+  auto* tp = As<TypeParam>(t);
+  if (tp == nullptr) return t->Underlying();
+  const TypeSet& ts = tp->Iface()->typeSet();
+  if (ts.allTypes || ts.terms.empty()) return nullptr;
+  Type* su = nullptr;
+  bool hasString = false;
+  for (const Term& term : ts.terms) {
+    Type* u = term.type->Underlying();
+    if (IsString(u)) {
+      hasString = true;
+      u = heap.New<Slice>(ByteType());
+    }
+    if (su == nullptr) su = u;
+    else if (!Identical(su, u)) return nullptr;
+  }
+  if (hasString) return Typ(BasicKind::String);
+  return su;
+}
+
+// ---- inference ----
+
+namespace {
+
+class Unifier {
+ public:
+  Unifier(std::span<TypeParam* const> tparams, std::vector<Type*>& targs) : tparams_(tparams), targs_(targs) {}
+
+  int IndexOf(Type* t) const {
+    for (size_t i = 0; i < tparams_.size(); i++)
+      if (tparams_[i] == t) return int(i);
+    return -1;
+  }
+
+  // Unifies x (may mention type parameters) with y. inexact allows named vs unnamed by underlying type.
+  bool Unify(Type* x, Type* y, bool inexact, int depth = 0) {
+    if (depth > 64) return false;
+    if (x == y) return true;
+    if (x == nullptr || y == nullptr) return false;
+    int i = IndexOf(x);
+    int j = IndexOf(y);
+    if (i >= 0 && j >= 0) {
+      if (targs_[size_t(i)] == nullptr && targs_[size_t(j)] == nullptr) return true;
+      if (targs_[size_t(i)] == nullptr) {
+        targs_[size_t(i)] = targs_[size_t(j)];
+        return true;
+      }
+      if (targs_[size_t(j)] == nullptr) {
+        targs_[size_t(j)] = targs_[size_t(i)];
+        return true;
+      }
+      return Unify(targs_[size_t(i)], targs_[size_t(j)], inexact, depth + 1);
+    }
+    if (j >= 0 && i < 0) std::swap(x, y), std::swap(i, j);
+    if (i >= 0) {
+      Type*& bound = targs_[size_t(i)];
+      if (bound == nullptr) {
+        bound = y;
+        return true;
+      }
+      if (Identical(bound, y)) return true;
+      if (inexact) {
+        // Prefer a named type over an unnamed one with the same underlying type.
+        if (As<Named>(bound) == nullptr && As<Named>(y) != nullptr && Identical(bound, y->Underlying())) {
+          bound = y;
+          return true;
+        }
+        if (As<Named>(y) == nullptr && As<Named>(bound) != nullptr && Identical(bound->Underlying(), y)) return true;
+        if (IsInterface(bound) || IsInterface(y)) return false;
+        return Unify(bound->Underlying(), y->Underlying(), false, depth + 1) && Identical(bound->Underlying(), y->Underlying());
+      }
+      return false;
+    }
+    // Neither is a type parameter of the list.
+    if (inexact) {
+      auto* nx = As<Named>(x);
+      auto* ny = As<Named>(y);
+      if ((nx != nullptr) != (ny != nullptr)) {
+        if (nx != nullptr && !IsInterface(x)) x = x->Underlying();
+        else if (ny != nullptr && !IsInterface(y)) y = y->Underlying();
+      }
+    }
+    if (x->kind() != y->kind()) return false;
+    switch (x->kind()) {
+      case TypeKind::Basic: return Identical(x, y);
+      case TypeKind::Pointer:
+        return Unify(static_cast<Pointer*>(x)->elem, static_cast<Pointer*>(y)->elem, false, depth + 1);
+      case TypeKind::Slice: return Unify(static_cast<Slice*>(x)->elem, static_cast<Slice*>(y)->elem, false, depth + 1);
+      case TypeKind::Array:
+        return static_cast<Array*>(x)->len == static_cast<Array*>(y)->len &&
+               Unify(static_cast<Array*>(x)->elem, static_cast<Array*>(y)->elem, false, depth + 1);
+      case TypeKind::Map:
+        return Unify(static_cast<Map*>(x)->key, static_cast<Map*>(y)->key, false, depth + 1) &&
+               Unify(static_cast<Map*>(x)->elem, static_cast<Map*>(y)->elem, false, depth + 1);
+      case TypeKind::Chan: {
+        auto *a = static_cast<Chan*>(x), *b = static_cast<Chan*>(y);
+        if (a->dir != b->dir && !inexact) return false;
+        return Unify(a->elem, b->elem, false, depth + 1);
+      }
+      case TypeKind::Struct: {
+        auto *a = static_cast<Struct*>(x), *b = static_cast<Struct*>(y);
+        if (a->fields.size() != b->fields.size()) return false;
+        for (size_t k = 0; k < a->fields.size(); k++) {
+          if (a->fields[k]->name() != b->fields[k]->name() || a->fields[k]->embedded != b->fields[k]->embedded) return false;
+          if (!Unify(a->fields[k]->type(), b->fields[k]->type(), false, depth + 1)) return false;
+        }
+        return true;
+      }
+      case TypeKind::Tuple: {
+        auto *a = static_cast<Tuple*>(x), *b = static_cast<Tuple*>(y);
+        if (a->vars.size() != b->vars.size()) return false;
+        for (size_t k = 0; k < a->vars.size(); k++)
+          if (!Unify(a->vars[k]->type(), b->vars[k]->type(), false, depth + 1)) return false;
+        return true;
+      }
+      case TypeKind::Signature: {
+        auto *a = static_cast<Signature*>(x), *b = static_cast<Signature*>(y);
+        return a->variadic == b->variadic && Unify(a->params, b->params, false, depth + 1) &&
+               Unify(a->results, b->results, false, depth + 1);
+      }
+      case TypeKind::Interface: {
+        if (Identical(x, y)) return true;
+        auto *a = static_cast<Interface*>(x), *b = static_cast<Interface*>(y);
+        const TypeSet &sa = a->typeSet(), &sb = b->typeSet();
+        if (sa.methods.size() != sb.methods.size()) return false;
+        for (size_t k = 0; k < sa.methods.size(); k++) {
+          if (sa.methods[k]->Id() != sb.methods[k]->Id()) return false;
+          if (!Unify(sa.methods[k]->type(), sb.methods[k]->type(), false, depth + 1)) return false;
+        }
+        return true;
+      }
+      case TypeKind::Named: {
+        auto *a = static_cast<Named*>(x), *b = static_cast<Named*>(y);
+        if (a->orig != b->orig) return false;
+        if (a->typeArgs.size() != b->typeArgs.size()) return false;
+        for (size_t k = 0; k < a->typeArgs.size(); k++)
+          if (!Unify(a->typeArgs[k], b->typeArgs[k], false, depth + 1)) return false;
+        return true;
+      }
+      default: return Identical(x, y);
+    }
+  }
+
+ private:
+  std::span<TypeParam* const> tparams_;
+  std::vector<Type*>& targs_;
+};
+
+// The single term type of a constraint (its core type), with whether it is a ~ term.
+Type* ConstraintCore(TypeParam* tp, bool* tilde) {
+  const TypeSet& ts = tp->Iface()->typeSet();
+  if (ts.allTypes || ts.terms.size() != 1) return nullptr;
+  *tilde = ts.terms[0].tilde;
+  return ts.terms[0].type;
+}
+
+bool Mentions(Type* t, std::span<TypeParam* const> tparams, const std::vector<Type*>& targs) {
+  (void)targs;
+  for (TypeParam* tp : tparams) {
+    std::function<bool(Type*)> rec = [&](Type* x) -> bool {
+      if (x == nullptr) return false;
+      if (x == tp) return true;
+      switch (x->kind()) {
+        case TypeKind::Pointer: return rec(static_cast<Pointer*>(x)->elem);
+        case TypeKind::Slice: return rec(static_cast<Slice*>(x)->elem);
+        case TypeKind::Array: return rec(static_cast<Array*>(x)->elem);
+        case TypeKind::Map: return rec(static_cast<Map*>(x)->key) || rec(static_cast<Map*>(x)->elem);
+        case TypeKind::Chan: return rec(static_cast<Chan*>(x)->elem);
+        case TypeKind::Tuple:
+          for (Var* v : static_cast<Tuple*>(x)->vars)
+            if (rec(v->type())) return true;
+          return false;
+        case TypeKind::Signature:
+          return rec(static_cast<Signature*>(x)->params) || rec(static_cast<Signature*>(x)->results);
+        case TypeKind::Struct:
+          for (Var* v : static_cast<Struct*>(x)->fields)
+            if (rec(v->type())) return true;
+          return false;
+        case TypeKind::Named:
+          for (Type* a : static_cast<Named*>(x)->typeArgs)
+            if (rec(a)) return true;
+          return false;
+        default: return false;
+      }
+    };
+    if (rec(t)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams, std::vector<Type*>& targs, Tuple* params,
+                    std::vector<Operand>& args, bool reportErrors) {
+  size_t n = tparams.size();
+  if (targs.size() > n) return false;
+  targs.resize(n, nullptr);
+  bool complete = true;
+  for (Type* t : targs)
+    if (t == nullptr) complete = false;
+  if (complete) return true;
+  Unifier u(tparams, targs);
+  auto typeParamsString = [&]() {
+    std::string s;
+    for (size_t i = 0; i < n; i++) {
+      if (i > 0) s += (i + 1 == n) ? " and " : ", ";
+      s += tparams[i]->obj->name();
+    }
+    return s;
+  };
+  auto mismatch = [&](Type* par, Operand& arg) {
+    if (!reportErrors) return;
+    bool allFailed = true;
+    for (Type* t : targs)
+      if (t != nullptr) allFailed = false;
+    if (allFailed) {
+      Errorf(syntax::NodePos(arg.expr), "type " + TS(arg.type) + " of " + ExprStr(arg.expr) + " does not match " +
+                                            TS(par) + " (cannot infer " + typeParamsString() + ")");
+      return;
+    }
+    Type* inferred = Subst(par, tparams, targs);
+    if (inferred != par)
+      Errorf(syntax::NodePos(arg.expr), "type " + TS(arg.type) + " of " + ExprStr(arg.expr) +
+                                            " does not match inferred type " + TS(inferred) + " for " + TS(par));
+    else
+      Errorf(syntax::NodePos(arg.expr), "type " + TS(arg.type) + " of " + ExprStr(arg.expr) + " does not match " + TS(par));
+  };
+  // Typed arguments first.
+  std::vector<size_t> untypedArgs;
+  for (size_t i = 0; i < args.size() && i < params->vars.size(); i++) {
+    Operand& a = args[i];
+    if (a.Invalid()) return false;
+    Type* par = params->vars[i]->type();
+    if (!Mentions(par, tparams, targs)) continue;
+    if (IsUntyped(a.type)) {
+      if (IsTypeParam(par)) untypedArgs.push_back(i);
+      continue;
+    }
+    if (!u.Unify(par, a.type, true)) {
+      mismatch(par, a);
+      return false;
+    }
+  }
+  // Core types of constraints.
+  auto coreAdjust = [&]() -> bool {
+    for (int round = 0; round < 4; round++) {
+      bool changed = false;
+      for (size_t i = 0; i < n; i++) {
+        bool tilde = false;
+        Type* core = ConstraintCore(tparams[i], &tilde);
+        if (core == nullptr) continue;
+        if (targs[i] != nullptr) {
+          std::vector<Type*> before = targs;
+          Type* t = tilde ? targs[i]->Underlying() : targs[i];
+          if (IsTypeParam(targs[i])) {
+            // A type parameter argument: use its own core type.
+            Type* c = CoreType(targs[i]);
+            if (c == nullptr) continue;
+            t = c;
+          }
+          if (!u.Unify(core, t, true)) {
+            if (reportErrors)
+              Errorf(pos, TS(targs[i]) + " does not match " + (tilde ? "~" : "") + TS(core));
+            return false;
+          }
+          if (before != targs) changed = true;
+        } else if (!tilde) {
+          Type* s = Subst(core, tparams, targs);
+          if (!Mentions(s, tparams, targs)) {
+            targs[i] = s;
+            changed = true;
+          }
+        } else {
+          Type* s = Subst(core, tparams, targs);
+          if (!Mentions(s, tparams, targs) && !Mentions(core, tparams, targs)) {
+            // ~T alone does not determine the type.
+          } else if (!Mentions(s, tparams, targs)) {
+            targs[i] = s;
+            changed = true;
+          }
+        }
+      }
+      if (!changed) break;
+    }
+    return true;
+  };
+  if (!coreAdjust()) return false;
+  // Untyped constant arguments for still-unknown type parameters: the largest default kind wins.
+  std::map<size_t, Type*> maxUntyped;
+  for (size_t i : untypedArgs) {
+    Operand& a = args[i];
+    int k = u.IndexOf(params->vars[i]->type());
+    if (k < 0 || targs[size_t(k)] != nullptr) continue;
+    if (a.IsNil()) {
+      if (reportErrors) Errorf(syntax::NodePos(a.expr), "cannot use untyped nil as argument for type parameter " + tparams[size_t(k)]->obj->name());
+      continue;
+    }
+    Type*& m = maxUntyped[size_t(k)];
+    if (m == nullptr) {
+      m = a.type;
+    } else {
+      Type* mt = nullptr;
+      if (IsNumeric(m) && IsNumeric(a.type))
+        mt = static_cast<Basic*>(m)->basic > static_cast<Basic*>(a.type)->basic ? m : a.type;
+      else if (Identical(m, a.type))
+        mt = m;
+      if (mt == nullptr) {
+        if (reportErrors)
+          Errorf(syntax::NodePos(a.expr), "mismatched types " + TS(m) + " and " + TS(a.type) +
+                                              " (cannot infer " + tparams[size_t(k)]->obj->name() + ")");
+        return false;
+      }
+      m = mt;
+    }
+  }
+  for (auto& [k, t] : maxUntyped) targs[k] = Default(t);
+  if (!coreAdjust()) return false;
+  // Substitute inferred types into each other.
+  for (int round = 0; round < 8; round++) {
+    bool changed = false;
+    for (size_t i = 0; i < n; i++) {
+      if (targs[i] == nullptr) continue;
+      Type* s = Subst(targs[i], tparams, targs);
+      if (s != targs[i]) {
+        targs[i] = s;
+        changed = true;
+      }
+    }
+    if (!changed) break;
+  }
+  for (size_t i = 0; i < n; i++) {
+    if (targs[i] == nullptr || Mentions(targs[i], tparams, targs)) {
+      if (reportErrors) {
+        std::string fname = inferFun != nullptr ? ExprStr(inferFun) : std::string("function");
+        Errorf(pos, "in call to " + fname + ", cannot infer " + tparams[i]->obj->name() + " (declared at " +
+                        tparams[i]->obj->pos().Position().String() + ")");
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace gointerp::types

@@ -1,0 +1,468 @@
+// Package-level resolution: file scopes, imports, object collection, declaration order and init order.
+#include <algorithm>
+
+#include "gointerp/types/checker.h"
+#include "govalue/strconv.h"
+
+namespace gointerp::types {
+
+namespace {
+
+// Base type name of a receiver expression: T, *T, T[P], *T[P] (parenthesized too).
+syntax::Ident* ReceiverBaseName(syntax::Expr* e, bool* ptr) {
+  *ptr = false;
+  e = syntax::Unparen(e);
+  if (auto* s = syntax::As<syntax::StarExpr>(e)) {
+    *ptr = true;
+    e = syntax::Unparen(s->x);
+  }
+  if (auto* ix = syntax::As<syntax::IndexExpr>(e)) e = ix->x;
+  if (auto* il = syntax::As<syntax::IndexListExpr>(e)) e = il->x;
+  return syntax::As<syntax::Ident>(syntax::Unparen(e));
+}
+
+bool ValidImportPath(std::string_view path) {
+  if (path.empty()) return false;
+  for (char c : path) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x21 || std::string_view("!\"#$%&'()*,:;<=>?[\\]^`{|}").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Checker::Declare(Scope* scope, syntax::Ident* id, Object* obj) {
+  if (obj->name() != "_") {
+    if (Object* alt = scope->Insert(obj)) {
+      bool replace = conf.repl && scope == pkg->scope() && objMap.find(alt) == objMap.end();
+      if (replace) {
+        scope->Replace(obj);
+      } else {
+        Errorf(id ? id->name_pos : obj->pos().pos, obj->name() + " redeclared in this block");
+        RecordDef(id, obj);
+        return;
+      }
+    }
+  }
+  RecordDef(id, obj);
+}
+
+void Checker::CollectObjects() {
+  for (FileEntry& fe : files) {
+    syntax::File* file = fe.tree->file();
+    env.file = &fe.tree->source();
+    Scope* fileScope;
+    if (conf.repl) {
+      if (pkg->replFileScope == nullptr) pkg->replFileScope = heap.New<Scope>(pkg->scope(), "file");
+      fileScope = pkg->replFileScope;
+    } else {
+      fileScope = heap.New<Scope>(pkg->scope(), "file " + fe.tree->source().name());
+    }
+    fe.scope = fileScope;
+    RecordScope(file, fileScope);
+    if (file->name != nullptr && file->name->name != "_" && !conf.repl && file->name->name != pkg->name())
+      Errorf(file->name->name_pos,
+             "package " + std::string(file->name->name) + "; expected package " + pkg->name());
+
+    auto newDecl = [&]() {
+      auto d = std::make_unique<DeclInfo>();
+      d->fileScope = fileScope;
+      d->file = env.file;
+      return d;
+    };
+    auto declarePkgObj = [&](syntax::Ident* id, Object* obj, std::unique_ptr<DeclInfo> d) {
+      if (id->name == "init") {
+        Errorf(id->name_pos, "cannot declare init - must be func");
+        return;
+      }
+      if (id->name == "main" && pkg->name() == "main" && obj->kind() != ObjKind::Func) {
+        Errorf(id->name_pos, "cannot declare main - must be func");
+        return;
+      }
+      obj->SetOrder(nextOrder++);
+      Declare(pkg->scope(), id, obj);
+      objList.push_back(obj);
+      objMap[obj] = std::move(d);
+    };
+
+    for (syntax::Decl* decl : file->decls) {
+      if (auto* gd = syntax::As<syntax::GenDecl>(decl)) {
+        if (gd->tok == Token::Import) {
+          for (syntax::Spec* sp : gd->specs) {
+            auto* s = syntax::As<syntax::ImportSpec>(sp);
+            if (s == nullptr || s->path == nullptr) continue;
+            auto unq = govalue::strconv::Unquote(s->path->value);
+            if (!unq || !ValidImportPath(*unq)) {
+              Errorf(s->path->value_pos, "invalid import path: " + std::string(s->path->value));
+              continue;
+            }
+            std::string path = *unq;
+            std::shared_ptr<Package> imp;
+            if (path == "C") {
+              Errorf(s->path->value_pos, "cgo is not supported");
+              continue;
+            }
+            if (path == "unsafe") {
+              Errorf(s->path->value_pos, "package unsafe is not supported");
+              continue;
+            }
+            if (conf.importer != nullptr) imp = conf.importer->Import(path);
+            if (!imp) {
+              Errorf(s->path->value_pos, "could not import " + path + " (package not found)");
+              continue;
+            }
+            pkg->AddImport(imp);
+            std::string name = imp->name();
+            if (s->name != nullptr) {
+              name = std::string(s->name->name);
+              if (name == "init") {
+                Errorf(s->name->name_pos, "cannot import package as init - init must be a func");
+                continue;
+              }
+            }
+            DeclPos dp{env.file, s->name != nullptr ? s->name->name_pos : s->path->value_pos};
+            if (name == "_") continue;
+            if (name == ".") {
+              for (Object* o : imp->scope()->objects()) {
+                if (!o->Exported()) continue;
+                if (Object* alt = fileScope->Insert(o)) {
+                  if (alt != o) Errorf(dp.pos, o->name() + " redeclared in this block");
+                }
+              }
+              auto* pn = heap.New<PkgName>(dp, pkg, ".", imp.get());
+              imports.push_back(pn);
+              RecordImplicit(s, pn);
+              continue;
+            }
+            auto* pn = heap.New<PkgName>(dp, pkg, name, imp.get());
+            if (s->name != nullptr) RecordDef(s->name, pn);
+            else RecordImplicit(s, pn);
+            if (Object* alt = fileScope->Insert(pn)) {
+              if (conf.repl) {
+                fileScope->Replace(pn);
+              } else {
+                Errorf(dp.pos, name + " redeclared in this block");
+                continue;
+              }
+            }
+            imports.push_back(pn);
+          }
+        } else if (gd->tok == Token::Const) {
+          syntax::ValueSpec* last = nullptr;
+          int64_t iota = 0;
+          for (syntax::Spec* sp : gd->specs) {
+            auto* s = syntax::As<syntax::ValueSpec>(sp);
+            if (s == nullptr) continue;
+            bool inherited = false;
+            if (s->type != nullptr || !s->values.empty()) last = s;
+            else inherited = last != nullptr;
+            syntax::ValueSpec* src = last != nullptr ? last : s;
+            for (size_t i = 0; i < s->names.size(); i++) {
+              syntax::Ident* id = s->names[i];
+              auto* obj = heap.New<Const>(DeclPos{env.file, id->name_pos}, pkg, std::string(id->name), nullptr, Constant());
+              auto d = newDecl();
+              d->vtype = src->type;
+              d->init = i < src->values.size() ? src->values[i] : nullptr;
+              d->inherited = inherited;
+              d->iota = iota;
+              declarePkgObj(id, obj, std::move(d));
+            }
+            // Arity.
+            size_t l = s->names.size(), r = src->values.size();
+            if (l < r) {
+              if (inherited) Errorf(s->names[0]->name_pos, "extra init expr");
+              else Errorf(syntax::NodePos(src->values[l]), "extra init expr");
+            } else if (l > r) {
+              if (!inherited || r > 0) Errorf(s->names[r]->name_pos, "missing init expr for " + std::string(s->names[r]->name));
+              else if (r == 0 && last == nullptr) Errorf(s->names[0]->name_pos, "missing init expr for " + std::string(s->names[0]->name));
+            }
+            iota++;
+          }
+        } else if (gd->tok == Token::Var) {
+          for (syntax::Spec* sp : gd->specs) {
+            auto* s = syntax::As<syntax::ValueSpec>(sp);
+            if (s == nullptr) continue;
+            std::vector<Var*> lhs;
+            for (syntax::Ident* id : s->names)
+              lhs.push_back(heap.New<Var>(DeclPos{env.file, id->name_pos}, pkg, std::string(id->name), nullptr));
+            DeclInfo* shared = nullptr;
+            for (size_t i = 0; i < lhs.size(); i++) {
+              auto d = newDecl();
+              d->vtype = s->type;
+              if (s->values.size() == 1 && lhs.size() > 1) {
+                if (i == 0) {
+                  d->lhs = lhs;
+                  d->init = s->values[0];
+                  shared = d.get();
+                } else {
+                  // All variables of an n:1 declaration share the first one's declaration.
+                  d->lhs = lhs;
+                  d->init = s->values[0];
+                  (void)shared;
+                }
+              } else if (i < s->values.size()) {
+                d->init = s->values[i];
+              }
+              declarePkgObj(s->names[i], lhs[i], std::move(d));
+            }
+            size_t l = s->names.size(), r = s->values.size();
+            if (l < r) Errorf(syntax::NodePos(s->values[l]), "extra init expr");
+            else if (l > r && r != 1 && r != 0) Errorf(s->names[r]->name_pos, "missing init expr for " + std::string(s->names[r]->name));
+            else if (s->type == nullptr && r == 0) Errorf(s->names[0]->name_pos, "missing type or init expr");
+          }
+        } else if (gd->tok == Token::Type) {
+          for (syntax::Spec* sp : gd->specs) {
+            auto* s = syntax::As<syntax::TypeSpec>(sp);
+            if (s == nullptr) continue;
+            auto* obj = heap.New<TypeName>(DeclPos{env.file, s->name->name_pos}, pkg, std::string(s->name->name), nullptr);
+            auto d = newDecl();
+            d->tdecl = s;
+            declarePkgObj(s->name, obj, std::move(d));
+          }
+        }
+      } else if (auto* fd = syntax::As<syntax::FuncDecl>(decl)) {
+        std::string name(fd->name->name);
+        auto* obj = heap.New<Func>(DeclPos{env.file, fd->name->name_pos}, pkg, name, nullptr);
+        obj->decl = fd;
+        auto d = newDecl();
+        d->fdecl = fd;
+        if (fd->recv == nullptr) {
+          if (name == "init" || (name == "main" && pkg->name() == "main")) {
+            if (fd->type->type_params != nullptr && !fd->type->type_params->list.empty())
+              Errorf(fd->type->type_params->opening, "func " + name + " must have no type parameters");
+            bool hasParams = fd->type->params != nullptr && !fd->type->params->list.empty();
+            bool hasResults = fd->type->results != nullptr && !fd->type->results->list.empty();
+            if (hasParams || hasResults) Errorf(fd->name->name_pos, "func " + name + " must have no arguments and no return values");
+          }
+          if (name == "init") {
+            obj->SetOrder(nextOrder++);
+            obj->SetParent(pkg->scope());
+            RecordDef(fd->name, obj);
+            if (fd->body == nullptr) Errorf(fd->name->name_pos, "missing function body");
+            objList.push_back(obj);
+            objMap[obj] = std::move(d);
+          } else {
+            declarePkgObj(fd->name, obj, std::move(d));
+          }
+        } else {
+          obj->SetOrder(nextOrder++);
+          RecordDef(fd->name, obj);
+          objList.push_back(obj);
+          objMap[obj] = std::move(d);
+          if (!fd->recv->list.empty()) {
+            bool ptr = false;
+            if (syntax::Ident* base = ReceiverBaseName(fd->recv->list[0]->type, &ptr)) {
+              if (auto* tn = As<TypeName>(pkg->scope()->Lookup(base->name))) {
+                if (tn->pkg() == pkg) methodsOf[tn].push_back(obj);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+void Checker::PackageObjects() {
+  // Non-alias type declarations first, then aliases, then everything else.
+  std::vector<Object*> list = objList;
+  std::vector<Object*> aliases, others;
+  for (Object* o : list) {
+    auto* tn = As<TypeName>(o);
+    if (tn != nullptr && objMap[o]->tdecl != nullptr) {
+      if (syntax::IsValid(objMap[o]->tdecl->assign)) aliases.push_back(o);
+      else ObjDecl(o);
+    } else {
+      others.push_back(o);
+    }
+  }
+  for (Object* o : aliases) ObjDecl(o);
+  for (Object* o : others) ObjDecl(o);
+}
+
+void Checker::ObjDecl(Object* obj) {
+  auto it = objMap.find(obj);
+  if (it == objMap.end()) return;  // not a package-level object of this check
+  int c = color.count(obj) ? color[obj] : 0;
+  if (c == 2) return;
+  if (c == 1) {
+    // A cycle through this object.
+    switch (obj->kind()) {
+      case ObjKind::TypeName: {
+        auto* tn = static_cast<TypeName*>(obj);
+        if (tn->isAlias && tn->type() == nullptr) {
+          Errorf(obj->pos().pos, "invalid recursive type alias " + obj->name());
+          tn->SetType(Typ(BasicKind::Invalid));
+        }
+        return;
+      }
+      case ObjKind::Const:
+      case ObjKind::Var: {
+        // Only a cycle when no function literal or function lies in between.
+        size_t start = 0;
+        for (size_t i = 0; i < objPath.size(); i++)
+          if (objPath[i] == obj) start = i;
+        bool viaFunc = false;
+        for (size_t i = start; i < objPath.size(); i++)
+          if (objPath[i]->kind() == ObjKind::Func) viaFunc = true;
+        if (viaFunc) return;
+        if (obj->type() == nullptr || obj->type() == Typ(BasicKind::Invalid) || obj->kind() == ObjKind::Const) {
+          size_t n = objPath.size() - start;
+          auto saved = env.file;
+          env.file = it->second->file;
+          if (n == 1) Errorf(obj->pos().pos, "invalid cycle in declaration: " + obj->name() + " refers to itself");
+          else Errorf(obj->pos().pos, "invalid cycle in declaration of " + obj->name());
+          env.file = saved;
+          obj->SetType(Typ(BasicKind::Invalid));
+        }
+        return;
+      }
+      default:
+        return;
+    }
+  }
+  color[obj] = 1;
+  objPath.push_back(obj);
+  Env saved = env;
+  DeclInfo* d = it->second.get();
+  env = Env{};
+  env.decl = d;
+  env.scope = d->fileScope;
+  env.file = d->file;
+  switch (obj->kind()) {
+    case ObjKind::Const: {
+      env.iota = Constant::Int64(d->iota);
+      ConstDecl(static_cast<Const*>(obj), d->vtype, d->init, d->inherited);
+      break;
+    }
+    case ObjKind::Var: {
+      std::vector<Var*> lhs = d->lhs;
+      VarDecl(static_cast<Var*>(obj), lhs, d->vtype, d->init);
+      break;
+    }
+    case ObjKind::TypeName:
+      TypeDecl(static_cast<TypeName*>(obj), d->tdecl);
+      break;
+    case ObjKind::Func:
+      FuncDecl(static_cast<Func*>(obj), d);
+      break;
+    default:
+      break;
+  }
+  env = saved;
+  objPath.pop_back();
+  color[obj] = 2;
+}
+
+void Checker::AddDeclDep(Object* to) {
+  if (env.decl == nullptr || to == nullptr) return;
+  if (objMap.find(to) == objMap.end()) return;
+  env.decl->deps.insert(to);
+}
+
+void Checker::ProcessDelayed() {
+  for (size_t i = 0; i < delayed_.size(); i++) {
+    auto f = std::move(delayed_[i]);
+    f();
+  }
+  delayed_.clear();
+}
+
+void Checker::InitOrder() {
+  // Variables with their transitive variable dependencies (through functions and constants).
+  std::vector<Var*> vars;
+  for (Object* o : objList)
+    if (auto* v = As<Var>(o)) vars.push_back(v);
+  std::unordered_map<Object*, std::set<Var*>> varDeps;
+  auto collect = [&](Object* root) {
+    std::set<Var*> out;
+    std::set<Object*> seen;
+    std::vector<Object*> stack;
+    for (Object* d : objMap[root]->deps) stack.push_back(d);
+    while (!stack.empty()) {
+      Object* o = stack.back();
+      stack.pop_back();
+      if (!seen.insert(o).second) continue;
+      if (auto* v = As<Var>(o)) {
+        out.insert(v);
+        continue;
+      }
+      auto it = objMap.find(o);
+      if (it == objMap.end()) continue;
+      for (Object* d : it->second->deps) stack.push_back(d);
+    }
+    return out;
+  };
+  for (Var* v : vars) varDeps[v] = collect(v);
+  std::set<Var*> done;
+  std::set<DeclInfo*> emitted;
+  size_t remaining = vars.size();
+  bool reported = false;
+  while (remaining > 0) {
+    Var* pick = nullptr;
+    for (Var* v : vars) {
+      if (done.count(v)) continue;
+      bool ready = true;
+      for (Var* d : varDeps[v])
+        if (d != v && !done.count(d) && std::find(objMap[v]->lhs.begin(), objMap[v]->lhs.end(), d) == objMap[v]->lhs.end())
+          ready = false;
+      if (varDeps[v].count(v)) ready = false;
+      if (ready) {
+        pick = v;
+        break;
+      }
+    }
+    if (pick == nullptr) {
+      // A cycle: report it at the earliest variable involved.
+      for (Var* v : vars) {
+        if (done.count(v)) continue;
+        if (!reported) {
+          auto saved = env.file;
+          env.file = objMap[v]->file;
+          if (varDeps[v].count(v) && varDeps[v].size() == 1)
+            Errorf(v->pos().pos, "initialization cycle: " + v->name() + " refers to itself");
+          else
+            Errorf(v->pos().pos, "initialization cycle for " + v->name());
+          env.file = saved;
+          reported = true;
+        }
+        done.insert(v);
+        remaining--;
+      }
+      break;
+    }
+    DeclInfo* d = objMap[pick].get();
+    if (!d->lhs.empty()) {
+      for (Var* v : d->lhs)
+        if (!done.count(v)) done.insert(v), remaining--;
+      if (d->init != nullptr) {
+        bool dup = false;
+        for (auto& in : info->initOrder)
+          if (in.rhs == d->init) dup = true;
+        if (!dup) info->initOrder.push_back(Initializer{d->lhs, d->init});
+      }
+    } else {
+      done.insert(pick);
+      remaining--;
+      if (d->init != nullptr) info->initOrder.push_back(Initializer{{pick}, d->init});
+    }
+  }
+}
+
+void Checker::UnusedImports() {
+  for (PkgName* pn : imports) {
+    if (pn->used) continue;
+    const std::string& path = pn->imported->path();
+    auto saved = env.file;
+    env.file = pn->pos().file;
+    std::string q = "\"" + path + "\"";
+    if (pn->name() != "." && pn->name() != pn->imported->name())
+      SoftErrorf(pn->pos().pos, q + " imported as " + pn->name() + " and not used");
+    else
+      SoftErrorf(pn->pos().pos, q + " imported and not used");
+    env.file = saved;
+  }
+}
+
+}  // namespace gointerp::types
