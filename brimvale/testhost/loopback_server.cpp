@@ -22,6 +22,18 @@ struct Stream {
   std::deque<std::string> messages;  // guarded by Hub::mutex
 };
 
+// Only the page this host serves may drive the backend: a request carrying another site's
+// Origin, or a Host that is not this loopback address (DNS rebinding), is refused.
+bool from_own_page(const httplib::Request& req, int port) {
+  const std::string suffix = ":" + std::to_string(port);
+  auto own_host = [&](std::string_view host) { return host == "127.0.0.1" + suffix || host == "localhost" + suffix; };
+  if (req.has_header("Host") && !own_host(req.get_header_value("Host"))) return false;
+  if (!req.has_header("Origin")) return true;  // not a browser page: a test driver on this machine
+  std::string origin = req.get_header_value("Origin");
+  constexpr std::string_view kScheme = "http://";
+  return origin.rfind(kScheme, 0) == 0 && own_host(std::string_view(origin).substr(kScheme.size()));
+}
+
 std::string sse_message(std::string_view event, const Json& data) {
   return "event: " + std::string(event) + "\ndata: " + data.dump() + "\n\n";
 }
@@ -41,6 +53,7 @@ struct LoopbackServer::State {
   std::condition_variable changed;
   std::list<std::shared_ptr<Stream>> streams;  // guarded by mutex
   bool stopping = false;                        // guarded by mutex
+  int port = 0;                                 // set once before serving
   int calls_running = 0;                        // guarded by mutex
 
   State(App& a, bridge::ScriptedDialogs& d) : app(a), dialogs(d) {}
@@ -61,6 +74,13 @@ int LoopbackServer::start(int port) {
   auto st = state_;
   // Each open event stream holds one worker for its whole life.
   st->server.new_task_queue = [] { return new httplib::ThreadPool(32); };  // NOLINT: httplib owns it
+
+  st->server.set_pre_routing_handler([st](const httplib::Request& req, httplib::Response& res) {
+    if (req.path.rfind("/bridge/", 0) != 0 || from_own_page(req, st->port)) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 403;
+    res.set_content("forbidden", "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+  });
 
   std::weak_ptr<State> weak = st;
   st->subscription = st->app.events().subscribe([weak](std::string_view name, const Json& payload) {
@@ -155,6 +175,7 @@ int LoopbackServer::start(int port) {
   int bound = port == 0 ? st->server.bind_to_any_port("127.0.0.1")
                         : (st->server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound < 0) return -1;
+  st->port = bound;
   st->listener = std::thread([st] { st->server.listen_after_bind(); });
   while (!st->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return bound;

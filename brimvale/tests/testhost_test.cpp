@@ -136,6 +136,33 @@ TEST_F(TestHost, KeepaliveCommentsFlowOnAnIdleStream) {
   EXPECT_GE(stream.keepalives(), 1);
 }
 
+TEST_F(TestHost, OnlyItsOwnPageMayCall) {
+  httplib::Client client("127.0.0.1", port);
+  const std::string body = Json{{"id", 1}, {"method", "GetVersion"}, {"args", Json::array()}}.dump();
+  struct Case {
+    httplib::Headers headers;
+    int status;
+  };
+  const std::string own = "http://127.0.0.1:" + std::to_string(port);
+  const std::vector<Case> cases = {
+      {{{"Origin", own}}, 202},
+      {{{"Origin", "http://localhost:" + std::to_string(port)}}, 202},
+      {{{"Origin", "http://evil.example"}}, 403},
+      {{{"Origin", own + ".evil.example"}}, 403},
+      {{{"Origin", "null"}}, 403},
+  };
+  for (const auto& c : cases) {
+    auto res = client.Post("/bridge/call", c.headers, body, "text/plain");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status) << c.headers.begin()->second;
+  }
+  httplib::Client rebound("127.0.0.1", port);
+  auto res = rebound.Post("/bridge/dialog", {{"Host", "attacker.example:" + std::to_string(port)}},
+                          R"({"answers":["/"]})", "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 403);
+}
+
 TEST_F(TestHost, RejectsMalformedRequestsAndServesThePage) {
   EXPECT_EQ(post("/bridge/call", Json::array({1, 2})), 400);
   EXPECT_EQ(post("/bridge/dialog", {{"answers", "not a list"}}), 400);
