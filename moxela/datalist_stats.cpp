@@ -211,9 +211,13 @@ double DataList::GMean() {
       return;
     }
     internal::NumericReader reader;
-    // Sum of logarithms: a product of many values would overflow or underflow.
-    double logSum = 0;
+    // The product is kept as mantissa and binary exponent so it can neither
+    // overflow nor underflow; scaling by powers of two is exact, so where the
+    // plain product stays finite the result is the same as multiplying.
+    double mant = 1;
+    int64_t exp2 = 0;
     size_t count = 0;
+    bool nan = false;
     for (const Value& v : l.data_) {
       double x;
       if (!reader.read(v, x)) {
@@ -224,14 +228,29 @@ double DataList::GMean() {
         l.warn("GMean", "Non-positive value encountered, skipping");
         continue;
       }
-      logSum += std::log(x);
       ++count;
+      if (std::isnan(x) || std::isinf(x)) {
+        nan = nan || std::isnan(x);
+        mant *= x;
+        continue;
+      }
+      int e;
+      mant = std::frexp(mant * x, &e);
+      exp2 += e;
     }
     if (count == 0) {
       l.warn("GMean", "No valid elements to compute geometric mean");
       return;
     }
-    out = std::exp(logSum / double(count));
+    if (nan || std::isinf(mant)) {
+      out = std::pow(mant, 1.0 / double(count));
+      return;
+    }
+    if (exp2 > -1021 && exp2 <= 1024) {
+      out = std::pow(std::ldexp(mant, int(exp2)), 1.0 / double(count));
+    } else {
+      out = std::exp2((std::log2(mant) + double(exp2)) / double(count));
+    }
   });
   return out;
 }
