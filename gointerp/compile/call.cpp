@@ -388,8 +388,40 @@ uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vecto
       return r;
     }
     case tc::BuiltinId::Close: b->emit(Op::Close, expr(arg(0))); return 0xFFFF;
+    case tc::BuiltinId::Complex: {
+      if (t->kind() != Kind::Complex128) throw CompileError("complex64 values are not supported yet");
+      uint16_t r = temp(t);
+      uint16_t re = expr(arg(0)), im = expr(arg(1));
+      b->emit(Op::MakeC, r, re, im);
+      return r;
+    }
+    case tc::BuiltinId::Real:
+    case tc::BuiltinId::Imag: {
+      if (typeOf(arg(0))->kind() != Kind::Complex128) throw CompileError("complex64 values are not supported yet");
+      uint16_t r = temp(t);
+      uint16_t c = expr(arg(0));
+      b->emit(id == tc::BuiltinId::Real ? Op::Move : Op::ImagC, r, c);
+      return r;
+    }
     case tc::BuiltinId::Print:
     case tc::BuiltinId::Println: {
+      if (e->args.size() == 1) {
+        if (auto* tuple = tc::As<tc::Tuple>(unit.info.TypeOfExpr(arg(0)))) {
+          // print(f()) with several results: each result is an argument.
+          std::vector<uint16_t> rs = call(sx::As<sx::CallExpr>(unparen(arg(0))));
+          std::vector<const RType*> types;
+          uint16_t w = window(uint16_t(rs.size() + 1));
+          for (size_t i = 0; i < rs.size(); ++i) {
+            const RType* rt = rtype(tuple->At(i));
+            types.push_back(rt);
+            b->emit(Op::Clear, uint16_t(w + i));
+            take(rt, uint16_t(w + i), rs[i]);
+          }
+          b->emitBx(Op::CallN, w, b->native(vm::makePrintNative(std::move(types), id == tc::BuiltinId::Println)));
+          releaseWindow(w);
+          return 0xFFFF;
+        }
+      }
       std::vector<const RType*> types;
       uint16_t w = window(uint16_t(e->args.size() + 1));
       for (size_t i = 0; i < e->args.size(); ++i) {

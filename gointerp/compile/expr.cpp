@@ -286,6 +286,11 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
   size_t mark = markTemps();
   switch (e->kind) {
     case sx::NodeKind::ParenExpr: exprTo(static_cast<sx::ParenExpr*>(e)->x, dst); break;
+    case sx::NodeKind::BasicLit: {
+      auto* lit = static_cast<sx::BasicLit*>(e);
+      loadConst(tc::Constant::FromLiteral(lit->lit_kind, lit->value), t, dst);
+      break;
+    }
     case sx::NodeKind::Ident: {
       tc::Object* o = unit.info.ObjectOf(static_cast<sx::Ident*>(e));
       if (auto* v = tc::As<tc::Var>(o)) {

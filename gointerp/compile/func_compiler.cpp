@@ -73,9 +73,52 @@ const RType* FuncCompiler::rtype(tc::Type* t) {
   return runtimeType(t);
 }
 
+namespace {
+
+// The type of an expression the checker left unrecorded: untyped constants and comparisons.
+tc::Type* fallbackType(const tc::Info& info, sx::Expr* e) {
+  if (auto* p = sx::As<sx::ParenExpr>(e)) {
+    tc::Type* t = info.TypeOfExpr(p->x);
+    return t ? t : fallbackType(info, p->x);
+  }
+  if (auto* lit = sx::As<sx::BasicLit>(e)) {
+    switch (lit->lit_kind) {
+      case sx::Token::Int: return tc::Typ(tc::BasicKind::Int);
+      case sx::Token::Float: return tc::Typ(tc::BasicKind::Float64);
+      case sx::Token::Imag: return tc::Typ(tc::BasicKind::Complex128);
+      case sx::Token::Char: return tc::Typ(tc::BasicKind::Int32);
+      default: return tc::Typ(tc::BasicKind::String);
+    }
+  }
+  if (auto* b = sx::As<sx::BinaryExpr>(e)) {
+    switch (b->op) {
+      case sx::Token::Eql: case sx::Token::Neq: case sx::Token::Lss: case sx::Token::Leq:
+      case sx::Token::Gtr: case sx::Token::Geq: case sx::Token::LAnd: case sx::Token::LOr:
+        return tc::Typ(tc::BasicKind::Bool);
+      default: {
+        tc::Type* t = info.TypeOfExpr(b->x);
+        return t ? tc::Default(t) : fallbackType(info, b->x);
+      }
+    }
+  }
+  if (auto* u = sx::As<sx::UnaryExpr>(e)) {
+    if (u->op == sx::Token::Not) return tc::Typ(tc::BasicKind::Bool);
+    tc::Type* t = info.TypeOfExpr(u->x);
+    return t ? tc::Default(t) : fallbackType(info, u->x);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 tc::Type* FuncCompiler::ctypeOf(sx::Expr* e) {
   tc::Type* t = unit.info.TypeOfExpr(e);
-  if (!t) throw CompileError("no type recorded for an expression");
+  if (t && tc::IsUntyped(t)) t = tc::Default(t);
+  if (!t) t = fallbackType(unit.info, e);
+  if (!t) {
+    throw CompileError("no type recorded for " + std::string(sx::NodeKindName(e->kind)) + " at offset " +
+                       std::to_string(sx::OffsetOf(sx::NodePos(e))));
+  }
   return subst(t);
 }
 

@@ -56,6 +56,7 @@ uint16_t FuncCompiler::boxOf(sx::Expr* x) {
 
 FuncCompiler::Place FuncCompiler::place(sx::Expr* e) {
   Place p;
+  if (auto* id = sx::As<sx::Ident>(e); id && id->name == "_") return p;
   p.type = typeOf(e);
   switch (e->kind) {
     case sx::NodeKind::ParenExpr: return place(static_cast<sx::ParenExpr*>(e)->x);

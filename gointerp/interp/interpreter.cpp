@@ -102,7 +102,8 @@ EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::strin
   Checked c;
   for (;;) {
     std::string src = whole ? std::string(text) : interp::fragmentFile(frag, returnLast);
-    c = parseAndCheck(src, s_->pkg, s_->importer, !whole);
+    // A whole file checks as Go does; later texts extend the package, replacing earlier declarations.
+    c = parseAndCheck(src, s_->pkg, s_->importer, !whole || s_->pkg != nullptr);
     if (c.error.empty() || !returnLast) break;
     returnLast = false;  // the last statement has no value: run it as a statement
   }

@@ -334,6 +334,17 @@ L_DivC:
   setCplx(RA, cplx(RB) / cplx(RC));
   NEXT();
 
+L_MakeC: {
+  Reg r{};
+  r.w0 = RB.w0;
+  r.w1 = RC.w0;
+  RA = r;
+  NEXT();
+}
+L_ImagC:
+  RA.w0 = RB.w1;
+  NEXT();
+
   // ---- comparisons ----
 L_EqI:
   RA.w0.u = RB.w0.u == RC.w0.u;

@@ -81,6 +81,8 @@ namespace gointerp::vm {
   X(SubC)       /* R[A] := R[B] - R[C]   complex128                                       */      \
   X(MulC)       /* R[A] := R[B] * R[C]   complex128                                       */      \
   X(DivC)       /* R[A] := R[B] / R[C]   complex128                                       */      \
+  X(MakeC)      /* R[A] := complex(R[B], R[C])                                            */      \
+  X(ImagC)      /* R[A] := imag(R[B])    (real(R[B]) is a Move)                           */      \
   /* ---- comparisons (results are bools) ---- */                                               \
   X(EqI)        /* R[A] := R[B] == R[C]  one word (ints, bools, pointers to boxes...)     */      \
   X(NeI)        /* R[A] := R[B] != R[C]                                                   */      \
