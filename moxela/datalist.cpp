@@ -128,7 +128,7 @@ void DataList::warn(std::string_view fn, std::string_view format, std::span<cons
 }
 
 const govalue::Type* dataListType() {
-  static const govalue::Type* t = govalue::newNativeType("*DataList", "moxela", "moxela", identityEqual, identityHash);
+  static const govalue::Type* t = govalue::newNativeType("DataList", "moxela", "moxela", identityEqual, identityHash);
   return t;
 }
 

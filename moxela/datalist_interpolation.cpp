@@ -72,7 +72,7 @@ double DataList::QuadraticInterpolation(double x) {
 
 double DataList::LagrangeInterpolation(double x) {
   std::vector<double> y;
-  atomicDo([&](DataList& l) { y = l.data_.empty() ? std::vector<double>{} : l.ToF64Slice(); });
+  atomicDo([&](DataList& l) { y = l.ToF64Slice(); });
   int64_t n = int64_t(y.size());
   if (n < 2) {
     atomicDo([&](DataList& l) { l.warn("LagrangeInterpolation", "Not enough data points"); });
@@ -85,7 +85,7 @@ double DataList::LagrangeInterpolation(double x) {
 
 double DataList::NewtonInterpolation(double x) {
   std::vector<double> c;
-  atomicDo([&](DataList& l) { c = l.data_.empty() ? std::vector<double>{} : l.ToF64Slice(); });
+  atomicDo([&](DataList& l) { c = l.ToF64Slice(); });
   int64_t n = int64_t(c.size());
   if (n < 2) {
     atomicDo([&](DataList& l) { l.warn("NewtonInterpolation", "Not enough data points"); });
@@ -120,7 +120,7 @@ double DataList::NearestNeighborInterpolation(double x) {
 
 double DataList::HermiteInterpolation(double x, std::span<const double> derivatives) {
   std::vector<double> y;
-  atomicDo([&](DataList& l) { y = l.data_.empty() ? std::vector<double>{} : l.ToF64Slice(); });
+  atomicDo([&](DataList& l) { y = l.ToF64Slice(); });
   int64_t n = int64_t(y.size());
   if (int64_t(derivatives.size()) != n) {
     atomicDo([&](DataList& l) { l.warn("HermiteInterpolation", "Data and derivatives length mismatch"); });

@@ -102,10 +102,10 @@ void DataList::Summary() {
       return;
     }
     int64_t numeric = std::count_if(l.data_.begin(), l.data_.end(), [](const Value& v) { return IsNumeric(v); });
-    out += colorText("1;33", govalue::fmt::sprintf("Total items: %s\n", std::to_string(n)));
-    out += colorText("1;33", govalue::fmt::sprintf("Numeric items: %s\n",
-                                                   govalue::fmt::sprintf("%d (%.1f%%)", numeric,
-                                                                         double(numeric) / double(n) * 100)));
+    out += govalue::fmt::sprintf("Total items: %s\n", colorText("1;33", Value::Int(n)));
+    out += govalue::fmt::sprintf(
+        "Numeric items: %s\n",
+        colorText("1;33", govalue::fmt::sprintf("%d (%.1f%%)", numeric, double(numeric) / double(n) * 100)));
     out += "\n";
     if (numeric == 0) {
       std::cout << out << colorText("3;33", std::string_view("No numeric data available for statistical analysis"))

@@ -73,9 +73,36 @@ std::pair<std::vector<govalue::Value>, int64_t> ProcessData(const govalue::Value
     return {std::move(out), n};
   }
   std::string typeName = data.isNil() ? "<nil>" : data.type()->string();
-  LogWarning("core", "ProcessData", "Unsupported data type " + typeName + ", returning nil.");
+  LogWarning("core", "ProcessData", "Unsupported data type %s, returning nil.", typeName);
   return {{}, 0};
 }
+
+namespace {
+
+// Rounds num/den (positive) to a binary float of `bits` mantissa bits, nearest
+// even: the result is mant * 2^exp with mant below 2^bits.
+void roundToBits(const mpz_class& num, const mpz_class& den, size_t bits, mpz_class& mant, long& exp) {
+  long shift = long(bits) + long(mpz_sizeinbase(den.get_mpz_t(), 2)) - long(mpz_sizeinbase(num.get_mpz_t(), 2)) + 1;
+  mpz_class scaledNum = shift >= 0 ? mpz_class(num << shift) : mpz_class(num >> 0);
+  mpz_class scaledDen = shift >= 0 ? den : mpz_class(den << -shift);
+  mpz_class q, r;
+  mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), scaledNum.get_mpz_t(), scaledDen.get_mpz_t());
+  // q holds bits+1 or bits+2 bits; drop the extra ones with nearest-even rounding.
+  long extra = long(mpz_sizeinbase(q.get_mpz_t(), 2)) - long(bits);
+  bool sticky = r != 0;
+  if (extra > 0) {
+    mpz_class low = q - ((q >> extra) << extra);
+    mpz_class half = mpz_class(1) << (extra - 1);
+    q >>= extra;
+    bool up = low > half || (low == half && (sticky || mpz_odd_p(q.get_mpz_t())));
+    if (up) ++q;
+    shift -= extra;
+  }
+  mant = q;
+  exp = -shift;
+}
+
+}  // namespace
 
 mpq_class SqrtRat(const mpq_class& x) {
   if (sgn(x) < 0) {
@@ -86,40 +113,28 @@ mpq_class SqrtRat(const mpq_class& x) {
   if (sgn(x) == 0) return mpq_class(0);
   size_t bits = std::max<size_t>(64, std::max(mpz_sizeinbase(x.get_num_mpz_t(), 2),
                                               mpz_sizeinbase(x.get_den_mpz_t(), 2)));
-  // Round-to-nearest square root at `bits` of mantissa: scale so the integer
-  // root carries bits+2 significant bits, then round the last guard bits.
-  mpz_class num = x.get_num(), den = x.get_den();
-  // value = num/den; choose even shift e so that num*2^e/den has about 2*(bits+2) bits.
-  long numBits = long(mpz_sizeinbase(num.get_mpz_t(), 2)), denBits = long(mpz_sizeinbase(den.get_mpz_t(), 2));
-  long e = 2 * long(bits + 2) - (numBits - denBits) + 2;
-  if (e % 2) ++e;
-  mpz_class scaled;
-  if (e >= 0) {
-    mpz_class t = num << e;
-    mpz_fdiv_q(scaled.get_mpz_t(), t.get_mpz_t(), den.get_mpz_t());
-  } else {
-    mpz_class t = den << -e;
-    mpz_fdiv_q(scaled.get_mpz_t(), num.get_mpz_t(), t.get_mpz_t());
+  // x as a float of `bits` bits first, then its square root at the same precision.
+  mpz_class m;
+  long e;
+  roundToBits(x.get_num(), x.get_den(), bits, m, e);
+  if (e % 2) {
+    m <<= 1;
+    --e;
   }
-  // exact tells whether num*2^e/den is an exact square of the root
+  // sqrt(m * 2^e) = sqrt(m * 2^(2k)) * 2^(e/2 - k), with 2k guard bits for rounding.
+  long k = long(bits) + 2;
+  mpz_class scaled = m << (2 * k);
   mpz_class root, rem;
   mpz_sqrtrem(root.get_mpz_t(), rem.get_mpz_t(), scaled.get_mpz_t());
-  bool inexact = rem != 0 || (e >= 0 ? (mpz_class(num << e) % den) != 0 : (num % mpz_class(den << -e)) != 0);
-  long rootBits = long(mpz_sizeinbase(root.get_mpz_t(), 2));
-  long drop = rootBits - long(bits);  // guard bits beyond the mantissa
-  long half = e / 2;
-  if (drop > 0) {
-    mpz_class q = root >> drop;
-    mpz_class low = root - (q << drop);
-    mpz_class halfway = mpz_class(1) << (drop - 1);
-    bool roundUp = low > halfway || (low == halfway && (inexact || mpz_odd_p(q.get_mpz_t())));
-    if (roundUp) ++q;
-    root = q;
-    half -= drop;
-  }
-  mpq_class out(root);
-  if (half > 0) mpq_div_2exp(out.get_mpq_t(), out.get_mpq_t(), mp_bitcnt_t(half));
-  else if (half < 0) mpq_mul_2exp(out.get_mpq_t(), out.get_mpq_t(), mp_bitcnt_t(-half));
+  mpz_class mant;
+  long rexp;
+  // root is floor(sqrt); the remainder decides the sticky part of the rounding.
+  mpz_class num = root * 2 + (rem != 0 ? 1 : 0), den = 2;
+  roundToBits(num, den, bits, mant, rexp);
+  long outExp = rexp + e / 2 - k;
+  mpq_class out(mant);
+  if (outExp > 0) mpq_mul_2exp(out.get_mpq_t(), out.get_mpq_t(), mp_bitcnt_t(outExp));
+  else if (outExp < 0) mpq_div_2exp(out.get_mpq_t(), out.get_mpq_t(), mp_bitcnt_t(-outExp));
   out.canonicalize();
   return out;
 }
