@@ -148,6 +148,23 @@ TEST_F(Transfer, CreateWorkspaceFromTemporaryWritesEverythingThenRemovesTheOldFo
   EXPECT_EQ(dialogs.shown().at(0).title, "Create New Workspace (select location and enter folder name)");
 }
 
+TEST_F(Transfer, AWorkspaceMadeInsideTheTemporaryFolderKeepsIt) {
+  const std::string temp = temp_folder();
+  const std::string inner = (fs::path(temp) / "keep/project").string();
+  ASSERT_TRUE(create_workspace_at(holder, inner).ok());
+  EXPECT_EQ(read_text(fs::path(inner) / "main.go"), "package main\n\nfunc main() {}\n");
+  fs::remove_all(temp);
+
+  // The same for opening a folder that lies inside the temporary folder.
+  ASSERT_TRUE(cleanup_workspace(holder).ok());
+  ASSERT_TRUE(init_workspace(holder, "x").ok());
+  const std::string temp2 = temp_folder();
+  write_text(fs::path(temp2) / "sub/data.txt", "kept");
+  ASSERT_TRUE(open_workspace_at(holder, (fs::path(temp2) / "sub").string()).ok());
+  EXPECT_EQ(read_text(fs::path(temp2) / "sub/data.txt"), "kept");
+  fs::remove_all(temp2);
+}
+
 TEST_F(Transfer, CreateWorkspaceNeverReplacesAFileAlreadyThere) {
   ScratchDir target;
   write_text(target / "main.go", "someone else's");

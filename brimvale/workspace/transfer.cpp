@@ -39,6 +39,24 @@ std::string absolute_folder(std::string_view given) {
   return ec ? p.string() : abs.lexically_normal().string();
 }
 
+// True when `inner` is `outer` itself or lies somewhere under it (links resolved).
+bool inside_or_same(const std::string& inner, const std::string& outer) {
+  std::error_code ec;
+  fs::path in = fs::weakly_canonical(inner, ec);
+  if (ec) return false;
+  fs::path out = fs::weakly_canonical(outer, ec);
+  if (ec) return false;
+  auto rel = in.lexically_relative(out);
+  return !rel.empty() && *rel.begin() != "..";
+}
+
+// Removes a temporary folder left behind, unless the workspace's new folder lies inside it.
+void remove_old_temp_folder(const std::string& old_dir, const std::string& new_dir) {
+  if (old_dir.empty() || inside_or_same(new_dir, old_dir)) return;
+  std::error_code ec;
+  fs::remove_all(old_dir, ec);  // a failure is ignored: the folder only stays behind
+}
+
 // Examines a folder chosen to be opened.
 Status check_directory(const std::string& path) {
   struct stat st {};
@@ -77,11 +95,9 @@ WorkspaceFile too_large_entry(const ScanEntry& item) {
 // The last step of both open routes: nothing of the workspace changes before it.
 void switch_to_folder(Workspace& ws, const std::string& folder, std::map<std::string, WorkspaceFile> entries) {
   std::unique_lock lock(ws.mu);
-  // Opening the temporary folder itself keeps it: removing it would lose the files just read.
-  if (ws.is_temp && !ws.work_dir.empty() && !same_file(ws.work_dir, folder)) {
-    std::error_code ec;
-    fs::remove_all(ws.work_dir, ec);
-  }
+  // Opening the temporary folder itself, or a folder inside it, keeps it: removing it would
+  // lose the files just read.
+  if (ws.is_temp) remove_old_temp_folder(ws.work_dir, folder);
   ws.work_dir = folder;
   ws.is_temp = false;
   ws.files = std::move(entries);
@@ -308,10 +324,7 @@ Result<std::string> create_workspace_at(WorkspaceHolder& holder, std::string_vie
     if (Status s = make_directories(parent_of(to)); !s) return wrap("failed to create parent directory: ", s.error());
     if (Status s = write_file(to, bytes.value()); !s) return Error{"failed to write file " + key + ": " + s.error()};
   }
-  if (was_temp && !old_dir.empty() && !same_folder) {
-    std::error_code ec;
-    fs::remove_all(old_dir, ec);
-  }
+  if (was_temp) remove_old_temp_folder(old_dir, folder);
   ws->work_dir = folder;
   ws->is_temp = false;
   for (auto& [key, f] : ws->files) {
