@@ -27,6 +27,9 @@ CallResult MethodRegistry::call(std::string_view name, const Json& args) const {
   } catch (const nlohmann::json::exception& e) {
     // Arguments of the wrong JSON type surface here; the page gets a text, not a dead call.
     return CallResult::failure("invalid arguments for " + std::string(name) + ": " + e.what());
+  } catch (const std::exception& e) {
+    // Calls run on threads of their own: nothing may escape and end the process.
+    return CallResult::failure(e.what());
   }
 }
 

@@ -27,7 +27,7 @@ struct CallResult {
 
 // A handler receives the JSON array of positional arguments. It may run on any thread and
 // may emit events. A nlohmann::json exception thrown while reading arguments becomes an
-// "invalid arguments" failure instead of escaping.
+// "invalid arguments" failure; any other exception becomes a failure with its text.
 using MethodHandler = std::function<CallResult(const Json& args)>;
 
 // Thread-safe: methods are usually registered once, calls may come from many threads at once.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,8 @@ TEST(MethodRegistry, WrongArgumentTypesBecomeAnErrorInsteadOfEscaping) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error.rfind("invalid arguments for Echo: ", 0), 0u) << r.error;
   }
+  registry.add("Throws", [](const Json&) -> CallResult { throw std::runtime_error("disk on fire"); });
+  EXPECT_EQ(registry.call("Throws", Json::array()).error, "disk on fire");
 }
 
 TEST(EventEmitter, EveryListenerSeesEventsInEmitOrderAcrossThreads) {
