@@ -217,7 +217,8 @@ Type* Checker::ImplicitTypeAndValue(Operand& x, Type* target, Constant* val, std
     return nullptr;
   }
   if (x.IsNil()) {
-    if (HasNil(target)) return target;
+    // nil stays untyped; its type comes from the context.
+    if (HasNil(target)) return Typ(BasicKind::UntypedNil);
     *err = "other";
     return nullptr;
   }

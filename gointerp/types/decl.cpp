@@ -202,11 +202,11 @@ void Checker::CollectMethods(TypeName* obj) {
       for (Var* f : st->fields)
         if (f->name() == m->name()) clash = true;
       if (clash) {
+        // Reported, but the method is still declared (as Go does).
         auto saved = env.file;
         env.file = m->pos().file;
         Errorf(m->pos().pos, "field and method with the same name " + m->name());
         env.file = saved;
-        continue;
       }
     }
     named->methods.push_back(m);
@@ -247,6 +247,7 @@ void Checker::FuncDecl(Func* obj, DeclInfo* d) {
       Type* recvType = Typ(BasicKind::Invalid);
       Named* baseNamed = nullptr;
       auto* baseId = syntax::As<syntax::Ident>(syntax::Unparen(base));
+      Pos recvPos = f->names.empty() ? syntax::NodePos(f->type) : f->names[0]->name_pos;
       if (baseId != nullptr) {
         Object* bo = d->fileScope->LookupParent(baseId->name);
         if (bo == nullptr) {
@@ -260,15 +261,14 @@ void Checker::FuncDecl(Func* obj, DeclInfo* d) {
             baseNamed = nullptr;
           } else if (tn->pkg() != pkg || baseNamed == nullptr) {
             if (baseNamed == nullptr && As<Basic>(bt) != nullptr)
-              Errorf(baseId->name_pos, "cannot define new methods on non-local type " + TS(bt));
+              Errorf(recvPos, "cannot define new methods on non-local type " + TS(bt));
             else if (tn->pkg() != pkg)
-              Errorf(baseId->name_pos, "cannot define new methods on non-local type " + TS(bt));
+              Errorf(recvPos, "cannot define new methods on non-local type " + TS(bt));
             else
-              Errorf(baseId->name_pos, "invalid receiver type " + TS(bt));
+              Errorf(recvPos, "invalid receiver type " + TS(bt));
             baseNamed = nullptr;
           } else if (IsInterface(baseNamed) || As<Pointer>(baseNamed->underlying) != nullptr) {
-            Errorf(baseId->name_pos, "invalid receiver type " + TS(bt) +
-                                         (IsInterface(baseNamed) ? " (pointer or interface type)" : " (pointer or interface type)"));
+            Errorf(recvPos, "invalid receiver type " + TS(bt) + " (pointer or interface type)");
             baseNamed = nullptr;
           }
         } else {

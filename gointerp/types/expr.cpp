@@ -393,8 +393,7 @@ void Checker::TypeAssertion(Operand& x, Type* T, syntax::Expr* e, bool typeSwitc
                                    " cannot have dynamic type " + TS(T) + " " + cause);
     return;
   }
-  auto* ta = syntax::As<syntax::TypeAssertExpr>(e);
-  Errorf(syntax::NodePos(ta ? ta->type : e), "impossible type assertion: " + ExprStr(e) + "\n\t" + TS(T) +
+  Errorf(syntax::NodePos(e), "impossible type assertion: " + ExprStr(e) + "\n\t" + TS(T) +
                                                  " does not implement " + TS(x.type) + " " + cause);
 }
 

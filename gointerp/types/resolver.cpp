@@ -298,26 +298,10 @@ void Checker::ObjDecl(Object* obj) {
         return;
       }
       case ObjKind::Const:
-      case ObjKind::Var: {
-        // Only a cycle when no function literal or function lies in between.
-        size_t start = 0;
-        for (size_t i = 0; i < objPath.size(); i++)
-          if (objPath[i] == obj) start = i;
-        bool viaFunc = false;
-        for (size_t i = start; i < objPath.size(); i++)
-          if (objPath[i]->kind() == ObjKind::Func) viaFunc = true;
-        if (viaFunc) return;
-        if (obj->type() == nullptr || obj->type() == Typ(BasicKind::Invalid) || obj->kind() == ObjKind::Const) {
-          size_t n = objPath.size() - start;
-          auto saved = env.file;
-          env.file = it->second->file;
-          if (n == 1) Errorf(obj->pos().pos, "invalid cycle in declaration: " + obj->name() + " refers to itself");
-          else Errorf(obj->pos().pos, "invalid cycle in declaration of " + obj->name());
-          env.file = saved;
-          obj->SetType(Typ(BasicKind::Invalid));
-        }
+      case ObjKind::Var:
+        // Cycles through constants and variables are reported with the initialization order.
+        if (obj->type() == nullptr) obj->SetType(Typ(BasicKind::Invalid));
         return;
-      }
       default:
         return;
     }
@@ -370,72 +354,90 @@ void Checker::ProcessDelayed() {
 }
 
 void Checker::InitOrder() {
-  // Variables with their transitive variable dependencies (through functions and constants).
-  std::vector<Var*> vars;
+  // Constants and variables with their transitive dependencies on each other (through functions).
+  std::vector<Object*> nodes;
   for (Object* o : objList)
-    if (auto* v = As<Var>(o)) vars.push_back(v);
-  std::unordered_map<Object*, std::set<Var*>> varDeps;
-  auto collect = [&](Object* root) {
-    std::set<Var*> out;
+    if (o->kind() == ObjKind::Var || o->kind() == ObjKind::Const) nodes.push_back(o);
+  std::unordered_map<Object*, std::set<Object*>> deps;
+  for (Object* root : nodes) {
+    std::set<Object*> out;
     std::set<Object*> seen;
-    std::vector<Object*> stack;
-    for (Object* d : objMap[root]->deps) stack.push_back(d);
+    std::vector<Object*> stack(objMap[root]->deps.begin(), objMap[root]->deps.end());
     while (!stack.empty()) {
       Object* o = stack.back();
       stack.pop_back();
       if (!seen.insert(o).second) continue;
-      if (auto* v = As<Var>(o)) {
-        out.insert(v);
+      if (o->kind() == ObjKind::Var || o->kind() == ObjKind::Const) {
+        out.insert(o);
         continue;
       }
       auto it = objMap.find(o);
       if (it == objMap.end()) continue;
       for (Object* d : it->second->deps) stack.push_back(d);
     }
-    return out;
-  };
-  for (Var* v : vars) varDeps[v] = collect(v);
-  std::set<Var*> done;
-  std::set<DeclInfo*> emitted;
-  size_t remaining = vars.size();
-  bool reported = false;
-  while (remaining > 0) {
-    Var* pick = nullptr;
-    for (Var* v : vars) {
+    deps[root] = std::move(out);
+  }
+  std::set<Object*> done;
+  while (done.size() < nodes.size()) {
+    // The earliest node whose dependencies are all initialized.
+    Object* pick = nullptr;
+    for (Object* v : nodes) {
       if (done.count(v)) continue;
       bool ready = true;
-      for (Var* d : varDeps[v])
-        if (d != v && !done.count(d) && std::find(objMap[v]->lhs.begin(), objMap[v]->lhs.end(), d) == objMap[v]->lhs.end())
-          ready = false;
-      if (varDeps[v].count(v)) ready = false;
+      for (Object* d : deps[v]) {
+        if (d == v || done.count(d)) {
+          if (d == v) ready = false;
+          continue;
+        }
+        DeclInfo* di = objMap[v].get();
+        if (std::find(di->lhs.begin(), di->lhs.end(), d) == di->lhs.end()) ready = false;
+      }
       if (ready) {
         pick = v;
         break;
       }
     }
     if (pick == nullptr) {
-      // A cycle: report it at the earliest variable involved.
-      for (Var* v : vars) {
+      // A cycle: report it once, at the remaining node with the fewest dependencies.
+      Object* worst = nullptr;
+      size_t best = SIZE_MAX;
+      for (Object* v : nodes) {
         if (done.count(v)) continue;
-        if (!reported) {
-          auto saved = env.file;
-          env.file = objMap[v]->file;
-          if (varDeps[v].count(v) && varDeps[v].size() == 1)
-            Errorf(v->pos().pos, "initialization cycle: " + v->name() + " refers to itself");
-          else
-            Errorf(v->pos().pos, "initialization cycle for " + v->name());
-          env.file = saved;
-          reported = true;
-        }
-        done.insert(v);
-        remaining--;
+        size_t n = 0;
+        for (Object* d : deps[v])
+          if (!done.count(d)) n++;
+        if (n < best) best = n, worst = v;
       }
-      break;
+      if (worst == nullptr) break;
+      // Only a node on a cycle reports it (others merely depend on one).
+      std::set<Object*> seen;
+      std::vector<Object*> stack(deps[worst].begin(), deps[worst].end());
+      bool onCycle = false;
+      while (!stack.empty() && !onCycle) {
+        Object* o = stack.back();
+        stack.pop_back();
+        if (o == worst) onCycle = true;
+        if (done.count(o) || !seen.insert(o).second) continue;
+        for (Object* d : deps[o]) stack.push_back(d);
+      }
+      if (onCycle) {
+        auto saved = env.file;
+        env.file = objMap[worst]->file;
+        if (objMap[worst]->deps.count(worst))
+          Errorf(worst->pos().pos, "initialization cycle: " + worst->name() + " refers to itself");
+        else
+          Errorf(worst->pos().pos, "initialization cycle for " + worst->name());
+        env.file = saved;
+      }
+      pick = worst;
     }
     DeclInfo* d = objMap[pick].get();
+    if (pick->kind() == ObjKind::Const) {
+      done.insert(pick);
+      continue;
+    }
     if (!d->lhs.empty()) {
-      for (Var* v : d->lhs)
-        if (!done.count(v)) done.insert(v), remaining--;
+      for (Var* v : d->lhs) done.insert(v);
       if (d->init != nullptr) {
         bool dup = false;
         for (auto& in : info->initOrder)
@@ -444,8 +446,7 @@ void Checker::InitOrder() {
       }
     } else {
       done.insert(pick);
-      remaining--;
-      if (d->init != nullptr) info->initOrder.push_back(Initializer{{pick}, d->init});
+      if (d->init != nullptr) info->initOrder.push_back(Initializer{{static_cast<Var*>(pick)}, d->init});
     }
   }
 }

@@ -906,13 +906,11 @@ struct LabelWalker {
         if (b->label == nullptr) return;
         std::string name(b->label->name);
         auto it = labels.find(name);
-        if (it == labels.end()) {
-          c->Errorf(b->label->name_pos, "label " + name + " not declared");
+        if (b->tok == Token::Goto) {
+          if (it == labels.end()) c->Errorf(b->label->name_pos, "label " + name + " not declared");
+          else it->second.used = true;
           return;
         }
-        it->second.used = true;
-        c->RecordUse(b->label, nullptr);
-        if (b->tok == Token::Goto) return;
         syntax::LabeledStmt* target = nullptr;
         for (syntax::LabeledStmt* l : enclosing)
           if (l->label->name == name) target = l;
@@ -926,6 +924,8 @@ struct LabelWalker {
         }
         if (!valid) {
           c->Errorf(b->label->name_pos, std::string(b->tok == Token::Break ? "invalid break label " : "invalid continue label ") + name);
+        } else if (it != labels.end()) {
+          it->second.used = true;
         }
         break;
       }
