@@ -93,7 +93,24 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
     const tc::Selection* s = unit.info.SelectionOf(sel);
     if (s && s->kind == tc::SelectionKind::MethodExpr) {
       auto* m = tc::As<tc::Func>(s->obj);
-      b->emitBx(Op::FuncRef, r, b->func(unit.prog.funcSlot(funcKey(m))));
+      tc::Type* recvT = ctypeOf(sel->x);
+      if (tc::IsInterface(recvT)) {
+        // I.m: a function taking the interface first, calling the method dynamically.
+        auto* fsig = tc::UnderAs<tc::Signature>(ctypeOf(sel));
+        std::vector<const RType*> ps, rs;
+        for (tc::Var* p : fsig->params->vars) ps.push_back(rtype(p->type()));
+        for (tc::Var* res : fsig->results->vars) rs.push_back(rtype(res->type()));
+        FunctionBuilder tb(name_ + ".methodexpr", govalue::funcOf(ps, rs, fsig->variadic));
+        // The callee consumes the arguments: they need no clean-up here.
+        std::vector<RK> kinds(ps.size(), RK::Plain);
+        tb.setParams(kinds);
+        std::string pkgPath = m->Exported() || !m->pkg() ? "" : m->pkg()->path();
+        tb.emit(Op::CallI, 0, tb.methodSite(m->name(), pkgPath));
+        tb.emit(Op::Ret, 0, uint16_t(rs.size()));
+        b->emitBx(Op::Closure, r, b->child(tb.finish(uint16_t(rs.size()))));
+        return r;
+      }
+      b->emitBx(Op::FuncRef, r, b->func(slotFor(m, sel->sel, recvT)));
       return r;
     }
     if (s && s->kind == tc::SelectionKind::MethodVal) {
@@ -117,58 +134,95 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
 }
 
 // Puts the receiver of method m selected by sel into window register w.
+// Walks the embedded fields of a promoted selection up to the last one:
+// the register holding the box that contains it, its word offset and its type.
+struct EmbeddedField {
+  uint16_t parent = 0;
+  uint16_t offset = 0;
+  tc::Type* type = nullptr;
+};
+
+static tc::Type* derefT(tc::Type* t) {
+  if (auto* p = tc::As<tc::Pointer>(t->Underlying())) return p->elem;
+  return t;
+}
+
 void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w) {
-  // Walk embedded fields to the value that has the method.
   tc::Type* xt = ctypeOf(sel->x);
-  uint16_t cur = 0;
-  tc::Type* curT = xt;
-  bool walked = s->index.size() > 1;
-  if (walked) {
-    cur = boxOf(sel->x);
-    tc::Type* ct = tc::As<tc::Pointer>(xt->Underlying()) ? tc::As<tc::Pointer>(xt->Underlying())->elem : xt;
-    for (size_t i = 0; i + 1 < s->index.size(); ++i) {
-      auto* st = tc::As<tc::Struct>(ct->Underlying());
-      tc::Type* ft = st->fields[size_t(s->index[i])]->type();
-      uint16_t next = temp(RK::Plain);
-      b->emit(tc::As<tc::Pointer>(ft->Underlying()) ? Op::GetFW : Op::GetFB, next, cur,
-              uint16_t(fieldOffset(rtype(ct), s->index[i])));
-      cur = next;
-      curT = ft;
-      ct = tc::As<tc::Pointer>(ft->Underlying()) ? tc::As<tc::Pointer>(ft->Underlying())->elem : ft;
-    }
-  }
-  bool isPtr = tc::As<tc::Pointer>(curT->Underlying()) != nullptr;
-  tc::Type* valT = isPtr ? tc::As<tc::Pointer>(curT->Underlying())->elem : curT;
-  const RType* vt = rtype(valT);
-  if (m->hasPtrRecv) {
-    if (isPtr) {
-      if (walked) b->emit(Op::MoveRef, w, cur); else exprTo(sel->x, w);
-    } else if (reprOf(vt) == Repr::B) {
-      b->emit(Op::MoveRef, w, walked ? cur : boxOf(sel->x));
+  if (s->index.size() <= 1) {
+    // The receiver is x itself.
+    bool isPtr = tc::As<tc::Pointer>(xt->Underlying()) != nullptr;
+    const RType* vt = rtype(derefT(xt));
+    if (m->hasPtrRecv) {
+      if (isPtr) exprTo(sel->x, w);
+      else if (reprOf(vt) == Repr::B) b->emit(Op::MoveRef, w, boxOf(sel->x));
+      else addressOf(sel->x, w);
+    } else if (isPtr) {
+      uint16_t p = expr(sel->x);
+      if (reprOf(vt) == Repr::B) {
+        b->emitX(Op::LoadT, w, p, 0, b->type(vt));
+      } else {
+        Place pl{Place::Deref, p, 0, vt, nullptr};
+        take(vt, w, loadPlace(pl));
+      }
     } else {
-      if (walked) throw CompileError("pointer method on an embedded non-struct value");
-      addressOf(sel->x, w);
+      exprTo(sel->x, w);
     }
     return;
   }
-  // A value receiver: a copy of the value.
+  EmbeddedField f = embeddedField(sel, s);
+  tc::Type* ft = f.type;
+  const RType* frt = rtype(ft);
+  bool isPtr = tc::As<tc::Pointer>(ft->Underlying()) != nullptr;
+  const RType* vt = rtype(derefT(ft));
+  if (frt->kind() == govalue::Kind::Interface) {
+    b->emit(Op::GetFI, w, f.parent, f.offset);
+    return;
+  }
+  if (m->hasPtrRecv) {
+    if (isPtr || reprOf(vt) == Repr::B) {
+      // The field holds the pointer, or is a record whose box is its address.
+      b->emit(Op::GetFR, w, f.parent, f.offset);
+    } else {
+      b->emit(Op::AddrF, w, f.parent, f.offset);
+    }
+    return;
+  }
   if (isPtr) {
-    uint16_t p = walked ? cur : expr(sel->x);
+    uint16_t p = temp(RK::Plain);
+    b->emit(Op::GetFW, p, f.parent, f.offset);
     if (reprOf(vt) == Repr::B) {
       b->emitX(Op::LoadT, w, p, 0, b->type(vt));
     } else {
       Place pl{Place::Deref, p, 0, vt, nullptr};
       take(vt, w, loadPlace(pl));
     }
-  } else if (walked) {
-    if (reprOf(vt) == Repr::B) {
-      b->emit(Op::CopyBox, w, cur);
-    } else {
-      throw CompileError("embedded non-struct receiver");
-    }
-  } else {
-    exprTo(sel->x, w);
+    return;
   }
+  Place pl{Place::Field, f.parent, f.offset, frt, nullptr};
+  take(frt, w, loadPlace(pl));
+}
+
+EmbeddedField FuncCompiler::embeddedField(sx::SelectorExpr* sel, const tc::Selection* s) {
+  EmbeddedField f;
+  uint16_t cur = boxOf(sel->x);
+  tc::Type* ct = derefT(ctypeOf(sel->x));
+  for (size_t i = 0; i + 1 < s->index.size(); ++i) {
+    auto* st = tc::As<tc::Struct>(ct->Underlying());
+    tc::Type* ft = subst(st->fields[size_t(s->index[i])]->type());
+    uint16_t off = uint16_t(fieldOffset(rtype(ct), s->index[i]));
+    if (i + 2 == s->index.size()) {
+      f.parent = cur;
+      f.offset = off;
+      f.type = ft;
+      break;
+    }
+    uint16_t next = temp(RK::Plain);
+    b->emit(tc::As<tc::Pointer>(ft->Underlying()) ? Op::GetFW : Op::GetFB, next, cur, off);
+    cur = next;
+    ct = derefT(ft);
+  }
+  return f;
 }
 
 std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
@@ -208,6 +262,16 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
     c.hasReceiver = true;
     tc::Type* recvT = ctypeOf(se->x);
     bool viaInterface = tc::IsInterface(recvT) && sel->index.size() == 1;
+    if (sel->index.size() > 1) {
+      // A method promoted from an embedded interface is called through it.
+      tc::Type* ct = derefT(recvT);
+      for (size_t i = 0; i + 1 < sel->index.size(); ++i) {
+        auto* st = tc::As<tc::Struct>(ct->Underlying());
+        ct = subst(st->fields[size_t(sel->index[i])]->type());
+        if (i + 2 < sel->index.size()) ct = derefT(ct);
+      }
+      viaInterface = tc::IsInterface(ct);
+    }
     if (viaInterface) {
       c.kind = Callee::Interface;
       std::string pkgPath = method->Exported() || !method->pkg() ? "" : method->pkg()->path();
@@ -229,8 +293,12 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
   if (c.hasReceiver) {
     if (c.kind == Callee::Interface) {
       b->emit(Op::Clear, w);
-      uint16_t x = expr(methodSel->x);
-      b->emit(Op::MoveIface, w, x);
+      if (sel->index.size() > 1) {
+        receiverTo(methodSel, sel, method, w);
+      } else {
+        uint16_t x = expr(methodSel->x);
+        b->emit(Op::MoveIface, w, x);
+      }
     } else {
       b->emit(Op::Clear, w);
       receiverTo(methodSel, sel, method, w);

@@ -309,6 +309,8 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
         b->emit(Op::MoveRef, dst, funcValue(e));
       } else if (tc::As<tc::Nil>(o)) {
         b->emit(Op::Zero, dst, b->type(t));
+      } else if (auto* c = tc::As<tc::Const>(o)) {
+        loadConst(c->val, t, dst);
       } else {
         throw CompileError("unsupported identifier " + std::string(static_cast<sx::Ident*>(e)->name));
       }

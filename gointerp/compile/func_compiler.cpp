@@ -218,6 +218,14 @@ const FuncCompiler::VarLoc* FuncCompiler::findVar(tc::Var* v) {
   return it == vars_.end() ? nullptr : &it->second;
 }
 
+FunctionBuilder::Label FuncCompiler::gotoLabel(std::string_view label) {
+  auto it = gotoLabels_.find(label);
+  if (it != gotoLabels_.end()) return it->second;
+  FunctionBuilder::Label l = b->newLabel();
+  gotoLabels_[label] = l;
+  return l;
+}
+
 FuncCompiler::VarLoc FuncCompiler::varLoc(tc::Var* v) {
   if (const VarLoc* loc = findVar(v)) return *loc;
   const RType* t = rtype(v->type());
@@ -268,7 +276,8 @@ std::shared_ptr<vm::Proto> FuncCompiler::compileTwice(const std::function<void()
     resultVars.clear();
     hasDefer = false;
     closureCount_ = 0;
-    pendingLabel_ = nullptr;
+    pendingLabel_ = {};
+    gotoLabels_.clear();
     if (pass == 0) anyDefer_ = true;
     prologue();
     body();

@@ -117,6 +117,9 @@ class FuncCompiler {
   void binary(sx::BinaryExpr* e, uint16_t dst);
   void opAssign(sx::Expr* lhs, sx::Token op, sx::Expr* rhs);  // rhs null: ++ or --
   void compositeLit(sx::CompositeLit* e, uint16_t dst);
+  void compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t dst);
+  // The values of a multi-valued expression (call or comma-ok form) in temporaries, with their types.
+  std::vector<uint16_t> multiValue(sx::Expr* rhs, std::vector<const RType*>* types);
   void addressOf(sx::Expr* x, uint16_t dst);
   // A register holding (possibly borrowing) the box of the record or array x denotes.
   uint16_t boxOf(sx::Expr* x);
@@ -138,6 +141,7 @@ class FuncCompiler {
   void goOrDefer(sx::CallExpr* e, bool isGo);
   void builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo);
   void receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w);
+  struct EmbeddedField embeddedField(sx::SelectorExpr* sel, const tc::Selection* s);
   void argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w);
   // The function value for e in a register (closures, method values, natives).
   uint16_t funcValue(sx::Expr* e);
@@ -179,7 +183,9 @@ class FuncCompiler {
   std::vector<tc::TypeParam*> tparams_;
   std::vector<tc::Type*> targs_;
   bool anyDefer_ = true;  // from the first pass: whether the body has a defer statement
-  const tc::Object* pendingLabel_ = nullptr;
+  std::string_view pendingLabel_;
+  std::unordered_map<std::string_view, FunctionBuilder::Label> gotoLabels_;
+  FunctionBuilder::Label gotoLabel(std::string_view label);
 
  public:
   // Function results and control flow, for return and branch statements.
@@ -188,7 +194,7 @@ class FuncCompiler {
   bool hasDefer = false;
   FunctionBuilder::Label returnLabel{};
   struct LoopLabels {
-    const tc::Object* label = nullptr;  // the statement's label, or null
+    std::string_view label;  // the statement's label, or empty
     FunctionBuilder::Label breakTo{}, continueTo{};
     bool isLoop = false;
   };
@@ -203,6 +209,9 @@ class FuncCompiler {
 
 // The run-time descriptor of a checker type (named types get one descriptor each, cached on the type).
 const RType* runtimeType(tc::Type* t);
+
+// Attaches forwarding methods for the methods promoted through outer's embedded fields.
+void attachPromotedMethods(Program& prog, govalue::Type* outer);
 
 // Names and helpers shared by the walkers.
 std::string funcKey(const tc::Func* f);

@@ -249,18 +249,28 @@ void FuncCompiler::addressOf(sx::Expr* x, uint16_t dst) {
   }
 }
 
-void FuncCompiler::compositeLit(sx::CompositeLit* e, uint16_t dst) {
-  const RType* t = typeOf(e);
-  tc::Type* ct = ctypeOf(e);
+void FuncCompiler::compositeLit(sx::CompositeLit* e, uint16_t dst) { compositeLitAs(e, ctypeOf(e), dst); }
+
+void FuncCompiler::compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t dst) {
+  const RType* t = rtype(ct);
   tc::Type* u = ct->Underlying();
+  if (auto* p = tc::As<tc::Pointer>(u)) {
+    // An elided &T{...} inside another literal.
+    const RType* et = rtype(p->elem);
+    uint16_t v = temp(et);
+    compositeLitAs(e, p->elem, v);
+    if (reprOf(et) == Repr::B) {
+      b->emit(Op::TakeR, dst, v);
+    } else {
+      b->emit(Op::NewCell, dst, b->type(et));
+      store(Place{Place::Deref, dst, 0, et, nullptr}, v);
+    }
+    return;
+  }
   // An element: a value, or an elided &T{...} for pointer element types.
   auto element = [&](sx::Expr* v, const RType* et) {
     uint16_t r = temp(et);
-    if (auto* lit = sx::As<sx::CompositeLit>(v); lit && !lit->type && et->kind() == Kind::Pointer) {
-      addressOf(v, r);
-    } else {
-      valueTo(v, r, et);
-    }
+    valueTo(v, r, et);
     return r;
   };
   if (auto* st = tc::As<tc::Struct>(u)) {

@@ -198,31 +198,43 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
     }
   }
 
+  // Methods promoted through embedded fields, for the package's record types.
+  for (tc::Object* o : pkg.scope()->objects()) {
+    auto* tn = tc::As<tc::TypeName>(o);
+    auto* named = tn ? tc::As<tc::Named>(tn->type()) : nullptr;
+    if (!named || named->IsGeneric() || tn->isAlias) continue;
+    try {
+      attachPromotedMethods(prog, const_cast<govalue::Type*>(runtimeType(named)));
+    } catch (const CompileError&) {
+    }
+  }
+
   FuncCompiler init(u, pkg.path() + ".init", govalue::funcOf({}, {}, false), nullptr);
   std::shared_ptr<vm::Proto> initProto;
   initProto = init.compileCode([&](FuncCompiler& fc) {
     for (const tc::Initializer& in : info.initOrder) {
       size_t mark = fc.markTemps();
-      std::vector<sx::Expr*> lhs;
+      auto target = [&](tc::Var* v) {
+        FuncCompiler::VarLoc loc = fc.varLoc(v);
+        return FuncCompiler::Place{loc.cell ? FuncCompiler::Place::Deref : FuncCompiler::Place::Reg, loc.reg, 0,
+                                   loc.type, nullptr};
+      };
       if (in.lhs.size() == 1) {
         tc::Var* v = in.lhs[0];
-        FuncCompiler::VarLoc loc = fc.varLoc(v);
-        FuncCompiler::Place p{loc.cell ? FuncCompiler::Place::Deref : FuncCompiler::Place::Reg, loc.reg, 0, loc.type,
-                              nullptr};
-        uint16_t val = fc.temp(loc.type);
-        fc.valueTo(in.rhs, val, loc.type);
-        fc.store(p, val);
+        if (!v || v->name() == "_") {
+          fc.expr(in.rhs);  // evaluated for its effects
+        } else {
+          FuncCompiler::Place p = target(v);
+          uint16_t val = fc.temp(p.type);
+          fc.valueTo(in.rhs, val, p.type);
+          fc.store(p, val);
+        }
       } else {
-        auto* call = sx::As<sx::CallExpr>(in.rhs);
-        if (!call) throw CompileError("multi-value initialiser");
-        std::vector<uint16_t> vals = fc.call(call);
-        auto* sig = tc::UnderAs<tc::Signature>(fc.ctypeOf(call->fun));
+        std::vector<const govalue::Type*> types;
+        std::vector<uint16_t> vals = fc.multiValue(in.rhs, &types);
         for (size_t i = 0; i < in.lhs.size() && i < vals.size(); ++i) {
           if (!in.lhs[i] || in.lhs[i]->name() == "_") continue;
-          FuncCompiler::VarLoc loc = fc.varLoc(in.lhs[i]);
-          fc.assignReg(FuncCompiler::Place{loc.cell ? FuncCompiler::Place::Deref : FuncCompiler::Place::Reg, loc.reg,
-                                           0, loc.type, nullptr},
-                       vals[i], runtimeType(sig->results->At(i)));
+          fc.assignReg(target(in.lhs[i]), vals[i], types[i]);
         }
       }
       fc.releaseTemps(mark);

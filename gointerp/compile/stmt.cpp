@@ -112,44 +112,53 @@ void FuncCompiler::assign(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs
     return;
   }
   // One right side with several values.
-  sx::Expr* r = unparen(rhs[0]);
-  std::vector<uint16_t> vals;
   std::vector<const RType*> types;
+  std::vector<uint16_t> vals = multiValue(rhs[0], &types);
+  for (size_t i = 0; i < lhs.size() && i < vals.size(); ++i) assignReg(defineOrPlace(lhs[i], define), vals[i], types[i]);
+}
+
+std::vector<uint16_t> FuncCompiler::multiValue(sx::Expr* rhs, std::vector<const RType*>* types) {
+  sx::Expr* r = unparen(rhs);
+  std::vector<uint16_t> vals;
+  types->clear();
   if (auto* call = sx::As<sx::CallExpr>(r)) {
     vals = FuncCompiler::call(call);
-    auto* sig = tc::UnderAs<tc::Signature>(ctypeOf(call->fun));
-    for (size_t i = 0; i < vals.size(); ++i) types.push_back(rtype(sig->results->At(i)));
-  } else {
-    // Comma-ok forms.
-    uint16_t w = window(2);
-    b->emit(Op::Clear, w);
-    b->emit(Op::Clear, uint16_t(w + 1));
-    const RType* vt = nullptr;
-    if (auto* ix = sx::As<sx::IndexExpr>(r)) {
-      auto* mt = tc::UnderAs<tc::Map>(ctypeOf(ix->x));
-      vt = rtype(mt->elem);
-      uint16_t m = expr(ix->x);
-      uint16_t k = temp(rtype(mt->key));
-      valueTo(ix->index, k, rtype(mt->key));
-      b->emitX(Op::MapGet2, w, m, k, b->type(rtype(ctypeOf(ix->x))));
-    } else if (auto* ta = sx::As<sx::TypeAssertExpr>(r)) {
-      vt = typeOf(ta->type);
-      uint16_t x = expr(ta->x);
-      b->emit(vt->kind() == Kind::Interface ? Op::AssertIOk : Op::AssertOk, w, x, b->type(vt));
-    } else if (auto* u = sx::As<sx::UnaryExpr>(r); u && u->op == Token::Arrow) {
-      vt = rtype(tc::UnderAs<tc::Chan>(ctypeOf(u->x))->elem);
-      b->emit(Op::RecvOk, w, expr(u->x));
-    } else {
-      throw CompileError("unsupported multi-value assignment");
+    auto* tuple = tc::As<tc::Tuple>(subst(unit.info.TypeOfExpr(call)));
+    for (size_t i = 0; i < vals.size(); ++i) types->push_back(tuple ? rtype(tuple->At(i)) : nullptr);
+    if (!tuple) {
+      auto* sig = tc::UnderAs<tc::Signature>(ctypeOf(call->fun));
+      for (size_t i = 0; i < vals.size(); ++i) (*types)[i] = rtype(sig->results->At(i));
     }
-    uint16_t v = temp(vt), ok = temp(RK::Plain);
-    take(vt, v, w);
-    b->emit(Op::Move, ok, uint16_t(w + 1));
-    releaseWindow(w);
-    vals = {v, ok};
-    types = {vt, govalue::types::Bool()};
+    return vals;
   }
-  for (size_t i = 0; i < lhs.size() && i < vals.size(); ++i) assignReg(defineOrPlace(lhs[i], define), vals[i], types[i]);
+  // Comma-ok forms.
+  uint16_t w = window(2);
+  b->emit(Op::Clear, w);
+  b->emit(Op::Clear, uint16_t(w + 1));
+  const RType* vt = nullptr;
+  if (auto* ix = sx::As<sx::IndexExpr>(r)) {
+    auto* mt = tc::UnderAs<tc::Map>(ctypeOf(ix->x));
+    vt = rtype(mt->elem);
+    uint16_t m = expr(ix->x);
+    uint16_t k = temp(rtype(mt->key));
+    valueTo(ix->index, k, rtype(mt->key));
+    b->emitX(Op::MapGet2, w, m, k, b->type(rtype(ctypeOf(ix->x))));
+  } else if (auto* ta = sx::As<sx::TypeAssertExpr>(r)) {
+    vt = typeOf(ta->type);
+    uint16_t x = expr(ta->x);
+    b->emit(vt->kind() == Kind::Interface ? Op::AssertIOk : Op::AssertOk, w, x, b->type(vt));
+  } else if (auto* u = sx::As<sx::UnaryExpr>(r); u && u->op == Token::Arrow) {
+    vt = rtype(tc::UnderAs<tc::Chan>(ctypeOf(u->x))->elem);
+    b->emit(Op::RecvOk, w, expr(u->x));
+  } else {
+    throw CompileError("unsupported multi-value expression");
+  }
+  uint16_t v = temp(vt), ok = temp(RK::Plain);
+  take(vt, v, w);
+  b->emit(Op::Move, ok, uint16_t(w + 1));
+  releaseWindow(w);
+  *types = {vt, govalue::types::Bool()};
+  return {v, ok};
 }
 
 void FuncCompiler::varDecl(sx::GenDecl* d) {
@@ -214,7 +223,7 @@ void FuncCompiler::returnStmt(sx::ReturnStmt* r) {
 void FuncCompiler::pushLoop(sx::Stmt* s, FunctionBuilder::Label brk, FunctionBuilder::Label cont, bool isLoop) {
   LoopLabels l;
   l.label = pendingLabel_;
-  pendingLabel_ = nullptr;
+  pendingLabel_ = {};
   l.breakTo = brk;
   l.continueTo = cont;
   l.isLoop = isLoop;
@@ -430,10 +439,18 @@ void FuncCompiler::switchStmt(sx::SwitchStmt* s) {
       if (!s->tag) {
         condJump(e, true, bodies[i]);
       } else {
-        uint16_t v = temp(tagT);
-        valueTo(e, v, tagT);
+        const RType* et = typeOf(e);
         uint16_t eq = temp(RK::Plain);
-        compare(Token::Eql, tagT, eq, tag, v);
+        if (tagT->kind() != Kind::Interface && et->kind() == Kind::Interface) {
+          // A concrete tag against an interface case compares as interfaces.
+          uint16_t ti = temp(RK::Iface);
+          b->emit(Op::ToIface, ti, tag, b->type(tagT));
+          compare(Token::Eql, et, eq, ti, expr(e));
+        } else {
+          uint16_t v = temp(tagT);
+          valueTo(e, v, tagT);
+          compare(Token::Eql, tagT, eq, tag, v);
+        }
         b->jump(Op::JmpIf, eq, bodies[i]);
       }
       releaseTemps(mark);
@@ -603,11 +620,14 @@ void FuncCompiler::branch(sx::BranchStmt* br) {
     b->jump(Op::Jmp, 0, *fallthroughTo);
     return;
   }
-  if (br->tok == Token::Goto) throw CompileError("goto is not supported yet");
+  if (br->tok == Token::Goto) {
+    b->jump(Op::Jmp, 0, gotoLabel(br->label->name));
+    return;
+  }
   bool isBreak = br->tok == Token::Break;
-  const tc::Object* label = br->label ? unit.info.ObjectOf(br->label) : nullptr;
+  std::string_view label = br->label ? br->label->name : std::string_view();
   for (auto it = loops.rbegin(); it != loops.rend(); ++it) {
-    if (label ? it->label == label : (isBreak || it->isLoop)) {
+    if (!label.empty() ? it->label == label : (isBreak || it->isLoop)) {
       b->jump(Op::Jmp, 0, isBreak ? it->breakTo : it->continueTo);
       return;
     }
@@ -666,9 +686,10 @@ void FuncCompiler::stmt(sx::Stmt* s) {
     case NodeKind::BranchStmt: branch(static_cast<sx::BranchStmt*>(s)); break;
     case NodeKind::LabeledStmt: {
       auto* l = static_cast<sx::LabeledStmt*>(s);
-      pendingLabel_ = unit.info.ObjectOf(l->label);
+      pendingLabel_ = l->label->name;
+      b->bind(gotoLabel(pendingLabel_));
       stmt(l->stmt);
-      pendingLabel_ = nullptr;
+      pendingLabel_ = {};
       break;
     }
     case NodeKind::GoStmt: goOrDefer(static_cast<sx::GoStmt*>(s)->call, true); break;

@@ -117,7 +117,7 @@ EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::strin
   const syntax::SyntaxTree* files[] = {c.tree.get()};
   try {
     unit = compile::compileFiles(*s_->prog, *s_->pkg, *c.info, files);
-  } catch (const compile::CompileError& e) {
+  } catch (const std::exception& e) {
     out.err = errorValue(e.what());
     return out;
   }

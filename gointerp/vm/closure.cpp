@@ -137,6 +137,7 @@ Closure* makeClosure(Goroutine& g, const Proto& parent, uint32_t protoIndex, Clo
 }
 
 govalue::FuncObj* functionValue(Goroutine& g, FuncSlot& slot) {
+  if (!slot.current()) panicPlain("function " + slot.name + " has no body");
   std::lock_guard<std::mutex> lock(slot.valueMu);
   if (!slot.value) slot.value = govalue::Ref<govalue::FuncObj>(new Closure(g.runtime().shared_from_this(), slot.current()));
   return slot.value.get();

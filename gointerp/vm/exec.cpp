@@ -721,8 +721,11 @@ L_Upval: {
 L_FuncRef:
   regSetRef(RA, functionValue(g, *P->funcs[ip->bx()]));
   NEXT();
-L_Call:
-  ENTER(P->funcs[ip->bx()]->proto.load(std::memory_order_acquire), base + ip->a, nullptr);
+L_Call: {
+  const Proto* callee = P->funcs[ip->bx()]->proto.load(std::memory_order_acquire);
+  if (!callee) [[unlikely]] panicPlain("call of function " + P->funcs[ip->bx()]->name + " that has no body");
+  ENTER(callee, base + ip->a, nullptr);
+}
 L_CallV: {
   auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
   if (!fn) [[unlikely]] panicNilDeref();

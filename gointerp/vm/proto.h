@@ -73,7 +73,7 @@ struct SelectCase {
   enum class Dir : uint8_t { Send, Recv };
   Dir dir = Dir::Recv;
   uint16_t chan = 0;   // register holding the channel
-  uint16_t value = 0;  // send: the value; receive: destination (0xFFFF: discard)
+  uint16_t value = 0xFFFF;  // send: the value; receive: destination (0xFFFF: discard)
   uint16_t ok = 0xFFFF;  // receive: where to put the ok flag (0xFFFF: none)
   const Type* elem = nullptr;  // element type of the channel
 };

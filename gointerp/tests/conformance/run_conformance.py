@@ -100,6 +100,9 @@ def run_case(case, gointerp, timeout):
     compile_error = case["exit"] in (1, 2) and case["stderr"].startswith(("# command-line-arguments", "prog.go:"))
     if compile_error:
         return "pass", ""
+    if not case["compare_stderr"]:
+        # Go's test harness compares the combined output with the .out file.
+        out = out + err
     if out != case["stdout"]:
         return "fail", "stdout differs: got %r want %r" % (out[:200], case["stdout"][:200])
     if case["compare_stderr"] and normalise_stderr(err) != normalise_stderr(case["stderr"]):

@@ -1,0 +1,115 @@
+// This file implements methods promoted through embedded fields: small forwarding functions
+// attached to the embedding type, so that interfaces find them.
+#include <map>
+
+#include "gointerp/compile/func_compiler.h"
+#include "gointerp/vm/closure.h"
+
+namespace gointerp::compile {
+
+using govalue::Kind;
+
+namespace {
+
+struct Candidate {
+  std::string name, pkgPath;
+  const RType* sig = nullptr;   // without receiver
+  bool needsPointer = false;    // only in the method set of *T
+  size_t field = 0;             // embedded field index
+  int count = 0;                // embedded fields offering the name (more than one: ambiguous)
+};
+
+// A function taking the embedding value (or pointer) and the method's arguments, calling the
+// method on the embedded field through an interface call (which finds deeper promotions too).
+std::shared_ptr<vm::Proto> forwarder(const RType* outer, const govalue::Field& f, const Candidate& c) {
+  const RType* recvT = c.needsPointer ? govalue::pointerTo(outer) : outer;
+  std::vector<const RType*> params{recvT};
+  for (const RType* p : c.sig->params()) params.push_back(p);
+  std::vector<const RType*> results(c.sig->results().begin(), c.sig->results().end());
+  FunctionBuilder b(outer->string() + "." + c.name, govalue::funcOf(params, results, c.sig->isVariadic()));
+  std::vector<RK> kinds;
+  for (const RType* p : params) kinds.push_back(regKindOf(reprOf(p)));
+  b.setParams(kinds);
+  const RType* ft = f.type;
+  // The embedded value as the dynamic value of an interface.
+  const RType* dyn = ft;
+  uint16_t fieldReg = b.newReg(ft->kind() == Kind::Interface ? RK::Iface : RK::Ref);
+  if (ft->kind() == Kind::Interface) {
+    b.emit(Op::GetFI, fieldReg, 0, uint16_t(f.offset));
+  } else if (ft->kind() == Kind::Pointer) {
+    b.emit(Op::GetFR, fieldReg, 0, uint16_t(f.offset));
+  } else if (c.needsPointer) {
+    // The field's address: a record field's box, or a pointer into the outer box.
+    b.emit(ft->isBoxedValue() ? Op::GetFR : Op::AddrF, fieldReg, 0, uint16_t(f.offset));
+    dyn = govalue::pointerTo(ft);
+  } else {
+    fieldReg = b.newReg(regKindOf(reprOf(ft)));
+    Repr r = reprOf(ft);
+    if (r == Repr::W) b.emit(Op::GetFW, fieldReg, 0, uint16_t(f.offset));
+    else if (r == Repr::R) b.emit(Op::GetFR, fieldReg, 0, uint16_t(f.offset));
+    else b.emitX(Op::GetFT, fieldReg, 0, uint16_t(f.offset), b.type(ft));
+  }
+  uint16_t w = b.newWindow(uint16_t(std::max(params.size(), results.size()) + 1));
+  b.emit(Op::Clear, w);
+  if (ft->kind() == Kind::Interface) {
+    b.emit(Op::MoveIface, w, fieldReg);
+  } else {
+    b.emit(Op::ToIface, w, fieldReg, b.type(dyn));
+  }
+  for (size_t i = 1; i < params.size(); ++i) {
+    uint16_t dst = uint16_t(w + i);
+    b.emit(Op::Clear, dst);
+    switch (reprOf(params[i])) {
+      case Repr::W: b.emit(Op::Move, dst, uint16_t(i)); break;
+      case Repr::W2: b.emit(Op::Move2, dst, uint16_t(i)); break;
+      case Repr::R: b.emit(Op::MoveRef, dst, uint16_t(i)); break;
+      case Repr::I: b.emit(Op::MoveIface, dst, uint16_t(i)); break;
+      case Repr::B: b.emit(Op::CopyBox, dst, uint16_t(i)); break;
+    }
+  }
+  b.emit(Op::CallI, w, b.methodSite(c.name, c.pkgPath));
+  b.emit(Op::Ret, w, uint16_t(results.size()));
+  return b.finish(uint16_t(results.size()));
+}
+
+}  // namespace
+
+void attachPromotedMethods(Program& prog, govalue::Type* outer) {
+  const RType* u = outer->underlying();
+  if (u->kind() != Kind::Struct) return;
+  std::map<std::string, Candidate> found;
+  auto offer = [&](Candidate c) {
+    auto [it, fresh] = found.try_emplace(c.name, c);
+    if (!fresh) it->second.count++;
+  };
+  auto fields = u->fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const govalue::Field& f = fields[i];
+    if (!f.embedded) continue;
+    const RType* ft = f.type;
+    if (ft->kind() == Kind::Interface) {
+      for (const govalue::InterfaceMethod& m : ft->interfaceMethods()) offer({m.name, m.pkgPath, m.sig, false, i, 1});
+      continue;
+    }
+    bool viaPointer = ft->kind() == Kind::Pointer;
+    const RType* base = viaPointer ? ft->elem() : ft;
+    if (base->underlying()->kind() == Kind::Struct) attachPromotedMethods(prog, const_cast<govalue::Type*>(base));
+    for (const govalue::Method& m : base->methods()) {
+      offer({m.name, m.pkgPath, m.sig, m.pointerReceiver && !viaPointer, i, 1});
+    }
+  }
+  for (auto& [name, c] : found) {
+    if (c.count > 1) continue;                                // ambiguous at this depth
+    if (outer->findDeclaredMethod(name, c.pkgPath)) continue;  // declared or already attached
+    std::shared_ptr<vm::Proto> p = forwarder(outer, fields[c.field], c);
+    govalue::Method m;
+    m.name = name;
+    m.pkgPath = c.pkgPath;
+    m.sig = c.sig;
+    m.pointerReceiver = c.needsPointer;
+    m.impl = govalue::Ref<govalue::FuncObj>(new vm::Closure(prog.runtimePtr(), p));
+    outer->addMethod(std::move(m));
+  }
+}
+
+}  // namespace gointerp::compile
