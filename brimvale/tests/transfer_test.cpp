@@ -211,6 +211,11 @@ TEST_F(Transfer, ImportNamesCopiesAndReportsProgress) {
   EXPECT_EQ(read_text(fs::path(temp_folder()) / ".hidden/notes.txt"), "mine");
   EXPECT_EQ(read_text(fs::path(temp_folder()) / ".hidden/notes_1.txt"), "theirs");
 
+  // A name whose backslashes would climb out is refused like any other path.
+  write_text(src / "..\\..\\evil.txt", "x");
+  EXPECT_EQ(import_specific_file_to_workspace(holder, (src / "..\\..\\evil.txt").string(), "").error(),
+            "invalid path: ..\\..\\evil.txt");
+
   EXPECT_EQ(import_specific_file_to_workspace(holder, src.str(), "").error(), "source path is a directory, not a file");
   EXPECT_EQ(import_specific_file_to_workspace(holder, (src / "x").string(), "").error().rfind("failed to stat file: ", 0), 0u);
   EXPECT_EQ(import_specific_file_to_workspace(holder, (src / "data.csv").string(), "../up").error(), "invalid path: ../up");

@@ -107,8 +107,11 @@ void switch_to_folder(Workspace& ws, const std::string& folder, std::map<std::st
 
 // The key an imported file gets: its base name under the target folder, numbered when taken
 // in the map or on disk.
-std::string choose_import_key(const Workspace& ws, const std::string& target, const std::string& base) {
-  std::string key = target.empty() ? base : target + "/" + base;
+Result<std::string> choose_import_key(const Workspace& ws, const std::string& target, const std::string& base) {
+  // A file name may hold characters that the key rules read as separators: it goes through them too.
+  auto cleaned = clean_relative_path(target.empty() ? base : target + "/" + base);
+  if (!cleaned) return cleaned;
+  const std::string key = cleaned.value();
   auto taken = [&](const std::string& k) {
     if (ws.files.contains(k)) return true;
     auto disk = ws.disk_path_locked(k);
@@ -118,11 +121,12 @@ std::string choose_import_key(const Workspace& ws, const std::string& target, co
   std::string ext(path_extension(key));
   std::string stem = key.substr(0, key.size() - ext.size());
   // Bounded: beyond this many copies something is wrong with the folder.
-  for (int n = 1; n < 1000000; ++n) {
+  constexpr int kMaxCopies = 100000;
+  for (int n = 1; n <= kMaxCopies; ++n) {
     std::string candidate = stem + "_" + std::to_string(n) + ext;
     if (!taken(candidate)) return candidate;
   }
-  return stem + "_" + std::to_string(::getpid()) + ext;
+  return Error{"no free name for " + key};
 }
 
 struct ImportSource {
@@ -138,7 +142,9 @@ Status add_imported_file(Workspace& ws, const std::string& target, const ImportS
                          const std::function<void(std::int64_t, std::int64_t)>& report,
                          const std::function<void(const std::string&, const std::string&)>& report_error) {
   std::unique_lock lock(ws.mu);
-  std::string key = choose_import_key(ws, target, src.base_name);
+  auto chosen = choose_import_key(ws, target, src.base_name);
+  if (!chosen) return chosen.status();
+  const std::string key = chosen.value();
   auto disk = ws.disk_path_locked(key);
   if (!disk) return disk.status();
 
