@@ -252,6 +252,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
   sx::SelectorExpr* methodSel = nullptr;
   const tc::Selection* sel = nullptr;
   tc::Func* method = nullptr;
+  bool typeParamRecv = false;
   if (tc::Func* f = staticFunc(unit.info, fun); f && f->nativeKey.empty()) {
     c.kind = Callee::Static;
     c.slot = slotFor(f, funcIdent(fun), nullptr);
@@ -262,7 +263,15 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
     c.hasReceiver = true;
     tc::Type* recvT = ctypeOf(se->x);
     bool viaInterface = tc::IsInterface(recvT) && sel->index.size() == 1;
-    if (sel->index.size() > 1) {
+    if (method->ifaceRecv && !tc::IsInterface(recvT) && sel->index.size() == 1) {
+      // A constraint's method on a type parameter: after substitution the receiver is
+      // concrete; the call goes through an interface holding it.
+      c.kind = Callee::Interface;
+      std::string pkgPath = method->Exported() || !method->pkg() ? "" : method->pkg()->path();
+      c.site = b->methodSite(method->name(), pkgPath);
+      typeParamRecv = true;
+    }
+    if (!typeParamRecv && sel->index.size() > 1) {
       // A method promoted from an embedded interface is called through it.
       tc::Type* ct = derefT(recvT);
       for (size_t i = 0; i + 1 < sel->index.size(); ++i) {
@@ -276,7 +285,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
       c.kind = Callee::Interface;
       std::string pkgPath = method->Exported() || !method->pkg() ? "" : method->pkg()->path();
       c.site = b->methodSite(method->name(), pkgPath);
-    } else {
+    } else if (!typeParamRecv) {
       c.kind = Callee::Static;
       c.slot = slotFor(method, se->sel, ctypeOf(se->x));
     }
@@ -293,7 +302,10 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
   if (c.hasReceiver) {
     if (c.kind == Callee::Interface) {
       b->emit(Op::Clear, w);
-      if (sel->index.size() > 1) {
+      if (typeParamRecv) {
+        const RType* rt = typeOf(methodSel->x);
+        b->emit(Op::ToIface, w, expr(methodSel->x), b->type(rt));
+      } else if (sel->index.size() > 1) {
         receiverTo(methodSel, sel, method, w);
       } else {
         uint16_t x = expr(methodSel->x);

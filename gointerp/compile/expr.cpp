@@ -140,6 +140,10 @@ void FuncCompiler::exprToWindow(sx::Expr* e, uint16_t w, const RType* asType) {
 void FuncCompiler::valueTo(sx::Expr* e, uint16_t dst, const RType* target) {
   const RType* t = typeOf(e);
   const tc::TypeAndValue* tv = unit.info.TypeOf(e);
+  if (target && isNilExpr(e)) {
+    b->emit(Op::Zero, dst, b->type(target));
+    return;
+  }
   if (target && target->kind() == Kind::Interface && t->kind() != Kind::Interface) {
     if (tv && tv->IsNil()) {
       b->emit(Op::Zero, dst, b->type(target));
@@ -279,7 +283,7 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
     loadConst(tv->value, t, dst);
     return;
   }
-  if (tv && tv->IsNil()) {
+  if (isNilExpr(e)) {
     b->emit(Op::Zero, dst, b->type(t));
     return;
   }
@@ -513,6 +517,14 @@ void FuncCompiler::compare(Token op, const RType* t, uint16_t dst, uint16_t x, u
   b->emit(o, dst, x, y);
 }
 
+bool FuncCompiler::isNilExpr(sx::Expr* e) {
+  while (auto* p = sx::As<sx::ParenExpr>(e)) e = p->x;
+  const tc::TypeAndValue* tv = unit.info.TypeOf(e);
+  if (tv && tv->IsNil()) return true;
+  if (auto* id = sx::As<sx::Ident>(e)) return tc::As<tc::Nil>(unit.info.ObjectOf(id)) != nullptr;
+  return false;
+}
+
 void FuncCompiler::binary(sx::BinaryExpr* e, uint16_t dst) {
   if (e->op == Token::LAnd || e->op == Token::LOr) {
     auto done = b->newLabel();
@@ -530,12 +542,17 @@ void FuncCompiler::binary(sx::BinaryExpr* e, uint16_t dst) {
     const tc::TypeAndValue* xv = unit.info.TypeOf(e->x);
     const tc::TypeAndValue* yv = unit.info.TypeOf(e->y);
     // Mixed interface and concrete operands compare as interfaces; nil takes the other side's type.
+    bool xnil = isNilExpr(e->x), ynil = isNilExpr(e->y);
     const RType* ct = xt;
-    if (xv && xv->IsNil()) ct = yt;
-    if (xt->kind() == Kind::Interface || yt->kind() == Kind::Interface) ct = xt->kind() == Kind::Interface ? xt : yt;
+    if (xnil) ct = yt;
+    if (!xnil && !ynil && (xt->kind() == Kind::Interface || yt->kind() == Kind::Interface)) {
+      ct = xt->kind() == Kind::Interface ? xt : yt;
+    }
     uint16_t x = temp(ct), y = temp(ct);
-    auto operand = [&](sx::Expr* o, const tc::TypeAndValue* ov, const RType* ot, uint16_t r) {
-      if (ov && ov->IsNil()) {
+    (void)xv;
+    (void)yv;
+    auto operand = [&](sx::Expr* o, const tc::TypeAndValue*, const RType* ot, uint16_t r) {
+      if (isNilExpr(o)) {
         b->emit(Op::Zero, r, b->type(ct));
       } else if (ct->kind() == Kind::Interface && ot->kind() != Kind::Interface) {
         b->emit(Op::ToIface, r, expr(o), b->type(ot));

@@ -70,7 +70,17 @@ const RType* FuncCompiler::rtype(tc::Type* t) {
       if (m->decl) slotFor(m, nullptr, n);
     }
   }
-  return runtimeType(t);
+  const RType* r = runtimeType(t);
+  const RType* rb = r->kind() == govalue::Kind::Pointer ? r->elem() : r;
+  if (rb->underlying()->kind() == govalue::Kind::Struct && unit.promotedDone.insert(rb).second) {
+    for (const govalue::Field& f : rb->underlying()->fields()) {
+      if (f.embedded) {
+        attachPromotedMethods(unit.prog, const_cast<RType*>(rb));
+        break;
+      }
+    }
+  }
+  return r;
 }
 
 namespace {

@@ -53,6 +53,7 @@ struct UnitContext {
   std::vector<Instantiation> pending;
   std::unordered_set<std::string> requested;
   std::unordered_set<const tc::Named*> instancesSeen;  // generic type instances whose methods were requested
+  std::unordered_set<const RType*> promotedDone;        // record types whose promoted methods are attached
 };
 
 class FuncCompiler {
@@ -115,6 +116,7 @@ class FuncCompiler {
   void arith(sx::Token op, const RType* t, uint16_t dst, uint16_t x, uint16_t y, const RType* countType);
   void compare(sx::Token op, const RType* t, uint16_t dst, uint16_t x, uint16_t y);
   void binary(sx::BinaryExpr* e, uint16_t dst);
+  bool isNilExpr(sx::Expr* e);
   void opAssign(sx::Expr* lhs, sx::Token op, sx::Expr* rhs);  // rhs null: ++ or --
   void compositeLit(sx::CompositeLit* e, uint16_t dst);
   void compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t dst);
@@ -153,6 +155,7 @@ class FuncCompiler {
   void assignReg(const Place& p, uint16_t src, const RType* from);
   Place defineOrPlace(sx::Expr* lhs, bool define);
   bool appendInPlace(sx::Expr* lhs, sx::Expr* rhs, uint16_t reg);
+  Place stablePlace(Place p);
   void varDecl(sx::GenDecl* d);
   void returnStmt(sx::ReturnStmt* r);
   void forStmt(sx::ForStmt* f);

@@ -230,6 +230,8 @@ void FuncCompiler::addressOf(sx::Expr* x, uint16_t dst) {
       b->emit(Op::MoveRef, dst, p.base);
       return;
     case Place::Deref:
+      // &*p is p, but still dereferences p.
+      if (sx::As<sx::StarExpr>(x)) b->emit(Op::NilCheck, p.base);
       b->emit(Op::MoveRef, dst, p.base);
       return;
     case Place::Field:

@@ -99,7 +99,11 @@ void FuncCompiler::assign(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs
       store(p, v);
       return;
     }
-    // Parallel assignment: every right side first, then the stores.
+    // Parallel assignment: the operands of the left sides, then every right side, then the stores.
+    std::vector<Place> places;
+    if (!define) {
+      for (sx::Expr* l : lhs) places.push_back(stablePlace(place(l)));
+    }
     std::vector<uint16_t> vals;
     std::vector<const RType*> types;
     for (sx::Expr* r : rhs) {
@@ -108,7 +112,9 @@ void FuncCompiler::assign(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs
       vals.push_back(v);
       types.push_back(typeOf(r));
     }
-    for (size_t i = 0; i < lhs.size(); ++i) assignReg(defineOrPlace(lhs[i], define), vals[i], types[i]);
+    for (size_t i = 0; i < lhs.size(); ++i) {
+      assignReg(define ? defineOrPlace(lhs[i], define) : places[i], vals[i], types[i]);
+    }
     return;
   }
   // One right side with several values.
@@ -159,6 +165,28 @@ std::vector<uint16_t> FuncCompiler::multiValue(sx::Expr* rhs, std::vector<const 
   releaseWindow(w);
   *types = {vt, govalue::types::Bool()};
   return {v, ok};
+}
+
+// A place whose operands do not change when variables are assigned before it is stored to.
+FuncCompiler::Place FuncCompiler::stablePlace(Place p) {
+  auto pin = [&](uint16_t& r, RK kind) {
+    uint16_t t = temp(kind);
+    if (kind == RK::Ref) b->emit(Op::MoveRef, t, r);
+    else if (kind == RK::Iface) b->emit(Op::MoveIface, t, r);
+    else b->emit(Op::Move, t, r);
+    r = t;
+  };
+  switch (p.kind) {
+    case Place::SliceElem: pin(p.base, RK::Ref); pin(p.index, RK::Plain); break;
+    case Place::ArrayElem: pin(p.index, RK::Plain); break;
+    case Place::Deref: pin(p.base, RK::Ref); break;
+    case Place::MapElem: {
+      pin(p.base, RK::Ref);
+      break;
+    }
+    default: break;
+  }
+  return p;
 }
 
 void FuncCompiler::varDecl(sx::GenDecl* d) {

@@ -810,6 +810,7 @@ L_RunDefers: {
   while (!g.defers.empty() && g.defers.back().depth == depth) {
     DeferRecord d = std::move(g.defers.back());
     g.defers.pop_back();
+    if (!d.fn) panicNilDeref();
     callFunc(g, *d.fn, d.args);
   }
   NEXT();
@@ -825,9 +826,9 @@ L_Go: {
 L_Defer: {
   auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
   govalue::Ref<govalue::FuncObj> keep(fn);
+  // A nil function panics when the deferred call runs, not at the defer statement.
   std::vector<govalue::Value> args =
       fn ? takeArguments(fn->signature(), base + ip->a, false) : std::vector<govalue::Value>{};
-  if (!fn) [[unlikely]] panicNilDeref();
   g.defers.push_back(DeferRecord{g.frames.size(), std::move(keep), std::move(args)});
   NEXT();
 }
@@ -967,6 +968,7 @@ bool handlePanic(Goroutine& g, size_t entryDepth, GoPanic& e) {
       size_t mine = g.panics.size();
       g.panics.back().deferDepth = depth + 1;
       try {
+        if (!d.fn) panicNilDeref();
         callFunc(g, *d.fn, d.args, kFrameDeferredByPanic);
       } catch (GoPanic& np) {
         // A new panic replaced this one: it is now on top of ours.
