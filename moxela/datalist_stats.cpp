@@ -25,14 +25,10 @@ bool nanFirstLess(double a, double b) {
 
 // The numeric values in list order; one warning per skipped element.
 std::vector<double> collect(DataList& l, std::string_view fn, std::string_view skipMsg) {
-  internal::NumericReader reader;
   std::vector<double> out;
   out.reserve(l.values().size());
-  for (const Value& v : l.values()) {
-    double x;
-    if (reader.read(v, x)) out.push_back(x);
-    else l.warnf(fn, skipMsg, v);
-  }
+  internal::forEachNumber(
+      l.values(), [&](double x) { out.push_back(x); }, [&](const Value& v) { l.warnf(fn, skipMsg, v); });
   return out;
 }
 
@@ -56,18 +52,8 @@ double DataList::Sum() {
       l.warn("Sum", "DataList is empty");
       return;
     }
-    internal::NumericReader reader;
-    double sum = 0;
-    size_t count = 0;
-    for (const Value& v : l.data_) {
-      double x;
-      if (reader.read(v, x)) {
-        sum += x;
-        ++count;
-      } else {
-        l.warnf("Sum", "Element %v cannot be converted to float64, skipping.", v);
-      }
-    }
+    auto [sum, count] = internal::sumNumbers(
+        l.data_, [&](const Value& v) { l.warnf("Sum", "Element %v cannot be converted to float64, skipping.", v); });
     if (count == 0) {
       l.warn("Sum", "No valid elements to compute sum");
       return;
@@ -140,18 +126,8 @@ double DataList::Mean() {
       l.warn("Mean", "DataList is empty");
       return;
     }
-    internal::NumericReader reader;
-    double sum = 0;
-    size_t count = 0;
-    for (const Value& v : l.data_) {
-      double x;
-      if (reader.read(v, x)) {
-        sum += x;
-        ++count;
-      } else {
-        l.warnf("Mean", "Element %v is not a numeric type, skipping.", v);
-      }
-    }
+    auto [sum, count] = internal::sumNumbers(
+        l.data_, [&](const Value& v) { l.warnf("Mean", "Element %v is not a numeric type, skipping.", v); });
     if (count == 0) {
       l.warn("Mean", "No elements could be converted to float64");
       return;
@@ -345,28 +321,16 @@ namespace {
 
 // Two passes, as the sample and population variances share them.
 double variance(DataList& l, bool sample) {
-  internal::NumericReader reader;
-  double sum = 0;
-  size_t count = 0;
-  for (const Value& v : l.values()) {
-    double x;
-    if (reader.read(v, x)) {
-      sum += x;
-      ++count;
-    } else {
-      l.warnf(sample ? "Var" : "VarP", "Element %v is not a numeric type, skipping", v);
-    }
-  }
+  auto [sum, count] = internal::sumNumbers(l.values(), [&](const Value& v) {
+    l.warnf(sample ? "Var" : "VarP", "Element %v is not a numeric type, skipping", v);
+  });
   if (sample ? count < 2 : count < 1) {
     if (sample) l.warn("Var", "Not enough valid elements to compute variance");
     else l.warn("VarP", "No valid elements to compute variance");
     return kNaN;
   }
-  double mean = sum / double(count), sq = 0;
-  for (const Value& v : l.values()) {
-    double x;
-    if (reader.read(v, x)) sq += (x - mean) * (x - mean);
-  }
+  double mean = sum / double(count);
+  double sq = internal::sumSquaredDeviations(l.values(), mean);
   return sq / double(sample ? count - 1 : count);
 }
 

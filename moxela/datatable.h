@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -401,8 +402,11 @@ class DataTable : public govalue::Object, public IDataTable {
   Value cellAt(size_t c, int64_t row) const;
   // The name made unique against every column's current name ("x", "x_1", ...).
   std::string safeColName(std::string_view name) const;
-  // The same against the row names; creates the index when missing.
-  std::string safeRowName(std::string_view name);
+  // The same against the row names; creates the index when missing. Bulk
+  // callers pass hints (base name -> first suffix not known to be taken) and
+  // clear them whenever a row name is unbound, so results stay exact.
+  using RowNameHints = std::unordered_map<std::string, int64_t>;
+  std::string safeRowName(std::string_view name, RowNameHints* hints = nullptr);
   // Appends the lists as new columns over copies of their values (column adoption).
   void adoptColumns(std::span<const DataListRef> lists);
   void appendRowFromList(const DataList& row);

@@ -52,8 +52,11 @@ TEST(Statistics, TableOfResults) {
   for (auto& c : cases) {
     auto l = NewDataList(c.data);
     double got = c.stat(*l);
-    if (std::isnan(c.want)) EXPECT_TRUE(std::isnan(got)) << "case " << i;
-    else EXPECT_NEAR(got, c.want, 1e-12) << "case " << i;
+    if (std::isnan(c.want)) {
+      EXPECT_TRUE(std::isnan(got)) << "case " << i;
+    } else {
+      EXPECT_NEAR(got, c.want, 1e-12) << "case " << i;
+    }
     EXPECT_EQ(lastWarning(*l), c.warning) << "case " << i;
     ++i;
   }
