@@ -64,6 +64,7 @@ class App {
   workspace::WorkspaceHolder workspace_;
   runner::ScriptRunner runner_;
   std::atomic<bool> started_{false};
+  std::atomic<bool> keep_temp_folder_{false};  // the unsaved-work question could not be asked
 };
 
 }  // namespace brimvale

@@ -65,7 +65,9 @@ bool App::before_close() {
     question.buttons = {"Yes (Y)", "No (N)"};
     bridge::DialogAnswer answer = dialogs_.message(question);
     if (answer.failed()) {
+      // Nobody could be asked: the window closes, but the files stay where they are.
       console("Dialog error: " + answer.error + "\n");
+      keep_temp_folder_.store(true);
       return false;
     }
     console("Dialog selection: '" + answer.text + "'\n");
@@ -105,7 +107,14 @@ bool App::before_close() {
 }
 
 void App::shutdown() {
-  (void)workspace::cleanup_workspace(workspace_);
+  if (keep_temp_folder_.load()) {
+    if (auto ws = workspace_.get()) {
+      std::shared_lock lock(ws->mu);
+      console("Temporary workspace kept at " + ws->work_dir + "\n");
+    }
+  } else {
+    (void)workspace::cleanup_workspace(workspace_);
+  }
   console("Brimvale is shutting down...\n");
 }
 

@@ -202,6 +202,14 @@ TEST_F(AppTest, BeforeCloseOnlyDiscardsOnAnExplicitAnswer) {
   }
 }
 
+TEST_F(AppTest, AQuestionThatCannotBeShownClosesButKeepsTheFiles) {
+  dialogs.fail_next("no display");
+  EXPECT_FALSE(app.before_close());
+  app.shutdown();
+  EXPECT_TRUE(fs::exists(fs::path(temp) / "main.go"));
+  fs::remove_all(temp);
+}
+
 TEST_F(AppTest, BeforeCloseKeepsTheWindowWhenSavingFails) {
   testing::ScratchDir parent;
   testing::write_text(parent / "taken/main.go", "not ours");
