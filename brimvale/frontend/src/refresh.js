@@ -12,11 +12,13 @@ let refreshTimer = 0;
 /** Reloads the files list and the active file now; only the newest reload is applied. */
 export async function reloadFileList() {
   const ticket = ++reloadCounter;
+  const epoch = state.activeEpoch;
   try {
     const [files, active] = await Promise.all([call('GetWorkspaceFiles'), call('GetActiveFile')]);
     if (ticket !== reloadCounter) return;
     state.files = Array.isArray(files) ? files : [];
-    state.activeFile = active ?? '';
+    // A switch made meanwhile, or one the backend has not heard of yet, is newer than its answer.
+    if (epoch === state.activeEpoch && state.activationsInFlight === 0) state.activeFile = active ?? '';
     renderTree();
     await updateWorkspaceLabel();
   } catch (err) {

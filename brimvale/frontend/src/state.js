@@ -3,6 +3,8 @@
 export const state = {
   editor: null,            // the main code editor, from start-up step 4 on
   activeFile: '',
+  activeEpoch: 0,          // bumped whenever the page makes a file active
+  activationsInFlight: 0,  // SetActiveFile calls not yet answered
   files: [],               // last GetWorkspaceFiles result
   runInProgress: false,
   runningFile: '',

@@ -166,11 +166,13 @@ export async function switchToFile(path, force = false) {
       }
     }
     state.activeFile = path;
+    state.activeEpoch++;
     state.selectedFolder = folderOf(path);
     state.rootSelected = false;
     byId('active-file-label').textContent = path;
     renderTree();
-    const activation = call('SetActiveFile', path);
+    state.activationsInFlight++;
+    const activation = call('SetActiveFile', path).finally(() => { state.activationsInFlight--; });
     activation.catch(() => {});
     const record = fileRecord(path);
     const cached = isNotebookPath(path) ? null : modelCache.get(path);

@@ -53,7 +53,7 @@ test('Run refuses files that are not Go, Python or a shown notebook, without a b
     answerNextDialog(page, 'script.py');
     await page.click('#new-file-btn');
     await page.waitForSelector('.file-item.active[data-path="script.py"]');
-    assert.equal(await page.isVisible('#python-packages-btn'), true);
+    await page.waitForSelector('#python-packages-btn', { state: 'visible' });
     await page.click('#run-btn');
     await page.waitForSelector('#result-output pre');
     assert.deepEqual(callsOf(host, 'ExecutePythonFile').map((c) => c.args[0]), ['script.py']);
@@ -93,7 +93,7 @@ test('Copy and Save of the output', async () => {
     assert.equal(await notificationText(page), 'No content to copy');
 
     await page.click('#run-btn');
-    await page.waitForSelector('#result-output pre');
+    await page.waitForFunction(() => /^ran \d+ bytes/.test(document.querySelector('#result-output').textContent));
     await page.click('#copy-result-btn');
     assert.equal(await notificationText(page), 'Result copied to clipboard!');
     assert.match(await page.evaluate(() => navigator.clipboard.readText()), /^ran \d+ bytes/);
