@@ -107,6 +107,14 @@ bool Checker::RepresentableConst(const Constant& x, Basic* typ, Constant* rounde
   if (info & kIsFloat) {
     Constant v = x.ToFloat();
     if (v.kind() != Constant::Kind::Float) return false;
+    if (v.IsBig()) {
+      // Far outside any float type's range (or beyond its smallest subnormal: zero).
+      if (typ->basic != BasicKind::Float32 && typ->basic != BasicKind::Float64) return true;
+      double d = v.Float64Val();
+      if (std::isinf(d)) return false;
+      if (rounded) *rounded = Constant::Float64(d);
+      return true;
+    }
     switch (typ->basic) {
       case BasicKind::Float32: {
         double r = RoundFloat32(v.Real());
@@ -553,7 +561,7 @@ void Checker::Binary(Operand& x, syntax::Expr* e, syntax::Expr* lhs, syntax::Exp
   }
   bool ok = false;
   switch (op) {
-    case Token::Add: ok = IsNumeric(x.type) || IsString(x.type); break;
+    case Token::Add: ok = IsNumericOrString(x.type); break;
     case Token::Sub:
     case Token::Mul:
     case Token::Quo: ok = IsNumeric(x.type); break;

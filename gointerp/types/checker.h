@@ -264,6 +264,15 @@ class Checker {
   std::set<std::pair<std::string, int>> errLines;  // one error per line, as Go's compiler reports
   std::unordered_map<syntax::Expr*, Type*> typeCache;
   syntax::Expr* inferFun = nullptr;  // callee named in inference errors
+  // Named types whose right-hand side is a named type still being declared: resolved once it is.
+  struct PendingUnder {
+    Named* named;
+    Type* rhs;
+    Pos pos;
+    const syntax::SourceFile* file;
+  };
+  std::vector<PendingUnder> pendingUnder;
+  void ResolvePendingUnder(bool final);
 };
 
 bool IsExportedName(std::string_view name);

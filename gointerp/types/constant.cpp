@@ -91,7 +91,16 @@ bool ParseIntLiteral(std::string_view text, mpz_class* out) {
 }
 
 // Parses a decimal or hexadecimal float literal exactly.
-bool ParseFloatLiteral(std::string_view text, mpq_class* out) {
+// Decimal exponents beyond this are kept as 512-bit floats instead of exact rationals.
+constexpr long kMaxExactExp10 = 5000;
+
+bool ParseFloatLiteral(std::string_view text, mpq_class* out, bool* big = nullptr, mpf_class* bigOut = nullptr) {
+  bool dummyBig = false;
+  mpf_class dummyF(0, 512);
+  if (big == nullptr) {
+    big = &dummyBig;
+    bigOut = &dummyF;
+  }
   std::string t;
   for (char c : text)
     if (c != '_') t.push_back(c);
@@ -132,6 +141,16 @@ bool ParseFloatLiteral(std::string_view text, mpq_class* out) {
     if (neg) exp = -exp;
   }
   mpq_class v(mant);
+  if (!hex && std::labs(exp - scaleDigits) > kMaxExactExp10) {
+    *big = true;
+    mpf_class f(0, 512), p(0, 512);
+    f = mpf_class(mant, 512);
+    mpf_pow_ui(p.get_mpf_t(), mpf_class(10, 512).get_mpf_t(), static_cast<unsigned long>(std::labs(exp - scaleDigits)));
+    if (exp - scaleDigits >= 0) f *= p;
+    else f /= p;
+    *bigOut = f;
+    return true;
+  }
   if (hex) {
     long e2 = exp - 4 * scaleDigits;
     if (e2 >= 0) v *= mpq_class(mpz_class(1) << e2);
@@ -240,6 +259,30 @@ Constant Constant::Rat(const mpq_class& v) {
   return Constant(std::move(r));
 }
 
+Constant Constant::BigFloat(const mpf_class& f) {
+  // Back to an exact rational when the magnitude allows it.
+  long exp2 = 0;
+  if (f == 0) return Rat(mpq_class(0));
+  mpf_get_d_2exp(&exp2, f.get_mpf_t());
+  if (std::labs(exp2) < 4 * 4096) {
+    mpq_class q;
+    mpq_set_f(q.get_mpq_t(), f.get_mpf_t());
+    return Rat(q);
+  }
+  auto r = NewRep(Kind::Float);
+  r->big = true;
+  r->f = f;
+  r->re = sgn(f);
+  return Constant(std::move(r));
+}
+
+mpf_class Constant::AsBigFloat() const {
+  if (IsBig()) return rep_->f;
+  mpf_class f(0, 512);
+  mpf_set_q(f.get_mpf_t(), Real().get_mpq_t());
+  return f;
+}
+
 Constant Constant::Float64(double v) {
   if (std::isnan(v) || std::isinf(v)) return {};
   mpq_class q;
@@ -265,7 +308,10 @@ Constant Constant::FromLiteral(Token kind, std::string_view text) {
     }
     case Token::Float: {
       mpq_class q;
-      if (!ParseFloatLiteral(text, &q)) return {};
+      bool big = false;
+      mpf_class f(0, 512);
+      if (!ParseFloatLiteral(text, &q, &big, &f)) return {};
+      if (big) return BigFloat(f);
       return Rat(q);
     }
     case Token::Imag: {
@@ -326,7 +372,7 @@ const mpq_class& Constant::Real() const { return rep_ ? rep_->re : Zero(); }
 const mpq_class& Constant::Imag() const { return rep_ ? rep_->im : Zero(); }
 
 bool Constant::IsIntegral() const {
-  return IsNumeric() && Real().get_den() == 1 && sgn(Imag()) == 0;
+  return IsNumeric() && !IsBig() && Real().get_den() == 1 && sgn(Imag()) == 0;
 }
 
 std::optional<int64_t> Constant::Int64Val() const {
@@ -343,7 +389,14 @@ std::optional<uint64_t> Constant::Uint64Val() const {
   return uint64_t(mpz_get_ui(z.get_mpz_t()));
 }
 
-double Constant::Float64Val() const { return RoundToBinary(Real(), 53, -1022, 1023); }
+double Constant::Float64Val() const {
+  if (IsBig()) {
+    long exp2 = 0;
+    double d = mpf_get_d_2exp(&exp2, rep_->f.get_mpf_t());
+    return std::ldexp(d, int(std::max(-100000L, std::min(100000L, exp2))));
+  }
+  return RoundToBinary(Real(), 53, -1022, 1023);
+}
 double Constant::ImagFloat64Val() const { return RoundToBinary(Imag(), 53, -1022, 1023); }
 
 double RoundFloat32(const mpq_class& v) { return RoundToBinary(v, 24, -126, 127); }
@@ -355,7 +408,23 @@ std::string Constant::String() const {
     case Kind::Bool: return rep_->b ? "true" : "false";
     case Kind::String: return ShortQuoted(rep_->s);
     case Kind::Int: return rep_->re.get_num().get_str();
-    case Kind::Float: return FloatString(rep_->re);
+    case Kind::Float: {
+      if (rep_->big) {
+        long e10 = 0;
+        char* digits = mpf_get_str(nullptr, &e10, 10, 6, rep_->f.get_mpf_t());
+        std::string d(digits);
+        void (*freefunc)(void*, size_t);
+        mp_get_memory_functions(nullptr, nullptr, &freefunc);
+        freefunc(digits, std::strlen(digits) + 1);
+        std::string sign;
+        if (!d.empty() && d[0] == '-') sign = "-", d = d.substr(1);
+        std::string m = d.substr(0, 1);
+        if (d.size() > 1) m += "." + d.substr(1);
+        e10 -= 1;
+        return sign + m + "e" + (e10 >= 0 ? "+" : "") + std::to_string(e10);
+      }
+      return FloatString(rep_->re);
+    }
     case Kind::Complex: {
       auto part = [](const mpq_class& q) { return q.get_den() == 1 ? q.get_num().get_str() : FloatString(q); };
       return "(" + part(rep_->re) + " + " + part(rep_->im) + "i)";
@@ -382,12 +451,13 @@ Constant Constant::ToInt() const {
 }
 
 Constant Constant::ToFloat() const {
+  if (IsBig()) return *this;
   if (!IsNumeric() || sgn(Imag()) != 0) return {};
   return Rat(Real());
 }
 
 Constant Constant::ToComplex() const {
-  if (!IsNumeric()) return {};
+  if (!IsNumeric() || IsBig()) return {};
   return Complex(Real(), Imag());
 }
 
@@ -442,6 +512,20 @@ Constant Constant::BinaryOp(const Constant& x, Token op, const Constant& y, bool
       default: return {};
     }
   }
+  if (k == Kind::Float && (x.IsBig() || y.IsBig())) {
+    mpf_class a = x.AsBigFloat(), b = y.AsBigFloat(), r(0, 512);
+    switch (op) {
+      case Token::Add: r = a + b; break;
+      case Token::Sub: r = a - b; break;
+      case Token::Mul: r = a * b; break;
+      case Token::Quo:
+        if (b == 0) return {};
+        r = a / b;
+        break;
+      default: return {};
+    }
+    return BigFloat(r);
+  }
   if (k == Kind::Float) {
     const mpq_class& a = x.Real();
     const mpq_class& b = y.Real();
@@ -477,6 +561,7 @@ Constant Constant::UnaryOp(Token op, const Constant& x, unsigned prec) {
       if (x.IsNumeric()) return x;
       return {};
     case Token::Sub:
+      if (x.IsBig()) return BigFloat(-x.AsBigFloat());
       if (x.kind() == Kind::Int) return Int(-x.Real().get_num());
       if (x.kind() == Kind::Float) return Rat(-x.Real());
       if (x.kind() == Kind::Complex) return Complex(-x.Real(), -x.Imag());
@@ -524,7 +609,8 @@ bool Constant::Compare(const Constant& x, Token op, const Constant& y) {
       bool eq = x.Real() == y.Real() && x.Imag() == y.Imag();
       return op == Token::Eql ? eq : op == Token::Neq ? !eq : false;
     }
-    c = cmp(x.Real(), y.Real());
+    if (x.IsBig() || y.IsBig()) c = cmp(x.AsBigFloat(), y.AsBigFloat());
+    else c = cmp(x.Real(), y.Real());
   }
   switch (op) {
     case Token::Eql: return c == 0;

@@ -30,6 +30,9 @@ class Constant {
   // A float constant (kind Float even when the value is integral).
   static Constant Rat(const mpq_class& v);
   static Constant Float64(double v);  // Unknown for NaN and infinities
+  // A float held with 512 bits of precision (exact rational when its magnitude allows).
+  static Constant BigFloat(const mpf_class& f);
+  mpf_class AsBigFloat() const;
   static Constant Complex(const mpq_class& re, const mpq_class& im);
   // Parses a literal's text (Int, Float, Imag, Char or String token); Unknown when malformed.
   static Constant FromLiteral(syntax::Token kind, std::string_view text);
@@ -75,11 +78,16 @@ class Constant {
   // Bits needed by the integer part's magnitude (for overflow checks of untyped values).
   size_t BitLen() const;
 
+  // Whether this is a float too large or small to hold exactly (kept with 512 bits of precision).
+  bool IsBig() const { return rep_ && rep_->big; }
+
   struct Rep {
     Kind kind = Kind::Unknown;
     bool b = false;
     std::string s;
-    mpq_class re, im;
+    mpq_class re, im;    // for big floats re holds only the sign
+    bool big = false;
+    mpf_class f{0, 512};  // the value of a big float
   };
 
  private:

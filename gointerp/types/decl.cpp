@@ -124,21 +124,45 @@ void Checker::TypeDecl(TypeName* obj, syntax::TypeSpec* spec) {
       Errorf(syntax::NodePos(spec->type), "cannot use a type parameter as RHS in type declaration");
       u = Typ(BasicKind::Invalid);
     }
-    named->underlying = u != nullptr ? u : Typ(BasicKind::Invalid);
+    if (u == nullptr) pendingUnder.push_back({named, rhs, obj->pos().pos, env.file});
+    named->underlying = u;
   } else {
     Type* rhs = DefinedType(spec->type, named);
     Type* u = ResolveUnder(rhs);
-    if (u == nullptr) {
-      Errorf(obj->pos().pos, "invalid recursive type " + obj->name());
-      u = Typ(BasicKind::Invalid);
-    }
+    if (u == nullptr) pendingUnder.push_back({named, rhs, obj->pos().pos, env.file});
     named->underlying = u;
   }
+  ResolvePendingUnder(false);
   if (auto* iface = As<Interface>(named->underlying)) {
     Later([iface] { iface->typeSet(); });
   }
   ValidType(named, obj->pos().pos);
   CollectMethods(obj);
+}
+
+void Checker::ResolvePendingUnder(bool final) {
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (size_t i = 0; i < pendingUnder.size(); i++) {
+      PendingUnder& p = pendingUnder[i];
+      if (Type* u = ResolveUnder(p.rhs)) {
+        p.named->underlying = u;
+        pendingUnder.erase(pendingUnder.begin() + long(i));
+        changed = true;
+        break;
+      }
+    }
+  }
+  if (!final) return;
+  for (PendingUnder& p : pendingUnder) {
+    auto saved = env.file;
+    env.file = p.file;
+    Errorf(p.pos, "invalid recursive type " + p.named->obj->name());
+    env.file = saved;
+    p.named->underlying = Typ(BasicKind::Invalid);
+  }
+  pendingUnder.clear();
 }
 
 void Checker::ValidType(Named* start, Pos pos) {
@@ -404,6 +428,7 @@ void Checker::DeclStmt(syntax::GenDecl* gd) {
       }
       TypeDecl(obj, s);
     }
+    ResolvePendingUnder(true);
   } else if (gd->tok == Token::Import) {
     Errorf(gd->tok_pos, "imports must appear before other declarations");
   }

@@ -118,7 +118,12 @@ void Checker::ExprInternal(Operand& x, syntax::Expr* e, Type* hint) {
       break;
     case syntax::NodeKind::IndexExpr: {
       bool isFuncInst = false;
-      IndexExpr(x, static_cast<syntax::IndexExpr*>(e), &isFuncInst);
+      auto* ix = static_cast<syntax::IndexExpr*>(e);
+      IndexExpr(x, ix, &isFuncInst);
+      if (isFuncInst) {
+        syntax::Expr* targs[] = {ix->index};
+        FuncInst(x, e, targs, true);
+      }
       break;
     }
     case syntax::NodeKind::IndexListExpr: {
@@ -386,6 +391,8 @@ void Checker::StarExpr(Operand& x, syntax::StarExpr* e) {
 }
 
 void Checker::TypeAssertion(Operand& x, Type* T, syntax::Expr* e, bool typeSwitch) {
+  // An assertion to an interface type is checked at run time only.
+  if (IsInterface(T)) return;
   std::string cause;
   if (MissingMethod(T, x.type, false, &cause) == nullptr) return;
   if (typeSwitch) {

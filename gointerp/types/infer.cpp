@@ -481,8 +481,22 @@ bool Mentions(Type* t, std::span<TypeParam* const> tparams, const std::vector<Ty
 
 }  // namespace
 
-bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams, std::vector<Type*>& targs, Tuple* params,
+bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<Type*>& targs, Tuple* params,
                     std::vector<Operand>& args, bool reportErrors) {
+  // Infer with fresh copies of the type parameters, so that arguments typed with the same
+  // parameters (a generic function calling itself) are ordinary types here.
+  std::vector<TypeParam*> fresh;
+  for (TypeParam* tp : tparams0) {
+    auto* tn = heap.New<TypeName>(tp->obj->pos(), tp->obj->pkg(), tp->obj->name(), nullptr);
+    auto* f = heap.New<TypeParam>(tn, tp->index, tp->constraint);
+    f->id = tp->id;
+    tn->SetType(f);
+    fresh.push_back(f);
+  }
+  std::vector<Type*> freshTypes(fresh.begin(), fresh.end());
+  for (TypeParam* f : fresh) f->constraint = Subst(f->constraint, tparams0, freshTypes);
+  params = static_cast<Tuple*>(Subst(params, tparams0, freshTypes));
+  std::span<TypeParam* const> tparams = fresh;
   size_t n = tparams.size();
   if (targs.size() > n) return false;
   targs.resize(n, nullptr);

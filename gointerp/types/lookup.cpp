@@ -27,6 +27,14 @@ struct Embedded {
 Checker::LookupResult Checker::Lookup(Type* T, bool addressable, Package* pkg, std::string_view name) {
   LookupResult res;
   if (name == "_" || T == nullptr) return res;
+  // A defined pointer type has no methods, but selects the fields of its element type.
+  if (auto* n = As<Named>(T)) {
+    if (auto* p = As<Pointer>(n->Underlying())) {
+      LookupResult r = Lookup(p, false, pkg, name);
+      if (As<Func>(r.obj) != nullptr) return LookupResult{};
+      return r;
+    }
+  }
   bool isPtr = false;
   Type* typ = Deref(T, &isPtr);
   if (isPtr && IsInterface(typ)) return res;  // *I has no methods

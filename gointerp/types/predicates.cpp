@@ -154,6 +154,9 @@ bool IsFloat(Type* t) { return AllTypes(t, [](Type* u) { return (BasicInfoOf(u) 
 bool IsComplex(Type* t) { return AllTypes(t, [](Type* u) { return (BasicInfoOf(u) & kIsComplex) != 0; }); }
 bool IsNumeric(Type* t) { return AllTypes(t, [](Type* u) { return (BasicInfoOf(u) & kIsNumeric) != 0; }); }
 bool IsString(Type* t) { return AllTypes(t, [](Type* u) { return (BasicInfoOf(u) & kIsString) != 0; }); }
+bool IsNumericOrString(Type* t) {
+  return AllTypes(t, [](Type* u) { return (BasicInfoOf(u) & (kIsNumeric | kIsString)) != 0; });
+}
 bool IsOrdered(Type* t) { return AllTypes(t, [](Type* u) { return (BasicInfoOf(u) & kIsOrdered) != 0; }); }
 bool IsConstType(Type* t) {
   auto* b = As<Basic>(t ? t->Underlying() : nullptr);

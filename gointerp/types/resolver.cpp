@@ -277,6 +277,7 @@ void Checker::PackageObjects() {
       others.push_back(o);
     }
   }
+  ResolvePendingUnder(true);
   for (Object* o : aliases) ObjDecl(o);
   for (Object* o : others) ObjDecl(o);
 }

@@ -281,6 +281,7 @@ bool IsNumeric(Type* t);
 bool IsString(Type* t);
 bool IsUntyped(Type* t);
 bool IsOrdered(Type* t);
+bool IsNumericOrString(Type* t);  // for +: each type of a type set numeric or string
 bool IsConstType(Type* t);
 bool IsInterface(Type* t);  // interface, not a type parameter
 bool IsTypeParam(Type* t);

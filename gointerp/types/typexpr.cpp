@@ -550,7 +550,7 @@ Type* Checker::InstantiatedType(syntax::Expr* x, std::span<syntax::Expr* const> 
   (void)def;
   bool generic = false;
   Type* gt = GenericType(x, &generic);
-  if (UnderBasic(gt) && UnderBasic(gt)->basic == BasicKind::Invalid) return gt;
+  if (auto* b = As<Basic>(gt); b != nullptr && b->basic == BasicKind::Invalid) return gt;
   if (!generic) {
     Errorf(syntax::NodePos(x), TS(gt) + " is not a generic type");
     return Typ(BasicKind::Invalid);
