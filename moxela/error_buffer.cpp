@@ -1,6 +1,7 @@
 // This file implements the error buffer, its queue, consumer and handler thread.
 #include "moxela/error_buffer.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -84,6 +85,7 @@ struct ErrorState {
   std::condition_variable queueNotEmpty, queueNotFull, drained;
   std::deque<ErrorRecord> queue;
   uint64_t enqueued = 0, stored = 0;
+  bool consumerAsleep = false;  // only then does a sender need to wake it
 
   // Default handler calls run here, one after another, off the consumer.
   std::mutex handlerMu;
@@ -96,29 +98,41 @@ ErrorState& state() {
   return *s;
 }
 
+// Takes every pending record at once, so a flood of warnings costs one
+// hand-off per batch rather than one per record.
 void consumerLoop() {
   ErrorState& s = state();
+  std::deque<ErrorRecord> batch;
   for (;;) {
-    ErrorRecord r;
     {
       std::unique_lock lock(s.queueMu);
-      s.queueNotEmpty.wait(lock, [&] { return !s.queue.empty(); });
-      r = std::move(s.queue.front());
-      s.queue.pop_front();
-      s.queueNotFull.notify_one();
+      if (s.queue.empty()) {
+        // Linger briefly before sleeping: the rest of a flood then arrives as
+        // one batch without a wake-up per record.
+        s.queueNotEmpty.wait_for(lock, std::chrono::milliseconds(2), [&] { return !s.queue.empty(); });
+        if (s.queue.empty()) {
+          s.consumerAsleep = true;
+          s.queueNotEmpty.wait(lock, [&] { return !s.queue.empty(); });
+          s.consumerAsleep = false;
+        }
+      }
+      batch.swap(s.queue);
+      s.queueNotFull.notify_all();
     }
     if (auto handler = Config().GetDefaultErrHandlingFunc()) {
       std::lock_guard lock(s.handlerMu);
-      s.handlerQueue.emplace_back(std::move(handler), r);
+      for (const ErrorRecord& r : batch) s.handlerQueue.emplace_back(handler, r);
       s.handlerCv.notify_one();
     }
+    size_t n = batch.size();
     {
       std::lock_guard lock(s.bufferMu);
-      s.buffer.push(std::move(r));
+      for (ErrorRecord& r : batch) s.buffer.push(std::move(r));
     }
+    batch.clear();
     {
       std::lock_guard lock(s.queueMu);
-      ++s.stored;
+      s.stored += n;
       s.drained.notify_all();
     }
   }
@@ -304,16 +318,20 @@ void enqueueError(LogLevel level, std::string_view pkg, std::string_view fn, std
   startErrorConsumer();
   ErrorState& s = state();
   std::unique_lock lock(s.queueMu);
-  s.queueNotFull.wait(lock, [&] { return s.queue.size() < kQueueRoom; });
+  if (s.queue.size() >= kQueueRoom) {
+    s.queueNotEmpty.notify_one();
+    s.queueNotFull.wait(lock, [&] { return s.queue.size() < kQueueRoom; });
+  }
   s.queue.push_back(ErrorRecord{std::string(pkg), std::string(fn), level, std::move(message), when});
   ++s.enqueued;
-  s.queueNotEmpty.notify_one();
+  if (s.consumerAsleep) s.queueNotEmpty.notify_one();
 }
 
 void waitErrorQueueDrained() {
   ErrorState& s = state();
   std::unique_lock lock(s.queueMu);
   uint64_t target = s.enqueued;
+  s.queueNotEmpty.notify_one();
   s.drained.wait(lock, [&] { return s.stored >= target; });
 }
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,7 @@ class LogWriter {
   void write(std::string_view entry) {
     std::unique_lock lock(mu_);
     std::string& buf = pending_;
+    bool wasEmpty = buf.empty();
     appendTimePrefix(buf);
     buf.append(entry);
     if (entry.empty() || entry.back() != '\n') buf.push_back('\n');
@@ -46,7 +48,7 @@ class LogWriter {
       drainLocked(lock);
       return;
     }
-    cv_.notify_one();
+    if (wasEmpty && writerAsleep_) cv_.notify_one();
   }
 
   void flush() {
@@ -109,10 +111,19 @@ class LogWriter {
     }
   }
 
+  // After each write the writer lingers briefly, so a flood of lines goes out
+  // in few large writes without a wake-up per line.
   void loop() {
     std::unique_lock lock(mu_);
     for (;;) {
-      cv_.wait(lock, [&] { return !pending_.empty(); });
+      if (pending_.empty()) {
+        cv_.wait_for(lock, std::chrono::milliseconds(2), [&] { return !pending_.empty(); });
+        if (pending_.empty()) {
+          writerAsleep_ = true;
+          cv_.wait(lock, [&] { return !pending_.empty(); });
+          writerAsleep_ = false;
+        }
+      }
       drainLocked(lock);
     }
   }
@@ -121,6 +132,7 @@ class LogWriter {
   std::condition_variable cv_, doneCv_;
   std::string pending_;
   bool writing_ = false;
+  bool writerAsleep_ = false;
   int startFd_ = 2;
   int fd_ = 2;
   uint64_t written_ = 0;
