@@ -1,0 +1,199 @@
+// Adapters that turn C++ functions into Go function values, deriving the conversions from both signatures.
+//
+// A native is written against plain C++ types; its Go signature (from a package's
+// declaration) decides the Go types of the results, so one C++ integer result can
+// serve int, int64 or a named integer type alike.
+//   bool, integers, floating point, std::complex<double>
+//   std::string_view / std::string    string (or []byte as Bytes)
+//   Bytes                             []byte
+//   std::vector<std::string>          []string
+//   std::vector<govalue::Value>       a slice of anything (variadic ...any)
+//   govalue::Value                    the Go value as it is (any type, errors, pointers...)
+//   std::tuple<...> / std::pair       several results
+#pragma once
+
+#include <complex>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "govalue/func.h"
+#include "govalue/type.h"
+#include "govalue/value.h"
+#include "gointerp/bind/values.h"
+
+namespace gointerp::bind {
+
+// The bytes of a []byte argument or result.
+struct Bytes {
+  std::string data;
+};
+
+// Makes the Go function value of a native once its Go signature is known.
+using Maker = std::function<govalue::Value(const govalue::Type* signature)>;
+
+// Wraps a body working on Go values into a function value of that signature.
+govalue::Value funcValue(const govalue::Type* signature, govalue::NativeFunc::Body body);
+
+namespace detail {
+
+template <class T>
+struct Decay {
+  using type = std::remove_cvref_t<T>;
+};
+
+template <class T>
+T fromValue(const govalue::Value& v) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, govalue::Value>) {
+    return v;
+  } else if constexpr (std::is_same_v<U, bool>) {
+    return v.toBool();
+  } else if constexpr (std::is_integral_v<U>) {
+    return govalue::isUnsignedInt(v.type() ? v.type()->underlying()->kind() : govalue::Kind::Int) ? U(v.toUint())
+                                                                                                 : U(v.toInt());
+  } else if constexpr (std::is_floating_point_v<U>) {
+    return U(v.toFloat());
+  } else if constexpr (std::is_same_v<U, std::complex<double>>) {
+    return v.toComplex();
+  } else if constexpr (std::is_same_v<U, std::string_view>) {
+    return v.str();
+  } else if constexpr (std::is_same_v<U, std::string>) {
+    return v.toString();
+  } else if constexpr (std::is_same_v<U, Bytes>) {
+    return Bytes{bytesOf(v)};
+  } else if constexpr (std::is_same_v<U, std::vector<std::string>>) {
+    return stringsOf(v);
+  } else if constexpr (std::is_same_v<U, std::vector<govalue::Value>>) {
+    return elementsOf(v);
+  } else {
+    static_assert(sizeof(U) == 0, "no conversion from a Go value to this C++ type");
+  }
+}
+
+// One C++ result as a value of Go type t.
+govalue::Value toValue(const govalue::Type* t, const govalue::Value& v);
+govalue::Value toValue(const govalue::Type* t, bool b);
+govalue::Value toValue(const govalue::Type* t, int64_t i);
+govalue::Value toValue(const govalue::Type* t, uint64_t u);
+govalue::Value toValue(const govalue::Type* t, double f);
+govalue::Value toValue(const govalue::Type* t, std::complex<double> c);
+govalue::Value toValue(const govalue::Type* t, std::string_view s);
+govalue::Value toValue(const govalue::Type* t, const Bytes& b);
+govalue::Value toValue(const govalue::Type* t, const std::vector<std::string>& v);
+govalue::Value toValue(const govalue::Type* t, const std::vector<govalue::Value>& v);
+
+template <class R>
+govalue::Value resultValue(const govalue::Type* t, R&& r) {
+  using U = std::remove_cvref_t<R>;
+  if constexpr (std::is_same_v<U, bool>) {
+    return toValue(t, bool(r));
+  } else if constexpr (std::is_integral_v<U> && std::is_signed_v<U>) {
+    return toValue(t, int64_t(r));
+  } else if constexpr (std::is_integral_v<U>) {
+    return toValue(t, uint64_t(r));
+  } else if constexpr (std::is_floating_point_v<U>) {
+    return toValue(t, double(r));
+  } else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, const char*>) {
+    return toValue(t, std::string_view(r));
+  } else {
+    return toValue(t, r);
+  }
+}
+
+template <class T>
+struct IsTuple : std::false_type {};
+template <class... A>
+struct IsTuple<std::tuple<A...>> : std::true_type {};
+template <class A, class B>
+struct IsTuple<std::pair<A, B>> : std::true_type {};
+
+template <class R>
+std::vector<govalue::Value> results(const govalue::Type* sig, R&& r) {
+  using U = std::remove_cvref_t<R>;
+  auto rts = sig->results();
+  std::vector<govalue::Value> out;
+  if constexpr (IsTuple<U>::value) {
+    std::apply(
+        [&](auto&&... xs) {
+          size_t i = 0;
+          ((out.push_back(resultValue(i < rts.size() ? rts[i] : govalue::types::Any(), xs)), ++i), ...);
+        },
+        std::forward<R>(r));
+  } else {
+    out.push_back(resultValue(rts.empty() ? govalue::types::Any() : rts[0], std::forward<R>(r)));
+  }
+  return out;
+}
+
+template <class F>
+struct Traits : Traits<decltype(&F::operator())> {};
+template <class R, class... A>
+struct Traits<R (*)(A...)> {
+  using Result = R;
+  using Args = std::tuple<A...>;
+  static constexpr size_t arity = sizeof...(A);
+};
+template <class C, class R, class... A>
+struct Traits<R (C::*)(A...) const> : Traits<R (*)(A...)> {};
+template <class C, class R, class... A>
+struct Traits<R (C::*)(A...)> : Traits<R (*)(A...)> {};
+
+template <class F, size_t... I>
+std::vector<govalue::Value> invoke(const F& f, const govalue::Type* sig, std::span<const govalue::Value> args,
+                                   std::index_sequence<I...>) {
+  using Args = typename Traits<F>::Args;
+  using R = typename Traits<F>::Result;
+  static const govalue::Value nil;
+  auto arg = [&](size_t i) -> const govalue::Value& { return i < args.size() ? args[i] : nil; };
+  if constexpr (std::is_void_v<R>) {
+    f(fromValue<std::tuple_element_t<I, Args>>(arg(I))...);
+    return {};
+  } else {
+    return results(sig, f(fromValue<std::tuple_element_t<I, Args>>(arg(I))...));
+  }
+}
+
+}  // namespace detail
+
+// The maker of a native implemented by f (a function pointer or a lambda without captures
+// of changing state). Go panics are thrown as govalue::GoPanic.
+template <class F>
+Maker fn(F f) {
+  return [f](const govalue::Type* sig) {
+    return funcValue(sig, [f, sig](std::span<const govalue::Value> args) {
+      return detail::invoke(f, sig, args, std::make_index_sequence<detail::Traits<F>::arity>{});
+    });
+  };
+}
+
+// A native that takes and returns Go values as they are (one value per result).
+Maker raw(govalue::NativeFunc::Body body);
+// A native that also needs its own signature (to build results of declared types).
+Maker rawTyped(std::function<std::vector<govalue::Value>(const govalue::Type* sig, std::span<const govalue::Value>)> body);
+
+// The natives of one package by member name ("Contains", "(*Builder).Grow" for methods).
+class Registry {
+ public:
+  template <class F>
+  void fn(std::string name, F f) {
+    add(std::move(name), bind::fn(std::move(f)));
+  }
+  void add(std::string name, Maker m) { makers_[std::move(name)] = std::move(m); }
+  const Maker* find(std::string_view name) const {
+    auto it = makers_.find(name);
+    return it == makers_.end() ? nullptr : &it->second;
+  }
+  const std::map<std::string, Maker, std::less<>>& all() const { return makers_; }
+
+ private:
+  std::map<std::string, Maker, std::less<>> makers_;
+};
+
+}  // namespace gointerp::bind

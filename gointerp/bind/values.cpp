@@ -1,0 +1,120 @@
+// This file implements the helpers that build and read slices, pointers and errors for natives.
+#include "gointerp/bind/values.h"
+
+#include <utility>
+
+#include "govalue/errors.h"
+#include "govalue/methods.h"
+
+namespace gointerp::bind {
+
+using govalue::Box;
+using govalue::Kind;
+using govalue::SliceObj;
+using govalue::Type;
+using govalue::Value;
+using govalue::Word;
+
+Value makeSlice(const Type* sliceType, std::span<const Value> items) {
+  if (items.empty()) return Value::nilOf(sliceType);
+  const Type* elem = sliceType->underlying()->elem();
+  auto* s = SliceObj::make(elem, int64_t(items.size()), int64_t(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) {
+    Word* w = s->at(int64_t(i));
+    govalue::destroyWords(elem, w);
+    items[i].toWords(elem, w);
+  }
+  return Value::ofObject(sliceType, s);
+}
+
+Value makeBytes(const Type* sliceType, std::string_view bytes) {
+  if (bytes.empty()) return Value::nilOf(sliceType);
+  auto* s = SliceObj::make(sliceType->underlying()->elem(), int64_t(bytes.size()), int64_t(bytes.size()));
+  for (size_t i = 0; i < bytes.size(); ++i) s->at(int64_t(i))->u = uint8_t(bytes[i]);
+  return Value::ofObject(sliceType, s);
+}
+
+Value makeBytes(std::string_view s) { return makeBytes(govalue::sliceOf(govalue::types::Uint8()), s); }
+
+std::string bytesOf(const Value& v) {
+  if (v.kind() == Kind::String) return v.toString();
+  std::string out;
+  if (v.kind() != Kind::Slice || !v.object()) return out;
+  SliceObj* s = v.sliceObj();
+  out.resize(size_t(s->len()));
+  for (int64_t i = 0; i < s->len(); ++i) out[size_t(i)] = char(uint8_t(s->at(i)->u));
+  return out;
+}
+
+std::vector<Value> elementsOf(const Value& v) {
+  std::vector<Value> out;
+  if (v.isNilLike()) return out;
+  int64_t n = v.len();
+  out.reserve(size_t(n));
+  for (int64_t i = 0; i < n; ++i) out.push_back(v.index(i));
+  return out;
+}
+
+Value makeStrings(const Type* sliceType, std::span<const std::string> items) {
+  std::vector<Value> vs;
+  vs.reserve(items.size());
+  const Type* elem = sliceType->underlying()->elem();
+  for (const std::string& s : items) vs.push_back(Value::ofString(elem, s));
+  return makeSlice(sliceType, vs);
+}
+
+std::vector<std::string> stringsOf(const Value& v) {
+  std::vector<std::string> out;
+  for (const Value& e : elementsOf(v)) out.push_back(e.toString());
+  return out;
+}
+
+void setElement(const Value& slice, int64_t i, const Value& v) {
+  SliceObj* s = slice.sliceObj();
+  const Type* elem = slice.type()->underlying()->elem();
+  Word tmp[2];
+  v.toWords(elem, tmp);
+  govalue::assignWords(elem, s->at(i), tmp);
+  govalue::destroyWords(elem, tmp);
+}
+
+void swapElements(const Value& slice, int64_t i, int64_t j) {
+  if (i == j) return;
+  SliceObj* s = slice.sliceObj();
+  size_t n = s->itemWords();
+  Word* a = s->at(i);
+  Word* b = s->at(j);
+  // Boxed elements (records, arrays) swap their box pointers: same effect, no copying.
+  for (size_t k = 0; k < n; ++k) std::swap(a[k], b[k]);
+}
+
+Value load(const Value& ptr) { return ptr.deref(); }
+
+void store(const Value& ptr, const Value& v) {
+  if (!ptr.object()) govalue::panicRuntime("invalid memory address or nil pointer dereference");
+  const Type* elem = ptr.type()->underlying()->elem();
+  Word tmp[2];
+  v.toWords(elem, tmp);
+  if (elem->isBoxedValue()) {
+    static_cast<Box*>(ptr.object())->assignFrom(*static_cast<const Box*>(tmp[0].obj));
+  } else {
+    govalue::assignWords(elem, govalue::pointerTarget(ptr.object()), tmp);
+  }
+  govalue::destroyWords(elem, tmp);
+}
+
+Value newPointer(const Value& v) {
+  const Type* t = v.type();
+  const Type* pt = govalue::pointerTo(t);
+  if (t->isBoxedValue()) return Value::ofObject(pt, Box::clone(*v.box()));
+  Box* cell = Box::makeItems(t, 1);
+  govalue::destroyWords(t, cell->data());
+  v.toWords(t, cell->data());
+  return Value::ofObject(pt, cell);
+}
+
+Value errorOrNil(std::string_view text) { return text.empty() ? Value() : govalue::errors::New(text); }
+
+void panicText(std::string_view text) { throw govalue::GoPanic(Value::String(text)); }
+
+}  // namespace gointerp::bind

@@ -1,0 +1,106 @@
+// This file implements the standard-package importer: check, native registration, compilation and initialisation.
+#include "gointerp/stdlib/importer.h"
+
+#include "gointerp/compile/func_compiler.h"
+#include "gointerp/stdlib/package.h"
+#include "gointerp/syntax/parser.h"
+#include "gointerp/vm/closure.h"
+#include "gointerp/vm/entry.h"
+
+namespace gointerp::stdlib {
+
+namespace tc = gointerp::types;
+
+struct Importer::Loaded {
+  std::unique_ptr<syntax::SyntaxTree> tree;
+  std::unique_ptr<tc::Info> info;
+  std::shared_ptr<tc::Package> pkg;
+  bool ready = false;  // false while its own imports are being loaded
+};
+
+Importer::Importer(compile::Program& prog) : prog_(prog) {}
+Importer::~Importer() = default;
+
+std::shared_ptr<tc::Package> Importer::Import(std::string_view path) {
+  std::lock_guard<std::recursive_mutex> lock(mu_);
+  if (auto it = loaded_.find(path); it != loaded_.end()) return it->second->pkg;
+  if (failures_.count(path)) return nullptr;
+  if (!findPackage(path)) return nullptr;
+  std::string p(path);
+  std::shared_ptr<tc::Package> pkg = load(p);
+  return pkg;
+}
+
+std::string Importer::failure(std::string_view path) const {
+  std::lock_guard<std::recursive_mutex> lock(mu_);
+  auto it = failures_.find(path);
+  return it == failures_.end() ? "" : it->second;
+}
+
+namespace {
+
+// Marks bodiless package functions as natives: the compiler calls them through the program's table.
+std::vector<tc::Func*> markNatives(tc::Package& pkg) {
+  std::vector<tc::Func*> natives;
+  for (tc::Object* o : pkg.scope()->objects()) {
+    auto* f = tc::As<tc::Func>(o);
+    if (!f || !f->decl || f->decl->body) continue;
+    f->nativeKey = pkg.path() + "/" + f->name();
+    natives.push_back(f);
+  }
+  return natives;
+}
+
+}  // namespace
+
+std::shared_ptr<tc::Package> Importer::load(const std::string& path) {
+  const PackageSource* src = findPackage(path);
+  auto fail = [&](std::string why) -> std::shared_ptr<tc::Package> {
+    failures_[path] = std::move(why);
+    loaded_.erase(path);
+    return nullptr;
+  };
+  auto l = std::make_unique<Loaded>();
+  l->tree = std::make_unique<syntax::SyntaxTree>(syntax::ParseFile(path + ".go", src->source, 0));
+  if (!l->tree->ok()) return fail(l->tree->errors()[0].Error());
+  l->info = std::make_unique<tc::Info>();
+  tc::Config conf;
+  conf.importer = this;
+  const syntax::SyntaxTree* files[] = {l->tree.get()};
+  tc::CheckResult checked = tc::Check(path, files, conf, l->info.get());
+  if (!checked.ok()) return fail(checked.ErrorText());
+  l->pkg = checked.package;
+  tc::Package& pkg = *l->pkg;
+
+  for (const NativeType& nt : src->nativeTypes) {
+    auto* tn = tc::As<tc::TypeName>(pkg.scope()->Lookup(nt.name));
+    auto* named = tn ? tc::As<tc::Named>(tn->type()) : nullptr;
+    if (!named) return fail("native type " + std::string(nt.name) + " is not declared");
+    named->runtime = nt.type();
+  }
+
+  bind::Registry registry;
+  if (src->natives) src->natives(registry);
+  try {
+    for (tc::Func* f : markNatives(pkg)) {
+      const bind::Maker* make = registry.find(f->name());
+      // Generic natives and missing ones stay unregistered: a call reports the missing implementation.
+      if (!make || !f->sig()->typeParams.empty()) continue;
+      prog_.setNative(f->nativeKey, (*make)(compile::runtimeType(f->sig())));
+    }
+    compile::Unit unit = compile::compileFiles(prog_, pkg, *l->info, files);
+    if (unit.init) {
+      govalue::Ref<vm::Closure> init(new vm::Closure(prog_.runtimePtr(), unit.init));
+      vm::RunOutcome r = vm::runMain(prog_.runtime(), nullptr, *init, {});
+      if (r.panicked) return fail(r.panicText);
+      if (r.stopped) return fail(r.stopped->message());
+    }
+  } catch (const compile::CompileError& e) {
+    return fail(e.what());
+  }
+  std::shared_ptr<tc::Package> out = l->pkg;
+  loaded_[path] = std::move(l);
+  return out;
+}
+
+}  // namespace gointerp::stdlib

@@ -1,0 +1,42 @@
+// The importer of standard packages: checks their declarations and installs them into one program.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gointerp/compile/program.h"
+#include "gointerp/types/check.h"
+
+namespace gointerp::stdlib {
+
+// Serves the standard packages to the type checker. The first import of a
+// package checks its declarations, registers its natives into the program,
+// compiles its Go bodies and runs its variable initialisers; later imports
+// return the same package. One importer belongs to one program (interpreter).
+class Importer final : public types::Importer {
+ public:
+  explicit Importer(compile::Program& prog);
+  ~Importer() override;
+
+  // The package, or null for an unknown path (the checker reports it naming the path).
+  std::shared_ptr<types::Package> Import(std::string_view path) override;
+
+  // Why the last import of a known path failed ("" when none did): a fault in
+  // its declarations or natives, reported instead of "package not found".
+  std::string failure(std::string_view path) const;
+
+ private:
+  struct Loaded;
+  std::shared_ptr<types::Package> load(const std::string& path);
+
+  compile::Program& prog_;
+  mutable std::recursive_mutex mu_;
+  std::map<std::string, std::unique_ptr<Loaded>, std::less<>> loaded_;
+  std::map<std::string, std::string, std::less<>> failures_;
+};
+
+}  // namespace gointerp::stdlib

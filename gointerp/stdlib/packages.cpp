@@ -1,0 +1,35 @@
+// This file implements the table of standard packages by import path.
+#include <algorithm>
+#include <array>
+
+#include "gointerp/stdlib/package.h"
+#include "gointerp/stdlib/packages_list.h"
+
+namespace gointerp::stdlib {
+
+namespace {
+
+const std::vector<PackageSource>& table() {
+  static const std::vector<PackageSource> t = [] {
+    std::vector<PackageSource> v = {
+        errorsPackage(), ioPackage(),      fmtPackage(),     stringsPackage(), strconvPackage(),
+        mathPackage(),   sortPackage(),    osPackage(),      utf8Package(),    unicodePackage(), timePackage(),
+    };
+    std::sort(v.begin(), v.end(), [](const PackageSource& a, const PackageSource& b) { return a.path < b.path; });
+    return v;
+  }();
+  return t;
+}
+
+}  // namespace
+
+const PackageSource* findPackage(std::string_view path) {
+  const auto& t = table();
+  auto it = std::lower_bound(t.begin(), t.end(), path,
+                             [](const PackageSource& p, std::string_view x) { return p.path < x; });
+  return it != t.end() && it->path == path ? &*it : nullptr;
+}
+
+std::span<const PackageSource> allPackages() { return table(); }
+
+}  // namespace gointerp::stdlib

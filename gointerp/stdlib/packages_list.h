@@ -1,0 +1,20 @@
+// The standard packages, one function per package file.
+#pragma once
+
+#include "gointerp/stdlib/package.h"
+
+namespace gointerp::stdlib {
+
+PackageSource errorsPackage();
+PackageSource ioPackage();
+PackageSource fmtPackage();
+PackageSource stringsPackage();
+PackageSource strconvPackage();
+PackageSource mathPackage();
+PackageSource sortPackage();
+PackageSource osPackage();
+PackageSource utf8Package();
+PackageSource unicodePackage();
+PackageSource timePackage();
+
+}  // namespace gointerp::stdlib

@@ -1,0 +1,803 @@
+// This file implements package os: files over POSIX descriptors, the environment, and Exit ending the evaluation.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "govalue/memory.h"
+#include "gointerp/stdlib/os_args.h"
+#include "gointerp/stdlib/output.h"
+#include "gointerp/stdlib/packages_list.h"
+#include "gointerp/stdlib/sentinel.h"
+#include "gointerp/vm/runtime.h"
+
+namespace gointerp::stdlib {
+
+namespace {
+
+constexpr std::string_view kSource = R"(package os
+
+import (
+	"errors"
+	"time"
+)
+
+func sentinel(text string) error
+
+var errEOF = sentinel("EOF")
+
+var (
+	ErrNotExist   = errors.New("file does not exist")
+	ErrExist      = errors.New("file already exists")
+	ErrPermission = errors.New("permission denied")
+	ErrClosed     = errors.New("file already closed")
+	ErrInvalid    = errors.New("invalid argument")
+)
+
+const (
+	O_RDONLY int = 0x0
+	O_WRONLY int = 0x1
+	O_RDWR   int = 0x2
+	O_APPEND int = 0x400
+	O_CREATE int = 0x40
+	O_EXCL   int = 0x80
+	O_SYNC   int = 0x101000
+	O_TRUNC  int = 0x200
+)
+
+const (
+	PathSeparator     = '/'
+	PathListSeparator = ':'
+	DevNull           = "/dev/null"
+)
+
+// errno is an operating-system error number.
+type errno uintptr
+
+func (e errno) Error() string { return errnoText(int(e)) }
+
+func (e errno) Is(target error) bool {
+	switch target {
+	case ErrNotExist:
+		return e == 2
+	case ErrExist:
+		return e == 17 || e == 39
+	case ErrPermission:
+		return e == 1 || e == 13
+	}
+	return false
+}
+
+func errnoText(e int) string
+
+type PathError struct {
+	Op   string
+	Path string
+	Err  error
+}
+
+func (e *PathError) Error() string { return e.Op + " " + e.Path + ": " + e.Err.Error() }
+func (e *PathError) Unwrap() error { return e.Err }
+
+type LinkError struct {
+	Op  string
+	Old string
+	New string
+	Err error
+}
+
+func (e *LinkError) Error() string { return e.Op + " " + e.Old + " " + e.New + ": " + e.Err.Error() }
+func (e *LinkError) Unwrap() error { return e.Err }
+
+func pathErr(op, path string, e int) error {
+	if e == 0 {
+		return nil
+	}
+	return &PathError{op, path, errno(e)}
+}
+
+func underlyingIs(err, target error) bool {
+	for err != nil {
+		if err == target {
+			return true
+		}
+		if e, ok := err.(errno); ok {
+			return e.Is(target)
+		}
+		switch pe := err.(type) {
+		case *PathError:
+			err = pe.Err
+		case *LinkError:
+			err = pe.Err
+		default:
+			return false
+		}
+	}
+	return false
+}
+
+func IsNotExist(err error) bool   { return underlyingIs(err, ErrNotExist) }
+func IsExist(err error) bool      { return underlyingIs(err, ErrExist) }
+func IsPermission(err error) bool { return underlyingIs(err, ErrPermission) }
+
+type FileMode uint32
+
+const (
+	ModeDir        FileMode = 1 << (32 - 1 - 0)
+	ModeAppend     FileMode = 1 << (32 - 1 - 1)
+	ModeExclusive  FileMode = 1 << (32 - 1 - 2)
+	ModeTemporary  FileMode = 1 << (32 - 1 - 3)
+	ModeSymlink    FileMode = 1 << (32 - 1 - 4)
+	ModeDevice     FileMode = 1 << (32 - 1 - 5)
+	ModeNamedPipe  FileMode = 1 << (32 - 1 - 6)
+	ModeSocket     FileMode = 1 << (32 - 1 - 7)
+	ModeSetuid     FileMode = 1 << (32 - 1 - 8)
+	ModeSetgid     FileMode = 1 << (32 - 1 - 9)
+	ModeCharDevice FileMode = 1 << (32 - 1 - 10)
+	ModeSticky     FileMode = 1 << (32 - 1 - 11)
+	ModeIrregular  FileMode = 1 << (32 - 1 - 12)
+	ModeType                = ModeDir | ModeSymlink | ModeNamedPipe | ModeSocket | ModeDevice | ModeCharDevice | ModeIrregular
+	ModePerm       FileMode = 0777
+)
+
+func (m FileMode) IsDir() bool     { return m&ModeDir != 0 }
+func (m FileMode) IsRegular() bool { return m&ModeType == 0 }
+func (m FileMode) Perm() FileMode  { return m & ModePerm }
+func (m FileMode) Type() FileMode  { return m & ModeType }
+
+func (m FileMode) String() string {
+	const str = "dalTLDpSugct?"
+	var buf [32]byte
+	w := 0
+	for i, c := range str {
+		if m&(1<<uint(32-1-i)) != 0 {
+			buf[w] = byte(c)
+			w++
+		}
+	}
+	if w == 0 {
+		buf[w] = '-'
+		w++
+	}
+	const rwx = "rwxrwxrwx"
+	for i, c := range rwx {
+		if m&(1<<uint(9-1-i)) != 0 {
+			buf[w] = byte(c)
+		} else {
+			buf[w] = '-'
+		}
+		w++
+	}
+	return string(buf[:w])
+}
+
+type FileInfo interface {
+	Name() string
+	Size() int64
+	Mode() FileMode
+	ModTime() time.Time
+	IsDir() bool
+	Sys() any
+}
+
+type fileStat struct {
+	name    string
+	size    int64
+	mode    FileMode
+	modTime time.Time
+}
+
+func (fs *fileStat) Name() string       { return fs.name }
+func (fs *fileStat) Size() int64        { return fs.size }
+func (fs *fileStat) Mode() FileMode     { return fs.mode }
+func (fs *fileStat) ModTime() time.Time { return fs.modTime }
+func (fs *fileStat) IsDir() bool        { return fs.mode.IsDir() }
+func (fs *fileStat) Sys() any           { return nil }
+
+type DirEntry interface {
+	Name() string
+	IsDir() bool
+	Type() FileMode
+	Info() (FileInfo, error)
+}
+
+type dirEntry struct {
+	dir  string
+	name string
+	mode FileMode
+}
+
+func (d *dirEntry) Name() string               { return d.name }
+func (d *dirEntry) IsDir() bool                { return d.mode.IsDir() }
+func (d *dirEntry) Type() FileMode             { return d.mode.Type() }
+func (d *dirEntry) Info() (FileInfo, error)    { return Lstat(d.dir + "/" + d.name) }
+func (d *dirEntry) String() string             { return d.mode.Type().String() + " " + d.name }
+
+func stat(name string, follow bool) (size int64, mode uint32, mtime int64, e int)
+func baseName(name string) string
+
+func Stat(name string) (FileInfo, error) {
+	size, mode, mtime, e := stat(name, true)
+	if e != 0 {
+		return nil, pathErr("stat", name, e)
+	}
+	return &fileStat{baseName(name), size, FileMode(mode), time.Unix(0, mtime)}, nil
+}
+
+func Lstat(name string) (FileInfo, error) {
+	size, mode, mtime, e := stat(name, false)
+	if e != 0 {
+		return nil, pathErr("lstat", name, e)
+	}
+	return &fileStat{baseName(name), size, FileMode(mode), time.Unix(0, mtime)}, nil
+}
+
+// A File is an open file descriptor.
+type File struct {
+	fd     int
+	name   string
+	closed bool
+}
+
+var (
+	Stdin  = &File{0, "/dev/stdin", false}
+	Stdout = &File{1, "/dev/stdout", false}
+	Stderr = &File{2, "/dev/stderr", false}
+)
+
+func openFile(name string, flag int, perm uint32) (fd int, e int)
+func closeFd(fd int) int
+func writeFd(fd int, b []byte) (n int, e int)
+func readFd(fd int, b []byte, off int64) (n int, e int)
+func seekFd(fd int, off int64, whence int) (int64, int)
+
+func Open(name string) (*File, error) { return OpenFile(name, O_RDONLY, 0) }
+
+func Create(name string) (*File, error) {
+	return OpenFile(name, O_RDWR|O_CREATE|O_TRUNC, 0666)
+}
+
+func OpenFile(name string, flag int, perm FileMode) (*File, error) {
+	fd, e := openFile(name, flag, uint32(perm.Perm()))
+	if e != 0 {
+		return nil, pathErr("open", name, e)
+	}
+	return &File{fd, name, false}, nil
+}
+
+func (f *File) Name() string { return f.name }
+func (f *File) Fd() uintptr  { return uintptr(f.fd) }
+
+func (f *File) checkValid(op string) error {
+	if f == nil {
+		return ErrInvalid
+	}
+	if f.closed {
+		return &PathError{op, f.name, ErrClosed}
+	}
+	return nil
+}
+
+func (f *File) Write(b []byte) (n int, err error) {
+	if err := f.checkValid("write"); err != nil {
+		return 0, err
+	}
+	n, e := writeFd(f.fd, b)
+	return n, pathErr("write", f.name, e)
+}
+
+func (f *File) WriteString(s string) (n int, err error) { return f.Write([]byte(s)) }
+
+func (f *File) Read(b []byte) (n int, err error) {
+	if err := f.checkValid("read"); err != nil {
+		return 0, err
+	}
+	if len(b) == 0 {
+		return 0, nil
+	}
+	n, e := readFd(f.fd, b, -1)
+	if e != 0 {
+		return n, pathErr("read", f.name, e)
+	}
+	if n == 0 {
+		return 0, errEOF
+	}
+	return n, nil
+}
+
+func (f *File) ReadAt(b []byte, off int64) (n int, err error) {
+	if err := f.checkValid("read"); err != nil {
+		return 0, err
+	}
+	for len(b) > 0 {
+		m, e := readFd(f.fd, b, off)
+		if e != 0 {
+			return n, pathErr("read", f.name, e)
+		}
+		if m == 0 {
+			return n, errEOF
+		}
+		n += m
+		b = b[m:]
+		off += int64(m)
+	}
+	return n, nil
+}
+
+func (f *File) Seek(offset int64, whence int) (ret int64, err error) {
+	if err := f.checkValid("seek"); err != nil {
+		return 0, err
+	}
+	r, e := seekFd(f.fd, offset, whence)
+	return r, pathErr("seek", f.name, e)
+}
+
+func (f *File) Close() error {
+	if f == nil {
+		return ErrInvalid
+	}
+	if f.closed {
+		return &PathError{"close", f.name, ErrClosed}
+	}
+	f.closed = true
+	if f.fd <= 2 {
+		return nil
+	}
+	return pathErr("close", f.name, closeFd(f.fd))
+}
+
+func (f *File) Sync() error { return f.checkValid("sync") }
+
+func (f *File) Stat() (FileInfo, error) {
+	if err := f.checkValid("stat"); err != nil {
+		return nil, err
+	}
+	return Stat(f.name)
+}
+
+func readFile(name string) ([]byte, int)
+func writeFile(name string, data []byte, perm uint32) int
+func mkdir(name string, perm uint32) int
+func remove(name string) int
+func removeAll(path string) int
+func rename(from, to string) int
+func readDir(name string) (names []string, modes []uint32, e int)
+
+func ReadFile(name string) ([]byte, error) {
+	b, e := readFile(name)
+	return b, pathErr("open", name, e)
+}
+
+func WriteFile(name string, data []byte, perm FileMode) error {
+	return pathErr("open", name, writeFile(name, data, uint32(perm.Perm())))
+}
+
+func Mkdir(name string, perm FileMode) error {
+	return pathErr("mkdir", name, mkdir(name, uint32(perm.Perm())))
+}
+
+func MkdirAll(path string, perm FileMode) error {
+	if fi, err := Stat(path); err == nil {
+		if fi.IsDir() {
+			return nil
+		}
+		return &PathError{"mkdir", path, errno(20)}
+	}
+	i := len(path)
+	for i > 0 && path[i-1] == '/' {
+		i--
+	}
+	j := i
+	for j > 0 && path[j-1] != '/' {
+		j--
+	}
+	if j > 1 {
+		if err := MkdirAll(path[:j-1], perm); err != nil {
+			return err
+		}
+	}
+	err := Mkdir(path, perm)
+	if err != nil {
+		if fi, err1 := Lstat(path); err1 == nil && fi.IsDir() {
+			return nil
+		}
+		return err
+	}
+	return nil
+}
+
+func Remove(name string) error     { return pathErr("remove", name, remove(name)) }
+func RemoveAll(path string) error  { return pathErr("unlinkat", path, removeAll(path)) }
+
+func Rename(oldpath, newpath string) error {
+	if e := rename(oldpath, newpath); e != 0 {
+		return &LinkError{"rename", oldpath, newpath, errno(e)}
+	}
+	return nil
+}
+
+func ReadDir(name string) ([]DirEntry, error) {
+	names, modes, e := readDir(name)
+	if e != 0 {
+		return nil, pathErr("open", name, e)
+	}
+	out := make([]DirEntry, len(names))
+	for i := range names {
+		out[i] = &dirEntry{name, names[i], FileMode(modes[i])}
+	}
+	return out, nil
+}
+
+func getenv(key string) (string, bool)
+func setenv(key, value string) int
+func unsetenv(key string) int
+func environ() []string
+func getwd() (string, int)
+func chdir(dir string) int
+func hostname() (string, int)
+func tempDir() string
+func exit(code int)
+func runtimeArgs() []string
+func getpid() int
+
+var Args = runtimeArgs()
+
+func Getenv(key string) string {
+	v, _ := getenv(key)
+	return v
+}
+
+func LookupEnv(key string) (string, bool) { return getenv(key) }
+
+func Setenv(key, value string) error {
+	if e := setenv(key, value); e != 0 {
+		return errors.New("setenv: " + errnoText(e))
+	}
+	return nil
+}
+
+func Unsetenv(key string) error {
+	unsetenv(key)
+	return nil
+}
+
+func Environ() []string { return environ() }
+
+func ExpandEnv(s string) string { return Expand(s, Getenv) }
+
+func Expand(s string, mapping func(string) string) string {
+	var buf []byte
+	i := 0
+	for j := 0; j < len(s); j++ {
+		if s[j] == '$' && j+1 < len(s) {
+			if buf == nil {
+				buf = make([]byte, 0, 2*len(s))
+			}
+			buf = append(buf, s[i:j]...)
+			name, w := getShellName(s[j+1:])
+			if name == "" && w > 0 {
+			} else if name == "" {
+				buf = append(buf, s[j])
+			} else {
+				buf = append(buf, mapping(name)...)
+			}
+			j += w
+			i = j + 1
+		}
+	}
+	if buf == nil {
+		return s
+	}
+	return string(buf) + s[i:]
+}
+
+func isShellSpecialVar(c uint8) bool {
+	switch c {
+	case '*', '#', '$', '@', '!', '?', '-', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9':
+		return true
+	}
+	return false
+}
+
+func isAlphaNum(c uint8) bool {
+	return c == '_' || '0' <= c && c <= '9' || 'a' <= c && c <= 'z' || 'A' <= c && c <= 'Z'
+}
+
+func getShellName(s string) (string, int) {
+	switch {
+	case s[0] == '{':
+		if len(s) > 2 && isShellSpecialVar(s[1]) && s[2] == '}' {
+			return s[1:2], 3
+		}
+		for i := 1; i < len(s); i++ {
+			if s[i] == '}' {
+				if i == 1 {
+					return "", 2
+				}
+				return s[1:i], i + 1
+			}
+		}
+		return "", 1
+	case isShellSpecialVar(s[0]):
+		return s[0:1], 1
+	}
+	var i int
+	for i = 0; i < len(s) && isAlphaNum(s[i]); i++ {
+	}
+	return s[:i], i
+}
+
+func Getwd() (dir string, err error) {
+	d, e := getwd()
+	if e != 0 {
+		return "", pathErr("getwd", ".", e)
+	}
+	return d, nil
+}
+
+func Chdir(dir string) error { return pathErr("chdir", dir, chdir(dir)) }
+
+func Hostname() (name string, err error) {
+	h, e := hostname()
+	if e != 0 {
+		return "", errors.New("hostname: " + errnoText(e))
+	}
+	return h, nil
+}
+
+func TempDir() string { return tempDir() }
+func Getpid() int     { return getpid() }
+
+func UserHomeDir() (string, error) {
+	if v := Getenv("HOME"); v != "" {
+		return v, nil
+	}
+	return "", errors.New("$HOME is not defined")
+}
+
+func CreateTemp(dir, pattern string) (*File, error) {
+	if dir == "" {
+		dir = TempDir()
+	}
+	prefix, suffix := pattern, ""
+	for i := len(pattern) - 1; i >= 0; i-- {
+		if pattern[i] == '*' {
+			prefix, suffix = pattern[:i], pattern[i+1:]
+			break
+		}
+	}
+	for try := 0; try < 10000; try++ {
+		name := dir + "/" + prefix + itoa(int(time.Now().UnixNano()%1000000000)+try) + suffix
+		f, err := OpenFile(name, O_RDWR|O_CREATE|O_EXCL, 0600)
+		if IsExist(err) {
+			continue
+		}
+		return f, err
+	}
+	return nil, &PathError{"createtemp", dir + "/" + prefix + "*" + suffix, ErrExist}
+}
+
+func MkdirTemp(dir, pattern string) (string, error) {
+	if dir == "" {
+		dir = TempDir()
+	}
+	for try := 0; try < 10000; try++ {
+		name := dir + "/" + pattern + itoa(int(time.Now().UnixNano()%1000000000)+try)
+		err := Mkdir(name, 0700)
+		if err == nil {
+			return name, nil
+		}
+		if !IsExist(err) {
+			return "", err
+		}
+	}
+	return "", &PathError{"mkdirtemp", dir + "/" + pattern, ErrExist}
+}
+
+func itoa(v int) string {
+	if v == 0 {
+		return "0"
+	}
+	var b [20]byte
+	i := len(b)
+	for v > 0 {
+		i--
+		b[i] = byte('0' + v%10)
+		v /= 10
+	}
+	return string(b[i:])
+}
+
+// Exit ends the program with the status code; deferred functions do not run.
+func Exit(code int) { exit(code) }
+)";
+
+using govalue::Value;
+
+int64_t err() { return int64_t(errno); }
+
+uint32_t goMode(mode_t m) {
+  uint32_t mode = uint32_t(m & 0777);
+  constexpr uint32_t kDir = 1u << 31, kSymlink = 1u << 27, kDevice = 1u << 26, kPipe = 1u << 25, kSocket = 1u << 24,
+                     kSetuid = 1u << 23, kSetgid = 1u << 22, kChar = 1u << 21, kSticky = 1u << 20;
+  switch (m & S_IFMT) {
+    case S_IFDIR: mode |= kDir; break;
+    case S_IFLNK: mode |= kSymlink; break;
+    case S_IFBLK: mode |= kDevice; break;
+    case S_IFCHR: mode |= kDevice | kChar; break;
+    case S_IFIFO: mode |= kPipe; break;
+    case S_IFSOCK: mode |= kSocket; break;
+    default: break;
+  }
+  if (m & S_ISUID) mode |= kSetuid;
+  if (m & S_ISGID) mode |= kSetgid;
+  if (m & S_ISVTX) mode |= kSticky;
+  return mode;
+}
+
+std::tuple<int64_t, int64_t> writeAll(int fd, std::string_view b) {
+  if (fd == 1) {
+    writeStdout(b);
+    return {int64_t(b.size()), 0};
+  }
+  if (fd == 2) {
+    writeStderr(b);
+    return {int64_t(b.size()), 0};
+  }
+  size_t done = 0;
+  while (done < b.size()) {
+    ssize_t n = ::write(fd, b.data() + done, b.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {int64_t(done), err()};
+    }
+    done += size_t(n);
+  }
+  return {int64_t(done), 0};
+}
+
+int64_t removeTree(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  return ec ? ec.value() : 0;
+}
+
+void natives(bind::Registry& r) {
+  addSentinel(r);
+  r.fn("errnoText", [](int64_t e) { return std::string(std::strerror(int(e))); });
+  r.fn("baseName", [](std::string_view name) {
+    while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+    size_t i = name.rfind('/');
+    return std::string(i == std::string_view::npos || name.size() == 1 ? name : name.substr(i + 1));
+  });
+  r.fn("stat", [](std::string name, bool follow) {
+    struct stat st {};
+    int rc = follow ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
+    if (rc != 0) return std::tuple<int64_t, uint64_t, int64_t, int64_t>{0, 0, 0, err()};
+    int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return std::tuple<int64_t, uint64_t, int64_t, int64_t>{int64_t(st.st_size), goMode(st.st_mode), mtime, 0};
+  });
+  r.fn("openFile", [](std::string name, int64_t flag, uint64_t perm) {
+    int fd = ::open(name.c_str(), int(flag) | O_CLOEXEC, mode_t(perm));
+    return std::tuple<int64_t, int64_t>{fd < 0 ? -1 : fd, fd < 0 ? err() : 0};
+  });
+  r.fn("closeFd", [](int64_t fd) { return ::close(int(fd)) == 0 ? int64_t(0) : err(); });
+  r.fn("writeFd", [](int64_t fd, const Value& b) { return writeAll(int(fd), bind::bytesOf(b)); });
+  r.fn("readFd", [](int64_t fd, const Value& b, int64_t off) {
+    int64_t n = b.len();
+    std::string buf(size_t(n), '\0');
+    ssize_t got;
+    do {
+      got = off < 0 ? ::read(int(fd), buf.data(), buf.size()) : ::pread(int(fd), buf.data(), buf.size(), off);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return std::tuple<int64_t, int64_t>{0, err()};
+    govalue::SliceObj* s = b.sliceObj();
+    for (ssize_t i = 0; i < got; ++i) s->at(i)->u = uint8_t(buf[size_t(i)]);
+    return std::tuple<int64_t, int64_t>{int64_t(got), 0};
+  });
+  r.fn("seekFd", [](int64_t fd, int64_t off, int64_t whence) {
+    off_t pos = ::lseek(int(fd), off_t(off), int(whence));
+    return std::tuple<int64_t, int64_t>{pos < 0 ? 0 : int64_t(pos), pos < 0 ? err() : 0};
+  });
+  r.fn("readFile", [](std::string name) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::tuple<bind::Bytes, int64_t>{bind::Bytes{}, err()};
+    std::string data;
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int64_t e = err();
+        ::close(fd);
+        return std::tuple<bind::Bytes, int64_t>{bind::Bytes{}, e};
+      }
+      if (n == 0) break;
+      data.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return std::tuple<bind::Bytes, int64_t>{bind::Bytes{std::move(data)}, 0};
+  });
+  r.fn("writeFile", [](std::string name, const Value& data, uint64_t perm) {
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode_t(perm));
+    if (fd < 0) return err();
+    auto [n, e] = writeAll(fd, bind::bytesOf(data));
+    ::close(fd);
+    return e;
+  });
+  r.fn("mkdir", [](std::string name, uint64_t perm) { return ::mkdir(name.c_str(), mode_t(perm)) == 0 ? int64_t(0) : err(); });
+  r.fn("remove", [](std::string name) {
+    if (::unlink(name.c_str()) == 0) return int64_t(0);
+    int64_t e = err();
+    if (::rmdir(name.c_str()) == 0) return int64_t(0);
+    return errno == ENOTDIR ? e : (e == EISDIR ? err() : e);
+  });
+  r.fn("removeAll", [](std::string path) { return removeTree(path); });
+  r.fn("rename", [](std::string a, std::string b) { return ::rename(a.c_str(), b.c_str()) == 0 ? int64_t(0) : err(); });
+  r.fn("readDir", [](std::string name) {
+    std::vector<std::pair<std::string, uint64_t>> entries;
+    DIR* d = ::opendir(name.c_str());
+    if (!d) return std::tuple<std::vector<std::string>, std::vector<Value>, int64_t>{{}, {}, err()};
+    while (dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n == "." || n == "..") continue;
+      struct stat st {};
+      std::string full = name + "/" + n;
+      uint64_t mode = ::lstat(full.c_str(), &st) == 0 ? goMode(st.st_mode) : 0;
+      entries.emplace_back(std::move(n), mode);
+    }
+    ::closedir(d);
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> names;
+    std::vector<Value> modes;
+    for (auto& [n, m] : entries) {
+      names.push_back(n);
+      modes.push_back(Value::Uint32(uint32_t(m)));
+    }
+    return std::tuple<std::vector<std::string>, std::vector<Value>, int64_t>{names, modes, 0};
+  });
+  r.fn("getenv", [](std::string key) {
+    const char* v = std::getenv(key.c_str());
+    return std::pair<std::string, bool>{v ? v : "", v != nullptr};
+  });
+  r.fn("setenv", [](std::string key, std::string value) {
+    if (key.empty() || key.find('=') != std::string::npos) return int64_t(EINVAL);
+    return ::setenv(key.c_str(), value.c_str(), 1) == 0 ? int64_t(0) : err();
+  });
+  r.fn("unsetenv", [](std::string key) { return ::unsetenv(key.c_str()) == 0 ? int64_t(0) : err(); });
+  r.fn("environ", [] {
+    std::vector<std::string> out;
+    for (char** e = ::environ; e && *e; ++e) out.emplace_back(*e);
+    return out;
+  });
+  r.fn("getwd", [] {
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf)) return std::pair<std::string, int64_t>{"", err()};
+    return std::pair<std::string, int64_t>{buf, 0};
+  });
+  r.fn("chdir", [](std::string dir) { return ::chdir(dir.c_str()) == 0 ? int64_t(0) : err(); });
+  r.fn("hostname", [] {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0) return std::pair<std::string, int64_t>{"", err()};
+    return std::pair<std::string, int64_t>{buf, 0};
+  });
+  r.fn("tempDir", [] {
+    const char* t = std::getenv("TMPDIR");
+    return std::string(t && *t ? t : "/tmp");
+  });
+  r.fn("getpid", [] { return int64_t(::getpid()); });
+  r.fn("exit", [](int64_t code) { vm::exitEvaluation(int(code)); });
+  r.fn("runtimeArgs", [] { return programArgs(); });
+}
+
+}  // namespace
+
+PackageSource osPackage() { return {"os", kSource, natives}; }
+
+}  // namespace gointerp::stdlib

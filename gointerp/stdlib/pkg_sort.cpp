@@ -1,0 +1,323 @@
+// This file implements package sort: slice sorts as natives, the Interface algorithms in Go.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "govalue/memory.h"
+#include "gointerp/stdlib/packages_list.h"
+
+namespace gointerp::stdlib {
+
+namespace {
+
+constexpr std::string_view kSource = R"(package sort
+
+type Interface interface {
+	Len() int
+	Less(i, j int) bool
+	Swap(i, j int)
+}
+
+func Ints(x []int)
+func Float64s(x []float64)
+func Strings(x []string)
+
+// Slice sorts x (a slice) by less; equal elements keep their order.
+func Slice(x any, less func(i, j int) bool)
+func SliceStable(x any, less func(i, j int) bool)
+
+func IntsAreSorted(x []int) bool {
+	for i := len(x) - 1; i > 0; i-- {
+		if x[i] < x[i-1] {
+			return false
+		}
+	}
+	return true
+}
+
+func StringsAreSorted(x []string) bool {
+	for i := len(x) - 1; i > 0; i-- {
+		if x[i] < x[i-1] {
+			return false
+		}
+	}
+	return true
+}
+
+func Float64sAreSorted(x []float64) bool {
+	for i := len(x) - 1; i > 0; i-- {
+		if x[i] < x[i-1] || (x[i] != x[i] && x[i-1] == x[i-1]) {
+			return false
+		}
+	}
+	return true
+}
+
+func SliceIsSorted(x any, less func(i, j int) bool) bool {
+	for i := sliceLen(x) - 1; i > 0; i-- {
+		if less(i, i-1) {
+			return false
+		}
+	}
+	return true
+}
+
+func sliceLen(x any) int
+
+func IsSorted(data Interface) bool {
+	n := data.Len()
+	for i := n - 1; i > 0; i-- {
+		if data.Less(i, i-1) {
+			return false
+		}
+	}
+	return true
+}
+
+func Search(n int, f func(int) bool) int {
+	i, j := 0, n
+	for i < j {
+		h := int(uint(i+j) >> 1)
+		if !f(h) {
+			i = h + 1
+		} else {
+			j = h
+		}
+	}
+	return i
+}
+
+func Find(n int, cmp func(int) int) (i int, found bool) {
+	i, j := 0, n
+	for i < j {
+		h := int(uint(i+j) >> 1)
+		if cmp(h) > 0 {
+			i = h + 1
+		} else {
+			j = h
+		}
+	}
+	return i, i < n && cmp(i) == 0
+}
+
+func SearchInts(a []int, x int) int { return Search(len(a), func(i int) bool { return a[i] >= x }) }
+func SearchStrings(a []string, x string) int {
+	return Search(len(a), func(i int) bool { return a[i] >= x })
+}
+func SearchFloat64s(a []float64, x float64) int {
+	return Search(len(a), func(i int) bool { return a[i] >= x })
+}
+
+type IntSlice []int
+
+func (x IntSlice) Len() int           { return len(x) }
+func (x IntSlice) Less(i, j int) bool { return x[i] < x[j] }
+func (x IntSlice) Swap(i, j int)      { x[i], x[j] = x[j], x[i] }
+func (x IntSlice) Sort()              { Ints(x) }
+func (x IntSlice) Search(v int) int   { return SearchInts(x, v) }
+
+type StringSlice []string
+
+func (x StringSlice) Len() int             { return len(x) }
+func (x StringSlice) Less(i, j int) bool   { return x[i] < x[j] }
+func (x StringSlice) Swap(i, j int)        { x[i], x[j] = x[j], x[i] }
+func (x StringSlice) Sort()                { Strings(x) }
+func (x StringSlice) Search(v string) int  { return SearchStrings(x, v) }
+
+type Float64Slice []float64
+
+func (x Float64Slice) Len() int { return len(x) }
+func (x Float64Slice) Less(i, j int) bool {
+	return x[i] < x[j] || (x[i] != x[i] && x[j] == x[j])
+}
+func (x Float64Slice) Swap(i, j int)        { x[i], x[j] = x[j], x[i] }
+func (x Float64Slice) Sort()                { Float64s(x) }
+func (x Float64Slice) Search(v float64) int { return SearchFloat64s(x, v) }
+
+type reverse struct {
+	Interface
+}
+
+func (r reverse) Less(i, j int) bool { return r.Interface.Less(j, i) }
+
+func Reverse(data Interface) Interface { return &reverse{data} }
+
+// Sort sorts data; it is stable here, which Go does not promise but allows.
+func Sort(data Interface) { Stable(data) }
+
+func Stable(data Interface) {
+	n := data.Len()
+	blockSize := 20
+	a, b := 0, blockSize
+	for b <= n {
+		insertionSort(data, a, b)
+		a = b
+		b += blockSize
+	}
+	insertionSort(data, a, n)
+	for blockSize < n {
+		a, b = 0, 2*blockSize
+		for b <= n {
+			symMerge(data, a, a+blockSize, b)
+			a = b
+			b += 2 * blockSize
+		}
+		if m := a + blockSize; m < n {
+			symMerge(data, a, m, n)
+		}
+		blockSize *= 2
+	}
+}
+
+func insertionSort(data Interface, a, b int) {
+	for i := a + 1; i < b; i++ {
+		for j := i; j > a && data.Less(j, j-1); j-- {
+			data.Swap(j, j-1)
+		}
+	}
+}
+
+func symMerge(data Interface, a, m, b int) {
+	if m-a == 1 {
+		i := m
+		j := b
+		for i < j {
+			h := int(uint(i+j) >> 1)
+			if data.Less(h, a) {
+				i = h + 1
+			} else {
+				j = h
+			}
+		}
+		for k := a; k < i-1; k++ {
+			data.Swap(k, k+1)
+		}
+		return
+	}
+	if b-m == 1 {
+		i := a
+		j := m
+		for i < j {
+			h := int(uint(i+j) >> 1)
+			if !data.Less(m, h) {
+				i = h + 1
+			} else {
+				j = h
+			}
+		}
+		for k := m; k > i; k-- {
+			data.Swap(k, k-1)
+		}
+		return
+	}
+	mid := int(uint(a+b) >> 1)
+	n := mid + m
+	var start, r int
+	if m > mid {
+		start = n - b
+		r = mid
+	} else {
+		start = a
+		r = m
+	}
+	p := n - 1
+	for start < r {
+		c := int(uint(start+r) >> 1)
+		if !data.Less(p-c, c) {
+			start = c + 1
+		} else {
+			r = c
+		}
+	}
+	end := n - start
+	if start < m && m < end {
+		rotate(data, start, m, end)
+	}
+	if a < start && start < mid {
+		symMerge(data, a, start, mid)
+	}
+	if mid < end && end < b {
+		symMerge(data, mid, end, b)
+	}
+}
+
+func swapRange(data Interface, a, b, n int) {
+	for i := 0; i < n; i++ {
+		data.Swap(a+i, b+i)
+	}
+}
+
+func rotate(data Interface, a, m, b int) {
+	i := m - a
+	j := b - m
+	for i != j {
+		if i > j {
+			swapRange(data, m-i, m, j)
+			i -= j
+		} else {
+			swapRange(data, m-i, m+j-i, i)
+			j -= i
+		}
+	}
+	swapRange(data, m-i, m, i)
+}
+)";
+
+using govalue::Value;
+using govalue::Word;
+
+// Reorders the slice's items so that item k becomes the old item perm[k].
+void permute(govalue::SliceObj* s, const std::vector<int64_t>& perm) {
+  size_t w = s->itemWords();
+  std::vector<Word> old(s->ptr(), s->ptr() + perm.size() * w);
+  for (size_t k = 0; k < perm.size(); ++k) {
+    std::copy_n(old.data() + size_t(perm[k]) * w, w, s->at(int64_t(k)));
+  }
+}
+
+void sortBy(const Value& x, const Value& less) {
+  if (x.kind() != govalue::Kind::Slice) bind::panicText("reflect: call of Swapper on " + std::string(govalue::kindName(x.kind())) + " Value");
+  if (!x.object()) return;
+  govalue::SliceObj* s = x.sliceObj();
+  auto* fn = static_cast<govalue::FuncObj*>(less.object());
+  std::vector<int64_t> perm(size_t(s->len()));
+  std::iota(perm.begin(), perm.end(), 0);
+  // Elements stay in place while less runs, so less(i, j) compares the originals.
+  std::stable_sort(perm.begin(), perm.end(), [&](int64_t i, int64_t j) {
+    Value args[2] = {Value::Int(i), Value::Int(j)};
+    return fn->call(args)[0].toBool();
+  });
+  permute(s, perm);
+}
+
+void natives(bind::Registry& r) {
+  r.fn("Ints", [](const Value& x) {
+    if (!x.object()) return;
+    govalue::SliceObj* s = x.sliceObj();
+    std::sort(reinterpret_cast<int64_t*>(s->ptr()), reinterpret_cast<int64_t*>(s->ptr()) + s->len());
+  });
+  r.fn("Float64s", [](const Value& x) {
+    if (!x.object()) return;
+    govalue::SliceObj* s = x.sliceObj();
+    double* p = reinterpret_cast<double*>(s->ptr());
+    std::stable_sort(p, p + s->len(), [](double a, double b) { return a < b || (std::isnan(a) && !std::isnan(b)); });
+  });
+  r.fn("Strings", [](const Value& x) {
+    if (!x.object()) return;
+    govalue::SliceObj* s = x.sliceObj();
+    std::sort(s->ptr(), s->ptr() + s->len(),
+              [](const Word& a, const Word& b) { return govalue::strView(a) < govalue::strView(b); });
+  });
+  r.fn("Slice", sortBy);
+  r.fn("SliceStable", sortBy);
+  r.fn("sliceLen", [](const Value& x) {
+    if (x.kind() != govalue::Kind::Slice) bind::panicText("reflect: call of Swapper on " + std::string(govalue::kindName(x.kind())) + " Value");
+    return x.len();
+  });
+}
+
+}  // namespace
+
+PackageSource sortPackage() { return {"sort", kSource, natives}; }
+
+}  // namespace gointerp::stdlib

@@ -1,0 +1,194 @@
+// This file implements package strconv over the value model's Go-exact conversions.
+#include "govalue/strconv.h"
+#include "gointerp/stdlib/packages_list.h"
+
+namespace gointerp::stdlib {
+
+namespace {
+
+constexpr std::string_view kSource = R"(package strconv
+
+import "errors"
+
+const IntSize = 64
+
+var ErrRange = errors.New("value out of range")
+var ErrSyntax = errors.New("invalid syntax")
+
+type NumError struct {
+	Func string
+	Num  string
+	Err  error
+}
+
+func (e *NumError) Error() string {
+	return "strconv." + e.Func + ": " + "parsing " + Quote(e.Num) + ": " + e.Err.Error()
+}
+
+func (e *NumError) Unwrap() error { return e.Err }
+
+func numError(fn, s string, kind, arg int) error {
+	var err error
+	switch kind {
+	case 1:
+		err = ErrSyntax
+	case 2:
+		err = ErrRange
+	case 3:
+		err = errors.New("invalid base " + Itoa(arg))
+	default:
+		err = errors.New("invalid bit size " + Itoa(arg))
+	}
+	return &NumError{fn, s, err}
+}
+
+func parseInt(s string, base int, bitSize int) (v int64, kind, arg int)
+func parseUint(s string, base int, bitSize int) (v uint64, kind, arg int)
+func parseFloat(s string, bitSize int) (v float64, kind, arg int)
+func parseBool(s string) (v bool, ok bool)
+
+func ParseInt(s string, base int, bitSize int) (int64, error) {
+	v, k, a := parseInt(s, base, bitSize)
+	if k != 0 {
+		return v, numError("ParseInt", s, k, a)
+	}
+	return v, nil
+}
+
+func ParseUint(s string, base int, bitSize int) (uint64, error) {
+	v, k, a := parseUint(s, base, bitSize)
+	if k != 0 {
+		return v, numError("ParseUint", s, k, a)
+	}
+	return v, nil
+}
+
+func ParseFloat(s string, bitSize int) (float64, error) {
+	v, k, a := parseFloat(s, bitSize)
+	if k != 0 {
+		return v, numError("ParseFloat", s, k, a)
+	}
+	return v, nil
+}
+
+func Atoi(s string) (int, error) {
+	v, k, a := parseInt(s, 10, 0)
+	if k != 0 {
+		return int(v), numError("Atoi", s, k, a)
+	}
+	return int(v), nil
+}
+
+func ParseBool(str string) (bool, error) {
+	v, ok := parseBool(str)
+	if !ok {
+		return false, &NumError{"ParseBool", str, ErrSyntax}
+	}
+	return v, nil
+}
+
+func FormatBool(b bool) string {
+	if b {
+		return "true"
+	}
+	return "false"
+}
+
+func Itoa(i int) string
+func FormatInt(i int64, base int) string
+func FormatUint(i uint64, base int) string
+func FormatFloat(f float64, fmt byte, prec, bitSize int) string
+func Quote(s string) string
+func QuoteToASCII(s string) string
+func QuoteToGraphic(s string) string
+func QuoteRune(r rune) string
+func QuoteRuneToASCII(r rune) string
+func QuoteRuneToGraphic(r rune) string
+func CanBackquote(s string) bool
+func IsPrint(r rune) bool
+func IsGraphic(r rune) bool
+func unquote(s string) (string, bool)
+
+func Unquote(s string) (string, error) {
+	v, ok := unquote(s)
+	if !ok {
+		return "", ErrSyntax
+	}
+	return v, nil
+}
+
+func AppendInt(dst []byte, i int64, base int) []byte      { return append(dst, FormatInt(i, base)...) }
+func AppendUint(dst []byte, i uint64, base int) []byte    { return append(dst, FormatUint(i, base)...) }
+func AppendBool(dst []byte, b bool) []byte                { return append(dst, FormatBool(b)...) }
+func AppendQuote(dst []byte, s string) []byte             { return append(dst, Quote(s)...) }
+func AppendQuoteRune(dst []byte, r rune) []byte           { return append(dst, QuoteRune(r)...) }
+func AppendQuoteToASCII(dst []byte, s string) []byte      { return append(dst, QuoteToASCII(s)...) }
+func AppendFloat(dst []byte, f float64, fmt byte, prec, bitSize int) []byte {
+	return append(dst, FormatFloat(f, fmt, prec, bitSize)...)
+}
+)";
+
+namespace sc = govalue::strconv;
+
+// The error of a conversion as (kind, argument): 0 none, 1 syntax, 2 range, 3 base, 4 bit size.
+std::pair<int64_t, int64_t> errorCode(const std::optional<sc::NumError>& e) {
+  if (!e) return {0, 0};
+  switch (e->Err) {
+    case sc::ErrKind::Syntax: return {1, 0};
+    case sc::ErrKind::Range: return {2, 0};
+    case sc::ErrKind::Base: return {3, e->Arg};
+    case sc::ErrKind::BitSize: return {4, e->Arg};
+  }
+  return {1, 0};
+}
+
+template <class T>
+std::tuple<T, int64_t, int64_t> withCode(const sc::Result<T>& r) {
+  auto [k, a] = errorCode(r.err);
+  return {r.value, k, a};
+}
+
+void natives(bind::Registry& r) {
+  r.fn("parseInt", [](std::string_view s, int64_t base, int64_t bits) {
+    return withCode(sc::ParseInt(s, int(base), int(bits)));
+  });
+  r.fn("parseUint", [](std::string_view s, int64_t base, int64_t bits) {
+    return withCode(sc::ParseUint(s, int(base), int(bits)));
+  });
+  r.fn("parseFloat", [](std::string_view s, int64_t bits) { return withCode(sc::ParseFloat(s, int(bits))); });
+  r.fn("parseBool", [](std::string_view s) {
+    sc::Result<bool> b = sc::ParseBool(s);
+    return std::pair<bool, bool>{b.value, b.ok()};
+  });
+  r.fn("Itoa", [](int64_t i) { return sc::Itoa(i); });
+  r.fn("FormatInt", [](int64_t i, int64_t base) {
+    if (base < 2 || base > 36) bind::panicText("strconv: illegal AppendInt/FormatInt base");
+    return sc::FormatInt(i, int(base));
+  });
+  r.fn("FormatUint", [](uint64_t i, int64_t base) {
+    if (base < 2 || base > 36) bind::panicText("strconv: illegal AppendInt/FormatInt base");
+    return sc::FormatUint(i, int(base));
+  });
+  r.fn("FormatFloat", [](double f, uint8_t fmt, int64_t prec, int64_t bits) {
+    return sc::FormatFloat(f, char(fmt), int(prec), int(bits));
+  });
+  r.fn("Quote", [](std::string_view s) { return sc::Quote(s); });
+  r.fn("QuoteToASCII", [](std::string_view s) { return sc::QuoteToASCII(s); });
+  r.fn("QuoteToGraphic", [](std::string_view s) { return sc::QuoteToGraphic(s); });
+  r.fn("QuoteRune", [](int32_t c) { return sc::QuoteRune(c); });
+  r.fn("QuoteRuneToASCII", [](int32_t c) { return sc::QuoteRuneToASCII(c); });
+  r.fn("QuoteRuneToGraphic", [](int32_t c) { return sc::QuoteRuneToGraphic(c); });
+  r.fn("CanBackquote", [](std::string_view s) { return sc::CanBackquote(s); });
+  r.fn("IsPrint", [](int32_t c) { return sc::IsPrint(c); });
+  r.fn("IsGraphic", [](int32_t c) { return sc::IsGraphic(c); });
+  r.fn("unquote", [](std::string_view s) {
+    std::optional<std::string> v = sc::Unquote(s);
+    return std::pair<std::string, bool>{v.value_or(""), v.has_value()};
+  });
+}
+
+}  // namespace
+
+PackageSource strconvPackage() { return {"strconv", kSource, natives}; }
+
+}  // namespace gointerp::stdlib

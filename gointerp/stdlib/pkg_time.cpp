@@ -1,0 +1,556 @@
+// This file implements package time: Time as the value model's native type, durations, zones and sleeping.
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "govalue/time.h"
+#include "govalue/time_value.h"
+#include "gointerp/stdlib/packages_list.h"
+#include "gointerp/vm/runtime.h"
+
+namespace gointerp::stdlib {
+
+namespace {
+
+constexpr std::string_view kSource = R"(package time
+
+import "errors"
+
+type Duration int64
+
+const (
+	Nanosecond  Duration = 1
+	Microsecond          = 1000 * Nanosecond
+	Millisecond          = 1000 * Microsecond
+	Second               = 1000 * Millisecond
+	Minute               = 60 * Second
+	Hour                 = 60 * Minute
+)
+
+func durationString(d Duration) string
+
+func (d Duration) String() string        { return durationString(d) }
+func (d Duration) Nanoseconds() int64    { return int64(d) }
+func (d Duration) Microseconds() int64   { return int64(d) / 1e3 }
+func (d Duration) Milliseconds() int64   { return int64(d) / 1e6 }
+func (d Duration) Seconds() float64 {
+	sec := d / Second
+	nsec := d % Second
+	return float64(sec) + float64(nsec)/1e9
+}
+func (d Duration) Minutes() float64 {
+	min := d / Minute
+	nsec := d % Minute
+	return float64(min) + float64(nsec)/(60*1e9)
+}
+func (d Duration) Hours() float64 {
+	hour := d / Hour
+	nsec := d % Hour
+	return float64(hour) + float64(nsec)/(60*60*1e9)
+}
+func (d Duration) Truncate(m Duration) Duration {
+	if m <= 0 {
+		return d
+	}
+	return d - d%m
+}
+func (d Duration) Round(m Duration) Duration { return durationRound(d, m) }
+func (d Duration) Abs() Duration {
+	switch {
+	case d >= 0:
+		return d
+	case d == -1<<63:
+		return 1<<63 - 1
+	default:
+		return -d
+	}
+}
+
+func durationRound(d, m Duration) Duration
+
+type Month int
+
+const (
+	January Month = 1 + iota
+	February
+	March
+	April
+	May
+	June
+	July
+	August
+	September
+	October
+	November
+	December
+)
+
+func monthString(m Month) string
+func (m Month) String() string { return monthString(m) }
+
+type Weekday int
+
+const (
+	Sunday Weekday = iota
+	Monday
+	Tuesday
+	Wednesday
+	Thursday
+	Friday
+	Saturday
+)
+
+func weekdayString(d Weekday) string
+func (d Weekday) String() string { return weekdayString(d) }
+
+const (
+	Layout      = "01/02 03:04:05PM '06 -0700"
+	ANSIC       = "Mon Jan _2 15:04:05 2006"
+	UnixDate    = "Mon Jan _2 15:04:05 MST 2006"
+	RubyDate    = "Mon Jan 02 15:04:05 -0700 2006"
+	RFC822      = "02 Jan 06 15:04 MST"
+	RFC822Z     = "02 Jan 06 15:04 -0700"
+	RFC850      = "Monday, 02-Jan-06 15:04:05 MST"
+	RFC1123     = "Mon, 02 Jan 2006 15:04:05 MST"
+	RFC1123Z    = "Mon, 02 Jan 2006 15:04:05 -0700"
+	RFC3339     = "2006-01-02T15:04:05Z07:00"
+	RFC3339Nano = "2006-01-02T15:04:05.999999999Z07:00"
+	Kitchen     = "3:04PM"
+	Stamp       = "Jan _2 15:04:05"
+	StampMilli  = "Jan _2 15:04:05.000"
+	StampMicro  = "Jan _2 15:04:05.000000"
+	StampNano   = "Jan _2 15:04:05.000000000"
+	DateTime    = "2006-01-02 15:04:05"
+	DateOnly    = "2006-01-02"
+	TimeOnly    = "15:04:05"
+)
+
+// A Location is a time zone; natives know it by its id.
+type Location struct {
+	id   int
+	name string
+}
+
+func (l *Location) String() string {
+	if l == nil {
+		return "UTC"
+	}
+	return l.name
+}
+
+var UTC *Location = &Location{0, "UTC"}
+var Local *Location = &Location{1, "Local"}
+
+var locations = map[int]*Location{0: UTC, 1: Local}
+
+func locID(l *Location) int {
+	if l == nil {
+		return 0
+	}
+	return l.id
+}
+
+func locOf(id int) *Location {
+	if l, ok := locations[id]; ok {
+		return l
+	}
+	l := &Location{id, locName(id)}
+	locations[id] = l
+	return l
+}
+
+func locName(id int) string
+func loadLocation(name string) (int, string)
+func fixedZone(name string, offset int) int
+
+func LoadLocation(name string) (*Location, error) {
+	id, err := loadLocation(name)
+	if err != "" {
+		return nil, errors.New(err)
+	}
+	return locOf(id), nil
+}
+
+func FixedZone(name string, offset int) *Location { return locOf(fixedZone(name, offset)) }
+
+// Time is an instant with nanosecond precision (a native value).
+type Time struct {
+	wall uint64
+	ext  int64
+	loc  *Location
+}
+
+func now() Time
+func unix(sec, nsec int64) Time
+func unixMilli(msec int64) Time
+func unixMicro(usec int64) Time
+func date(year int, month Month, day, hour, min, sec, nsec int, loc int) Time
+func parse(layout, value string, loc int, inLoc bool) (Time, string)
+func parseDuration(s string) (Duration, string)
+
+func Now() Time                       { return now() }
+func Unix(sec int64, nsec int64) Time { return unix(sec, nsec) }
+func UnixMilli(msec int64) Time       { return unixMilli(msec) }
+func UnixMicro(usec int64) Time       { return unixMicro(usec) }
+func Since(t Time) Duration           { return Now().Sub(t) }
+func Until(t Time) Duration           { return t.Sub(Now()) }
+
+func Date(year int, month Month, day, hour, min, sec, nsec int, loc *Location) Time {
+	if loc == nil {
+		panic("time: missing Location in call to Date")
+	}
+	return date(year, month, day, hour, min, sec, nsec, loc.id)
+}
+
+type ParseError struct {
+	msg string
+}
+
+func (e *ParseError) Error() string { return e.msg }
+
+func Parse(layout, value string) (Time, error) {
+	t, err := parse(layout, value, 0, false)
+	if err != "" {
+		return t, &ParseError{err}
+	}
+	return t, nil
+}
+
+func ParseInLocation(layout, value string, loc *Location) (Time, error) {
+	t, err := parse(layout, value, locID(loc), true)
+	if err != "" {
+		return t, &ParseError{err}
+	}
+	return t, nil
+}
+
+func ParseDuration(s string) (Duration, error) {
+	d, err := parseDuration(s)
+	if err != "" {
+		return 0, errors.New(err)
+	}
+	return d, nil
+}
+
+func tYear(t Time) int
+func tMonth(t Time) Month
+func tDay(t Time) int
+func tHour(t Time) int
+func tMinute(t Time) int
+func tSecond(t Time) int
+func tNanosecond(t Time) int
+func tYearDay(t Time) int
+func tWeekday(t Time) Weekday
+func tISOWeek(t Time) (year, week int)
+func tUnix(t Time) int64
+func tUnixMilli(t Time) int64
+func tUnixMicro(t Time) int64
+func tUnixNano(t Time) int64
+func tIsZero(t Time) bool
+func tCompare(t, u Time) int
+func tEqual(t, u Time) bool
+func tAdd(t Time, d Duration) Time
+func tSub(t, u Time) Duration
+func tAddDate(t Time, years, months, days int) Time
+func tTruncate(t Time, d Duration) Time
+func tRound(t Time, d Duration) Time
+func tIn(t Time, loc int) Time
+func tUTC(t Time) Time
+func tLocal(t Time) Time
+func tLocation(t Time) int
+func tZone(t Time) (name string, offset int)
+func tFormat(t Time, layout string) string
+func tString(t Time) string
+
+func (t Time) Year() int                         { return tYear(t) }
+func (t Time) Month() Month                      { return tMonth(t) }
+func (t Time) Day() int                          { return tDay(t) }
+func (t Time) Hour() int                         { return tHour(t) }
+func (t Time) Minute() int                       { return tMinute(t) }
+func (t Time) Second() int                       { return tSecond(t) }
+func (t Time) Nanosecond() int                   { return tNanosecond(t) }
+func (t Time) YearDay() int                      { return tYearDay(t) }
+func (t Time) Weekday() Weekday                  { return tWeekday(t) }
+func (t Time) ISOWeek() (year, week int)         { return tISOWeek(t) }
+func (t Time) Unix() int64                       { return tUnix(t) }
+func (t Time) UnixMilli() int64                  { return tUnixMilli(t) }
+func (t Time) UnixMicro() int64                  { return tUnixMicro(t) }
+func (t Time) UnixNano() int64                   { return tUnixNano(t) }
+func (t Time) IsZero() bool                      { return tIsZero(t) }
+func (t Time) Before(u Time) bool                { return tCompare(t, u) < 0 }
+func (t Time) After(u Time) bool                 { return tCompare(t, u) > 0 }
+func (t Time) Compare(u Time) int                { return tCompare(t, u) }
+func (t Time) Equal(u Time) bool                 { return tEqual(t, u) }
+func (t Time) Add(d Duration) Time               { return tAdd(t, d) }
+func (t Time) Sub(u Time) Duration               { return tSub(t, u) }
+func (t Time) AddDate(years, months, days int) Time { return tAddDate(t, years, months, days) }
+func (t Time) Truncate(d Duration) Time          { return tTruncate(t, d) }
+func (t Time) Round(d Duration) Time             { return tRound(t, d) }
+func (t Time) UTC() Time                         { return tUTC(t) }
+func (t Time) Local() Time                       { return tLocal(t) }
+func (t Time) Location() *Location               { return locOf(tLocation(t)) }
+func (t Time) Zone() (name string, offset int)   { return tZone(t) }
+func (t Time) Format(layout string) string       { return tFormat(t, layout) }
+func (t Time) String() string                    { return tString(t) }
+func (t Time) AppendFormat(b []byte, layout string) []byte {
+	return append(b, tFormat(t, layout)...)
+}
+
+func (t Time) In(loc *Location) Time {
+	if loc == nil {
+		panic("time: missing Location in call to Time.In")
+	}
+	return tIn(t, loc.id)
+}
+
+func (t Time) Date() (year int, month Month, day int) {
+	return tYear(t), tMonth(t), tDay(t)
+}
+
+func (t Time) Clock() (hour, min, sec int) {
+	return tHour(t), tMinute(t), tSecond(t)
+}
+
+func sleep(d Duration)
+
+func Sleep(d Duration) { sleep(d) }
+
+func After(d Duration) <-chan Time {
+	c := make(chan Time, 1)
+	go func() {
+		sleep(d)
+		c <- Now()
+	}()
+	return c
+}
+
+func Tick(d Duration) <-chan Time {
+	if d <= 0 {
+		return nil
+	}
+	return NewTicker(d).C
+}
+
+type Timer struct {
+	C       <-chan Time
+	stopped chan bool
+	fired   bool
+}
+
+func NewTimer(d Duration) *Timer {
+	c := make(chan Time, 1)
+	t := &Timer{C: c, stopped: make(chan bool, 1)}
+	go func() {
+		sleep(d)
+		select {
+		case <-t.stopped:
+		default:
+			t.fired = true
+			c <- Now()
+		}
+	}()
+	return t
+}
+
+func (t *Timer) Stop() bool {
+	if t.fired {
+		return false
+	}
+	select {
+	case t.stopped <- true:
+		return true
+	default:
+		return false
+	}
+}
+
+func AfterFunc(d Duration, f func()) *Timer {
+	t := &Timer{stopped: make(chan bool, 1)}
+	go func() {
+		sleep(d)
+		select {
+		case <-t.stopped:
+		default:
+			t.fired = true
+			f()
+		}
+	}()
+	return t
+}
+
+type Ticker struct {
+	C    <-chan Time
+	stop chan bool
+}
+
+func NewTicker(d Duration) *Ticker {
+	if d <= 0 {
+		panic("non-positive interval for NewTicker")
+	}
+	c := make(chan Time, 1)
+	t := &Ticker{C: c, stop: make(chan bool, 1)}
+	go func() {
+		for {
+			sleep(d)
+			select {
+			case <-t.stop:
+				return
+			default:
+			}
+			select {
+			case c <- Now():
+			default:
+			}
+		}
+	}()
+	return t
+}
+
+func (t *Ticker) Stop() {
+	select {
+	case t.stop <- true:
+	default:
+	}
+}
+)";
+
+namespace gt = govalue::gotime;
+using govalue::Value;
+
+// Locations by id: 0 UTC, 1 Local, then loaded and fixed zones (never freed, as in Go).
+class Locations {
+ public:
+  static Locations& get() {
+    static Locations l;
+    return l;
+  }
+  int64_t idOf(const gt::Location* loc) {
+    if (!loc || loc == gt::UTC()) return 0;
+    if (loc == gt::Local()) return 1;
+    std::lock_guard<std::mutex> lock(mu_);
+    for (size_t i = 0; i < locs_.size(); ++i) {
+      if (locs_[i] == loc) return int64_t(i) + 2;
+    }
+    locs_.push_back(loc);
+    return int64_t(locs_.size()) + 1;
+  }
+  const gt::Location* at(int64_t id) {
+    if (id == 0) return gt::UTC();
+    if (id == 1) return gt::Local();
+    std::lock_guard<std::mutex> lock(mu_);
+    size_t i = size_t(id - 2);
+    return i < locs_.size() ? locs_[i] : gt::UTC();
+  }
+
+ private:
+  std::mutex mu_;
+  std::deque<const gt::Location*> locs_;
+};
+
+const gt::Time& T(const Value& v) { return govalue::timeOf(v); }
+Value V(const gt::Time& t) { return govalue::timeValue(t); }
+
+void sleepFor(int64_t ns) {
+  if (ns <= 0) {
+    std::this_thread::yield();
+    return;
+  }
+  auto end = std::chrono::steady_clock::now() + std::chrono::nanoseconds(ns);
+  vm::Goroutine* g = vm::Goroutine::current();
+  // The sleeper will wake by itself: not a deadlock while it waits.
+  if (g) g->runtime().externalWaker(1);
+  struct Done {
+    vm::Goroutine* g;
+    ~Done() {
+      if (g) g->runtime().externalWaker(-1);
+    }
+  } done{g};
+  for (;;) {
+    if (g) g->checkStop();
+    auto now = std::chrono::steady_clock::now();
+    if (now >= end) return;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
+  }
+}
+
+void natives(bind::Registry& r) {
+  auto& L = Locations::get();
+  r.fn("durationString", [](int64_t d) { return gt::Duration(d).String(); });
+  r.fn("durationRound", [](int64_t d, int64_t m) { return gt::Duration(d).Round(gt::Duration(m)).Nanoseconds(); });
+  r.fn("monthString", [](int64_t m) { return gt::String(gt::Month(m)); });
+  r.fn("weekdayString", [](int64_t d) { return gt::String(gt::Weekday(d)); });
+  r.fn("locName", [&L](int64_t id) { return L.at(id)->String(); });
+  r.fn("loadLocation", [&L](std::string_view name) {
+    auto res = gt::LoadLocation(name);
+    if (!res.ok()) return std::pair<int64_t, std::string>{0, *res.error};
+    return std::pair<int64_t, std::string>{L.idOf(res.value), ""};
+  });
+  r.fn("fixedZone", [&L](std::string_view name, int64_t off) { return L.idOf(gt::FixedZone(name, int(off))); });
+  r.fn("now", [] { return V(gt::Time::Now()); });
+  r.fn("unix", [](int64_t s, int64_t ns) { return V(gt::Unix(s, ns)); });
+  r.fn("unixMilli", [](int64_t ms) { return V(gt::UnixMilli(ms)); });
+  r.fn("unixMicro", [](int64_t us) { return V(gt::UnixMicro(us)); });
+  r.fn("date", [&L](int64_t y, int64_t mo, int64_t d, int64_t h, int64_t mi, int64_t s, int64_t ns, int64_t loc) {
+    return V(gt::Date(y, gt::Month(mo), d, h, mi, s, ns, L.at(loc)));
+  });
+  r.fn("parse", [&L](std::string_view layout, std::string_view value, int64_t loc, bool inLoc) {
+    auto res = inLoc ? gt::ParseInLocation(layout, value, L.at(loc)) : gt::Parse(layout, value);
+    if (!res.ok()) return std::pair<Value, std::string>{V(gt::Time()), res.error->Error()};
+    return std::pair<Value, std::string>{V(res.value), ""};
+  });
+  r.fn("parseDuration", [](std::string_view s) {
+    auto res = gt::ParseDuration(s);
+    if (!res.ok()) return std::pair<int64_t, std::string>{0, *res.error};
+    return std::pair<int64_t, std::string>{res.value.Nanoseconds(), ""};
+  });
+  r.fn("tYear", [](const Value& t) { return T(t).Year(); });
+  r.fn("tMonth", [](const Value& t) { return int64_t(T(t).Month()); });
+  r.fn("tDay", [](const Value& t) { return int64_t(T(t).Day()); });
+  r.fn("tHour", [](const Value& t) { return int64_t(T(t).Hour()); });
+  r.fn("tMinute", [](const Value& t) { return int64_t(T(t).Minute()); });
+  r.fn("tSecond", [](const Value& t) { return int64_t(T(t).Second()); });
+  r.fn("tNanosecond", [](const Value& t) { return int64_t(T(t).Nanosecond()); });
+  r.fn("tYearDay", [](const Value& t) { return int64_t(T(t).YearDay()); });
+  r.fn("tWeekday", [](const Value& t) { return int64_t(T(t).Weekday()); });
+  r.fn("tISOWeek", [](const Value& t) {
+    gt::YearWeek w = T(t).ISOWeek();
+    return std::tuple<int64_t, int64_t>{w.year, w.week};
+  });
+  r.fn("tUnix", [](const Value& t) { return T(t).Unix(); });
+  r.fn("tUnixMilli", [](const Value& t) { return T(t).UnixMilli(); });
+  r.fn("tUnixMicro", [](const Value& t) { return T(t).UnixMicro(); });
+  r.fn("tUnixNano", [](const Value& t) { return T(t).UnixNano(); });
+  r.fn("tIsZero", [](const Value& t) { return T(t).IsZero(); });
+  r.fn("tCompare", [](const Value& t, const Value& u) { return int64_t(T(t).Compare(T(u))); });
+  r.fn("tEqual", [](const Value& t, const Value& u) { return T(t).Equal(T(u)); });
+  r.fn("tAdd", [](const Value& t, int64_t d) { return V(T(t).Add(gt::Duration(d))); });
+  r.fn("tSub", [](const Value& t, const Value& u) { return T(t).Sub(T(u)).Nanoseconds(); });
+  r.fn("tAddDate", [](const Value& t, int64_t y, int64_t m, int64_t d) { return V(T(t).AddDate(y, m, d)); });
+  r.fn("tTruncate", [](const Value& t, int64_t d) { return V(T(t).Truncate(gt::Duration(d))); });
+  r.fn("tRound", [](const Value& t, int64_t d) { return V(T(t).Round(gt::Duration(d))); });
+  r.fn("tIn", [&L](const Value& t, int64_t loc) { return V(T(t).In(L.at(loc))); });
+  r.fn("tUTC", [](const Value& t) { return V(T(t).UTC()); });
+  r.fn("tLocal", [](const Value& t) { return V(T(t).Local()); });
+  r.fn("tLocation", [&L](const Value& t) { return L.idOf(T(t).Location()); });
+  r.fn("tZone", [](const Value& t) {
+    gt::ZoneInfo z = T(t).Zone();
+    return std::pair<std::string, int64_t>{z.name, z.offset};
+  });
+  r.fn("tFormat", [](const Value& t, std::string_view layout) { return T(t).Format(layout); });
+  r.fn("tString", [](const Value& t) { return T(t).String(); });
+  r.fn("sleep", [](int64_t d) { sleepFor(d); });
+}
+
+const NativeType kNativeTypes[] = {
+    {"Time", govalue::timeType},
+    {"Duration", govalue::durationType},
+    {"Month", govalue::monthType},
+    {"Weekday", govalue::weekdayType},
+};
+
+}  // namespace
+
+PackageSource timePackage() { return {"time", kSource, natives, kNativeTypes}; }
+
+}  // namespace gointerp::stdlib
