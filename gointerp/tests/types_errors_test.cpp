@@ -102,6 +102,9 @@ const std::map<std::string, std::string> kChangedSince119 = {
     {"methods.go 6:12", "method T.Get already declared at methods.go:5:12"},
     {"cycles.go 3:6", "invalid recursive type: T refers to itself"},
     {"cycles.go 14:7", "initialization cycle: c refers to itself"},
+    {"inherited.go 7:2", "constant 256 overflows byte"},
+    {"recursive.go 7:6", "invalid recursive type b"},
+    {"recursive.go 10:6", "invalid recursive type: f refers to itself"},
     {"builtins.go 14:7", "invalid argument: arguments to copy s (variable of type []int) and \"a\" (untyped string constant) have different element types int and byte"},
 };
 

@@ -65,6 +65,7 @@ void Checker::CheckFiles(std::span<const syntax::SyntaxTree* const> trees) {
     files.push_back({t, nullptr});
   }
   CollectObjects();
+  CheckFileScopeConflicts();
   PackageObjects();
   ProcessDelayed();
   InitOrder();
@@ -108,8 +109,12 @@ void Checker::ErrorAt(const syntax::SourceFile* file, Pos pos, std::string msg, 
   errors.push_back(std::move(err));
 }
 
-void Checker::Errorf(Pos pos, std::string msg) { ErrorAt(env.file, pos, std::move(msg), false); }
-void Checker::SoftErrorf(Pos pos, std::string msg) { ErrorAt(env.file, pos, std::move(msg), true); }
+void Checker::Errorf(Pos pos, std::string msg) {
+  ErrorAt(env.file, syntax::IsValid(env.errpos) ? env.errpos : pos, std::move(msg), false);
+}
+void Checker::SoftErrorf(Pos pos, std::string msg) {
+  ErrorAt(env.file, syntax::IsValid(env.errpos) ? env.errpos : pos, std::move(msg), true);
+}
 
 std::string Checker::TS(Type* t) { return TypeString(t, pkg); }
 

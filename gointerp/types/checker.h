@@ -55,6 +55,7 @@ struct Env {
   bool hasLabel = false;             // the function has labeled statements
   bool hasCallOrRecv = false;        // an expression contains a call or receive (constant folding of len)
   bool inDefer = false;
+  Pos errpos = syntax::kNoPos;       // errors while evaluating an inherited constant initializer go here
 };
 
 // Statement context flags.
@@ -95,6 +96,7 @@ class Checker {
   // ---- declarations (resolver.cpp, decl.cpp) ----
   void CollectObjects();
   void PackageObjects();
+  void CheckFileScopeConflicts();
   void ObjDecl(Object* obj);
   void ConstDecl(Const* obj, syntax::Expr* typ, syntax::Expr* init, bool inherited);
   void VarDecl(Var* obj, std::vector<Var*>& lhs, syntax::Expr* typ, syntax::Expr* init);

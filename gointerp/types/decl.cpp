@@ -1,12 +1,20 @@
 // Declarations: constants, variables, types (incl. generic and alias types), functions and methods.
 #include <algorithm>
+#include <set>
 
 #include "gointerp/types/checker.h"
 
 namespace gointerp::types {
 
 void Checker::ConstDecl(Const* obj, syntax::Expr* typ, syntax::Expr* init, bool inherited) {
-  (void)inherited;
+  // An inherited initializer's errors are reported at the constant being declared.
+  Pos savedErrpos = env.errpos;
+  if (inherited) env.errpos = obj->pos().pos;
+  struct Restore {
+    Env& e;
+    Pos p;
+    ~Restore() { e.errpos = p; }
+  } restore{env, savedErrpos};
   if (typ != nullptr) {
     Type* t = TypExpr(typ);
     if (!IsConstType(t)) {
@@ -155,13 +163,38 @@ void Checker::ResolvePendingUnder(bool final) {
     }
   }
   if (!final) return;
+  // What is left refers to itself through named types only. Report each cycle once, at its
+  // first member in source order; types merely leading into a cycle become invalid silently.
+  std::set<Named*> reported;
   for (PendingUnder& p : pendingUnder) {
+    std::vector<Named*> chain;
+    Named* n = p.named;
+    while (n != nullptr && std::find(chain.begin(), chain.end(), n) == chain.end()) {
+      chain.push_back(n);
+      n = As<Named>(n->underlying == nullptr ? [&] {
+        for (PendingUnder& q : pendingUnder)
+          if (q.named == n) return q.rhs;
+        return static_cast<Type*>(nullptr);
+      }() : nullptr);
+    }
+    if (n == nullptr) continue;
+    std::vector<Named*> cycle(std::find(chain.begin(), chain.end(), n), chain.end());
+    if (reported.count(cycle[0])) continue;
+    Named* first = cycle[0];
+    Pos firstPos = 0;
+    const syntax::SourceFile* firstFile = nullptr;
+    for (Named* c : cycle) {
+      reported.insert(c);
+      for (PendingUnder& q : pendingUnder)
+        if (q.named == c && (firstPos == 0 || q.pos < firstPos)) first = c, firstPos = q.pos, firstFile = q.file;
+    }
     auto saved = env.file;
-    env.file = p.file;
-    Errorf(p.pos, "invalid recursive type " + p.named->obj->name());
+    env.file = firstFile;
+    if (cycle.size() == 1) Errorf(firstPos, "invalid recursive type: " + first->obj->name() + " refers to itself");
+    else Errorf(firstPos, "invalid recursive type " + first->obj->name());
     env.file = saved;
-    p.named->underlying = Typ(BasicKind::Invalid);
   }
+  for (PendingUnder& p : pendingUnder) p.named->underlying = Typ(BasicKind::Invalid);
   pendingUnder.clear();
 }
 

@@ -340,7 +340,15 @@ void Checker::CompositeLit(Operand& x, syntax::CompositeLit* e, Type* hint) {
     base = Deref(core, &isPtr);
   } else {
     Errorf(syntax::NodePos(e), "missing type in composite literal");
-    UseExprs(e->elts);
+    std::vector<syntax::Expr*> vals;
+    for (syntax::Expr* el : e->elts) {
+      if (auto* kv = syntax::As<syntax::KeyValueExpr>(el)) {
+        vals.push_back(kv->key);
+        el = kv->value;
+      }
+      vals.push_back(el);
+    }
+    UseExprs(vals);
     x.mode = Mode::Invalid;
     return;
   }
@@ -362,10 +370,10 @@ void Checker::CompositeLit(Operand& x, syntax::CompositeLit* e, Type* hint) {
           if (key != nullptr) {
             for (size_t i = 0; i < fields.size(); i++) {
               Var* f = fields[i];
-              if (f->name() == key->name && (f->Exported() || f->pkg() == pkg)) fi = int(i);
+              if (key->name != "_" && f->name() == key->name && (f->Exported() || f->pkg() == pkg)) fi = int(i);
             }
           }
-          Expr(v, kv->value, fi >= 0 ? fields[size_t(fi)]->type() : nullptr);
+          Expr(v, kv->value);
           if (key == nullptr) {
             Errorf(syntax::NodePos(kv), "invalid field name " + ExprStr(kv->key) + " in struct literal");
             continue;
@@ -391,7 +399,7 @@ void Checker::CompositeLit(Operand& x, syntax::CompositeLit* e, Type* hint) {
             continue;
           }
           Operand v;
-          Expr(v, el, i < fields.size() ? fields[i]->type() : nullptr);
+          Expr(v, el);
           if (i >= fields.size()) {
             Errorf(syntax::NodePos(v.expr), "too many values in struct literal of type " + TS(base));
             break;

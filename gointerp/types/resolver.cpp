@@ -264,6 +264,26 @@ void Checker::CollectObjects() {
   }
 }
 
+void Checker::CheckFileScopeConflicts() {
+  if (conf.repl) return;
+  for (FileEntry& fe : files) {
+    if (fe.scope == nullptr) continue;
+    for (Object* obj : fe.scope->objects()) {
+      Object* alt = pkg->scope()->Lookup(obj->name());
+      if (alt == nullptr) continue;
+      auto saved = env.file;
+      env.file = alt->pos().file;
+      if (auto* pn = As<PkgName>(obj))
+        Errorf(alt->pos().pos, alt->name() + " already declared through import of package " + pn->imported->name() +
+                                   " (\"" + pn->imported->path() + "\")");
+      else
+        Errorf(alt->pos().pos, alt->name() + " already declared through dot-import of package " + obj->pkg()->name() +
+                                   " (\"" + obj->pkg()->path() + "\")");
+      env.file = saved;
+    }
+  }
+}
+
 void Checker::PackageObjects() {
   // Non-alias type declarations first, then aliases, then everything else.
   std::vector<Object*> list = objList;

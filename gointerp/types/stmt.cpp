@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 
+#include "gointerp/syntax/inspect.h"
 #include "gointerp/types/checker.h"
 
 namespace gointerp::types {
@@ -449,6 +450,9 @@ void Checker::CaseValues(Operand& x, std::span<syntax::Expr* const> values, std:
     Comparison(res, xx, Token::Eql, true);
     if (res.Invalid()) continue;
     if (v.mode != Mode::Constant || !v.val.IsKnown()) continue;
+    // Like Go's compilers, only integer, float and string values are checked for duplicates.
+    auto k = v.val.kind();
+    if (k != Constant::Kind::Int && k != Constant::Kind::Float && k != Constant::Kind::String) continue;
     bool dup = false;
     for (size_t i = 0; i < seen.size(); i++) {
       auto& [val, t] = seen[i];
@@ -955,7 +959,76 @@ struct LabelWalker {
 };
 }  // namespace
 
+namespace {
+// Forward gotos in one statement list that jump over a variable declaration to a label of that list.
+void GotosOverDecls(Checker* c, std::span<syntax::Stmt* const> list);
+
+void CollectGotos(syntax::Stmt* s, std::vector<syntax::BranchStmt*>& out) {
+  syntax::Inspect(s, [&](syntax::Node* n) {
+    if (n->kind == syntax::NodeKind::FuncLit) return false;
+    if (auto* b = syntax::As<syntax::BranchStmt>(n); b != nullptr && b->tok == Token::Goto && b->label != nullptr)
+      out.push_back(b);
+    return true;
+  });
+}
+
+void NestedLists(syntax::Stmt* s, Checker* c) {
+  syntax::Inspect(s, [&](syntax::Node* n) {
+    if (n == s) return true;
+    if (n->kind == syntax::NodeKind::FuncLit) return false;
+    if (auto* b = syntax::As<syntax::BlockStmt>(n)) {
+      GotosOverDecls(c, b->list);
+      return false;
+    }
+    if (auto* cc = syntax::As<syntax::CaseClause>(n)) {
+      GotosOverDecls(c, cc->body);
+      return false;
+    }
+    if (auto* cc = syntax::As<syntax::CommClause>(n)) {
+      GotosOverDecls(c, cc->body);
+      return false;
+    }
+    return true;
+  });
+}
+
+void GotosOverDecls(Checker* c, std::span<syntax::Stmt* const> list) {
+  struct Pending {
+    syntax::BranchStmt* jmp;
+    int declLine;  // line of a declaration jumped over, or 0
+  };
+  std::vector<Pending> pending;
+  for (syntax::Stmt* s : list) {
+    syntax::Stmt* inner = s;
+    while (auto* l = syntax::As<syntax::LabeledStmt>(inner)) {
+      for (Pending& p : pending)
+        if (p.jmp != nullptr && p.jmp->label->name == l->label->name) {
+          if (p.declLine > 0)
+            c->SoftErrorf(p.jmp->label->name_pos, "goto " + std::string(l->label->name) +
+                                                      " jumps over variable declaration at line " + std::to_string(p.declLine));
+          p.jmp = nullptr;
+        }
+      inner = l->stmt;
+    }
+    bool isDecl = false;
+    if (auto* d = syntax::As<syntax::DeclStmt>(inner))
+      if (auto* g = syntax::As<syntax::GenDecl>(d->decl); g != nullptr && g->tok == Token::Var) isDecl = true;
+    if (auto* a = syntax::As<syntax::AssignStmt>(inner); a != nullptr && a->tok == Token::Define) isDecl = true;
+    if (isDecl) {
+      int line = c->env.file->PositionOf(syntax::NodePos(inner)).line;
+      for (Pending& p : pending)
+        if (p.jmp != nullptr) p.declLine = line;
+    }
+    std::vector<syntax::BranchStmt*> gotos;
+    CollectGotos(s, gotos);
+    for (syntax::BranchStmt* g : gotos) pending.push_back({g, 0});
+    NestedLists(inner, c);
+  }
+}
+}  // namespace
+
 void Checker::Labels(syntax::BlockStmt* body) {
+  GotosOverDecls(this, body->list);
   LabelWalker w{this, {}, {}};
   std::vector<const void*> blocks{body};
   w.Collect(body->list, blocks);
