@@ -21,9 +21,6 @@ void App::register_pending_methods() {
       {"GetExcelPreview", "spreadsheet preview is not available yet"},
       {"GetExcelSheets", "spreadsheet preview is not available yet"},
       {"GetExcelSheetPreview", "spreadsheet preview is not available yet"},
-      {"ConvertIPyNBToGonote", "Jupyter notebooks are not available yet"},
-      {"GetIPyNBAsGonoteContent", "Jupyter notebooks are not available yet"},
-      {"UpdateIPyNBContent", "Jupyter notebooks are not available yet"},
       {"MCPExecutionResult", "the MCP server is not available yet"},
   }};
   for (const auto& [name, message] : kPending) {

@@ -3,6 +3,7 @@
 #include "brimvale/app/default_code.h"
 #include "brimvale/app/method_binding.h"
 #include "brimvale/workspace/file_operations.h"
+#include "brimvale/workspace/jupyter.h"
 #include "brimvale/workspace/queries.h"
 #include "gonote/gonote.h"
 
@@ -57,6 +58,15 @@ void App::register_workspace_methods() {
   methods_.add("DeleteFolder", [this](const Json& a) { return from_status(ws::delete_folder(workspace_, text_arg(a, 0))); });
   methods_.add("RenameFolder", [this](const Json& a) {
     return from_status(ws::rename_folder(workspace_, text_arg(a, 0), text_arg(a, 1)));
+  });
+
+  methods_.add("GetIPyNBAsGonoteContent",
+               [this](const Json& a) { return binding::from_result(ws::ipynb_as_gonote(workspace_, text_arg(a, 0))); });
+  methods_.add("UpdateIPyNBContent", [this](const Json& a) {
+    return from_status(ws::update_ipynb_content(workspace_, text_arg(a, 0), text_arg(a, 1)));
+  });
+  methods_.add("ConvertIPyNBToGonote", [this](const Json& a) {
+    return binding::from_result(ws::convert_ipynb_to_gonote(workspace_, text_arg(a, 0)));
   });
 }
 
