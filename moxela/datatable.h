@@ -370,6 +370,8 @@ class DataTable : public govalue::Object, public IDataTable {
   DataTableRef SimpleRandomSample(int64_t size) override;
   // Exchanges two valid rows (cells and names), inside a job of this table.
   DataTableRef swapRowsByIndex_NoLock(int64_t i, int64_t j);
+  // The names part of a row swap.
+  void swapRowNames_NoLock(int64_t i, int64_t j);
 
   // --- Display, file output and calculation commands: defined by their own
   // subsystems' files (not virtual here, so the table links without them) ---
@@ -412,7 +414,7 @@ class DataTable : public govalue::Object, public IDataTable {
   void appendRowFromList(const DataList& row);
   // Row-name steps of the row removals.
   void reindexRowNamesAfterRemoval(int64_t row);
-  void remapRowNames(std::span<const bool> keep);
+  void remapRowNames(const std::vector<bool>& keep);
   void remapRowNamesByIndices(std::span<const int64_t> kept);
   // Logs the warning under "DataTable" and keeps it as the last error.
   void warn(std::string_view fn, std::string_view format, std::span<const Value> args = {});

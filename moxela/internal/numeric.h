@@ -41,24 +41,50 @@ class NumericReader {
 };
 
 // Calls onNumber(x) for every element the conversion accepts and onSkip(v)
-// for the others, in list order. float64 elements take a tight path while the
-// conversion variable holds its initial helper.
+// for the others, in list order. While the conversion variable holds its
+// initial helper (checked when the walk starts), float64 elements take a
+// tight path; everything else goes through the variable.
 template <class OnNumber, class OnSkip>
 void forEachNumber(const std::vector<govalue::Value>& data, OnNumber&& onNumber, OnSkip&& onSkip) {
   const ToFloat64SafeVar& var = moxela::ToFloat64Safe();
-  const govalue::Type* f64 = govalue::types::Float64();
   const govalue::Value* p = data.data();
   const size_t n = data.size();
-  for (size_t i = 0; i < n; ++i) {
-    const govalue::Value& v = p[i];
-    if (v.type() == f64 && var.isDefault()) [[likely]] {
-      onNumber(v.toFloat());
-      continue;
-    }
+  auto general = [&](const govalue::Value& v) {
     auto [x, ok] = var(v);
     if (ok) onNumber(x);
     else onSkip(v);
+  };
+  if (var.isDefault()) {
+    const govalue::Type* f64 = govalue::types::Float64();
+    for (size_t i = 0; i < n; ++i) {
+      if (p[i].type() == f64) [[likely]] onNumber(p[i].toFloat());
+      else general(p[i]);
+    }
+    return;
   }
+  for (size_t i = 0; i < n; ++i) general(p[i]);
+}
+
+struct RunSum {
+  double sum;
+  size_t end;  // first position that is not a float64
+};
+
+// Adds up the run of float64 elements starting at i. Kept out of line so the
+// accumulator lives in a register (the callers' loops make calls).
+[[gnu::noinline]] inline RunSum sumFloatRun(const govalue::Value* p, size_t i, size_t n, const govalue::Type* f64,
+                                            double sum) {
+  for (; i < n && p[i].type() == f64; ++i) sum += p[i].toFloat();
+  return {sum, i};
+}
+
+[[gnu::noinline]] inline RunSum sumSquaredFloatRun(const govalue::Value* p, size_t i, size_t n,
+                                                   const govalue::Type* f64, double mean, double sq) {
+  for (; i < n && p[i].type() == f64; ++i) {
+    double d = p[i].toFloat() - mean;
+    sq += d * d;
+  }
+  return {sq, i};
 }
 
 struct SumCount {
@@ -66,30 +92,57 @@ struct SumCount {
   size_t count = 0;
 };
 
-// Sum in list order of the accepted elements; onSkip(v) for the others. The
-// accumulators are locals of this function so they stay in registers.
+// Sum in list order of the accepted elements; onSkip(v) for the others. Runs
+// of float64 elements are summed by an inner loop without calls, so the
+// accumulator stays in a register; other elements leave that loop.
 template <class OnSkip>
 SumCount sumNumbers(const std::vector<govalue::Value>& data, OnSkip&& onSkip) {
-  SumCount r;
+  const ToFloat64SafeVar& var = moxela::ToFloat64Safe();
+  const govalue::Value* p = data.data();
+  const size_t n = data.size();
+  const govalue::Type* f64 = var.isDefault() ? govalue::types::Float64() : nullptr;
   double sum = 0;
   size_t count = 0;
-  forEachNumber(
-      data,
-      [&](double x) {
-        sum += x;
-        ++count;
-      },
-      onSkip);
-  r.sum = sum;
-  r.count = count;
-  return r;
+  size_t i = 0;
+  while (i < n) {
+    if (f64) {
+      RunSum run = sumFloatRun(p, i, n, f64, sum);
+      sum = run.sum;
+      count += run.end - i;
+      i = run.end;
+      if (i == n) break;
+    }
+    auto [x, ok] = var(p[i]);
+    if (ok) {
+      sum += x;
+      ++count;
+    } else {
+      onSkip(p[i]);
+    }
+    ++i;
+  }
+  return SumCount{sum, count};
 }
 
 // Sum of squared deviations from mean over the accepted elements.
 inline double sumSquaredDeviations(const std::vector<govalue::Value>& data, double mean) {
+  const ToFloat64SafeVar& var = moxela::ToFloat64Safe();
+  const govalue::Value* p = data.data();
+  const size_t n = data.size();
+  const govalue::Type* f64 = var.isDefault() ? govalue::types::Float64() : nullptr;
   double sq = 0;
-  forEachNumber(
-      data, [&](double x) { sq += (x - mean) * (x - mean); }, [](const govalue::Value&) {});
+  size_t i = 0;
+  while (i < n) {
+    if (f64) {
+      RunSum run = sumSquaredFloatRun(p, i, n, f64, mean, sq);
+      sq = run.sum;
+      i = run.end;
+      if (i == n) break;
+    }
+    auto [x, ok] = var(p[i]);
+    if (ok) sq += (x - mean) * (x - mean);
+    ++i;
+  }
   return sq;
 }
 

@@ -117,12 +117,15 @@ BiIndex::ShiftResult BiIndex::DeleteAndShift(int64_t id) {
   return r;
 }
 
-void BiIndex::DeleteAndShiftSorted(std::span<const int64_t> removed) {
+void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
   if (removed.empty()) return;
-  auto below = [&](int64_t k) { return int64_t(std::lower_bound(removed.begin(), removed.end(), k) - removed.begin()); };
-  auto isRemoved = [&](int64_t k) { return std::binary_search(removed.begin(), removed.end(), k); };
+  std::vector<int64_t> sorted(removed.begin(), removed.end());
+  std::sort(sorted.begin(), sorted.end());
+  auto below = [&](int64_t k) { return int64_t(std::lower_bound(sorted.begin(), sorted.end(), k) - sorted.begin()); };
+  auto isRemoved = [&](int64_t k) { return std::binary_search(sorted.begin(), sorted.end(), k); };
 
-  // Surviving ids keep their order, so each moves down by the removals below it.
+  // Surviving ids keep their order, so each moves down by the removals below
+  // it, whatever order the removals came in; so do the freed ids.
   std::unordered_map<int64_t, std::string> ids;
   ids.reserve(idToString_.size());
   for (auto& [k, name] : idToString_) {
@@ -142,8 +145,17 @@ void BiIndex::DeleteAndShiftSorted(std::span<const int64_t> removed) {
     if (!isRemoved(f)) freed.push_back(f - below(f));
   freed_ = std::move(freed);
 
-  for (size_t i = 0; i < removed.size(); ++i)
-    if (removed[i] - int64_t(i) < nextID_) --nextID_;
+  // nextID drops once per step whose current position lies below it; the
+  // current position is the original one less the earlier removals below it
+  // (counted with a Fenwick tree over the ranks of the removed positions).
+  std::vector<int64_t> tree(sorted.size() + 1, 0);
+  for (int64_t s : removed) {
+    size_t rank = size_t(below(s));
+    int64_t earlierBelow = 0;
+    for (size_t i = rank; i > 0; i -= i & (~i + 1)) earlierBelow += tree[i];
+    if (s - earlierBelow < nextID_) --nextID_;
+    for (size_t i = rank + 1; i < tree.size(); i += i & (~i + 1)) ++tree[i];
+  }
 }
 
 void BiIndex::Clear() {

@@ -39,10 +39,11 @@ class BiIndex {
   };
   // Removes the id and moves every higher id down by one.
   ShiftResult DeleteAndShift(int64_t id);
-  // The same final state as DeleteAndShift of each position in turn, where
-  // `removed` holds original positions, ascending and distinct, and step i
-  // deletes removed[i] - i. One pass instead of one per row.
-  void DeleteAndShiftSorted(std::span<const int64_t> removed);
+  // The same final state as calling DeleteAndShift once per removed row, in
+  // the given order, each time with that row's position at that moment;
+  // `removed` holds the rows' original positions (distinct). One pass over
+  // the names instead of one per row.
+  void DeleteAndShiftMany(std::span<const int64_t> removed);
 
   BiIndex Clone() const { return *this; }
   void Clear();

@@ -1,0 +1,40 @@
+// Table readers of the root package: two-dimensional lists, CSV text and files, JSON data and files.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "govalue/value.h"
+#include "moxela/datatable.h"
+
+namespace moxela {
+
+// A new table, or a null table and a Go error value.
+using ReadResult = std::pair<DataTableRef, Value>;
+
+// One column per position of the first row; shorter rows are padded with nil, longer ones cut.
+ReadResult Slice2DToDataTable(const Value& data);
+
+// The replaceable two-dimensional reader (initially Slice2DToDataTable); the sheet reader calls through it.
+using ReadSlice2DFunc = std::function<ReadResult(const Value&)>;
+class ReadSlice2DVar {
+ public:
+  void set(ReadSlice2DFunc fn);  // empty restores Slice2DToDataTable
+  ReadSlice2DFunc get() const;
+  ReadResult operator()(const Value& data) const;
+};
+ReadSlice2DVar& ReadSlice2D();
+
+ReadResult ReadCSV_String(std::string_view csvText, bool rowNamesAsFirstCol, bool colNamesAsFirstRow);
+// Only the first encoding name is used; none means "auto" (detected).
+ReadResult ReadCSV_File(std::string_view path, bool rowNamesAsFirstCol, bool colNamesAsFirstRow,
+                        std::span<const std::string> encodings = {});
+// The encoding name of a file, from its first 8192 bytes; ("", error) on failure.
+std::pair<std::string, Value> DetectEncoding(std::string_view path);
+
+ReadResult ReadJSON(const Value& data);
+ReadResult ReadJSON_File(std::string_view path);
+
+}  // namespace moxela
