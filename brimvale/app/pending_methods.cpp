@@ -1,5 +1,4 @@
 // Bound methods whose subsystems are not built yet: each answers a clear "not available yet" error.
-#include <array>
 #include <utility>
 
 #include "brimvale/app/app.h"
@@ -7,7 +6,7 @@
 namespace brimvale {
 
 void App::register_pending_methods() {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kPending = {{
+  static constexpr std::pair<std::string_view, std::string_view> kPending[] = {
       {"ExecuteGonoteCells", "notebooks are not available yet"},
       {"ExecuteGonote", "notebooks are not available yet"},
       {"ResetGonoteEnvironment", "notebooks are not available yet"},
@@ -22,7 +21,7 @@ void App::register_pending_methods() {
       {"GetExcelSheets", "spreadsheet preview is not available yet"},
       {"GetExcelSheetPreview", "spreadsheet preview is not available yet"},
       {"MCPExecutionResult", "the MCP server is not available yet"},
-  }};
+  };
   for (const auto& [name, message] : kPending) {
     methods_.add(std::string(name), [message](const bridge::Json&) {
       return bridge::CallResult::failure(std::string(message));
