@@ -16,5 +16,6 @@ PackageSource osPackage();
 PackageSource utf8Package();
 PackageSource unicodePackage();
 PackageSource timePackage();
+PackageSource bufioPackage();
 
 }  // namespace gointerp::stdlib

@@ -22,8 +22,8 @@ var ErrShortWrite = sentinel("short write")
 var ErrShortBuffer = sentinel("short buffer")
 
 func sentinel(text string) error
-var ErrNoProgress = errors.New("multiple Read calls return no data or error")
-var ErrClosedPipe = errors.New("io: read/write on closed pipe")
+var ErrNoProgress = sentinel("multiple Read calls return no data or error")
+var ErrClosedPipe = sentinel("io: read/write on closed pipe")
 
 type Reader interface {
 	Read(p []byte) (n int, err error)

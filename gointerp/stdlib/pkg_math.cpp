@@ -130,6 +130,13 @@ double goMin(double x, double y) {
   return x < y ? x : y;
 }
 
+// The C library's cube root may miss exact cubes by one unit in the last place.
+double cbrt(double x) {
+  double r = std::cbrt(x);
+  double n = std::nearbyint(r);
+  return n * n * n == x ? n : r;
+}
+
 double goPow(double x, double y) {
   // Go: Pow(-1, ±Inf) = 1 and Pow(x, ±0) = 1 as C; Pow(1, y) = 1 even for NaN y, as C.
   return std::pow(x, y);
@@ -144,7 +151,7 @@ void natives(bind::Registry& r) {
       {"Abs", [](double x) { return std::fabs(x); }},    {"Acos", [](double x) { return std::acos(x); }},
       {"Acosh", [](double x) { return std::acosh(x); }}, {"Asin", [](double x) { return std::asin(x); }},
       {"Asinh", [](double x) { return std::asinh(x); }}, {"Atan", [](double x) { return std::atan(x); }},
-      {"Atanh", [](double x) { return std::atanh(x); }}, {"Cbrt", [](double x) { return std::cbrt(x); }},
+      {"Atanh", [](double x) { return std::atanh(x); }}, {"Cbrt", cbrt},
       {"Ceil", [](double x) { return std::ceil(x); }},   {"Cos", [](double x) { return std::cos(x); }},
       {"Cosh", [](double x) { return std::cosh(x); }},   {"Erf", [](double x) { return std::erf(x); }},
       {"Erfc", [](double x) { return std::erfc(x); }},   {"Exp", [](double x) { return std::exp(x); }},

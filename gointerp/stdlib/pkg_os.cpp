@@ -670,7 +670,12 @@ int64_t removeTree(const std::string& path) {
 
 void natives(bind::Registry& r) {
   addSentinel(r);
-  r.fn("errnoText", [](int64_t e) { return std::string(std::strerror(int(e))); });
+  // Go's texts are the C library's with a lower-case first letter.
+  r.fn("errnoText", [](int64_t e) {
+    std::string t = std::strerror(int(e));
+    if (!t.empty() && t[0] >= 'A' && t[0] <= 'Z') t[0] = char(t[0] - 'A' + 'a');
+    return t;
+  });
   r.fn("baseName", [](std::string_view name) {
     while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
     size_t i = name.rfind('/');

@@ -135,10 +135,12 @@ func (x Float64Slice) Sort()                { Float64s(x) }
 func (x Float64Slice) Search(v float64) int { return SearchFloat64s(x, v) }
 
 type reverse struct {
-	Interface
+	data Interface
 }
 
-func (r reverse) Less(i, j int) bool { return r.Interface.Less(j, i) }
+func (r reverse) Len() int           { return r.data.Len() }
+func (r reverse) Less(i, j int) bool { return r.data.Less(j, i) }
+func (r reverse) Swap(i, j int)      { r.data.Swap(i, j) }
 
 func Reverse(data Interface) Interface { return &reverse{data} }
 
