@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "brimvale/runner/go_evaluator.h"
 #include "brimvale/app/app.h"
 #include "brimvale/bridge/scripted_dialogs.h"
 #include "brimvale/testhost/loopback_server.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
 
   brimvale::bridge::ScriptedDialogs dialogs;
-  brimvale::App app(dialogs);
+  brimvale::App app(dialogs, brimvale::InterpreterHooks{.make_evaluator = brimvale::runner::make_go_evaluator});
   brimvale::testhost::LoopbackServer server(app, dialogs);
   app.startup();
   app.dom_ready();

@@ -1,0 +1,29 @@
+// This file implements script evaluation on the embedded Go interpreter.
+#include "brimvale/runner/go_evaluator.h"
+
+#include "gointerp/interp/interpreter.h"
+#include "govalue/context.h"
+
+namespace brimvale::runner {
+
+namespace {
+
+class GoEvaluator final : public ScriptEvaluator {
+ public:
+  std::optional<std::string> evaluate(std::string_view code, RunBuffer& output) override {
+    gointerp::InterpreterOptions options;
+    options.stdoutWriter = [&output](std::string_view text) { output.write(text); };
+    options.stderrWriter = [&output](std::string_view text) { output.write(text); };
+    gointerp::Interpreter interpreter(std::move(options));
+    // Script runs have no time-out and cannot be stopped: a background context.
+    gointerp::EvalResult result = interpreter.Eval(govalue::context::Background(), code);
+    if (result.ok()) return std::nullopt;
+    return result.errorText();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ScriptEvaluator> make_go_evaluator() { return std::make_unique<GoEvaluator>(); }
+
+}  // namespace brimvale::runner

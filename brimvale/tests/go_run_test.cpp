@@ -1,0 +1,34 @@
+// Tests of script runs on the embedded Go interpreter, through the script runner.
+#include <gtest/gtest.h>
+
+#include "brimvale/runner/go_evaluator.h"
+#include "brimvale/runner/script_runner.h"
+
+namespace brimvale::runner {
+namespace {
+
+TEST(GoScriptRun, PrintsPanicsAndMainRunThroughTheRunner) {
+  workspace::WorkspaceHolder holder;
+  ScriptRunner runner(holder, make_go_evaluator);
+  struct Case {
+    std::string code;
+    std::string want;  // the start of the output text
+  } cases[] = {
+      {"x := 2\nprintln(\"x is\", x*21)\n", "x is 42\n"},
+      {"func main() {\n\tfor i := range 3 {\n\t\tprint(i)\n\t}\n}\n", "012"},
+      {"for range 2 {\n\tprint(\"a\")\n}\n", "aa"},
+      {"var s []int\n_ = s[5]\n", "Failed to execute code: "},
+      {"panic(\"boom\")\n", "Failed to execute code: "},
+      {"x := \n", "Failed to execute code: "},
+  };
+  for (const auto& c : cases) {
+    std::string out = runner.run_to_text(c.code);
+    EXPECT_EQ(out.substr(0, c.want.size()), c.want) << "code:\n" << c.code << "\noutput:\n" << out;
+  }
+  EXPECT_NE(runner.run_to_text("var s []int\n_ = s[5]\n").find("index out of range [5] with length 0"),
+            std::string::npos);
+  EXPECT_NE(runner.run_to_text("panic(\"boom\")\n").find("boom"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brimvale::runner
