@@ -147,7 +147,7 @@ static tc::Type* derefT(tc::Type* t) {
   return t;
 }
 
-void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w) {
+void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w, bool share) {
   tc::Type* xt = ctypeOf(sel->x);
   if (s->index.size() <= 1) {
     // The receiver is x itself.
@@ -159,12 +159,18 @@ void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc:
       else addressOf(sel->x, w);
     } else if (isPtr) {
       uint16_t p = expr(sel->x);
-      if (reprOf(vt) == Repr::B) {
+      if (share && reprOf(vt) == Repr::B && receiverReadOnly(unit, m)) {
+        // The method only reads its receiver: it may share the record.
+        b->emit(Op::NilCheck, p);
+        b->emit(Op::MoveRef, w, p);
+      } else if (reprOf(vt) == Repr::B) {
         b->emitX(Op::LoadT, w, p, 0, b->type(vt));
       } else {
         Place pl{Place::Deref, p, 0, vt, nullptr};
         take(vt, w, loadPlace(pl));
       }
+    } else if (share && reprOf(vt) == Repr::B && receiverReadOnly(unit, m)) {
+      b->emit(Op::MoveRef, w, expr(sel->x));
     } else {
       exprTo(sel->x, w);
     }
@@ -308,8 +314,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
       } else if (sel->index.size() > 1) {
         receiverTo(methodSel, sel, method, w);
       } else {
-        uint16_t x = expr(methodSel->x);
-        b->emit(Op::MoveIface, w, x);
+        exprTo(methodSel->x, w);
       }
     } else {
       b->emit(Op::Clear, w);
@@ -568,7 +573,7 @@ void FuncCompiler::goOrDefer(sx::CallExpr* e, bool isGo) {
       b->emitBx(Op::FuncRef, fn, b->func(slotFor(m, se->sel, ctypeOf(se->x))));
       w = window(uint16_t(sig->params->Len() + 2));
       b->emit(Op::Clear, w);
-      receiverTo(se, s, m, w);
+      receiverTo(se, s, m, w, false);  // go and defer copy the receiver now
       first = 1;
       argumentsTo(e, sig, uint16_t(w + first));
       b->emit(isGo ? Op::Go : Op::Defer, w, fn);

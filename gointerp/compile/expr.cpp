@@ -350,9 +350,7 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
           break;
         }
       }
-      Place p = place(e);
-      uint16_t v = loadPlace(p);
-      take(t, dst, v);
+      loadPlaceInto(place(e), dst);
       break;
     }
     case sx::NodeKind::SliceExpr: {

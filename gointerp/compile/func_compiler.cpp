@@ -248,9 +248,10 @@ FuncCompiler::VarLoc FuncCompiler::varLoc(tc::Var* v) {
     b->emitBx(Op::LoadKRef, r, b->constWords(k));
     return VarLoc{r, reprOf(t) != Repr::B, t};
   }
+  // Borrowed: the running closure keeps its captured cells alive.
   uint16_t idx = upvalue(v);
-  uint16_t r = temp(RK::Ref);
-  b->emit(Op::Upval, r, idx);
+  uint16_t r = temp(RK::Plain);
+  b->emit(Op::UpvalB, r, idx);
   return VarLoc{r, reprOf(t) != Repr::B, t};
 }
 
@@ -337,7 +338,10 @@ std::shared_ptr<vm::Proto> FuncCompiler::compileFunction(const std::vector<tc::V
       } else {
         loc = declareVar(r);
       }
-      if (!loc.cell) b->emit(Op::Zero, loc.reg, b->type(t));
+      // Registers start zeroed; record results need their box, unless unnamed results are
+      // never read (every return gives values and no deferred call can end the function).
+      bool named = !r->name().empty();
+      if (!loc.cell && reprOf(t) == Repr::B && (named || anyDefer_)) b->emit(Op::Zero, loc.reg, b->type(t));
       resultVars.push_back(loc);
     }
   };

@@ -54,6 +54,7 @@ struct UnitContext {
   std::unordered_set<std::string> requested;
   std::unordered_set<const tc::Named*> instancesSeen;  // generic type instances whose methods were requested
   std::unordered_set<const RType*> promotedDone;        // record types whose promoted methods are attached
+  std::unordered_map<const tc::Func*, bool> readOnlyRecv;  // methods that never change their receiver
 };
 
 class FuncCompiler {
@@ -132,17 +133,20 @@ class FuncCompiler {
     uint16_t base = 0, index = 0;  // registers (Field: base box and word offset in index)
     const RType* type = nullptr;   // type of the stored value
     const RType* mapType = nullptr;
+    bool aliased = true;           // Reg places: other references to a record variable's box may exist
   };
   Place place(sx::Expr* e);
   void store(const Place& p, uint16_t src);
   uint16_t loadPlace(const Place& p);
+  // Loads a copy of the place's value into dst (which holds a value of its type).
+  void loadPlaceInto(const Place& p, uint16_t dst);
 
   // Calls (call.cpp). Returns the first result register (results are consecutive temps), or 0xFFFF.
   std::vector<uint16_t> call(sx::CallExpr* e);
   uint16_t builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi);
   void goOrDefer(sx::CallExpr* e, bool isGo);
   void builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo);
-  void receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w);
+  void receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w, bool share = true);
   struct EmbeddedField embeddedField(sx::SelectorExpr* sel, const tc::Selection* s);
   void argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w);
   // The function value for e in a register (closures, method values, natives).
@@ -212,6 +216,9 @@ class FuncCompiler {
 
 // The run-time descriptor of a checker type (named types get one descriptor each, cached on the type).
 const RType* runtimeType(tc::Type* t);
+
+// Whether method f (declared in source) never changes, addresses or captures its receiver.
+bool receiverReadOnly(UnitContext& u, tc::Func* f);
 
 // Attaches forwarding methods for the methods promoted through outer's embedded fields.
 void attachPromotedMethods(Program& prog, govalue::Type* outer);

@@ -72,6 +72,8 @@ FuncCompiler::Place FuncCompiler::place(sx::Expr* e) {
       p.kind = loc.cell ? Place::Deref : Place::Reg;
       p.base = loc.reg;
       p.type = loc.type;
+      // A record variable of this frame whose address never escapes can take a new box.
+      p.aliased = isCellVar(v) || v->isGlobal() || !findVar(v);
       return p;
     }
     case sx::NodeKind::StarExpr:
@@ -135,14 +137,18 @@ FuncCompiler::Place FuncCompiler::place(sx::Expr* e) {
 }
 
 uint16_t FuncCompiler::loadPlace(const Place& p) {
+  uint16_t out = temp(p.type);
+  loadPlaceInto(p, out);
+  return out;
+}
+
+void FuncCompiler::loadPlaceInto(const Place& p, uint16_t out) {
   const RType* t = p.type;
   Repr r = reprOf(t);
   if (p.kind == Place::Reg) {
-    uint16_t out = temp(t);
     move(t, out, p.base);
-    return out;
+    return;
   }
-  uint16_t out = temp(t);
   uint16_t ti = b->type(t);
   switch (p.kind) {
     case Place::Deref: {
@@ -168,7 +174,6 @@ uint16_t FuncCompiler::loadPlace(const Place& p) {
     case Place::MapElem: b->emitX(Op::MapGet, out, p.base, p.index, b->type(p.mapType)); break;
     default: throw CompileError("cannot read this place");
   }
-  return out;
 }
 
 void FuncCompiler::store(const Place& p, uint16_t src) {

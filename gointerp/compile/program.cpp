@@ -90,6 +90,60 @@ void findCellVars(UnitContext& u, sx::Node* root) {
   });
 }
 
+// The variable at the root of x.f, x[i], (x), *x chains.
+tc::Object* rootObject(const tc::Info& info, sx::Expr* e) {
+  for (;;) {
+    if (auto* p = sx::As<sx::ParenExpr>(e)) e = p->x;
+    else if (auto* s = sx::As<sx::SelectorExpr>(e)) e = s->x;
+    else if (auto* i = sx::As<sx::IndexExpr>(e)) e = i->x;
+    else if (auto* st = sx::As<sx::StarExpr>(e)) e = st->x;
+    else if (auto* sl = sx::As<sx::SliceExpr>(e)) e = sl->x;
+    else break;
+  }
+  auto* id = sx::As<sx::Ident>(e);
+  return id ? info.ObjectOf(id) : nullptr;
+}
+
+}  // namespace
+
+bool receiverReadOnly(UnitContext& u, tc::Func* f) {
+  auto it = u.readOnlyRecv.find(f);
+  if (it != u.readOnlyRecv.end()) return it->second;
+  tc::Func* origin = f->origin ? f->origin : f;
+  bool ro = origin->decl && origin->decl->body && origin->sig()->recv && !origin->hasPtrRecv;
+  if (ro) {
+    tc::Var* recv = origin->sig()->recv;
+    const tc::Info& info = u.info;
+    sx::Inspect(origin->decl->body, [&](sx::Node* n) {
+      if (!ro) return false;
+      auto hits = [&](sx::Expr* e) { return e && rootObject(info, e) == recv; };
+      if (auto* a = sx::As<sx::AssignStmt>(n); a && a->tok != sx::Token::Define) {
+        for (sx::Expr* l : a->lhs) ro = ro && !hits(l);
+      } else if (auto* i = sx::As<sx::IncDecStmt>(n)) {
+        ro = !hits(i->x);
+      } else if (auto* un = sx::As<sx::UnaryExpr>(n); un && un->op == sx::Token::And) {
+        ro = !hits(un->x);
+      } else if (auto* r = sx::As<sx::RangeStmt>(n); r && r->tok == sx::Token::Assign) {
+        ro = !hits(r->key) && !hits(r->value);
+      } else if (auto* sel = sx::As<sx::SelectorExpr>(n)) {
+        const tc::Selection* s = info.SelectionOf(sel);
+        auto* m = s ? tc::As<tc::Func>(s->obj) : nullptr;
+        if (m && m->hasPtrRecv && hits(sel->x)) ro = false;
+      } else if (auto* lit = sx::As<sx::FuncLit>(n)) {
+        sx::Inspect(lit->body, [&](sx::Node* m) {
+          if (auto* id = sx::As<sx::Ident>(m); id && info.ObjectOf(id) == recv) ro = false;
+          return ro;
+        });
+      }
+      return ro;
+    });
+  }
+  u.readOnlyRecv[f] = ro;
+  return ro;
+}
+
+namespace {
+
 const govalue::Type* signatureWithReceiver(tc::Func* f) {
   tc::Signature* sig = f->sig();
   std::vector<const govalue::Type*> params, results;
@@ -125,6 +179,7 @@ void compilePending(UnitContext& u) {
     fc.setSignature(govalue::funcOf(ps, rs, sig->variadic));
     std::vector<tc::Var*> results(sig->results->vars.begin(), sig->results->vars.end());
     std::shared_ptr<vm::Proto> proto = fc.compileFunction(params, results, in.decl->body);
+    if (sig->recv) proto->readOnlyReceiver = receiverReadOnly(u, in.func);
     u.prog.funcSlot(in.key)->set(proto);
     if (sig->recv) {
       tc::Type* rt = fc.subst(sig->recv->type());
@@ -176,6 +231,7 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
       for (tc::Var* p : f->sig()->params->vars) params.push_back(p);
       std::vector<tc::Var*> results(f->sig()->results->vars.begin(), f->sig()->results->vars.end());
       std::shared_ptr<vm::Proto> proto = fc.compileFunction(params, results, fd->body);
+      if (f->sig()->recv) proto->readOnlyReceiver = receiverReadOnly(u, f);
       vm::FuncSlot* slot = prog.funcSlot(key);
       slot->set(proto);
       if (isInit) inits.push_back(slot);

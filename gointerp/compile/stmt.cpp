@@ -89,7 +89,7 @@ void FuncCompiler::assign(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs
         expr(rhs[0]);
         return;
       }
-      if (p.kind == Place::Reg && reprOf(p.type) != Repr::B) {
+      if (p.kind == Place::Reg && (reprOf(p.type) != Repr::B || !p.aliased)) {
         if (appendInPlace(l, rhs[0], p.base)) return;
         valueTo(rhs[0], p.base, p.type);
         return;
@@ -227,6 +227,10 @@ void FuncCompiler::returnStmt(sx::ReturnStmt* r) {
         valueTo(r->results[i], v, resultTypes[i]);
         vals.push_back(v);
       }
+    }
+    if (!anyDefer_ && vals.size() == 1) {
+      b->emit(Op::Ret, vals[0], 1);
+      return;
     }
     if (!anyDefer_) {
       // No deferred call can see the results: return them straight from a window.

@@ -7,6 +7,17 @@
 
 namespace gointerp::vm {
 
+std::string listing(const Proto& p) {
+  std::string out = p.name + " (" + std::to_string(p.numRegs) + " registers)\n";
+  for (size_t i = 0; i < p.code.size(); ++i) {
+    const Instr& in = p.code[i];
+    out += std::to_string(i) + "\t" + opName(in.op) + "\t" + std::to_string(in.a) + " " + std::to_string(in.b) + " " +
+           std::to_string(in.c) + "\n";
+  }
+  for (const auto& child : p.protos) out += listing(*child);
+  return out;
+}
+
 FunctionBuilder::FunctionBuilder(std::string name, const Type* signature)
     : proto_(std::make_shared<Proto>()), code_(proto_->code) {
   proto_->name = std::move(name);

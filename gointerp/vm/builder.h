@@ -11,6 +11,9 @@
 
 namespace gointerp::vm {
 
+// A readable listing of a function's instructions, one per line (for tests and debugging).
+std::string listing(const Proto& p);
+
 class FunctionBuilder {
  public:
   // How a register's value must be released when the frame ends.

@@ -67,9 +67,7 @@ inline Word* arrayElem(const Reg& r, int64_t i, uint32_t words) {
 void popFrame(Goroutine& g) {
   Frame& f = g.frames.back();
   releaseFrameRegisters(f.proto, f.base);
-  Closure* c = f.closure;
   g.frames.pop_back();
-  if (c) c->release();
 }
 
 const void* const* gHandlers = nullptr;
@@ -718,6 +716,9 @@ L_Upval: {
   }
   NEXT();
 }
+L_UpvalB:
+  RA.w0 = CL->upvals[ip->b].word;
+  NEXT();
 L_FuncRef:
   regSetRef(RA, functionValue(g, *P->funcs[ip->bx()]));
   NEXT();
@@ -730,8 +731,8 @@ L_CallV: {
   auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
   if (!fn) [[unlikely]] panicNilDeref();
   if (Closure::is(fn)) {
+    // The caller's register keeps the closure alive for the call.
     auto* c = static_cast<Closure*>(fn);
-    c->retain();
     ENTER(c->proto(), base + ip->a, c);
   }
   callFuncObjOnWindow(g, fn, base + ip->a);
@@ -773,7 +774,7 @@ L_BindI: {
 }
 L_Ret: {
   const uint16_t a = ip->a, n = ip->b;
-  if (!P->hasCleanup && !CL) {
+  if (!P->hasCleanup) {
     // Nothing to release: results move down, the frame pops.
     for (uint16_t i = 0; i < n; ++i) base[i] = base[a + i];
     const Instr* resume = g.frames.back().resume;
@@ -797,9 +798,7 @@ L_Ret: {
   releaseFrameRegisters(P, base);
   for (uint16_t i = 0; i < n; ++i) base[i] = tmp[i];
   const Instr* resume = g.frames.back().resume;
-  Closure* c = g.frames.back().closure;
   g.frames.pop_back();
-  if (c) c->release();
   if (g.frames.size() < entryDepth) return;
   LOAD_FRAME();
   ip = resume;
@@ -1040,7 +1039,7 @@ void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t 
   proto->link();
   if (window + proto->numRegs > g.stackLimit()) stackOverflow();
   std::memset(static_cast<void*>(window + proto->numParams), 0, (proto->numRegs - proto->numParams) * sizeof(Reg));
-  if (c) c->retain();
+  // The caller holds c for the duration of the call.
   g.frames.push_back(Frame{proto, window, nullptr, proto->code.data(), c, frameFlags});
   const size_t entryDepth = g.frames.size();
   for (;;) {

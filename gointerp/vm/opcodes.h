@@ -177,6 +177,7 @@ namespace gointerp::vm {
   /* ---- functions and calls ---- */                                                           \
   X(Closure)    /* R[A] := closure of P[Bx] capturing the registers its proto lists       */      \
   X(Upval)      /* R[A] := upvalue B of the running closure (retained)                    */      \
+  X(UpvalB)     /* R[A] := upvalue B, borrowed: the running closure keeps it alive        */      \
   X(FuncRef)    /* R[A] := the function value of global function Bx                      */      \
   X(Call)       /* call global function Bx with its frame at R[A]                         */      \
   X(CallV)      /* call the function value R[B] with its frame at R[A]                    */      \

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "gointerp/vm/closure.h"
 #include "gointerp/vm/errors.h"
 #include "gointerp/vm/slowpath.h"
 
@@ -126,12 +127,28 @@ bool typedEqual(const Type* t, const Reg& a, const Reg& b) {
 }
 
 const govalue::Method* resolveMethod(const MethodSite& site, const Type* dyn) {
-  const govalue::Method* m = dyn->findMethod(site.name, site.pkgPath);
-  if (!m) panicPlain("method " + site.name + " not found on " + dyn->string());
+  for (const auto& way : site.ways) {
+    const MethodSite::Entry* e = way.load(std::memory_order_acquire);
+    if (e && e->type == dyn) {
+      site.cache.store(e, std::memory_order_release);
+      return e->method;
+    }
+  }
   std::lock_guard<std::mutex> lock(site.entriesMu);
-  site.entries.push_back(MethodSite::Entry{dyn, m});
-  site.cache.store(&site.entries.back(), std::memory_order_release);
-  return m;
+  const MethodSite::Entry* found = nullptr;
+  for (const MethodSite::Entry& e : site.entries) {
+    if (e.type == dyn) found = &e;
+  }
+  if (!found) {
+    const govalue::Method* m = dyn->findMethod(site.name, site.pkgPath);
+    if (!m) panicPlain("method " + site.name + " not found on " + dyn->string());
+    site.entries.push_back(MethodSite::Entry{dyn, m});
+    found = &site.entries.back();
+  }
+  unsigned w = site.nextWay.fetch_add(1, std::memory_order_relaxed) % MethodSite::kWays;
+  site.ways[w].store(found, std::memory_order_release);
+  site.cache.store(found, std::memory_order_release);
+  return found->method;
 }
 
 void ifaceToReceiver(Reg& r, const govalue::Method* m) {
@@ -164,7 +181,9 @@ void ifaceToReceiver(Reg& r, const govalue::Method* m) {
   }
   if (dyn->isBoxedValue()) {
     Box* b = static_cast<Box*>(payload.obj);
-    if (!b->unique()) {
+    const govalue::FuncObj* impl = m->impl.get();
+    bool readOnly = impl && Closure::is(impl) && static_cast<const Closure*>(impl)->proto()->readOnlyReceiver;
+    if (!readOnly && !b->unique()) {
       Box* c = Box::clone(*b);
       c->retain();
       b->release();

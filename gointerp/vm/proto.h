@@ -51,7 +51,7 @@ struct Native {
   std::shared_ptr<const void> owner;  // keeps data alive
 };
 
-// A call site of an interface method, with a one-entry cache keyed by the dynamic type.
+// A call site of an interface method, with a small cache keyed by the dynamic type.
 struct MethodSite {
   std::string name;
   std::string pkgPath;  // for unexported method names
@@ -59,9 +59,12 @@ struct MethodSite {
     const Type* type;
     const govalue::Method* method;
   };
-  mutable std::atomic<const Entry*> cache{nullptr};
+  static constexpr int kWays = 4;
+  mutable std::atomic<const Entry*> cache{nullptr};  // the most recent hit
+  mutable std::atomic<const Entry*> ways[kWays] = {};
+  mutable std::atomic<unsigned> nextWay{0};
   mutable std::mutex entriesMu;
-  mutable std::deque<Entry> entries;  // owns every entry the cache ever pointed at
+  mutable std::deque<Entry> entries;  // one per dynamic type seen; owns what the cache points at
 
   MethodSite() = default;
   MethodSite(std::string n, std::string p) : name(std::move(n)), pkgPath(std::move(p)) {}
@@ -131,6 +134,8 @@ struct Proto {
   std::vector<SelectTable> selects;
   CleanupList cleanup;
   bool hasCleanup = true;  // cleanup lists are not empty (set when linked)
+  // A method whose record receiver is never changed: callers may share the receiver's box.
+  bool readOnlyReceiver = false;
   // Where a frame resumes after one of its deferred calls recovered a panic:
   // code there runs the remaining deferred calls and returns the result variables.
   int32_t recoverPC = -1;

@@ -27,7 +27,7 @@ struct Frame {
   Reg* base = nullptr;
   const Instr* resume = nullptr;  // the caller's next instruction
   const Instr* pc = nullptr;      // where run() starts this frame (entry, or after a recovery)
-  Closure* closure = nullptr;     // retained while the frame runs (closure calls)
+  Closure* closure = nullptr;     // the running closure (borrowed: the caller holds it)
   uint8_t flags = 0;
 };
 inline constexpr uint8_t kFrameDeferredByPanic = 1;  // a deferred call run by a panicking goroutine
