@@ -109,3 +109,18 @@ TEST(ParallelForEach, FailingWorkerLeavesItsChunkEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FromValue, CallsGoFunctionValues) {
+  const govalue::Type* sig = govalue::funcOf({govalue::types::Int()}, {govalue::types::Int()}, false);
+  Value f = Value::ofObject(sig, new govalue::NativeFunc(sig, [](std::span<const Value> a) {
+    return std::vector<Value>{Value::Int(a[0].toInt() + 1)};
+  }));
+  auto [r, err] = NewAwaitable(FromValue(f), {Value::Int(41)}).Await();
+  EXPECT_EQ(r[0].toInt(), 42);
+  EXPECT_TRUE(err.isNil());
+  EXPECT_THROW(FromValue(Value())(std::span<const Value>()), govalue::GoPanic);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "govalue/fmt.h"
+#include "govalue/methods.h"
 #include "govalue/time_value.h"
 #include "moxela/config.h"
 #include "moxela/error_buffer.h"
@@ -85,6 +86,37 @@ TEST(Pop, RemovesTheLastAndWarnsWhenEmpty) {
   EXPECT_EQ(l->Pop().toInt(), 1);
   EXPECT_TRUE(l->Pop().isNil());
   EXPECT_EQ(lastWarning(*l), "DataList is empty, returning nil.");
+}
+
+}  // namespace
+}  // namespace moxela
+
+namespace moxela {
+namespace {
+
+Value goFunc(std::vector<const govalue::Type*> params, std::vector<const govalue::Type*> results,
+             govalue::NativeFunc::Body body) {
+  const govalue::Type* sig = govalue::funcOf(std::move(params), std::move(results), false);
+  return Value::ofObject(sig, new govalue::NativeFunc(sig, std::move(body)));
+}
+
+TEST(ScriptCallbacks, ClosuresDriveFilterAndMap) {
+  Value isBig = goFunc({govalue::types::Any()}, {govalue::types::Bool()}, [](std::span<const Value> a) {
+    return std::vector<Value>{Value::Bool(a[0].toInt() > 1)};
+  });
+  auto kept = NewDataList(vals(1, 2, 3))->Filter(predicateFromFunc(isBig));
+  EXPECT_EQ(kept->Len(), 2);
+  Value failsOnTwo = goFunc({govalue::types::Int(), govalue::types::Any()}, {govalue::types::Any()},
+                            [](std::span<const Value> a) -> std::vector<Value> {
+                              if (a[1].toInt() == 2) throw govalue::GoPanic(Value::String("two"));
+                              return {Value::Int(a[0].toInt() * 100)};
+                            });
+  auto src = NewDataList(vals(1, 2, 3));
+  auto mapped = src->Map(mapperFromFunc(failsOnTwo));
+  EXPECT_EQ(mapped->Get(0).toInt(), 0);
+  EXPECT_EQ(mapped->Get(1).toInt(), 2);
+  EXPECT_EQ(mapped->Get(2).toInt(), 200);
+  EXPECT_EQ(lastWarning(*src), "Error applying function to element at index 1: two, keeping original value");
 }
 
 }  // namespace
