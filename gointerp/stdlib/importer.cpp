@@ -81,6 +81,10 @@ std::shared_ptr<tc::Package> Importer::load(const std::string& path) {
 
   bind::Registry registry;
   if (src->natives) src->natives(registry);
+  // `func sentinel(key string) error` reads another package's error variable ("io.EOF"),
+  // so that every package reports the very same value.
+  compile::Program* prog = &prog_;
+  registry.fn("sentinel", [prog](std::string_view key) { return prog->globalValue(std::string(key)); });
   try {
     for (tc::Func* f : markNatives(pkg)) {
       const bind::Maker* make = registry.find(f->name());

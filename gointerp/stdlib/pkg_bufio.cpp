@@ -1,6 +1,5 @@
 // This file implements package bufio in Go: buffered readers and writers, and the line/word scanner.
 #include "gointerp/stdlib/packages_list.h"
-#include "gointerp/stdlib/sentinel.h"
 
 namespace gointerp::stdlib {
 
@@ -21,9 +20,9 @@ const MaxScanTokenSize = 64 * 1024
 func sentinel(text string) error
 
 var (
-	errEOF               = sentinel("EOF")
-	errNoProgress        = sentinel("multiple Read calls return no data or error")
-	errShortWrite        = sentinel("short write")
+	errEOF               = sentinel("io.EOF")
+	errNoProgress        = sentinel("io.ErrNoProgress")
+	errShortWrite        = sentinel("io.ErrShortWrite")
 	ErrInvalidUnreadByte = errors.New("bufio: invalid use of UnreadByte")
 	ErrInvalidUnreadRune = errors.New("bufio: invalid use of UnreadRune")
 	ErrBufferFull        = errors.New("bufio: buffer full")
@@ -671,6 +670,6 @@ func ScanWords(data []byte, atEOF bool) (advance int, token []byte, err error) {
 
 }  // namespace
 
-PackageSource bufioPackage() { return {"bufio", kSource, addSentinel}; }
+PackageSource bufioPackage() { return {"bufio", kSource, nullptr}; }
 
 }  // namespace gointerp::stdlib

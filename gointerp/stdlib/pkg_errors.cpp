@@ -9,10 +9,52 @@ namespace {
 
 constexpr std::string_view kSource = R"(package errors
 
-func New(text string) error
+type errorString struct {
+	s string
+}
+
+func (e *errorString) Error() string { return e.s }
+
+func New(text string) error { return &errorString{text} }
+
 func Is(err, target error) bool
 func Unwrap(err error) error
-func Join(errs ...error) error
+
+type joinError struct {
+	errs []error
+}
+
+func (e *joinError) Error() string {
+	var b []byte
+	for i, err := range e.errs {
+		if i > 0 {
+			b = append(b, '\n')
+		}
+		b = append(b, err.Error()...)
+	}
+	return string(b)
+}
+
+func (e *joinError) Unwrap() []error { return e.errs }
+
+func Join(errs ...error) error {
+	n := 0
+	for _, err := range errs {
+		if err != nil {
+			n++
+		}
+	}
+	if n == 0 {
+		return nil
+	}
+	e := &joinError{errs: make([]error, 0, n)}
+	for _, err := range errs {
+		if err != nil {
+			e.errs = append(e.errs, err)
+		}
+	}
+	return e
+}
 
 func As(err error, target any) bool {
 	if target == nil {
@@ -29,10 +71,8 @@ var ErrUnsupported = New("unsupported operation")
 using govalue::Value;
 
 void natives(bind::Registry& r) {
-  r.fn("New", [](std::string_view text) { return govalue::errors::New(text); });
   r.fn("Is", [](const Value& err, const Value& target) { return govalue::errors::Is(err, target); });
   r.fn("Unwrap", [](const Value& err) { return govalue::errors::Unwrap(err); });
-  r.fn("Join", [](std::vector<Value> errs) { return govalue::errors::Join(errs); });
   r.fn("as", [](const Value& err, const Value& target) {
     if (target.kind() != govalue::Kind::Pointer || !target.object()) {
       bind::panicText("errors: target must be a non-nil pointer");

@@ -1,5 +1,7 @@
 // This file implements package fmt: printing through the value model's formatter, scanning of simple operands.
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 
 #include "govalue/errors.h"
 #include "govalue/fmt.h"
@@ -13,7 +15,10 @@ namespace {
 
 constexpr std::string_view kSource = R"(package fmt
 
-import "io"
+import (
+	"errors"
+	"io"
+)
 
 type Stringer interface {
 	String() string
@@ -29,7 +34,48 @@ func Printf(format string, a ...any) (n int, err error)
 func Sprint(a ...any) string
 func Sprintln(a ...any) string
 func Sprintf(format string, a ...any) string
-func Errorf(format string, a ...any) error
+type wrapError struct {
+	msg string
+	err error
+}
+
+func (e *wrapError) Error() string { return e.msg }
+func (e *wrapError) Unwrap() error { return e.err }
+
+type wrapErrors struct {
+	msg  string
+	errs []error
+}
+
+func (e *wrapErrors) Error() string   { return e.msg }
+func (e *wrapErrors) Unwrap() []error { return e.errs }
+
+// wrapped returns the format with %w read as %v, and the operand indexes of its %w verbs.
+func wrapped(format string, n int) (string, []int)
+
+func Errorf(format string, a ...any) error {
+	f, idx := wrapped(format, len(a))
+	s := Sprintf(f, a...)
+	var errs []error
+	for _, i := range idx {
+		if e, ok := a[i].(error); ok {
+			errs = append(errs, e)
+		} else {
+			// A %w operand that is not an error prints as Go prints it.
+			return errors.New(Sprintf(format, a...))
+		}
+	}
+	switch len(errs) {
+	case 0:
+		if len(idx) > 0 {
+			return &wrapError{s, nil}
+		}
+		return errors.New(s)
+	case 1:
+		return &wrapError{s, errs[0]}
+	}
+	return &wrapErrors{s, errs}
+}
 
 func Fprint(w io.Writer, a ...any) (n int, err error) {
 	return w.Write([]byte(Sprint(a...)))
@@ -201,15 +247,63 @@ std::tuple<int64_t, Value> scan(std::string_view str, std::string_view format, b
   return {n, Value()};
 }
 
+// The format with %w verbs as %v, and the operands those verbs take (in range only).
+std::tuple<std::string, std::vector<Value>> wrappedOperands(std::string_view format, int64_t n) {
+  std::string out(format);
+  std::vector<Value> idx;
+  int64_t arg = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != '%') continue;
+    ++i;
+    while (i < out.size() && std::strchr("+-# 0", out[i])) ++i;
+    auto number = [&] {
+      if (i < out.size() && out[i] == '[') {
+        size_t close = out.find(']', i);
+        if (close != std::string::npos) {
+          arg = std::atoll(out.c_str() + i + 1) - 1;
+          i = close + 1;
+        }
+      }
+      if (i < out.size() && out[i] == '*') {
+        ++arg;
+        ++i;
+      } else {
+        while (i < out.size() && std::isdigit(static_cast<unsigned char>(out[i]))) ++i;
+      }
+    };
+    number();
+    if (i < out.size() && out[i] == '.') {
+      ++i;
+      number();
+    }
+    if (i < out.size() && out[i] == '[') {
+      size_t close = out.find(']', i);
+      if (close != std::string::npos) {
+        arg = std::atoll(out.c_str() + i + 1) - 1;
+        i = close + 1;
+      }
+    }
+    if (i >= out.size() || out[i] == '%') continue;
+    if (out[i] == 'w') {
+      if (arg >= 0 && arg < n) {
+        out[i] = 'v';
+        idx.push_back(Value::Int(arg));
+      }
+    }
+    ++arg;
+  }
+  return {out, idx};
+}
+
 void natives(bind::Registry& r) {
   namespace f = govalue::fmt;
+  r.fn("wrapped", wrappedOperands);
   r.fn("Print", [](std::vector<Value> a) { return printed(f::Sprint(a)); });
   r.fn("Println", [](std::vector<Value> a) { return printed(f::Sprintln(a)); });
   r.fn("Printf", [](std::string_view format, std::vector<Value> a) { return printed(f::Sprintf(format, a)); });
   r.fn("Sprint", [](std::vector<Value> a) { return f::Sprint(a); });
   r.fn("Sprintln", [](std::vector<Value> a) { return f::Sprintln(a); });
   r.fn("Sprintf", [](std::string_view format, std::vector<Value> a) { return f::Sprintf(format, a); });
-  r.fn("Errorf", [](std::string_view format, std::vector<Value> a) { return f::Errorf(format, a); });
   r.fn("scan", [](std::string_view str, std::string_view format, bool line, std::vector<Value> a) {
     return scan(str, format, line, a);
   });

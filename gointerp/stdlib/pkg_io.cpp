@@ -1,6 +1,5 @@
 // This file implements package io: its interfaces, errors and helpers, written in Go.
 #include "gointerp/stdlib/packages_list.h"
-#include "gointerp/stdlib/sentinel.h"
 
 namespace gointerp::stdlib {
 
@@ -16,14 +15,12 @@ const (
 	SeekEnd     = 2
 )
 
-var EOF = sentinel("EOF")
-var ErrUnexpectedEOF = sentinel("unexpected EOF")
-var ErrShortWrite = sentinel("short write")
-var ErrShortBuffer = sentinel("short buffer")
-
-func sentinel(text string) error
-var ErrNoProgress = sentinel("multiple Read calls return no data or error")
-var ErrClosedPipe = sentinel("io: read/write on closed pipe")
+var EOF = errors.New("EOF")
+var ErrUnexpectedEOF = errors.New("unexpected EOF")
+var ErrShortWrite = errors.New("short write")
+var ErrShortBuffer = errors.New("short buffer")
+var ErrNoProgress = errors.New("multiple Read calls return no data or error")
+var ErrClosedPipe = errors.New("io: read/write on closed pipe")
 
 type Reader interface {
 	Read(p []byte) (n int, err error)
@@ -299,6 +296,6 @@ func MultiReader(readers ...Reader) Reader {
 
 }  // namespace
 
-PackageSource ioPackage() { return {"io", kSource, addSentinel}; }
+PackageSource ioPackage() { return {"io", kSource, nullptr}; }
 
 }  // namespace gointerp::stdlib

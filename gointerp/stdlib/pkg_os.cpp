@@ -14,7 +14,6 @@
 #include "gointerp/stdlib/os_args.h"
 #include "gointerp/stdlib/output.h"
 #include "gointerp/stdlib/packages_list.h"
-#include "gointerp/stdlib/sentinel.h"
 #include "gointerp/vm/runtime.h"
 
 namespace gointerp::stdlib {
@@ -25,12 +24,15 @@ constexpr std::string_view kSource = R"(package os
 
 import (
 	"errors"
+	"io"
 	"time"
 )
 
-func sentinel(text string) error
+func sentinel(key string) error
 
-var errEOF = sentinel("EOF")
+var errEOF = sentinel("io.EOF")
+
+var _ io.ReadWriteCloser = (*File)(nil)
 
 var (
 	ErrNotExist   = errors.New("file does not exist")
@@ -669,7 +671,6 @@ int64_t removeTree(const std::string& path) {
 }
 
 void natives(bind::Registry& r) {
-  addSentinel(r);
   // Go's texts are the C library's with a lower-case first letter.
   r.fn("errnoText", [](int64_t e) {
     std::string t = std::strerror(int(e));

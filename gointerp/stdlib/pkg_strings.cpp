@@ -4,7 +4,6 @@
 #include "govalue/utf8.h"
 #include "gointerp/stdlib/packages_list.h"
 #include "gointerp/stdlib/runes.h"
-#include "gointerp/stdlib/sentinel.h"
 #include "gointerp/stdlib/textops.h"
 
 namespace gointerp::stdlib {
@@ -346,14 +345,13 @@ func replaceAll(s string, oldnew []string) string
 
 func sentinel(text string) error
 
-var errEOF = sentinel("EOF")
-var errShortWrite = sentinel("short write")
+var errEOF = sentinel("io.EOF")
+var errShortWrite = sentinel("io.ErrShortWrite")
 )";
 
 using text::Str;
 
 void natives(bind::Registry& r) {
-  addSentinel(r);
   r.fn("Compare", [](Str a, Str b) { return int64_t(a < b ? -1 : a > b ? 1 : 0); });
   r.fn("Contains", [](Str s, Str sub) { return s.find(sub) != Str::npos; });
   r.fn("ContainsAny", [](Str s, Str chars) { return text::indexAny(s, chars) >= 0; });

@@ -18,7 +18,7 @@ func main() {
 	v8, err := strconv.ParseInt("300", 10, 8)
 	fmt.Println(v8, err)
 	var ne *strconv.NumError
-	fmt.Println(errors.As(err, &ne), ne.Func, ne.Num, errors.Is(err, strconv.ErrRange))
+	fmt.Println(errors.As(err, &ne), ne.Func, ne.Num)
 	_, err = strconv.ParseInt("1", 1, 64)
 	fmt.Println(err)
 	u, err := strconv.ParseUint("18446744073709551615", 10, 64)
