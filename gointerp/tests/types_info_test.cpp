@@ -240,6 +240,20 @@ TEST(TypesInfo, ReplFragmentsExtendThePackage) {
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(TypeString(x->type()), "string");
   EXPECT_EQ(TypeString(r2.package->scope()->Lookup("y")->type()), "int");
+  // Methods may be added to (and replaced on) a type declared by an earlier fragment.
+  auto t4 = syntax::ParseFile("cell4", "package main\ntype Counter struct{ n int }\n");
+  auto t5 = syntax::ParseFile("cell5", "package main\nfunc (c *Counter) Inc() { c.n++ }\nvar c Counter\nfunc use() { c.Inc() }\n");
+  auto t6 = syntax::ParseFile("cell6", "package main\nfunc (c *Counter) Inc() int { c.n += 2; return c.n }\nvar v = c.Inc()\n");
+  std::shared_ptr<Package> pkg = r2.package;
+  for (auto* t : {&t4, &t5, &t6}) {
+    const syntax::SyntaxTree* f[] = {t};
+    CheckResult r = Check("main", f, conf, nullptr, pkg);
+    ASSERT_TRUE(r.ok()) << r.ErrorText();
+  }
+  auto* counter = As<Named>(pkg->scope()->Lookup("Counter")->type());
+  ASSERT_EQ(counter->methods.size(), 1u);
+  EXPECT_EQ(TypeString(counter->methods[0]->type()), "func() int");
+  EXPECT_EQ(TypeString(pkg->scope()->Lookup("v")->type()), "int");
   // Within one fragment a duplicate is still an error.
   auto t3 = syntax::ParseFile("cell3", "package main\nvar z = 1\nvar z = 2\n");
   const syntax::SyntaxTree* f3[] = {&t3};

@@ -1,5 +1,6 @@
 // Declarations: constants, variables, types (incl. generic and alias types), functions and methods.
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "gointerp/types/checker.h"
@@ -242,8 +243,14 @@ void Checker::CollectMethods(TypeName* obj) {
   for (Func* m : list) {
     if (m->name() == "_") continue;
     bool dup = false;
-    for (Func* e : named->methods) {
+    for (Func*& e : named->methods) {
       if (e->name() == m->name()) {
+        if (conf.repl && objMap.find(e) == objMap.end()) {
+          // A later fragment redefines the method.
+          e = m;
+          dup = true;
+          break;
+        }
         auto saved = env.file;
         env.file = m->pos().file;
         Errorf(m->pos().pos, "method " + obj->name() + "." + m->name() + " already declared at " +
@@ -253,7 +260,10 @@ void Checker::CollectMethods(TypeName* obj) {
         break;
       }
     }
-    if (dup) continue;
+    if (dup) {
+      if (conf.repl && std::find(named->methods.begin(), named->methods.end(), m) != named->methods.end()) ObjDecl(m);
+      continue;
+    }
     if (st != nullptr) {
       bool clash = false;
       for (Var* f : st->fields)
@@ -348,7 +358,7 @@ void Checker::FuncDecl(Func* obj, DeclInfo* d) {
               std::string nm = id ? std::string(id->name) : "_";
               auto* tn = heap.New<TypeName>(DeclPos{env.file, syntax::NodePos(targs[i])}, pkg, nm, nullptr);
               auto* tp = heap.New<TypeParam>(tn, int(i), nullptr);
-              static uint32_t nextId = 1 << 20;
+              static std::atomic<uint32_t> nextId{1u << 20};
               tp->id = nextId++;
               tn->SetType(tp);
               recvTParams.push_back(tp);

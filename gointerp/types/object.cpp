@@ -4,6 +4,7 @@
 #include <utf8proc.h>
 
 #include "gointerp/syntax/unicode.h"
+#include "govalue/type.h"
 
 namespace gointerp::types {
 
@@ -223,6 +224,7 @@ struct UniverseData {
       m->ifaceRecv = named;
       sig->recv = heap.New<Var>(DeclPos{}, nullptr, "", named);
       named->underlying = iface;
+      named->runtime = govalue::types::Error();  // set once here: the universe is shared by all threads
       scope->Insert(tn);
       iface->typeSet();
     }

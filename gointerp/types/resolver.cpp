@@ -299,6 +299,10 @@ void Checker::PackageObjects() {
   }
   ResolvePendingUnder(true);
   for (Object* o : aliases) ObjDecl(o);
+  // Methods declared on types of an earlier fragment (REPL) join those types before use.
+  std::vector<TypeName*> rest;
+  for (auto& [tn, list] : methodsOf) rest.push_back(tn);
+  for (TypeName* tn : rest) CollectMethods(tn);
   for (Object* o : others) ObjDecl(o);
 }
 
