@@ -1,0 +1,221 @@
+// This file implements the DataTable model: construction, serialisation,
+// metadata, unique names, column adoption, row-name steps and the Go value.
+#include "moxela/datatable.h"
+
+#include <algorithm>
+#include <ctime>
+#include <unordered_map>
+
+#include "govalue/native.h"
+#include "govalue/time.h"
+#include "moxela/init.h"
+#include "moxela/logger.h"
+
+namespace moxela {
+
+namespace {
+
+int64_t nowUnix() { return int64_t(std::time(nullptr)); }
+
+bool identityEqual(const govalue::Object* a, const govalue::Object* b) { return a == b; }
+uint64_t identityHash(const govalue::Object* a) {
+  return uint64_t(reinterpret_cast<uintptr_t>(a)) * 0x9E3779B97F4A7C15ULL;
+}
+
+}  // namespace
+
+std::string DataTableSortConfig::plusV() const {
+  return govalue::fmt::sprintf("{ColumnIndex:%s ColumnNumber:%d ColumnName:%s Descending:%t}", ColumnIndex,
+                               Value::Int(ColumnNumber), ColumnName, Descending);
+}
+
+DataTable::DataTable()
+    : govalue::Object(govalue::ObjKind::Native), mu_(std::make_shared<std::recursive_mutex>()) {}
+
+DataTable::~DataTable() { Close(); }
+
+DataTableRef NewDataTable(std::span<const DataListRef> lists) {
+  EnsureStarted();
+  DataTableRef t(new DataTable());
+  t->rowNames_ = std::make_shared<RowNameIndex>();
+  int64_t now = nowUnix();
+  t->creationTimestamp_ = now;
+  t->lastModifiedTimestamp_.store(now);
+  if (!lists.empty()) t->atomicDo([&](DataTable& self) { self.adoptColumns(lists); });
+  return t;
+}
+
+DataTableRef DataTable::makeSharing(DataTable& source) {
+  DataTableRef t(new DataTable());
+  t->mu_ = source.mu_;
+  return t;
+}
+
+void DataTable::setTimestamps(int64_t created, int64_t modified) {
+  creationTimestamp_ = created;
+  lastModifiedTimestamp_.store(modified);
+}
+
+void DataTable::AtomicDo(const DataTableJob& job) {
+  runSerialized([&] { job(*this); });
+}
+
+void DataTable::Close() { closed_.store(true, std::memory_order_release); }
+
+ErrorInfoRef DataTable::Err() { return lastError_.load(); }
+
+DataTableRef DataTable::ClearErr() {
+  lastError_.store(nullptr);
+  return self();
+}
+
+int64_t DataTable::GetCreationTimestamp() { return creationTimestamp_; }
+
+int64_t DataTable::GetLastModifiedTimestamp() { return lastModifiedTimestamp_.load(std::memory_order_acquire); }
+
+// The stored second only ever rises; a single CAS, so it is done inline.
+void DataTable::updateTimestamp() {
+  int64_t now = nowUnix();
+  int64_t cur = lastModifiedTimestamp_.load(std::memory_order_relaxed);
+  while (cur < now && !lastModifiedTimestamp_.compare_exchange_weak(cur, now)) {
+  }
+}
+
+int64_t DataTable::maxColLength() const {
+  size_t n = 0;
+  for (const auto& c : columns_) n = std::max(n, c->values().size());
+  return int64_t(n);
+}
+
+int64_t DataTable::getMaxColLength() { return maxColLength(); }
+
+std::pair<std::string, bool> DataTable::getRowNameByIndex(int64_t row) {
+  if (!rowNames_ || row < 0) return {"", false};
+  return rowNames_->Get(row);
+}
+
+Value DataTable::cellAt(size_t c, int64_t row) const {
+  const auto& v = columns_[c]->values();
+  return row >= 0 && size_t(row) < v.size() ? v[size_t(row)] : Value();
+}
+
+RowNameIndex& DataTable::ensureRowNames() {
+  if (!rowNames_) rowNames_ = std::make_shared<RowNameIndex>();
+  return *rowNames_;
+}
+
+std::string DataTable::safeColName(std::string_view name) const {
+  if (name.empty()) return std::string();
+  auto taken = [&](std::string_view candidate) {
+    for (const auto& c : columns_)
+      if (c->name() == candidate) return true;
+    return false;
+  };
+  if (!taken(name)) return std::string(name);
+  for (int64_t n = 1;; ++n) {
+    std::string candidate = std::string(name) + "_" + std::to_string(n);
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+std::string DataTable::safeRowName(std::string_view name, RowNameHints* hints) {
+  if (name.empty()) return std::string();
+  RowNameIndex& idx = ensureRowNames();
+  if (!idx.Has(name)) return std::string(name);
+  int64_t start = 1;
+  if (hints) {
+    auto it = hints->find(std::string(name));
+    if (it != hints->end()) start = it->second;
+  }
+  for (int64_t n = start;; ++n) {
+    std::string candidate = std::string(name) + "_" + std::to_string(n);
+    if (!idx.Has(candidate)) {
+      if (hints) (*hints)[std::string(name)] = n;
+      return candidate;
+    }
+  }
+}
+
+// The adopted column gets its own copy of the values, so a later change of
+// the given list never shows in the table (and the reverse).
+void DataTable::adoptColumns(std::span<const DataListRef> lists) {
+  size_t target = size_t(maxColLength());
+  for (const auto& l : lists) target = std::max(target, l->values().size());
+  for (const auto& l : lists) {
+    DataListRef col = NewDataList();
+    col->values().reserve(target);
+    col->values() = l->values();
+    col->setName(safeColName(l->name()));
+    columns_.push_back(std::move(col));
+  }
+  for (auto& c : columns_)
+    if (c->values().size() < target) c->values().resize(target);
+  updateTimestamp();
+}
+
+void DataTable::reindexRowNamesAfterRemoval(int64_t row) {
+  if (rowNames_ && rowNames_->Len() > 0) rowNames_->DeleteAndShift(row);
+}
+
+void DataTable::remapRowNames(const std::vector<bool>& keep) {
+  if (!rowNames_ || rowNames_->Len() == 0) {
+    rowNames_ = std::make_shared<RowNameIndex>();
+    return;
+  }
+  std::vector<int64_t> newPos(keep.size(), -1);
+  int64_t next = 0;
+  for (size_t i = 0; i < keep.size(); ++i)
+    if (keep[i]) newPos[i] = next++;
+  auto fresh = std::make_shared<RowNameIndex>(rowNames_->Len());
+  for (int64_t id : rowNames_->IDs()) {
+    if (id < 0 || size_t(id) >= keep.size() || newPos[size_t(id)] < 0) continue;
+    fresh->Set(newPos[size_t(id)], *rowNames_->nameOf(id));
+  }
+  rowNames_ = std::move(fresh);
+}
+
+void DataTable::remapRowNamesByIndices(std::span<const int64_t> kept) {
+  if (!rowNames_ || rowNames_->Len() == 0) {
+    rowNames_ = std::make_shared<RowNameIndex>();
+    return;
+  }
+  std::unordered_map<int64_t, int64_t> newPos;
+  newPos.reserve(kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) newPos[kept[i]] = int64_t(i);
+  auto fresh = std::make_shared<RowNameIndex>(rowNames_->Len());
+  for (int64_t id : rowNames_->IDs()) {
+    auto it = newPos.find(id);
+    if (it != newPos.end()) fresh->Set(it->second, *rowNames_->nameOf(id));
+  }
+  rowNames_ = std::move(fresh);
+}
+
+void DataTable::warn(std::string_view fn, std::string_view format, std::span<const Value> args) {
+  std::string message = govalue::fmt::Sprintf(format, args);
+  LogWarning("DataTable", fn, "%s", message);
+  auto info = std::make_shared<ErrorInfo>();
+  info->Level = LogLevelWarning;
+  info->PackageName = "DataTable";
+  info->FuncName = std::string(fn);
+  info->Message = std::move(message);
+  info->Timestamp = govalue::gotime::Time::Now();
+  lastError_.store(std::move(info));
+}
+
+const govalue::Type* dataTableType() {
+  static const govalue::Type* t =
+      govalue::newNativeType("DataTable", "moxela", "moxela", identityEqual, identityHash);
+  return t;
+}
+
+Value dataTableValue(const DataTableRef& table) {
+  if (!table) return Value();
+  return Value::ofObject(dataTableType(), table.get());
+}
+
+DataTable* dataTableOf(const Value& v) {
+  if (v.type() != dataTableType()) return nullptr;
+  return static_cast<DataTable*>(v.object());
+}
+
+}  // namespace moxela

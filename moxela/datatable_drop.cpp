@@ -1,0 +1,307 @@
+// This file implements dropping DataTable columns and rows by position, name
+// or content, with row names following their rows.
+#include <algorithm>
+#include <cctype>
+#include <unordered_set>
+
+#include "moxela/datatable.h"
+#include "moxela/internal/match.h"
+#include "moxela/utils.h"
+
+namespace moxela {
+
+namespace {
+
+bool isNumberCell(const Value& v) { return v.type() == govalue::types::Int() || v.type() == govalue::types::Float64(); }
+bool isTextCell(const Value& v) { return v.type() == govalue::types::String(); }
+
+bool matchesAny(const Value& cell, std::span<const internal::Matcher> matchers) {
+  for (const auto& m : matchers)
+    if (m(cell)) return true;
+  return false;
+}
+
+std::vector<internal::Matcher> matchersOf(std::span<const Value> values) {
+  std::vector<internal::Matcher> out;
+  out.reserve(values.size());
+  for (const Value& v : values) out.emplace_back(v);
+  return out;
+}
+
+// Removes the columns at the given positions (any order, repeats allowed).
+void eraseColumns(std::vector<DataListRef>& cols, std::vector<int64_t> positions) {
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  for (auto it = positions.rbegin(); it != positions.rend(); ++it) cols.erase(cols.begin() + *it);
+}
+
+template <class Pred>
+void dropColumnsWhere(std::vector<DataListRef>& cols, Pred&& anyCell) {
+  std::vector<int64_t> pos;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    const auto& vals = cols[i]->values();
+    if (std::any_of(vals.begin(), vals.end(), anyCell)) pos.push_back(int64_t(i));
+  }
+  eraseColumns(cols, std::move(pos));
+}
+
+// Removes the rows at sorted distinct original positions from every column long enough.
+void eraseRows(std::vector<DataListRef>& cols, std::span<const int64_t> sorted) {
+  if (sorted.empty()) return;
+  for (auto& c : cols) {
+    auto& vals = c->values();
+    size_t w = size_t(sorted.front()), k = 0;
+    if (w >= vals.size()) continue;
+    for (size_t r = w; r < vals.size(); ++r) {
+      if (k < sorted.size() && size_t(sorted[k]) == r) {
+        ++k;
+        continue;
+      }
+      vals[w++] = std::move(vals[r]);
+    }
+    vals.resize(w);
+  }
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+}  // namespace
+
+// --- Columns ---
+
+DataTableRef DataTable::DropColsByName(std::span<const std::string> names) {
+  atomicDo([&](DataTable& t) {
+    for (const auto& n : names) {
+      auto it = std::find_if(t.columns_.begin(), t.columns_.end(), [&](const DataListRef& c) { return c->name() == n; });
+      if (it != t.columns_.end()) t.columns_.erase(it);
+    }
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+DataTableRef DataTable::DropColsByIndex(std::span<const std::string> letters) {
+  atomicDo([&](DataTable& t) {
+    std::vector<int64_t> pos;
+    for (const auto& l : letters) {
+      auto [p, ok] = ParseColIndex(upper(l));
+      if (ok && p >= 0 && p < int64_t(t.columns_.size())) pos.push_back(p);
+    }
+    eraseColumns(t.columns_, std::move(pos));
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+DataTableRef DataTable::DropColsByNumber(std::span<const int64_t> numbers) {
+  atomicDo([&](DataTable& t) {
+    std::vector<int64_t> pos;
+    for (int64_t p : numbers)
+      if (p >= 0 && p < int64_t(t.columns_.size())) pos.push_back(p);
+    eraseColumns(t.columns_, std::move(pos));
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+DataTableRef DataTable::DropColsContain(std::span<const Value> values) {
+  atomicDo([&](DataTable& t) {
+    auto matchers = matchersOf(values);
+    dropColumnsWhere(t.columns_, [&](const Value& v) { return matchesAny(v, matchers); });
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+DataTableRef DataTable::DropColsContainExcelNA() {
+  Value na = Value::String("#N/A");
+  return DropColsContain(std::span<const Value>(&na, 1));
+}
+
+DataTableRef DataTable::DropColsContainNaN() {
+  atomicDo([&](DataTable& t) {
+    dropColumnsWhere(t.columns_, internal::isNaN64);
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+DataTableRef DataTable::DropColsContainNil() {
+  atomicDo([&](DataTable& t) {
+    dropColumnsWhere(t.columns_, [](const Value& v) { return v.isNil(); });
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+DataTableRef DataTable::DropColsContainNumber() {
+  atomicDo([&](DataTable& t) {
+    dropColumnsWhere(t.columns_, isNumberCell);
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+DataTableRef DataTable::DropColsContainString() {
+  atomicDo([&](DataTable& t) {
+    dropColumnsWhere(t.columns_, isTextCell);
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+// --- Rows ---
+
+namespace {
+
+// Row names after removing rows one by one in `order` (original positions),
+// each removal shifting the index only while it still holds a name.
+void shiftNamesAfterRemovals(const RowNameIndexRef& idx, std::span<const int64_t> order) {
+  if (!idx) return;
+  int64_t names = idx->Len();
+  size_t steps = 0;
+  while (steps < order.size() && names > 0) {
+    if (idx->nameOf(order[steps])) --names;
+    ++steps;
+  }
+  idx->DeleteAndShiftMany(order.subspan(0, steps));
+}
+
+}  // namespace
+
+DataTableRef DataTable::DropRowsByIndex(std::span<const int64_t> rows) {
+  atomicDo([&](DataTable& t) {
+    int64_t n = t.maxColLength();
+    std::vector<int64_t> pos;
+    pos.reserve(rows.size());
+    for (int64_t r : rows) {
+      if (r < 0) r += n;
+      if (r >= 0 && r < n) pos.push_back(r);
+    }
+    std::sort(pos.begin(), pos.end());
+    pos.erase(std::unique(pos.begin(), pos.end()), pos.end());
+    eraseRows(t.columns_, pos);
+    shiftNamesAfterRemovals(t.rowNames_, pos);
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+DataTableRef DataTable::DropRowsByName(std::span<const std::string> names) {
+  atomicDo([&](DataTable& t) {
+    std::vector<int64_t> order;
+    std::unordered_set<int64_t> removed;
+    for (const auto& name : names) {
+      std::pair<int64_t, bool> found{0, false};
+      if (t.rowNames_) found = t.rowNames_->Index(name);
+      // A name whose row went earlier in this call is gone as well.
+      if (!found.second || !removed.insert(found.first).second) {
+        t.warnf("DropRowsByName", "Row name '%s' does not exist", name);
+        continue;
+      }
+      order.push_back(found.first);
+    }
+    std::vector<int64_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    eraseRows(t.columns_, sorted);
+    shiftNamesAfterRemovals(t.rowNames_, order);
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+namespace {
+
+// keep[r] for every row of the table: false when some cell of row r passes.
+template <class Pred>
+std::vector<bool> keepRowsWithout(const std::vector<DataListRef>& cols, int64_t rows, Pred&& hit) {
+  std::vector<bool> keep(size_t(rows), true);
+  for (const auto& c : cols) {
+    const auto& vals = c->values();
+    for (size_t r = 0; r < vals.size(); ++r)
+      if (keep[r] && hit(vals[r])) keep[r] = false;
+  }
+  return keep;
+}
+
+std::vector<int64_t> droppedOf(const std::vector<bool>& keep) {
+  std::vector<int64_t> out;
+  for (size_t r = 0; r < keep.size(); ++r)
+    if (!keep[r]) out.push_back(int64_t(r));
+  return out;
+}
+
+std::vector<int64_t> keptOf(const std::vector<bool>& keep) {
+  std::vector<int64_t> out;
+  for (size_t r = 0; r < keep.size(); ++r)
+    if (keep[r]) out.push_back(int64_t(r));
+  return out;
+}
+
+}  // namespace
+
+DataTableRef DataTable::DropRowsContain(std::span<const Value> values) {
+  atomicDo([&](DataTable& t) {
+    auto matchers = matchersOf(values);
+    auto keep = keepRowsWithout(t.columns_, t.maxColLength(), [&](const Value& v) { return matchesAny(v, matchers); });
+    eraseRows(t.columns_, droppedOf(keep));
+    t.remapRowNames(keep);
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+DataTableRef DataTable::DropRowsContainExcelNA() {
+  Value na = Value::String("#N/A");
+  return DropRowsContain(std::span<const Value>(&na, 1));
+}
+
+DataTableRef DataTable::DropRowsContainNumber() {
+  atomicDo([&](DataTable& t) {
+    auto keep = keepRowsWithout(t.columns_, t.maxColLength(), isNumberCell);
+    eraseRows(t.columns_, droppedOf(keep));
+    t.remapRowNames(keep);
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+// Each column is rebuilt from its cells at the kept rows; names follow.
+DataTableRef DataTable::DropRowsContainNaN() {
+  atomicDo([&](DataTable& t) {
+    auto keep = keepRowsWithout(t.columns_, t.maxColLength(), internal::isNaN64);
+    eraseRows(t.columns_, droppedOf(keep));
+    t.remapRowNamesByIndices(keptOf(keep));
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+DataTableRef DataTable::DropRowsContainNil() {
+  atomicDo([&](DataTable& t) {
+    auto keep = keepRowsWithout(t.columns_, t.maxColLength(), [](const Value& v) { return v.isNil(); });
+    eraseRows(t.columns_, droppedOf(keep));
+    t.remapRowNamesByIndices(keptOf(keep));
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+// Removed from the last row to the first, each removal shifting the names.
+DataTableRef DataTable::DropRowsContainString() {
+  atomicDo([&](DataTable& t) {
+    auto keep = keepRowsWithout(t.columns_, t.maxColLength(), isTextCell);
+    auto dropped = droppedOf(keep);
+    eraseRows(t.columns_, dropped);
+    std::reverse(dropped.begin(), dropped.end());
+    shiftNamesAfterRemovals(t.rowNames_, dropped);
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+}  // namespace moxela

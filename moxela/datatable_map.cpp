@@ -1,0 +1,253 @@
+// This file implements whole-table operations of DataTable: export as a map
+// or rows, counts, size, mean, transpose, clone and Map.
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <exception>
+#include <thread>
+#include <unordered_map>
+
+#include "govalue/errors.h"
+#include "govalue/methods.h"
+#include "moxela/datatable.h"
+#include "moxela/internal/match.h"
+#include "moxela/parallel/parallel_group.h"
+#include "moxela/utils.h"
+
+namespace moxela {
+
+namespace {
+
+std::string lettersOf(int64_t i) { return CalcColIndex(i).first; }
+
+// Runs fn(i) for i in [0, n) on up to one thread per processor.
+template <class F>
+void forEachParallel(size_t n, F&& fn) {
+  size_t workers = std::min<size_t>(n, std::max(1u, std::thread::hardware_concurrency()));
+  if (workers <= 1) {
+    for (size_t i = 0; i < n; ++i) fn(i);
+    return;
+  }
+  std::vector<std::thread> threads;
+  std::vector<std::exception_ptr> failures(workers);
+  for (size_t w = 0; w < workers; ++w) {
+    threads.emplace_back([&, w] {
+      try {
+        for (size_t i = w; i < n; i += workers) fn(i);
+      } catch (...) {
+        failures[w] = std::current_exception();
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (auto& f : failures)
+    if (f) std::rethrow_exception(f);
+}
+
+// The failure's value in its default text form (an error's message).
+std::string panicText(const govalue::GoPanic& p) {
+  const Value& v = p.value();
+  if (govalue::errors::isError(v)) return govalue::errorText(v);
+  return govalue::fmt::toString(v);
+}
+
+}  // namespace
+
+ColumnMap DataTable::Data(std::span<const bool> useNamesAsKeys) {
+  ColumnMap out;
+  atomicDo([&](DataTable& t) {
+    if (useNamesAsKeys.size() > 1) {
+      t.warn("Data", "Too many arguments, returning empty map");
+      return;
+    }
+    bool byName = useNamesAsKeys.empty() || useNamesAsKeys[0];
+    for (size_t i = 0; i < t.columns_.size(); ++i) {
+      const auto& c = t.columns_[i];
+      std::string key = byName && !c->name().empty() ? c->name() : lettersOf(int64_t(i));
+      out[key] = c;
+    }
+  });
+  return out;
+}
+
+ColumnMap DataTable::ToMap(std::span<const bool> useNamesAsKeys) { return Data(useNamesAsKeys); }
+
+std::vector<std::vector<Value>> DataTable::To2DSlice() {
+  std::vector<std::vector<Value>> out;
+  atomicDo([&](DataTable& t) {
+    int64_t rows = t.maxColLength();
+    out.resize(size_t(rows));
+    for (int64_t r = 0; r < rows; ++r) {
+      auto& row = out[size_t(r)];
+      row.reserve(t.columns_.size());
+      for (size_t c = 0; c < t.columns_.size(); ++c) row.push_back(t.cellAt(c, r));
+    }
+  });
+  return out;
+}
+
+int64_t DataTable::Count(const Value& v) {
+  int64_t total = 0;
+  atomicDo([&](DataTable& t) {
+    std::vector<int64_t> counts(t.columns_.size());
+    forEachParallel(t.columns_.size(), [&](size_t i) {
+      t.columns_[i]->atomicDo([&](DataList& l) {
+        if (l.values().empty()) {
+          l.warn("FindAll", "DataList is empty, returning an empty slice.");
+          return;
+        }
+        internal::Matcher match(v);
+        int64_t n = 0;
+        for (const Value& cell : l.values()) n += match(cell) ? 1 : 0;
+        counts[i] = n;
+      });
+    });
+    for (int64_t n : counts) total += n;
+  });
+  return total;
+}
+
+std::vector<std::pair<Value, int64_t>> DataTable::Counter() {
+  std::vector<std::pair<Value, int64_t>> out;
+  atomicDo([&](DataTable& t) {
+    std::unordered_multimap<uint64_t, size_t> index;
+    for (const auto& c : t.columns_) {
+      for (const Value& v : c->values()) {
+        bool hashable = !internal::isNaN64(v);
+        uint64_t h = 0;
+        if (hashable) {
+          try {
+            h = govalue::hash(v);
+          } catch (const govalue::UncomparableError&) {
+            hashable = false;
+          }
+        }
+        if (hashable) {
+          auto [b, e] = index.equal_range(h);
+          auto it = std::find_if(b, e, [&](const auto& kv) { return internal::valuesEqual(out[kv.second].first, v); });
+          if (it != e) {
+            ++out[it->second].second;
+            continue;
+          }
+          index.emplace(h, out.size());
+        }
+        // Values without an equality (and each NaN) stand alone.
+        out.emplace_back(v, 1);
+      }
+    }
+  });
+  return out;
+}
+
+std::pair<int64_t, int64_t> DataTable::Size() {
+  std::pair<int64_t, int64_t> out;
+  atomicDo([&](DataTable& t) { out = {t.maxColLength(), int64_t(t.columns_.size())}; });
+  return out;
+}
+
+int64_t DataTable::NumRows() { return Size().first; }
+
+int64_t DataTable::NumCols() { return Size().second; }
+
+Value DataTable::Mean() {
+  double out = std::nan("");
+  atomicDo([&](DataTable& t) {
+    int64_t rows = t.maxColLength();
+    if (t.columns_.empty() || rows == 0) return;
+    double total = 0;
+    for (const auto& c : t.columns_) total += c->Sum();
+    out = total / double(int64_t(t.columns_.size()) * rows);
+  });
+  return Value::Float64(out);
+}
+
+DataTableRef DataTable::Transpose() {
+  atomicDo([&](DataTable& t) {
+    std::vector<DataListRef> old = std::move(t.columns_);
+    t.columns_.clear();
+    RowNameIndexRef oldNames = t.rowNames_;
+    t.rowNames_ = std::make_shared<RowNameIndex>();
+
+    size_t width = 0;
+    for (const auto& c : old) width = std::max(width, c->values().size());
+    // Each old column becomes a row: build the new columns cell by cell.
+    std::vector<DataListRef> cols(width);
+    for (auto& c : cols) {
+      c = NewDataList();
+      c->values().reserve(old.size());
+    }
+    RowNameHints hints;
+    for (size_t j = 0; j < old.size(); ++j) {
+      const auto& vals = old[j]->values();
+      for (size_t i = 0; i < width; ++i) cols[i]->values().push_back(i < vals.size() ? vals[i] : Value());
+      if (!old[j]->name().empty()) t.rowNames_->Set(int64_t(j), t.safeRowName(old[j]->name(), &hints));
+    }
+    if (oldNames) {
+      for (int64_t id : oldNames->IDs())
+        if (id >= 0 && size_t(id) < width) cols[size_t(id)]->setName(*oldNames->nameOf(id));
+    }
+    t.columns_ = std::move(cols);
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+DataTableRef DataTable::Clone() {
+  int64_t now = int64_t(std::time(nullptr));
+  DataTableRef c = NewDataTable();
+  atomicDo([&](DataTable& t) {
+    std::vector<DataListRef> cols(t.columns_.size());
+    RowNameIndexRef names;
+    forEachParallel(cols.size() + 1, [&](size_t i) {
+      if (i == cols.size()) {
+        names = std::make_shared<RowNameIndex>(t.rowNames_ ? t.rowNames_->Clone() : RowNameIndex());
+        return;
+      }
+      cols[i] = t.columns_[i]->Clone();
+    });
+    c->columns_ = std::move(cols);
+    c->rowNames_ = std::move(names);
+    c->name_ = t.name_;
+  });
+  c->setTimestamps(now, now);
+  return c;
+}
+
+DataTableRef DataTable::Map(const CellMapper& fn) {
+  DataTableRef out;
+  atomicDo([&](DataTable& t) {
+    int64_t n = t.maxColLength();
+    if (t.columns_.empty() || n == 0) {
+      t.warn("Map", "DataTable is empty, returning empty DataTable.");
+      out = NewDataTable();
+      return;
+    }
+    out = NewDataTable();
+    for (size_t c = 0; c < t.columns_.size(); ++c) {
+      const auto& src = t.columns_[c];
+      std::string letters = lettersOf(int64_t(c));
+      DataListRef col = NewDataList();
+      col->setName(src->name());
+      auto& vals = col->values();
+      vals.reserve(size_t(n));
+      for (int64_t r = 0; r < n; ++r) {
+        Value cell = t.cellAt(c, r);
+        try {
+          vals.push_back(fn(r, letters, cell));
+        } catch (const govalue::GoPanic& p) {
+          t.warnf("Map", "Error applying function to element at row %d, column %s: %v, keeping original value.",
+                  Value::Int(r), letters, panicText(p));
+          vals.push_back(cell);
+        }
+      }
+      out->adoptColumns(std::span<const DataListRef>(&col, 1));
+    }
+    if (t.rowNames_) {
+      for (int64_t id : t.rowNames_->IDs())
+        if (id < n) out->ensureRowNames().Set(id, out->safeRowName(*t.rowNames_->nameOf(id)));
+    }
+  });
+  return out;
+}
+
+}  // namespace moxela

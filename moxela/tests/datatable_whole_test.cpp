@@ -1,0 +1,153 @@
+// Tests of whole-table operations: export, counts, size, mean, transpose,
+// clone and Map.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "govalue/errors.h"
+#include "govalue/methods.h"
+#include "moxela/tests/datatable_test_support.h"
+
+namespace moxela {
+namespace {
+
+using namespace moxela::testing;
+
+TEST(DataTableWhole, DataKeysAndLiveStorage) {
+  DataTableRef t = NewDataTable({named("x", vals(1)), unnamed(vals(2)), named("x", vals(3))});
+  t->atomicDo([](DataTable& tt) { tt.columns()[2]->setName("x"); });
+  ColumnMap byName = t->Data();
+  ASSERT_EQ(byName.size(), 2u);
+  EXPECT_EQ(render(byName["x"]->values()), "[3]");
+  EXPECT_EQ(render(byName["B"]->values()), "[2]");
+  bool f = false;
+  ColumnMap byLetters = t->ToMap(std::span<const bool>(&f, 1));
+  EXPECT_EQ(byLetters.size(), 3u);
+  bool two[] = {true, false};
+  EXPECT_TRUE(t->Data(two).empty());
+  EXPECT_EQ(lastWarning(*t), "Data: Too many arguments, returning empty map");
+
+  byName["B"]->values()[0] = Value::Int(20);
+  EXPECT_EQ(colText(*t, 1), "[20]");
+  auto rows = t->To2DSlice();
+  rows[0][0] = Value::Int(99);
+  EXPECT_EQ(colText(*t, 0), "[1]");
+}
+
+TEST(DataTableWhole, To2DSliceOfRaggedTable) {
+  DataTableRef t = NewDataTable({unnamed(vals(1, 2)), unnamed(vals(3, 4))});
+  t->atomicDo([](DataTable& tt) { tt.columns()[1]->values().resize(1); });
+  auto rows = t->To2DSlice();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(render(rows[1]), "[2 <nil>]");
+  EXPECT_TRUE(NewDataTable()->To2DSlice().empty());
+}
+
+TEST(DataTableWhole, CountAndCounter) {
+  EXPECT_EQ(NewDataTable()->Count(Value::Int(1)), 0);
+  DataTableRef t = NewDataTable({unnamed(vals(1, 1.0, "1")), unnamed(vals(1, Value(), kNaN64))});
+  EXPECT_EQ(t->Count(Value::Int(1)), 2);
+  EXPECT_EQ(t->Count(kNaN64), 1);
+  auto counter = NewDataTable({unnamed(vals(1, 1.0, "1", Value(), 1))})->Counter();
+  ASSERT_EQ(counter.size(), 4u);
+  EXPECT_EQ(counter[0].second, 2);
+  EXPECT_EQ(counter[3].second, 1);
+  auto nans = NewDataTable({unnamed(vals(kNaN64, kNaN64))})->Counter();
+  EXPECT_EQ(nans.size(), 2u);
+}
+
+TEST(DataTableWhole, SizeAndMean) {
+  DataTableRef t = NewDataTable({unnamed(vals(1, 2, 3))});
+  t->AppendCols(std::vector<DataListRef>{unnamed(vals(1, 2, 3, 4, 5))});
+  t->atomicDo([](DataTable& tt) { tt.columns()[0]->values().resize(3); });
+  EXPECT_EQ(t->Size(), std::make_pair(int64_t(5), int64_t(2)));
+  EXPECT_EQ(t->NumRows(), 5);
+  EXPECT_EQ(t->NumCols(), 2);
+
+  EXPECT_DOUBLE_EQ(NewDataTable({unnamed(vals(1, 2)), unnamed(vals(3, 4))})->Mean().toFloat(), 2.5);
+  DataTableRef m = NewDataTable({unnamed(vals(1, 2)), unnamed(vals(3, "a"))});
+  EXPECT_DOUBLE_EQ(m->Mean().toFloat(), 1.5);
+  m->atomicDo([](DataTable& tt) { EXPECT_EQ(tt.columns()[1]->Err()->FuncName, "Sum"); });
+  EXPECT_TRUE(std::isnan(NewDataTable()->Mean().toFloat()));
+  EXPECT_TRUE(std::isnan(NewDataTable({unnamed(vals("a"))})->Mean().toFloat()));
+}
+
+TEST(DataTableWhole, Transpose) {
+  DataTableRef t = NewDataTable({named("a", vals(1, 2, 3)), named("b", vals(4, 5, 6))});
+  t->SetRowNames(std::vector<std::string>{"r0", "r1", "r2"});
+  t->SetName("T");
+  DataTableRef same = t->Transpose();
+  EXPECT_EQ(same.get(), t.get());
+  EXPECT_EQ(tableText(*t), "r0=[1 4]; r1=[2 5]; r2=[3 6]");
+  EXPECT_EQ(rowNamesText(*t), "a,b");
+  EXPECT_EQ(t->GetName(), "T");
+
+  DataTableRef r = NewDataTable({unnamed(vals(7))});
+  r->AppendCols(std::vector<DataListRef>{named("x", vals(1, 2, 3))});
+  r->atomicDo([](DataTable& tt) { tt.columns()[0]->values().resize(1); });
+  r->Transpose();
+  EXPECT_EQ(tableText(*r), "=[7 1]; =[<nil> 2]; =[<nil> 3]");
+  EXPECT_EQ(rowNamesText(*r), ",x");
+}
+
+TEST(DataTableWhole, CloneIsIndependent) {
+  DataTableRef t = NewDataTable({named("a", vals(1, 2))});
+  t->SetRowNames(std::vector<std::string>{"r0", "r1"});
+  t->SetName("src");
+  DataTableRef c = t->Clone();
+  EXPECT_EQ(tableText(*c), tableText(*t));
+  EXPECT_EQ(rowNamesText(*c), "r0,r1");
+  EXPECT_EQ(c->GetName(), "src");
+  EXPECT_EQ(c->GetCreationTimestamp(), c->GetLastModifiedTimestamp());
+  c->UpdateElement(0, "A", Value::Int(9));
+  c->SetColNameByNumber(0, "z");
+  c->SetRowNameByIndex(0, "q");
+  EXPECT_EQ(tableText(*t), "a=[1 2]");
+  EXPECT_EQ(rowNamesText(*t), "r0,r1");
+
+  DataTableRef noIndex = NewDataTable({unnamed(vals(1))});
+  noIndex->atomicDo([](DataTable& tt) { tt.setRowNameIndex(nullptr); });
+  DataTableRef ci = noIndex->Clone();
+  ci->atomicDo([](DataTable& tt) { EXPECT_NE(tt.rowNameIndex(), nullptr); });
+}
+
+TEST(DataTableMap, MapsEveryCellKeepingShapeAndNames) {
+  DataTableRef t = NewDataTable({named("a", vals(1, 2, 3))});
+  t->AppendCols(std::vector<DataListRef>{named("a", vals(10))});
+  t->atomicDo([](DataTable& tt) { tt.columns()[1]->values().resize(1); });
+  t->SetRowNameByIndex(0, "first");
+  t->SetRowNameByIndex(2, "third");
+  t->SetName("src");
+  std::vector<std::string> seen;
+  DataTableRef m = t->Map([&](int64_t r, std::string_view letters, const Value& v) {
+    seen.push_back(std::string(letters) + std::to_string(r) + "=" + govalue::fmt::toString(v));
+    return Value::Int(v.isNil() ? -1 : v.toInt() * 2);
+  });
+  EXPECT_EQ(tableText(*m), "a=[2 4 6]; a_1=[20 -1 -1]");
+  EXPECT_EQ(joined(seen), "A0=1,A1=2,A2=3,B0=10,B1=<nil>,B2=<nil>");
+  EXPECT_EQ(rowNamesText(*m), "first,,third");
+  EXPECT_EQ(m->GetName(), "");
+}
+
+TEST(DataTableMap, FailingCellsKeepTheirValue) {
+  DataTableRef t = NewDataTable({unnamed(vals(1, 2))});
+  t->AppendCols(std::vector<DataListRef>{unnamed(vals(5))});
+  t->atomicDo([](DataTable& tt) { tt.columns()[1]->values().resize(1); });
+  DataTableRef m = t->Map([&](int64_t r, std::string_view letters, const Value& v) -> Value {
+    if (r == 1) throw govalue::GoPanic(govalue::errors::New("boom"));
+    return Value::String("ok");
+  });
+  EXPECT_EQ(tableText(*m), "=[ok 2]; =[ok <nil>]");
+  EXPECT_EQ(lastWarning(*t),
+            "Map: Error applying function to element at row 1, column B: boom, keeping original value.");
+}
+
+TEST(DataTableMap, EmptyTableGivesEmptyResult) {
+  DataTableRef t = NewDataTable({named("a", {})});
+  DataTableRef m = t->Map([](int64_t, std::string_view, const Value& v) { return v; });
+  EXPECT_EQ(m->NumCols(), 0);
+  EXPECT_EQ(lastWarning(*t), "Map: DataTable is empty, returning empty DataTable.");
+}
+
+}  // namespace
+}  // namespace moxela
