@@ -258,11 +258,13 @@ DataListRef DataList::Sort(std::span<const bool> ascending) {
       return;
     }
     bool asc = ascending.empty() || ascending[0];
-    std::vector<Value> kept = l.data_;
+    // All float64: sort the numbers with the same algorithm; the moves are
+    // identical, and comparing numbers cannot fail.
+    const govalue::Type* f64 = govalue::types::Float64();
+    bool allFloat = std::all_of(l.data_.begin(), l.data_.end(), [&](const Value& v) { return v.type() == f64; });
+    std::vector<Value> kept;
+    if (!allFloat) kept = l.data_;
     try {
-      // All float64: sort the numbers with the same algorithm; the moves are identical.
-      const govalue::Type* f64 = govalue::types::Float64();
-      bool allFloat = std::all_of(l.data_.begin(), l.data_.end(), [&](const Value& v) { return v.type() == f64; });
       if (allFloat) {
         std::vector<double> xs(l.data_.size());
         for (size_t i = 0; i < xs.size(); ++i) xs[i] = l.data_[i].toFloat();
@@ -270,7 +272,11 @@ DataListRef DataList::Sort(std::span<const bool> ascending) {
           int c = a < b ? -1 : (a > b ? 1 : 0);
           return asc ? c : -c;
         };
-        internal::ParallelSortStableFunc(std::span<double>(xs), cmp);
+        // Without NaNs the comparison is a strict weak order, so any stable
+        // sort gives Go's order; with NaNs only Go's algorithm does.
+        bool anyNaN = std::any_of(xs.begin(), xs.end(), [](double x) { return std::isnan(x); });
+        if (anyNaN) internal::ParallelSortStableFunc(std::span<double>(xs), cmp);
+        else internal::ParallelSortStableStrict(std::span<double>(xs), cmp);
         for (size_t i = 0; i < xs.size(); ++i) l.data_[i] = Value::Float64(xs[i]);
       } else {
         internal::ParallelSortStableFunc(std::span<Value>(l.data_), [asc](const Value& a, const Value& b) {
@@ -292,25 +298,31 @@ DataListRef DataList::Rank() {
   std::vector<double> x;
   atomicDo([&](DataList& l) { x = l.ToF64Slice(); });
   size_t n = x.size();
-  std::vector<int64_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = int64_t(i);
-  const double* xs = x.data();
-  internal::ParallelSortStableFunc(std::span<int64_t>(order), [xs](int64_t a, int64_t b) {
-    double va = xs[a], vb = xs[b];
-    bool na = std::isnan(va), nb = std::isnan(vb);
-    if (na || nb) return na && nb ? 0 : (na ? -1 : 1);
-    return va < vb ? -1 : (va > vb ? 1 : 0);
-  });
-  std::vector<Value> ranks(n);
+  // (value, position) pairs sort with good locality; ties keep position order.
+  std::vector<std::pair<double, int64_t>> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = {x[i], int64_t(i)};
+  // NaNs first and equal to each other: a strict weak order, so the fast
+  // stable sort gives the same order as Go's.
+  internal::ParallelSortStableStrict(std::span<std::pair<double, int64_t>>(order),
+                                     [](const std::pair<double, int64_t>& a, const std::pair<double, int64_t>& b) {
+                                       double va = a.first, vb = b.first;
+                                       bool na = std::isnan(va), nb = std::isnan(vb);
+                                       if (na || nb) return na && nb ? 0 : (na ? -1 : 1);
+                                       return va < vb ? -1 : (va > vb ? 1 : 0);
+                                     });
+  std::vector<double> rankOf(n);
   size_t k = 0;
   while (k < n) {
     size_t g = 1;
-    double first = xs[order[k]];
-    while (k + g < n && xs[order[k + g]] == first) ++g;
+    double first = order[k].first;
+    while (k + g < n && order[k + g].first == first) ++g;
     double r = double(2 * k + g + 1) / 2;
-    for (size_t j = k; j < k + g; ++j) ranks[size_t(order[j])] = Value::Float64(r);
+    for (size_t j = k; j < k + g; ++j) rankOf[size_t(order[j].second)] = r;
     k += g;
   }
+  std::vector<Value> ranks;
+  ranks.reserve(n);
+  for (double r : rankOf) ranks.push_back(Value::Float64(r));
   return NewDataList(ranks);
 }
 

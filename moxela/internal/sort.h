@@ -200,4 +200,27 @@ void ParallelSortStableFunc(std::span<T> d, Cmp cmp, int processors = logicalPro
   ParallelMergeStable(d, cmp, w);
 }
 
+// The same chunked sort for comparators that are strict weak orders. A stable
+// sort's result is then unique, so the chunks may use std::stable_sort (an
+// O(n log n) merge sort) and the order is still exactly the one above.
+template <class T, class Cmp>
+void ParallelSortStableStrict(std::span<T> d, Cmp cmp, int processors = logicalProcessors()) {
+  size_t n = d.size();
+  if (n <= 1) return;
+  auto less = [&cmp](const T& a, const T& b) { return cmp(a, b) < 0; };
+  if (n < kParallelSortThreshold) {
+    std::stable_sort(d.begin(), d.end(), less);
+    return;
+  }
+  int w = std::min(getOptimalWorkers(int64_t(n), processors), processors);
+  size_t s = n / size_t(w);
+  std::vector<std::thread> tasks;
+  for (int i = 0; i < w; ++i) {
+    size_t lo = size_t(i) * s, hi = i == w - 1 ? n : (size_t(i) + 1) * s;
+    tasks.emplace_back([&, lo, hi] { std::stable_sort(d.begin() + lo, d.begin() + hi, less); });
+  }
+  for (auto& t : tasks) t.join();
+  ParallelMergeStable(d, cmp, w);
+}
+
 }  // namespace moxela::internal
