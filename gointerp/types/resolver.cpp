@@ -1,5 +1,6 @@
 // Package-level resolution: file scopes, imports, object collection, declaration order and init order.
 #include <algorithm>
+#include <unordered_set>
 
 #include "gointerp/types/checker.h"
 #include "govalue/strconv.h"
@@ -379,100 +380,85 @@ void Checker::ProcessDelayed() {
 }
 
 void Checker::InitOrder() {
-  // Constants and variables with their transitive dependencies on each other (through functions).
+  // Constants and variables, each with the constants and variables it depends on (through functions).
   std::vector<Object*> nodes;
+  std::unordered_map<Object*, size_t> index;
   for (Object* o : objList)
-    if (o->kind() == ObjKind::Var || o->kind() == ObjKind::Const) nodes.push_back(o);
-  std::unordered_map<Object*, std::set<Object*>> deps;
-  for (Object* root : nodes) {
-    std::set<Object*> out;
-    std::set<Object*> seen;
-    std::vector<Object*> stack(objMap[root]->deps.begin(), objMap[root]->deps.end());
+    if (o->kind() == ObjKind::Var || o->kind() == ObjKind::Const) {
+      index[o] = nodes.size();
+      nodes.push_back(o);
+    }
+  size_t n = nodes.size();
+  std::vector<std::vector<size_t>> deps(n), rdeps(n);
+  for (size_t i = 0; i < n; i++) {
+    DeclInfo* di = objMap[nodes[i]].get();
+    std::unordered_set<Object*> seen;
+    std::vector<Object*> stack(di->deps.begin(), di->deps.end());
+    std::unordered_set<size_t> out;
     while (!stack.empty()) {
       Object* o = stack.back();
       stack.pop_back();
       if (!seen.insert(o).second) continue;
-      if (o->kind() == ObjKind::Var || o->kind() == ObjKind::Const) {
-        out.insert(o);
+      if (auto it = index.find(o); it != index.end()) {
+        // Variables declared together by one initializer do not wait for each other.
+        if (std::find(di->lhs.begin(), di->lhs.end(), o) == di->lhs.end() || o == nodes[i]) out.insert(it->second);
         continue;
       }
       auto it = objMap.find(o);
       if (it == objMap.end()) continue;
       for (Object* d : it->second->deps) stack.push_back(d);
     }
-    deps[root] = std::move(out);
+    deps[i].assign(out.begin(), out.end());
+    for (size_t d : deps[i]) rdeps[d].push_back(i);
   }
-  std::set<Object*> done;
-  while (done.size() < nodes.size()) {
-    // The earliest node whose dependencies are all initialized.
-    Object* pick = nullptr;
-    for (Object* v : nodes) {
-      if (done.count(v)) continue;
-      bool ready = true;
-      for (Object* d : deps[v]) {
-        if (d == v || done.count(d)) {
-          if (d == v) ready = false;
-          continue;
-        }
-        DeclInfo* di = objMap[v].get();
-        if (std::find(di->lhs.begin(), di->lhs.end(), d) == di->lhs.end()) ready = false;
-      }
-      if (ready) {
-        pick = v;
-        break;
-      }
-    }
-    if (pick == nullptr) {
-      // A cycle: report it once, at the remaining node with the fewest dependencies.
-      Object* worst = nullptr;
-      size_t best = SIZE_MAX;
-      for (Object* v : nodes) {
-        if (done.count(v)) continue;
-        size_t n = 0;
-        for (Object* d : deps[v])
-          if (!done.count(d)) n++;
-        if (n < best) best = n, worst = v;
-      }
-      if (worst == nullptr) break;
-      // Only a node on a cycle reports it (others merely depend on one).
-      std::set<Object*> seen;
-      std::vector<Object*> stack(deps[worst].begin(), deps[worst].end());
+  // Repeatedly take the earliest declaration whose dependencies are initialized.
+  std::vector<size_t> remaining(n);
+  std::set<std::pair<size_t, size_t>> queue;  // (remaining dependencies, declaration index)
+  for (size_t i = 0; i < n; i++) {
+    remaining[i] = deps[i].size();
+    queue.insert({remaining[i], i});
+  }
+  std::vector<bool> done(n, false);
+  std::unordered_set<DeclInfo*> emitted;
+  while (!queue.empty()) {
+    auto [count, i] = *queue.begin();
+    queue.erase(queue.begin());
+    Object* obj = nodes[i];
+    if (count > 0) {
+      // Still waiting: obj is on a cycle or depends on one. Report a cycle once, at its node.
+      std::vector<bool> seen(n, false);
+      std::vector<size_t> stack(deps[i].begin(), deps[i].end());
       bool onCycle = false;
       while (!stack.empty() && !onCycle) {
-        Object* o = stack.back();
+        size_t k = stack.back();
         stack.pop_back();
-        if (o == worst) onCycle = true;
-        if (done.count(o) || !seen.insert(o).second) continue;
-        for (Object* d : deps[o]) stack.push_back(d);
+        if (k == i) onCycle = true;
+        if (done[k] || seen[k]) continue;
+        seen[k] = true;
+        for (size_t d : deps[k]) stack.push_back(d);
       }
       if (onCycle) {
         auto saved = env.file;
-        env.file = objMap[worst]->file;
-        if (objMap[worst]->deps.count(worst))
-          Errorf(worst->pos().pos, "initialization cycle: " + worst->name() + " refers to itself");
+        env.file = objMap[obj]->file;
+        if (objMap[obj]->deps.count(obj))
+          Errorf(obj->pos().pos, "initialization cycle: " + obj->name() + " refers to itself");
         else
-          Errorf(worst->pos().pos, "initialization cycle for " + worst->name());
+          Errorf(obj->pos().pos, "initialization cycle for " + obj->name());
         env.file = saved;
       }
-      pick = worst;
     }
-    DeclInfo* d = objMap[pick].get();
-    if (pick->kind() == ObjKind::Const) {
-      done.insert(pick);
-      continue;
+    done[i] = true;
+    for (size_t r : rdeps[i]) {
+      if (done[r]) continue;
+      queue.erase({remaining[r], r});
+      remaining[r]--;
+      queue.insert({remaining[r], r});
     }
-    if (!d->lhs.empty()) {
-      for (Var* v : d->lhs) done.insert(v);
-      if (d->init != nullptr) {
-        bool dup = false;
-        for (auto& in : info->initOrder)
-          if (in.rhs == d->init) dup = true;
-        if (!dup) info->initOrder.push_back(Initializer{d->lhs, d->init});
-      }
-    } else {
-      done.insert(pick);
-      if (d->init != nullptr) info->initOrder.push_back(Initializer{{static_cast<Var*>(pick)}, d->init});
-    }
+    if (obj->kind() != ObjKind::Var) continue;
+    DeclInfo* d = objMap[obj].get();
+    if (d->init == nullptr || !emitted.insert(d->lhs.empty() ? d : objMap[d->lhs[0]].get()).second) continue;
+    if (!d->lhs.empty()) info->initOrder.push_back(Initializer{d->lhs, d->init});
+    else info->initOrder.push_back(Initializer{{static_cast<Var*>(obj)}, d->init});
   }
 }
 
