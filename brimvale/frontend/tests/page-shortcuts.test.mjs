@@ -1,0 +1,52 @@
+// Browser tests against the mock host: keyboard shortcuts and the periodic temporary autosave.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { notificationText } from './support/browser.mjs';
+import { editorValue, waitForEditorText, withPage } from './support/session.mjs';
+
+test('shortcuts: undo and redo in the editor, save all, new file', async () => {
+  await withPage({ mock: true }, async ({ host, page }) => {
+    await page.click('#code-editor .view-lines');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('// one');
+    await waitForEditorText(page, '// one');
+    await page.click('#result-output'); // focus outside the editor: the shortcuts still reach it
+    await page.keyboard.press('Control+z');
+    await page.waitForFunction(() => !document.querySelector('#code-editor .view-lines').innerText.includes('one'));
+    await page.keyboard.press('Control+y');
+    await waitForEditorText(page, '// one');
+    await page.keyboard.press('Control+z');
+    await page.keyboard.press('Control+Shift+Z');
+    assert.match(await editorValue(page), /\/\/ one/);
+
+    page.once('dialog', async (dialog) => {
+      assert.equal(dialog.message(), 'You are in a temporary workspace. Would you like to create a workspace folder to save your files?');
+      await dialog.dismiss();
+    });
+    await page.keyboard.press('Control+Shift+S');
+    await page.waitForTimeout(300);
+    assert.ok(host.backend.calls.some((c) => c.method === 'SaveAllFiles'));
+    assert.equal(host.backend.calls.some((c) => c.method === 'CreateWorkspace'), false);
+
+    page.once('dialog', async (dialog) => {
+      assert.equal(dialog.message(), 'Enter new file name (e.g., test.go, notes.txt, config.json):');
+      await dialog.accept('via-key.go');
+    });
+    await page.keyboard.press('Control+n');
+    await page.waitForSelector('.file-item.active[data-path="via-key.go"]');
+    assert.equal(await notificationText(page), 'File "via-key.go" created successfully');
+  });
+});
+
+test('the temporary workspace is auto-saved every five seconds, and its failures stay quiet', async () => {
+  await withPage({ mock: true }, async ({ host, page }) => {
+    host.backend.failures.set('AutoSaveTempWorkspace', 'disk full');
+    const count = () => host.backend.calls.filter((c) => c.method === 'AutoSaveTempWorkspace').length;
+    await page.waitForTimeout(4500);
+    assert.equal(count(), 0, 'not before five seconds');
+    const deadline = Date.now() + 3000;
+    while (count() === 0 && Date.now() < deadline) await page.waitForTimeout(100);
+    assert.equal(count(), 1);
+    assert.equal(await page.locator('.notification-message').count(), 0);
+  });
+});
