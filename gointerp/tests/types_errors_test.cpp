@@ -65,7 +65,7 @@ std::string Modernize(const std::string& msg) {
       {std::regex("^invalid operation: cannot compare (.*)$"), "invalid operation: $1"},
       {std::regex("^cannot initialize (\\d+) variables? with (\\d+) values?$"), "assignment mismatch: $1 variables but $2 value"},
       {std::regex("^cannot convert (.*) to ([^ ]+)$"), "cannot convert $1 to type $2"},
-      {std::regex("^(.*) does not implement (comparable|Number)(.*)$"), "$1 does not satisfy $2$3"},
+      {std::regex("^(\\S+) does not implement (.*)$"), "$1 does not satisfy $2"},
       {std::regex("^break not in for, switch, or select statement$"), "break is not in a loop, switch, or select"},
       {std::regex("^continue not in for statement$"), "continue is not in a loop"},
       {std::regex("^(\\S+) not declared by package (\\S+)$"), "undefined: $2.$1"},

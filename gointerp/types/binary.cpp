@@ -59,6 +59,10 @@ std::string KindString(Checker* c, Type* t) {
 
 // Why t is not comparable, as Go words it.
 std::string IncomparableCause(Checker* c, Type* t) {
+  if (auto* tp = As<TypeParam>(t)) {
+    const TypeSet& ts = tp->Iface()->typeSet();
+    return !ts.allTypes && ts.terms.empty() ? "empty type set" : "incomparable types in type set";
+  }
   switch (t->Underlying()->kind()) {
     case TypeKind::Slice:
     case TypeKind::Signature:

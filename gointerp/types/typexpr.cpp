@@ -436,7 +436,33 @@ Interface* Checker::InterfaceType(syntax::InterfaceType* e, Named* def) {
       if (IsTypeParam(t)) Errorf(syntax::NodePos(f->type), "term cannot be a type parameter");
     }
   }
-  Later([iface] { iface->typeSet(); });
+  std::vector<Pos> embedPos;
+  for (syntax::Field* f : e->methods->list)
+    if (f->names.empty()) embedPos.push_back(syntax::NodePos(f->type));
+  Later([this, iface, embedPos, file = env.file] {
+    // Embedded methods may repeat a name only with an identical signature.
+    std::map<std::string, Func*> seen;
+    for (Func* m : iface->methods) seen[m->Id()] = m;
+    for (size_t i = 0; i < iface->embeddeds.size() && i < embedPos.size(); i++) {
+      auto* ei = UnderAs<Interface>(iface->embeddeds[i]);
+      if (ei == nullptr || IsTypeParam(iface->embeddeds[i])) continue;
+      for (Func* m : ei->typeSet().methods) {
+        auto [it, fresh] = seen.emplace(m->Id(), m);
+        if (fresh || it->second == m) continue;
+        Signature* a = it->second->sig();
+        Signature* b = m->sig();
+        bool same = a != nullptr && b != nullptr && a->variadic == b->variadic && Identical(a->params, b->params) &&
+                    Identical(a->results, b->results);
+        if (!same) {
+          auto saved = env.file;
+          env.file = file;
+          Errorf(embedPos[i], "duplicate method " + m->name());
+          env.file = saved;
+        }
+      }
+    }
+    iface->typeSet();
+  });
   return iface;
 }
 
