@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { notificationText } from './support/browser.mjs';
-import { editorValue, waitForEditorText, withPage } from './support/session.mjs';
+import { waitForEditorText, withPage } from './support/session.mjs';
 
 test('shortcuts: undo and redo in the editor, save all, new file', async () => {
   await withPage({ mock: true }, async ({ host, page }) => {
@@ -16,8 +16,9 @@ test('shortcuts: undo and redo in the editor, save all, new file', async () => {
     await page.keyboard.press('Control+y');
     await waitForEditorText(page, '// one');
     await page.keyboard.press('Control+z');
+    await page.waitForFunction(() => !document.querySelector('#code-editor .view-lines').innerText.includes('one'));
     await page.keyboard.press('Control+Shift+Z');
-    assert.match(await editorValue(page), /\/\/ one/);
+    await waitForEditorText(page, '// one');
 
     page.once('dialog', async (dialog) => {
       assert.equal(dialog.message(), 'You are in a temporary workspace. Would you like to create a workspace folder to save your files?');
