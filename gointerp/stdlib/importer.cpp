@@ -15,7 +15,7 @@ struct Importer::Loaded {
   std::unique_ptr<syntax::SyntaxTree> tree;
   std::unique_ptr<tc::Info> info;
   std::shared_ptr<tc::Package> pkg;
-  bool ready = false;  // false while its own imports are being loaded
+  bool hasGenerics = false;  // declares generic functions or methods
 };
 
 Importer::Importer(compile::Program& prog) : prog_(prog) {}
@@ -29,6 +29,21 @@ std::shared_ptr<tc::Package> Importer::Import(std::string_view path) {
   std::string p(path);
   std::shared_ptr<tc::Package> pkg = load(p);
   return pkg;
+}
+
+void Importer::addGenericFacts(tc::Info& info) const {
+  std::lock_guard<std::recursive_mutex> lock(mu_);
+  for (const auto& [path, l] : loaded_) {
+    if (!l->hasGenerics) continue;
+    const tc::Info& from = *l->info;
+    info.types.insert(from.types.begin(), from.types.end());
+    info.instances.insert(from.instances.begin(), from.instances.end());
+    info.defs.insert(from.defs.begin(), from.defs.end());
+    info.uses.insert(from.uses.begin(), from.uses.end());
+    info.implicits.insert(from.implicits.begin(), from.implicits.end());
+    info.selections.insert(from.selections.begin(), from.selections.end());
+    info.scopes.insert(from.scopes.begin(), from.scopes.end());
+  }
 }
 
 std::string Importer::failure(std::string_view path) const {
@@ -71,6 +86,12 @@ std::shared_ptr<tc::Package> Importer::load(const std::string& path) {
   if (!checked.ok()) return fail(checked.ErrorText());
   l->pkg = checked.package;
   tc::Package& pkg = *l->pkg;
+  for (tc::Object* o : pkg.scope()->objects()) {
+    auto* f = tc::As<tc::Func>(o);
+    auto* tn = tc::As<tc::TypeName>(o);
+    auto* named = tn ? tc::As<tc::Named>(tn->type()) : nullptr;
+    if ((f && !f->sig()->typeParams.empty()) || (named && !named->typeParams.empty())) l->hasGenerics = true;
+  }
 
   for (const NativeType& nt : src->nativeTypes) {
     auto* tn = tc::As<tc::TypeName>(pkg.scope()->Lookup(nt.name));

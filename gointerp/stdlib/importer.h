@@ -25,6 +25,10 @@ class Importer final : public types::Importer {
   // The package, or null for an unknown path (the checker reports it naming the path).
   std::shared_ptr<types::Package> Import(std::string_view path) override;
 
+  // Adds the facts recorded for the generic functions of loaded packages to info: the
+  // compiler compiles their bodies per instantiation, inside the importing files' unit.
+  void addGenericFacts(types::Info& info) const;
+
   // Why the last import of a known path failed ("" when none did): a fault in
   // its declarations or natives, reported instead of "package not found".
   std::string failure(std::string_view path) const;

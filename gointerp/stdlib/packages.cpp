@@ -14,7 +14,7 @@ const std::vector<PackageSource>& table() {
     std::vector<PackageSource> v = {
         errorsPackage(), ioPackage(),      fmtPackage(),     stringsPackage(), strconvPackage(),
         mathPackage(),   sortPackage(),    osPackage(),      utf8Package(),    unicodePackage(), timePackage(),
-        bufioPackage(),
+        bufioPackage(),   cmpPackage(),     slicesPackage(),  mapsPackage(),
     };
     std::sort(v.begin(), v.end(), [](const PackageSource& a, const PackageSource& b) { return a.path < b.path; });
     return v;

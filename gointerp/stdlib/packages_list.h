@@ -17,5 +17,8 @@ PackageSource utf8Package();
 PackageSource unicodePackage();
 PackageSource timePackage();
 PackageSource bufioPackage();
+PackageSource cmpPackage();
+PackageSource slicesPackage();
+PackageSource mapsPackage();
 
 }  // namespace gointerp::stdlib

@@ -51,6 +51,7 @@ class Program {
       return run_;
     }
     pkg_ = c.package;
+    importer_.addGenericFacts(*info_);
     compile::Unit unit;
     try {
       unit = compile::compileFiles(prog_, *pkg_, *info_, files);
