@@ -17,7 +17,9 @@ bool appendCell(std::string& out, const Value& v, std::string& error) {
     out.append("null");
     return true;
   }
-  if (t == govalue::types::basic(t->kind())) {  // unnamed basic types: no methods to consult
+  Kind k = t->kind();
+  bool scalar = (k >= Kind::Bool && k <= Kind::Float64) || k == Kind::String;
+  if (scalar && t == govalue::types::basic(k)) {  // predeclared types: no methods to consult
     switch (t->kind()) {
       case Kind::Float64:
       case Kind::Float32: {
