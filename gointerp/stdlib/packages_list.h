@@ -20,5 +20,7 @@ PackageSource bufioPackage();
 PackageSource cmpPackage();
 PackageSource slicesPackage();
 PackageSource mapsPackage();
+PackageSource syncPackage();
+PackageSource atomicPackage();
 
 }  // namespace gointerp::stdlib
