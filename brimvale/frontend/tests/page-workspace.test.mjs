@@ -188,3 +188,27 @@ test('a large tree renders 120 rows per animation frame', async () => {
     assert.deepEqual(batches.slice(0, 5), [120, 120, 120, 120, 21]);
   });
 });
+
+test('header site buttons reach the backend; a folder label copies its path', async () => {
+  await withPage({
+    mock: true,
+    prepare: ({ backend }) => {
+      backend.isTemp = false;
+      backend.workDir = '/home/user/my "quoted" project';
+    },
+  }, async ({ host, page, context }) => {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: host.url.replace(/\/$/, '') });
+    await page.click('#github-btn');
+    await page.click('#quillon-btn');
+    await page.waitForTimeout(200);
+    const methods = host.backend.calls.map((c) => c.method);
+    assert.ok(methods.includes('OpenGitHub') && methods.includes('OpenOfficialSite'));
+
+    assert.equal(await page.textContent('#workspace-info'), 'Folder: /home/user/my "quoted" project');
+    assert.equal(await page.getAttribute('#workspace-info', 'title'), '/home/user/my "quoted" project');
+    assert.match(await page.getAttribute('#workspace-info', 'class'), /\bcopyable\b/);
+    await page.click('#workspace-info');
+    assert.equal(await notificationText(page), 'Workspace path copied');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), '/home/user/my "quoted" project');
+  });
+});
