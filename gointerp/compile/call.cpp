@@ -129,8 +129,8 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
       return r;
     }
   }
-  exprTo(e, r);
-  return r;
+  // A function in a variable: the variable's register (it outlives the call).
+  return expr(e);
 }
 
 // Puts the receiver of method m selected by sel into window register w.
@@ -231,7 +231,7 @@ EmbeddedField FuncCompiler::embeddedField(sx::SelectorExpr* sel, const tc::Selec
   return f;
 }
 
-std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
+std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dst) {
   const tc::TypeAndValue* ftv = unit.info.TypeOf(e->fun);
   if (ftv && ftv->IsType()) {
     // A conversion.
@@ -330,7 +330,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e) {
   std::vector<uint16_t> out;
   for (size_t i = 0; i < nresults; ++i) {
     const RType* rt = rtype(c.sig->results->At(i));
-    uint16_t r = temp(rt);
+    uint16_t r = i == 0 && nresults == 1 && dst != 0xFFFF ? dst : temp(rt);
     take(rt, r, uint16_t(w + i));
     out.push_back(r);
   }

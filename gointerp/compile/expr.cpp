@@ -133,7 +133,9 @@ uint16_t FuncCompiler::expr(sx::Expr* e) {
 }
 
 void FuncCompiler::exprToWindow(sx::Expr* e, uint16_t w, const RType* asType) {
-  b->emit(Op::Clear, w);
+  // Window registers may hold leftovers: clear them before a counted write.
+  const RType* t = asType ? asType : typeOf(e);
+  if (reprOf(t) != Repr::W && reprOf(t) != Repr::W2) b->emit(Op::Clear, w);
   valueTo(e, w, asType);
 }
 
@@ -391,9 +393,9 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
       break;
     }
     case sx::NodeKind::CallExpr: {
-      std::vector<uint16_t> rs = call(static_cast<sx::CallExpr*>(e));
+      std::vector<uint16_t> rs = call(static_cast<sx::CallExpr*>(e), dst);
       if (rs.empty()) throw CompileError("call without a value used as a value");
-      take(t, dst, rs[0]);
+      if (rs[0] != dst) take(t, dst, rs[0]);
       break;
     }
     case sx::NodeKind::CompositeLit: compositeLit(static_cast<sx::CompositeLit*>(e), dst); break;
@@ -564,6 +566,23 @@ void FuncCompiler::binary(sx::BinaryExpr* e, uint16_t dst) {
     return;
   }
   const RType* t = typeOf(e);
+  if ((e->op == Token::Add || e->op == Token::Sub) && govalue::isInteger(t->underlying()->kind()) &&
+      normaliser(t->underlying()->kind()) == Op::Nop) {
+    // x + k and x - k with a small constant k: one instruction.
+    const tc::TypeAndValue* yv = unit.info.TypeOf(e->y);
+    tc::Constant k;
+    if (yv && yv->mode == tc::Mode::Constant) {
+      k = yv->value;
+    } else if (auto* lit = sx::As<sx::BasicLit>(e->y); lit && lit->lit_kind == Token::Int) {
+      k = tc::Constant::FromLiteral(lit->lit_kind, lit->value);
+    }
+    std::optional<int64_t> v = k.IsKnown() ? k.Int64Val() : std::nullopt;
+    if (v && *v >= -32767 && *v <= 32767) {
+      int64_t d = e->op == Token::Add ? *v : -*v;
+      b->emit(Op::AddIK, dst, expr(e->x), uint16_t(int16_t(d)));
+      return;
+    }
+  }
   uint16_t x = expr(e->x);
   uint16_t y = expr(e->y);
   arith(e->op, t, dst, x, y, (e->op == Token::Shl || e->op == Token::Shr) ? typeOf(e->y) : nullptr);

@@ -248,6 +248,7 @@ FuncCompiler::VarLoc FuncCompiler::varLoc(tc::Var* v) {
     b->emitBx(Op::LoadKRef, r, b->constWords(k));
     return VarLoc{r, reprOf(t) != Repr::B, t};
   }
+  if (auto it = upvalueRegs_.find(v); it != upvalueRegs_.end()) return VarLoc{it->second, reprOf(t) != Repr::B, t};
   // Borrowed: the running closure keeps its captured cells alive.
   uint16_t idx = upvalue(v);
   uint16_t r = temp(RK::Plain);
@@ -290,8 +291,16 @@ std::shared_ptr<vm::Proto> FuncCompiler::compileTwice(const std::function<void()
     pendingLabel_ = {};
     gotoLabels_.clear();
     if (pass == 0) anyDefer_ = true;
+    upvalueRegs_.clear();
     prologue();
+    // Captured variables the previous pass found: their cells, borrowed, in registers.
+    for (tc::Var* v : prevUpvalueVars_) {
+      uint16_t r = b->newReg(RK::Plain);
+      b->emit(Op::UpvalB, r, upvalue(v));
+      upvalueRegs_[v] = r;
+    }
     body();
+    prevUpvalueVars_ = upvalueVars_;
     if (pass == 0) anyDefer_ = hasDefer;
     if (pass == 0 || fb.numRegs() > windowBase_) {
       locals = std::max<uint32_t>(locals, fb.numRegs());

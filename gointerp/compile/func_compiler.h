@@ -142,7 +142,8 @@ class FuncCompiler {
   void loadPlaceInto(const Place& p, uint16_t dst);
 
   // Calls (call.cpp). Returns the first result register (results are consecutive temps), or 0xFFFF.
-  std::vector<uint16_t> call(sx::CallExpr* e);
+  // With dst, a single result goes straight there.
+  std::vector<uint16_t> call(sx::CallExpr* e, uint16_t dst = 0xFFFF);
   uint16_t builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi);
   void goOrDefer(sx::CallExpr* e, bool isGo);
   void builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo);
@@ -211,6 +212,8 @@ class FuncCompiler {
   std::vector<vm::Proto::Capture> captures;
   std::unordered_map<const tc::Var*, uint16_t> upvalueIndex;
   std::vector<tc::Var*> upvalueVars_;  // in upvalue order
+  std::vector<tc::Var*> prevUpvalueVars_;  // from the previous pass: loaded once at entry
+  std::unordered_map<const tc::Var*, uint16_t> upvalueRegs_;
   uint16_t upvalue(tc::Var* v);
 };
 

@@ -208,6 +208,17 @@ void FuncCompiler::varDecl(sx::GenDecl* d) {
 }
 
 void FuncCompiler::returnStmt(sx::ReturnStmt* r) {
+  if (!anyDefer_ && r->results.size() == 1 && resultTypes.size() == 1) {
+    // return x of a register variable: the frame ends, so its register is the result.
+    sx::Expr* x = unparen(r->results[0]);
+    auto* id = sx::As<sx::Ident>(x);
+    auto* v = id ? tc::As<tc::Var>(unit.info.ObjectOf(id)) : nullptr;
+    const VarLoc* loc = v ? findVar(v) : nullptr;
+    if (loc && !loc->cell && loc->type == resultTypes[0] && !isCellVar(v)) {
+      b->emit(Op::Ret, loc->reg, 1);
+      return;
+    }
+  }
   if (!r->results.empty()) {
     std::vector<uint16_t> vals;
     if (r->results.size() == 1 && resultTypes.size() > 1) {
