@@ -5,6 +5,7 @@
 #include "gointerp/compile/func_compiler.h"
 #include "gointerp/compile/program.h"
 #include "gointerp/interp/fragment.h"
+#include "gointerp/stdlib/importer.h"
 #include "gointerp/syntax/parser.h"
 #include "gointerp/types/check.h"
 #include "gointerp/vm/closure.h"
@@ -15,12 +16,6 @@ namespace gointerp {
 namespace tc = gointerp::types;
 
 namespace {
-
-// Imports resolve to registered native packages only (none yet: every import is unknown).
-class NativeImporter final : public tc::Importer {
- public:
-  std::shared_ptr<tc::Package> Import(std::string_view) override { return nullptr; }
-};
 
 govalue::Value errorValue(const std::string& text) { return govalue::errors::New(text); }
 
@@ -41,7 +36,7 @@ struct Interpreter::State {
   std::shared_ptr<tc::Package> pkg;
   std::vector<std::unique_ptr<syntax::SyntaxTree>> trees;
   std::vector<std::unique_ptr<tc::Info>> infos;
-  NativeImporter importer;
+  std::unique_ptr<stdlib::Importer> importer;
   Symbols symbols;
   std::mutex evalMu;
 };
@@ -50,6 +45,7 @@ Interpreter::Interpreter(InterpreterOptions options) : s_(std::make_unique<State
   if (options.stdoutWriter) s_->rt->setStdout(options.stdoutWriter);
   if (options.stderrWriter) s_->rt->setStderr(options.stderrWriter);
   s_->prog = std::make_unique<compile::Program>(s_->rt);
+  s_->importer = std::make_unique<stdlib::Importer>(*s_->prog);
 }
 
 Interpreter::~Interpreter() = default;
@@ -103,7 +99,7 @@ EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::strin
   for (;;) {
     std::string src = whole ? std::string(text) : interp::fragmentFile(frag, returnLast);
     // A whole file checks as Go does; later texts extend the package, replacing earlier declarations.
-    c = parseAndCheck(src, s_->pkg, s_->importer, !whole || s_->pkg != nullptr);
+    c = parseAndCheck(src, s_->pkg, *s_->importer, !whole || s_->pkg != nullptr);
     if (c.error.empty() || !returnLast) break;
     returnLast = false;  // the last statement has no value: run it as a statement
   }
@@ -116,6 +112,8 @@ EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::strin
   compile::Unit unit;
   const syntax::SyntaxTree* files[] = {c.tree.get()};
   try {
+    // Generic functions of imported packages compile per instantiation inside this unit.
+    s_->importer->addGenericFacts(*c.info);
     unit = compile::compileFiles(*s_->prog, *s_->pkg, *c.info, files);
   } catch (const std::exception& e) {
     out.err = errorValue(e.what());
