@@ -120,7 +120,8 @@ std::shared_ptr<tc::Package> Importer::load(const std::string& path) {
       if (r.panicked) return fail(r.panicText);
       if (r.stopped) return fail(r.stopped->message());
     }
-  } catch (const compile::CompileError& e) {
+  } catch (const std::exception& e) {
+    // Compile errors and limits of the compiler (register counts...) alike.
     return fail(e.what());
   }
   std::shared_ptr<tc::Package> out = l->pkg;

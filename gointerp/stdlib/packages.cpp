@@ -15,7 +15,7 @@ const std::vector<PackageSource>& table() {
         errorsPackage(), ioPackage(),      fmtPackage(),     stringsPackage(), strconvPackage(),
         mathPackage(),   sortPackage(),    osPackage(),      utf8Package(),    unicodePackage(), timePackage(),
         bufioPackage(),   cmpPackage(),     slicesPackage(),  mapsPackage(),
-        syncPackage(),    atomicPackage(),
+        syncPackage(),    atomicPackage(),  contextPackage(), logPackage(),
     };
     std::sort(v.begin(), v.end(), [](const PackageSource& a, const PackageSource& b) { return a.path < b.path; });
     return v;

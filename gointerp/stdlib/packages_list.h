@@ -22,5 +22,7 @@ PackageSource slicesPackage();
 PackageSource mapsPackage();
 PackageSource syncPackage();
 PackageSource atomicPackage();
+PackageSource contextPackage();
+PackageSource logPackage();
 
 }  // namespace gointerp::stdlib

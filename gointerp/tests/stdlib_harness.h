@@ -55,7 +55,7 @@ class Program {
     compile::Unit unit;
     try {
       unit = compile::compileFiles(prog_, *pkg_, *info_, files);
-    } catch (const compile::CompileError& e) {
+    } catch (const std::exception& e) {
       run_.compileError = e.what();
       return run_;
     }
