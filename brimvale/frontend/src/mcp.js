@@ -6,7 +6,7 @@ import { escapeHtml, listFilesText } from './format.js';
 import { notify } from './notify.js';
 import { run } from './run.js';
 import { showOutput } from './output.js';
-import { modelCache } from './editor.js';
+import { dropModel, modelCache } from './editor.js';
 import { reloadFileList, scheduleListRefresh, updateWorkspaceLabel } from './refresh.js';
 import { openTextInEditor, switchToFile } from './views.js';
 import {
@@ -68,13 +68,27 @@ async function runCode(payload, extension) {
   if (!ready()) return NOT_READY;
   const previous = state.activeFile;
   const temporary = `.mcp_tmp_${Date.now()}${extension}`;
+  // A Python run accepts only workspace files, so the buffer gets a file for the run's length;
+  // otherwise the agent would receive "file not found" as if it were the program's output.
+  const needsFile = extension === '.py';
+  let created = false;
   try {
+    if (needsFile) {
+      await call('CreateNewFile', temporary);
+      created = true;
+    }
     openTextInEditor(temporary, typeof payload.code === 'string' ? payload.code : '', false);
     state.activeFile = temporary;
     return await run();
   } catch (err) {
     return showRunError(err);
   } finally {
+    if (created) {
+      await call('DeleteFile', temporary).catch((err) => console.warn('removing the run buffer failed:', errorText(err)));
+      dropModel(temporary);
+      // Gone from the workspace: switching back must not hand its text over.
+      state.files = state.files.filter((file) => file.name !== temporary);
+    }
     if (previous) await switchToFile(previous, true).catch(() => {});
     else state.activeFile = '';
   }

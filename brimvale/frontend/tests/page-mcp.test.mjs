@@ -142,3 +142,17 @@ test('answers without a request id are not posted; a list payload uses its first
     assert.equal(mcp.answers.size, 1);
   });
 });
+
+test('Python code runs from a workspace file that exists only for the run', async () => {
+  await withPage({ mock: true }, async ({ host, page }) => {
+    const mcp = await mcpChannel(page, host);
+    const html = await mcp.ask('mcp:execute_python_code', { code: 'print(1 < 2)', tmp_file: '/elsewhere/x.py' });
+    assert.match(html, /^<pre>python \.mcp_tmp_\d+\.py: print\(1 &lt; 2\)<\/pre>$/);
+    const order = host.backend.calls.map((c) => c.method)
+      .filter((m) => ['CreateNewFile', 'ExecutePythonFile', 'DeleteFile'].includes(m));
+    assert.deepEqual(order, ['CreateNewFile', 'ExecutePythonFile', 'DeleteFile']);
+    assert.deepEqual([...host.backend.files.keys()], ['main.go']);
+    await page.waitForSelector('.file-item.active[data-path="main.go"]');
+    assert.deepEqual(await treePaths(page), ['main.go']);
+  });
+});

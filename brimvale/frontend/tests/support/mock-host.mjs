@@ -78,7 +78,9 @@ export class MockBackend {
       OpenGitHub: () => null,
       OpenOfficialSite: () => null,
       ExecuteCode: (code) => `<pre>ran ${escapeHtml(code.length)} bytes: ${escapeHtml(code.split('\n')[0])}</pre>`,
-      ExecutePythonFile: (p) => `<pre>python ${escapeHtml(p)}</pre>`,
+      ExecutePythonFile: (p, text) => (this.files.has(p)
+        ? `<pre>python ${escapeHtml(p)}: ${escapeHtml(text)}</pre>`
+        : `file not found: ${escapeHtml(p)}`),
       SaveResultToWorkspace: (text) => {
         let name = 'result.txt';
         for (let n = 1; this.files.has(name); n++) name = `result_${n}.txt`;
