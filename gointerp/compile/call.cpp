@@ -345,14 +345,41 @@ void FuncCompiler::argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w) 
     if (auto* inner = sx::As<sx::CallExpr>(unparen(e->args[0]))) {
       std::vector<uint16_t> rs = call(inner);
       auto* innerSig = tc::UnderAs<tc::Signature>(ctypeOf(inner->fun));
-      for (size_t i = 0; i < rs.size() && i < nparams; ++i) {
-        const RType* pt = rtype(sig->params->At(i));
-        const RType* at = innerSig ? rtype(innerSig->results->At(i)) : pt;
-        b->emit(Op::Clear, uint16_t(w + i));
+      size_t fixed = sig->variadic ? nparams - 1 : nparams;
+      auto resultType = [&](size_t i) { return innerSig ? rtype(innerSig->results->At(i)) : nullptr; };
+      auto put = [&](size_t i, const RType* pt, uint16_t dst) {
+        const RType* at = resultType(i);
+        if (!at) at = pt;
         if (pt->kind() == Kind::Interface && at->kind() != Kind::Interface) {
-          b->emit(Op::ToIface, uint16_t(w + i), rs[i], b->type(at));
+          b->emit(Op::ToIface, dst, rs[i], b->type(at));
         } else {
-          take(pt, uint16_t(w + i), rs[i]);
+          take(pt, dst, rs[i]);
+        }
+      };
+      for (size_t i = 0; i < rs.size() && i < fixed; ++i) {
+        b->emit(Op::Clear, uint16_t(w + i));
+        put(i, rtype(sig->params->At(i)), uint16_t(w + i));
+      }
+      if (sig->variadic) {
+        // The remaining results travel in the variadic slice.
+        const RType* st = rtype(sig->params->At(nparams - 1));
+        const RType* et = st->underlying()->elem();
+        uint16_t sw = uint16_t(w + nparams - 1);
+        b->emit(Op::Clear, sw);
+        size_t extra = rs.size() > fixed ? rs.size() - fixed : 0;
+        if (extra > 0) {
+          uint16_t n = window(2);
+          b->emitBx(Op::LoadInt, n, uint32_t(extra));
+          b->emitBx(Op::LoadInt, uint16_t(n + 1), uint32_t(extra));
+          b->emit(Op::MakeSlice, sw, n, b->type(st));
+          releaseWindow(n);
+          uint16_t idx = temp(RK::Plain);
+          for (size_t i = 0; i < extra; ++i) {
+            uint16_t v = temp(et);
+            put(fixed + i, et, v);
+            b->emitBx(Op::LoadInt, idx, uint32_t(i));
+            store(Place{Place::SliceElem, sw, idx, et, nullptr}, v);
+          }
         }
       }
       return;
@@ -448,6 +475,13 @@ uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vecto
       return r;
     }
     case tc::BuiltinId::Delete: {
+      if (e->args.size() == 1) {
+        // delete(f()) where f returns the map and the key.
+        auto* inner = sx::As<sx::CallExpr>(unparen(arg(0)));
+        std::vector<uint16_t> rs = call(inner);
+        b->emit(Op::MapDel, rs[0], rs[1]);
+        return 0xFFFF;
+      }
       auto* mt = tc::UnderAs<tc::Map>(ctypeOf(arg(0)));
       uint16_t m = expr(arg(0));
       uint16_t k = temp(rtype(mt->key));
@@ -457,6 +491,15 @@ uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vecto
     }
     case tc::BuiltinId::Copy: {
       uint16_t r = temp(RK::Plain);
+      if (e->args.size() == 1) {
+        // copy(f()) where f returns the destination and the source.
+        auto* inner = sx::As<sx::CallExpr>(unparen(arg(0)));
+        auto* tuple = tc::As<tc::Tuple>(subst(unit.info.TypeOfExpr(inner)));
+        std::vector<uint16_t> rs = call(inner);
+        bool str = tuple && tc::IsString(tuple->At(1)->Underlying());
+        b->emitX(Op::Copy, r, rs[0], rs[1], 0, str ? 1 : 0);
+        return r;
+      }
       bool str = tc::IsString(ctypeOf(arg(1))->Underlying());
       b->emitX(Op::Copy, r, expr(arg(0)), expr(arg(1)), 0, str ? 1 : 0);
       return r;

@@ -210,6 +210,9 @@ void FuncCompiler::convertTo(uint16_t src, const RType* from, const RType* to, u
       return;
     }
   }
+  if (fk == Kind::Slice && (tk == Kind::Array || tk == Kind::Pointer)) {
+    throw CompileError("conversion of a slice to an array or array pointer is not supported");
+  }
   if (fk == Kind::String && tk == Kind::Slice) {
     Kind ek = to->underlying()->elem()->underlying()->kind();
     auto ck = ek == Kind::Uint8 ? vm::ConvKind::StringToBytes : vm::ConvKind::StringToRunes;

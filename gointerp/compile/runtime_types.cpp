@@ -41,6 +41,24 @@ std::string pkgPathOf(const tc::Object* o) {
 
 std::mutex gNamedMu;
 
+// A type with the representation of t's kind (its size in a slot), built without recursion.
+const RType* provisional(tc::Type* t) {
+  switch (t->kind()) {
+    case tc::TypeKind::Basic: {
+      Kind k = basicKind(static_cast<tc::Basic*>(t)->basic);
+      return k == Kind::Invalid ? govalue::types::Int() : govalue::types::basic(k);
+    }
+    case tc::TypeKind::Interface: return govalue::types::Any();
+    case tc::TypeKind::Struct: return govalue::structOf({});
+    case tc::TypeKind::Array: return govalue::arrayOf(0, govalue::types::Int());
+    case tc::TypeKind::Slice: return govalue::sliceOf(govalue::types::Int());
+    case tc::TypeKind::Map: return govalue::mapOf(govalue::types::Int(), govalue::types::Int());
+    case tc::TypeKind::Chan: return govalue::chanOf(govalue::ChanDir::Both, govalue::types::Int());
+    case tc::TypeKind::Signature: return govalue::funcOf({}, {}, false);
+    default: return govalue::pointerTo(govalue::types::Int());
+  }
+}
+
 }  // namespace
 
 const RType* runtimeType(tc::Type* t) {
@@ -125,6 +143,9 @@ const RType* runtimeType(tc::Type* t) {
         if (n->runtime) return n->runtime;
         n->runtime = rt;  // before the underlying type: it may refer back to this type
       }
+      // A stand-in of the same kind first: types built while the real underlying type is
+      // worked out (recursive types) get the right value size for it.
+      rt->setUnderlying(provisional(n->Underlying()));
       if (!n->typeArgs.empty()) {
         std::vector<const RType*> args;
         for (tc::Type* a : n->typeArgs) args.push_back(runtimeType(a));

@@ -566,7 +566,9 @@ void FuncCompiler::typeSwitchStmt(sx::TypeSwitchStmt* s) {
       Place p{loc.cell ? Place::Deref : Place::Reg, loc.reg, 0, loc.type, nullptr};
       size_t mark = markTemps();
       if (loc.type->kind() == Kind::Interface) {
-        store(p, v);
+        if (loc.cell) store(p, v); else b->emit(Op::MoveIface, loc.reg, v);
+      } else if (!loc.cell) {
+        b->emit(Op::Assert, loc.reg, v, b->type(loc.type));
       } else {
         uint16_t t = temp(loc.type);
         b->emit(Op::Assert, t, v, b->type(loc.type));
