@@ -65,6 +65,7 @@ void Checker::CheckFiles(std::span<const syntax::SyntaxTree* const> trees) {
     files.push_back({t, nullptr});
   }
   CollectObjects();
+  AssociateMethods();
   CheckFileScopeConflicts();
   PackageObjects();
   ProcessDelayed();

@@ -97,6 +97,8 @@ class Checker {
   void CollectObjects();
   void PackageObjects();
   void CheckFileScopeConflicts();
+  void AssociateMethods();
+  std::vector<Func*> pendingMethods;  // methods collected before their base types are known
   void ObjDecl(Object* obj);
   void ConstDecl(Const* obj, syntax::Expr* typ, syntax::Expr* init, bool inherited);
   void VarDecl(Var* obj, std::vector<Var*>& lhs, syntax::Expr* typ, syntax::Expr* init);

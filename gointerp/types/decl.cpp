@@ -202,6 +202,7 @@ void Checker::ResolvePendingUnder(bool final) {
 void Checker::ValidType(Named* start, Pos pos) {
   // Looks for start inside its own underlying type without an indirection.
   std::vector<Named*> path;
+  std::set<Named*> clean;
   std::function<bool(Type*)> visit = [&](Type* t) -> bool {
     if (t == nullptr) return false;
     switch (t->kind()) {
@@ -210,16 +211,23 @@ void Checker::ValidType(Named* start, Pos pos) {
         for (Var* f : static_cast<Struct*>(t)->fields)
           if (visit(f->type())) return true;
         return false;
+      case TypeKind::Interface:
+        for (Type* e : static_cast<Interface*>(t)->embeddeds)
+          if (visit(e)) return true;
+        return false;
       case TypeKind::Named: {
+        // Instances count as their generic type, so that T[P] containing T[*P] ends.
         auto* n = static_cast<Named*>(t);
-        if (n == start) return true;
-        if (n->obj == nullptr || n->obj->pkg() != pkg) return false;
+        Named* key = n->orig;
+        if (key == start->orig) return true;
+        if (n->obj == nullptr || n->obj->pkg() != pkg || clean.count(key)) return false;
         for (Named* p : path)
-          if (p == n) return false;
-        path.push_back(n);
-        Type* u = n->underlying;
-        bool r = u != nullptr && visit(n->IsInstance() ? u : u);
+          if (p == key) return false;
+        path.push_back(key);
+        Type* u = n->IsInstance() ? n->Underlying() : n->underlying;
+        bool r = u != nullptr && visit(u);
         path.pop_back();
+        if (!r) clean.insert(key);  // does not lead back to start: no need to look again
         return r;
       }
       default: return false;
@@ -323,10 +331,15 @@ void Checker::FuncDecl(Func* obj, DeclInfo* d) {
           ObjDecl(tn);
           RecordUse(baseId, tn);
           Type* bt = tn->type();
+          if (auto* p = As<Pointer>(bt); p != nullptr && tn->isAlias && !ptr && As<Named>(p->elem) != nullptr) {
+            // type A = *T; func (A) m() declares a pointer method of T.
+            ptr = true;
+            bt = p->elem;
+          }
           baseNamed = As<Named>(bt);
           if (bt == nullptr || (UnderBasic(bt) && UnderBasic(bt)->basic == BasicKind::Invalid)) {
             baseNamed = nullptr;
-          } else if (tn->pkg() != pkg || baseNamed == nullptr) {
+          } else if (baseNamed == nullptr || baseNamed->obj->pkg() != pkg) {
             if (baseNamed == nullptr && As<Basic>(bt) != nullptr)
               Errorf(recvPos, "cannot define new methods on non-local type " + TS(bt));
             else if (tn->pkg() != pkg)
@@ -466,9 +479,6 @@ void Checker::DeclStmt(syntax::GenDecl* gd) {
       if (s == nullptr) continue;
       auto* obj = heap.New<TypeName>(DeclPos{env.file, s->name->name_pos}, pkg, std::string(s->name->name), nullptr);
       Declare(env.scope, s->name, obj);
-      if (!syntax::IsValid(s->assign) && s->type_params != nullptr && !s->type_params->list.empty()) {
-        Errorf(s->name->name_pos, "generic type cannot be declared inside a function");
-      }
       TypeDecl(obj, s);
     }
     ResolvePendingUnder(true);

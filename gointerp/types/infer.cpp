@@ -315,7 +315,8 @@ namespace {
 
 class Unifier {
  public:
-  Unifier(std::span<TypeParam* const> tparams, std::vector<Type*>& targs) : tparams_(tparams), targs_(targs) {}
+  Unifier(std::span<TypeParam* const> tparams, std::vector<Type*>& targs, std::function<Type*(Type*)> core)
+      : tparams_(tparams), targs_(targs), core_(std::move(core)) {}
 
   int IndexOf(Type* t) const {
     for (size_t i = 0; i < tparams_.size(); i++)
@@ -362,7 +363,14 @@ class Unifier {
       }
       return false;
     }
-    // Neither is a type parameter of the list.
+    // Neither is a type parameter of the list. A type parameter of the caller matches through
+    // its core type.
+    if (inexact && IsTypeParam(y) && !IsTypeParam(x)) {
+      if (Type* c = core_(y)) y = c;
+    }
+    if (inexact && IsTypeParam(x) && !IsTypeParam(y)) {
+      if (Type* c = core_(x)) x = c;
+    }
     if (inexact) {
       auto* nx = As<Named>(x);
       auto* ny = As<Named>(y);
@@ -435,14 +443,39 @@ class Unifier {
  private:
   std::span<TypeParam* const> tparams_;
   std::vector<Type*>& targs_;
+  std::function<Type*(Type*)> core_;
 };
 
-// The single term type of a constraint (its core type), with whether it is a ~ term.
-Type* ConstraintCore(TypeParam* tp, bool* tilde) {
+// The core term of a type parameter's constraint: its only term (single), or else the core type
+// of all its terms with a tilde when any term has one.
+Type* CoreTerm(TypeParam* tp, bool* tilde, bool* single) {
   const TypeSet& ts = tp->Iface()->typeSet();
-  if (ts.allTypes || ts.terms.size() != 1) return nullptr;
-  *tilde = ts.terms[0].tilde;
-  return ts.terms[0].type;
+  *single = false;
+  *tilde = false;
+  if (ts.allTypes || ts.terms.empty()) return nullptr;
+  if (ts.terms.size() == 1) {
+    *single = true;
+    *tilde = ts.terms[0].tilde;
+    return ts.terms[0].type;
+  }
+  Type* su = nullptr;
+  for (const Term& term : ts.terms) {
+    if (term.tilde) *tilde = true;
+    Type* u = term.type->Underlying();
+    if (su == nullptr) {
+      su = u;
+      continue;
+    }
+    if (auto* a = As<Chan>(su)) {
+      if (auto* b = As<Chan>(u); b != nullptr && Identical(a->elem, b->elem)) {
+        if (a->dir == ChanDir::SendRecv) su = b;
+        else if (b->dir != ChanDir::SendRecv && b->dir != a->dir) return nullptr;
+        continue;
+      }
+    }
+    if (!Identical(su, u)) return nullptr;
+  }
+  return su;
 }
 
 bool Mentions(Type* t, std::span<TypeParam* const> tparams, const std::vector<Type*>& targs) {
@@ -504,7 +537,7 @@ bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<T
   for (Type* t : targs)
     if (t == nullptr) complete = false;
   if (complete) return true;
-  Unifier u(tparams, targs);
+  Unifier u(tparams, targs, [this](Type* t) { return CoreType(t); });
   auto typeParamsString = [&]() {
     std::string s;
     for (size_t i = 0; i < n; i++) {
@@ -547,42 +580,26 @@ bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<T
     }
   }
   // Core types of constraints.
+  // Type parameters with a core type: a known argument must unify with it, an unknown one
+  // with a single exact term is that term.
   auto coreAdjust = [&]() -> bool {
     for (int round = 0; round < 4; round++) {
       bool changed = false;
       for (size_t i = 0; i < n; i++) {
-        bool tilde = false;
-        Type* core = ConstraintCore(tparams[i], &tilde);
+        bool tilde = false, single = false;
+        Type* core = CoreTerm(tparams[i], &tilde, &single);
         if (core == nullptr) continue;
         if (targs[i] != nullptr) {
           std::vector<Type*> before = targs;
-          Type* t = tilde ? targs[i]->Underlying() : targs[i];
-          if (IsTypeParam(targs[i])) {
-            // A type parameter argument: use its own core type.
-            Type* c = CoreType(targs[i]);
-            if (c == nullptr) continue;
-            t = c;
-          }
-          if (!u.Unify(core, t, true)) {
+          if (!u.Unify(targs[i], core, true)) {
             if (reportErrors)
-              Errorf(pos, TS(targs[i]) + " does not match " + (tilde ? "~" : "") + TS(core));
+              Errorf(pos, TS(tparams[i]) + " (type " + TS(targs[i]) + ") does not satisfy " + TS(tparams0[i]->constraint));
             return false;
           }
           if (before != targs) changed = true;
-        } else if (!tilde) {
-          Type* s = Subst(core, tparams, targs);
-          if (!Mentions(s, tparams, targs)) {
-            targs[i] = s;
-            changed = true;
-          }
-        } else {
-          Type* s = Subst(core, tparams, targs);
-          if (!Mentions(s, tparams, targs) && !Mentions(core, tparams, targs)) {
-            // ~T alone does not determine the type.
-          } else if (!Mentions(s, tparams, targs)) {
-            targs[i] = s;
-            changed = true;
-          }
+        } else if (single && !tilde) {
+          targs[i] = core;
+          changed = true;
         }
       }
       if (!changed) break;
@@ -620,8 +637,34 @@ bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<T
   }
   for (auto& [k, t] : maxUntyped) targs[k] = Default(t);
   if (!coreAdjust()) return false;
+  // A type argument that mentions its own parameter (directly or through others) cannot be
+  // inferred; dropping those keeps the substitution below finite.
+  {
+    std::vector<std::vector<size_t>> uses(n);
+    for (size_t i = 0; i < n; i++) {
+      if (targs[i] == nullptr) continue;
+      for (size_t j = 0; j < n; j++) {
+        TypeParam* one[] = {tparams[j]};
+        if (Mentions(targs[i], one, targs)) uses[i].push_back(j);
+      }
+    }
+    for (size_t i = 0; i < n; i++) {
+      std::vector<bool> seen(n, false);
+      std::vector<size_t> stack(uses[i].begin(), uses[i].end());
+      bool cycle = false;
+      while (!stack.empty() && !cycle) {
+        size_t k = stack.back();
+        stack.pop_back();
+        if (k == i) cycle = true;
+        if (seen[k]) continue;
+        seen[k] = true;
+        for (size_t d : uses[k]) stack.push_back(d);
+      }
+      if (cycle) targs[i] = nullptr;
+    }
+  }
   // Substitute inferred types into each other.
-  for (int round = 0; round < 8; round++) {
+  for (size_t round = 0; round <= n; round++) {
     bool changed = false;
     for (size_t i = 0; i < n; i++) {
       if (targs[i] == nullptr) continue;

@@ -30,6 +30,8 @@ struct IdenticalCtx {
   bool ignoreTags;
   // Pairs of type parameters considered identical while comparing generic signatures.
   std::vector<std::pair<TypeParam*, TypeParam*>> tparams;
+  // Interfaces being compared: a pair met again is assumed identical (recursive interfaces).
+  std::vector<std::pair<Type*, Type*>> ifaces;
 };
 
 bool Ident(Type* x, Type* y, IdenticalCtx& c);
@@ -115,9 +117,14 @@ bool Ident(Type* x, Type* y, IdenticalCtx& c) {
           if (t.tilde == u.tilde && Ident(t.type, u.type, c)) found = true;
         if (!found) return false;
       }
-      for (size_t i = 0; i < sa.methods.size(); i++)
-        if (!Ident(sa.methods[i]->type(), sb.methods[i]->type(), c)) return false;
-      return true;
+      for (auto& [p, q] : c.ifaces)
+        if ((p == x && q == y) || (p == y && q == x)) return true;
+      c.ifaces.emplace_back(x, y);
+      bool same = true;
+      for (size_t i = 0; same && i < sa.methods.size(); i++)
+        same = Ident(sa.methods[i]->type(), sb.methods[i]->type(), c);
+      c.ifaces.pop_back();
+      return same;
     }
     case TypeKind::Named: {
       auto *a = static_cast<Named*>(x), *b = static_cast<Named*>(y);
@@ -138,12 +145,12 @@ bool Ident(Type* x, Type* y, IdenticalCtx& c) {
 }  // namespace
 
 bool Identical(Type* x, Type* y) {
-  IdenticalCtx c{false, {}};
+  IdenticalCtx c{false, {}, {}};
   return Ident(x, y, c);
 }
 
 bool IdenticalIgnoreTags(Type* x, Type* y) {
-  IdenticalCtx c{true, {}};
+  IdenticalCtx c{true, {}, {}};
   return Ident(x, y, c);
 }
 
@@ -192,6 +199,7 @@ bool HasNil(Type* t) {
 
 namespace {
 bool ComparableRec(Type* t, std::vector<Type*>& seen) {
+  if (seen.size() > 64) return true;  // invalid recursive types (reported elsewhere)
   for (Type* s : seen)
     if (s == t) return true;
   if (auto* tp = As<TypeParam>(t)) {

@@ -251,18 +251,33 @@ void Checker::CollectObjects() {
           RecordDef(fd->name, obj);
           objList.push_back(obj);
           objMap[obj] = std::move(d);
-          if (!fd->recv->list.empty()) {
-            bool ptr = false;
-            if (syntax::Ident* base = ReceiverBaseName(fd->recv->list[0]->type, &ptr)) {
-              if (auto* tn = As<TypeName>(pkg->scope()->Lookup(base->name))) {
-                if (tn->pkg() == pkg) methodsOf[tn].push_back(obj);
-              }
-            }
-          }
+          if (!fd->recv->list.empty()) pendingMethods.push_back(obj);
         }
       }
     }
   }
+}
+
+void Checker::AssociateMethods() {
+  // A method belongs to its receiver's base type name, found through local aliases.
+  for (Func* m : pendingMethods) {
+    bool ptr = false;
+    syntax::Ident* base = ReceiverBaseName(m->decl->recv->list[0]->type, &ptr);
+    for (int hops = 0; base != nullptr && hops < 16; hops++) {
+      auto* tn = As<TypeName>(pkg->scope()->Lookup(base->name));
+      if (tn == nullptr || tn->pkg() != pkg) break;
+      auto it = objMap.find(tn);
+      syntax::TypeSpec* spec = it != objMap.end() ? it->second->tdecl : nullptr;
+      if (spec != nullptr && syntax::IsValid(spec->assign)) {
+        bool p2 = false;
+        base = ReceiverBaseName(spec->type, &p2);
+        continue;
+      }
+      methodsOf[tn].push_back(m);
+      break;
+    }
+  }
+  pendingMethods.clear();
 }
 
 void Checker::CheckFileScopeConflicts() {

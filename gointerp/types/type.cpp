@@ -109,7 +109,13 @@ void ElementTerms(Type* t, bool* all, std::vector<Term>* terms, bool* comparable
 const TypeSet& Interface::typeSet() {
   if (ts_) return *ts_;
   static const TypeSet kEmptyWhileComputing{};
-  if (computing_) return kEmptyWhileComputing;  // invalid cycle, reported by the checker
+  // Invalid cycles (also through ever-growing instances) are reported by the checker.
+  thread_local int depth = 0;
+  if (computing_ || depth > 64) return kEmptyWhileComputing;
+  struct Depth {
+    Depth() { depth++; }
+    ~Depth() { depth--; }
+  } guard;
   computing_ = true;
   auto ts = std::make_unique<TypeSet>();
   std::vector<Func*> all(methods.begin(), methods.end());
