@@ -16,6 +16,7 @@ const std::vector<PackageSource>& table() {
         mathPackage(),   sortPackage(),    osPackage(),      utf8Package(),    unicodePackage(), timePackage(),
         bufioPackage(),   cmpPackage(),     slicesPackage(),  mapsPackage(),
         syncPackage(),    atomicPackage(),  contextPackage(), logPackage(),
+        bytesPackage(),   pathPackage(),    filepathPackage(), fsPackage(),
     };
     std::sort(v.begin(), v.end(), [](const PackageSource& a, const PackageSource& b) { return a.path < b.path; });
     return v;

@@ -24,5 +24,9 @@ PackageSource syncPackage();
 PackageSource atomicPackage();
 PackageSource contextPackage();
 PackageSource logPackage();
+PackageSource bytesPackage();
+PackageSource pathPackage();
+PackageSource filepathPackage();
+PackageSource fsPackage();
 
 }  // namespace gointerp::stdlib

@@ -25,6 +25,7 @@ constexpr std::string_view kSource = R"(package os
 import (
 	"errors"
 	"io"
+	"io/fs"
 	"time"
 )
 
@@ -35,11 +36,11 @@ var errEOF = sentinel("io.EOF")
 var _ io.ReadWriteCloser = (*File)(nil)
 
 var (
-	ErrNotExist   = errors.New("file does not exist")
-	ErrExist      = errors.New("file already exists")
-	ErrPermission = errors.New("permission denied")
-	ErrClosed     = errors.New("file already closed")
-	ErrInvalid    = errors.New("invalid argument")
+	ErrNotExist   = sentinel("io/fs.ErrNotExist")
+	ErrExist      = sentinel("io/fs.ErrExist")
+	ErrPermission = sentinel("io/fs.ErrPermission")
+	ErrClosed     = sentinel("io/fs.ErrClosed")
+	ErrInvalid    = sentinel("io/fs.ErrInvalid")
 )
 
 const (
@@ -128,65 +129,27 @@ func IsNotExist(err error) bool   { return underlyingIs(err, ErrNotExist) }
 func IsExist(err error) bool      { return underlyingIs(err, ErrExist) }
 func IsPermission(err error) bool { return underlyingIs(err, ErrPermission) }
 
-type FileMode uint32
+type FileMode = fs.FileMode
+type FileInfo = fs.FileInfo
+type DirEntry = fs.DirEntry
 
 const (
-	ModeDir        FileMode = 1 << (32 - 1 - 0)
-	ModeAppend     FileMode = 1 << (32 - 1 - 1)
-	ModeExclusive  FileMode = 1 << (32 - 1 - 2)
-	ModeTemporary  FileMode = 1 << (32 - 1 - 3)
-	ModeSymlink    FileMode = 1 << (32 - 1 - 4)
-	ModeDevice     FileMode = 1 << (32 - 1 - 5)
-	ModeNamedPipe  FileMode = 1 << (32 - 1 - 6)
-	ModeSocket     FileMode = 1 << (32 - 1 - 7)
-	ModeSetuid     FileMode = 1 << (32 - 1 - 8)
-	ModeSetgid     FileMode = 1 << (32 - 1 - 9)
-	ModeCharDevice FileMode = 1 << (32 - 1 - 10)
-	ModeSticky     FileMode = 1 << (32 - 1 - 11)
-	ModeIrregular  FileMode = 1 << (32 - 1 - 12)
-	ModeType                = ModeDir | ModeSymlink | ModeNamedPipe | ModeSocket | ModeDevice | ModeCharDevice | ModeIrregular
-	ModePerm       FileMode = 0777
+	ModeDir        = fs.ModeDir
+	ModeAppend     = fs.ModeAppend
+	ModeExclusive  = fs.ModeExclusive
+	ModeTemporary  = fs.ModeTemporary
+	ModeSymlink    = fs.ModeSymlink
+	ModeDevice     = fs.ModeDevice
+	ModeNamedPipe  = fs.ModeNamedPipe
+	ModeSocket     = fs.ModeSocket
+	ModeSetuid     = fs.ModeSetuid
+	ModeSetgid     = fs.ModeSetgid
+	ModeCharDevice = fs.ModeCharDevice
+	ModeSticky     = fs.ModeSticky
+	ModeIrregular  = fs.ModeIrregular
+	ModeType       = fs.ModeType
+	ModePerm       = fs.ModePerm
 )
-
-func (m FileMode) IsDir() bool     { return m&ModeDir != 0 }
-func (m FileMode) IsRegular() bool { return m&ModeType == 0 }
-func (m FileMode) Perm() FileMode  { return m & ModePerm }
-func (m FileMode) Type() FileMode  { return m & ModeType }
-
-func (m FileMode) String() string {
-	const str = "dalTLDpSugct?"
-	var buf [32]byte
-	w := 0
-	for i, c := range str {
-		if m&(1<<uint(32-1-i)) != 0 {
-			buf[w] = byte(c)
-			w++
-		}
-	}
-	if w == 0 {
-		buf[w] = '-'
-		w++
-	}
-	const rwx = "rwxrwxrwx"
-	for i, c := range rwx {
-		if m&(1<<uint(9-1-i)) != 0 {
-			buf[w] = byte(c)
-		} else {
-			buf[w] = '-'
-		}
-		w++
-	}
-	return string(buf[:w])
-}
-
-type FileInfo interface {
-	Name() string
-	Size() int64
-	Mode() FileMode
-	ModTime() time.Time
-	IsDir() bool
-	Sys() any
-}
 
 type fileStat struct {
 	name    string
@@ -201,13 +164,6 @@ func (fs *fileStat) Mode() FileMode     { return fs.mode }
 func (fs *fileStat) ModTime() time.Time { return fs.modTime }
 func (fs *fileStat) IsDir() bool        { return fs.mode.IsDir() }
 func (fs *fileStat) Sys() any           { return nil }
-
-type DirEntry interface {
-	Name() string
-	IsDir() bool
-	Type() FileMode
-	Info() (FileInfo, error)
-}
 
 type dirEntry struct {
 	dir  string

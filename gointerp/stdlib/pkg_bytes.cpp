@@ -1,0 +1,504 @@
+// This file implements package bytes: byte-slice searching over the shared text natives, Buffer and Reader in Go.
+#include "gointerp/stdlib/packages_list.h"
+#include "gointerp/stdlib/runes.h"
+#include "gointerp/stdlib/textops.h"
+
+namespace gointerp::stdlib {
+
+namespace {
+
+constexpr std::string_view kSource = R"(package bytes
+
+import (
+	"errors"
+	"io"
+	"unicode/utf8"
+)
+
+const MinRead = 512
+
+var ErrTooLarge = errors.New("bytes.Buffer: too large")
+
+func sentinel(key string) error
+
+var errEOF = sentinel("io.EOF")
+
+func index(s, sep string) int
+func lastIndex(s, sep string) int
+func indexAny(s, chars string) int
+func lastIndexAny(s, chars string) int
+func indexRune(s string, r rune) int
+func count(s, sep string) int
+func equalFold(s, t string) bool
+func fields(s string) [][]byte
+func split(s, sep string, sepSave, n int) [][]byte
+func replace(s, old, new string, n int) []byte
+func repeat(s string, n int) []byte
+func toUpper(s string) []byte
+func toLower(s string) []byte
+func toTitle(s string) []byte
+func title(s string) []byte
+func trim(s, cutset string, left, right bool) []byte
+func trimSpace(s string) []byte
+
+func Compare(a, b []byte) int {
+	sa, sb := string(a), string(b)
+	if sa < sb {
+		return -1
+	}
+	if sa > sb {
+		return 1
+	}
+	return 0
+}
+
+func Equal(a, b []byte) bool                 { return string(a) == string(b) }
+func EqualFold(s, t []byte) bool             { return equalFold(string(s), string(t)) }
+func Contains(b, subslice []byte) bool       { return index(string(b), string(subslice)) >= 0 }
+func ContainsAny(b []byte, chars string) bool { return indexAny(string(b), chars) >= 0 }
+func ContainsRune(b []byte, r rune) bool     { return indexRune(string(b), r) >= 0 }
+func Count(s, sep []byte) int                { return count(string(s), string(sep)) }
+func HasPrefix(s, prefix []byte) bool {
+	return len(s) >= len(prefix) && string(s[0:len(prefix)]) == string(prefix)
+}
+func HasSuffix(s, suffix []byte) bool {
+	return len(s) >= len(suffix) && string(s[len(s)-len(suffix):]) == string(suffix)
+}
+func Index(s, sep []byte) int           { return index(string(s), string(sep)) }
+func IndexAny(s []byte, chars string) int { return indexAny(string(s), chars) }
+func IndexByte(b []byte, c byte) int {
+	for i, x := range b {
+		if x == c {
+			return i
+		}
+	}
+	return -1
+}
+func IndexRune(s []byte, r rune) int        { return indexRune(string(s), r) }
+func LastIndex(s, sep []byte) int           { return lastIndex(string(s), string(sep)) }
+func LastIndexAny(s []byte, chars string) int { return lastIndexAny(string(s), chars) }
+func LastIndexByte(s []byte, c byte) int {
+	for i := len(s) - 1; i >= 0; i-- {
+		if s[i] == c {
+			return i
+		}
+	}
+	return -1
+}
+
+func IndexFunc(s []byte, f func(r rune) bool) int {
+	for i := 0; i < len(s); {
+		r, size := utf8.DecodeRune(s[i:])
+		if f(r) {
+			return i
+		}
+		i += size
+	}
+	return -1
+}
+
+func Fields(s []byte) [][]byte                { return fields(string(s)) }
+func Split(s, sep []byte) [][]byte            { return split(string(s), string(sep), 0, -1) }
+func SplitN(s, sep []byte, n int) [][]byte    { return split(string(s), string(sep), 0, n) }
+func SplitAfter(s, sep []byte) [][]byte       { return split(string(s), string(sep), len(sep), -1) }
+func SplitAfterN(s, sep []byte, n int) [][]byte { return split(string(s), string(sep), len(sep), n) }
+
+func Join(s [][]byte, sep []byte) []byte {
+	if len(s) == 0 {
+		return []byte{}
+	}
+	var out []byte
+	for i, v := range s {
+		if i > 0 {
+			out = append(out, sep...)
+		}
+		out = append(out, v...)
+	}
+	return out
+}
+
+func Repeat(b []byte, count int) []byte {
+	if count < 0 {
+		panic("bytes: negative Repeat count")
+	}
+	return repeat(string(b), count)
+}
+
+func Replace(s, old, new []byte, n int) []byte { return replace(string(s), string(old), string(new), n) }
+func ReplaceAll(s, old, new []byte) []byte     { return replace(string(s), string(old), string(new), -1) }
+func ToUpper(s []byte) []byte                  { return toUpper(string(s)) }
+func ToLower(s []byte) []byte                  { return toLower(string(s)) }
+func ToTitle(s []byte) []byte                  { return toTitle(string(s)) }
+func Title(s []byte) []byte                    { return title(string(s)) }
+func Trim(s []byte, cutset string) []byte      { return trim(string(s), cutset, true, true) }
+func TrimLeft(s []byte, cutset string) []byte  { return trim(string(s), cutset, true, false) }
+func TrimRight(s []byte, cutset string) []byte { return trim(string(s), cutset, false, true) }
+func TrimSpace(s []byte) []byte                { return trimSpace(string(s)) }
+
+func TrimPrefix(s, prefix []byte) []byte {
+	if HasPrefix(s, prefix) {
+		return s[len(prefix):]
+	}
+	return s
+}
+
+func TrimSuffix(s, suffix []byte) []byte {
+	if HasSuffix(s, suffix) {
+		return s[:len(s)-len(suffix)]
+	}
+	return s
+}
+
+func TrimFunc(s []byte, f func(r rune) bool) []byte {
+	start := 0
+	for start < len(s) {
+		r, size := utf8.DecodeRune(s[start:])
+		if !f(r) {
+			break
+		}
+		start += size
+	}
+	end := len(s)
+	for end > start {
+		r, size := utf8.DecodeLastRune(s[start:end])
+		if !f(r) {
+			break
+		}
+		end -= size
+	}
+	return s[start:end]
+}
+
+func Map(mapping func(r rune) rune, s []byte) []byte {
+	b := make([]byte, 0, len(s))
+	for i := 0; i < len(s); {
+		r, size := utf8.DecodeRune(s[i:])
+		if m := mapping(r); m >= 0 {
+			b = utf8.AppendRune(b, m)
+		}
+		i += size
+	}
+	return b
+}
+
+func Runes(s []byte) []rune { return []rune(string(s)) }
+
+func Clone(b []byte) []byte {
+	if b == nil {
+		return nil
+	}
+	return append([]byte{}, b...)
+}
+
+func Cut(s, sep []byte) (before, after []byte, found bool) {
+	if i := Index(s, sep); i >= 0 {
+		return s[:i], s[i+len(sep):], true
+	}
+	return s, nil, false
+}
+
+// A Buffer is a variable-sized buffer of bytes with Read and Write methods.
+type Buffer struct {
+	buf      []byte
+	off      int
+	lastRead int
+}
+
+func NewBuffer(buf []byte) *Buffer       { return &Buffer{buf: buf} }
+func NewBufferString(s string) *Buffer   { return &Buffer{buf: []byte(s)} }
+func (b *Buffer) Bytes() []byte          { return b.buf[b.off:] }
+func (b *Buffer) String() string {
+	if b == nil {
+		return "<nil>"
+	}
+	return string(b.buf[b.off:])
+}
+func (b *Buffer) Len() int      { return len(b.buf) - b.off }
+func (b *Buffer) Cap() int      { return cap(b.buf) }
+func (b *Buffer) Available() int { return cap(b.buf) - len(b.buf) }
+
+func (b *Buffer) Reset() {
+	b.buf = b.buf[:0]
+	b.off = 0
+	b.lastRead = 0
+}
+
+func (b *Buffer) Truncate(n int) {
+	if n == 0 {
+		b.Reset()
+		return
+	}
+	b.lastRead = 0
+	if n < 0 || n > b.Len() {
+		panic("bytes.Buffer: truncation out of range")
+	}
+	b.buf = b.buf[:b.off+n]
+}
+
+func (b *Buffer) Grow(n int) {
+	if n < 0 {
+		panic("bytes.Buffer.Grow: negative count")
+	}
+	if cap(b.buf)-len(b.buf) < n {
+		nb := make([]byte, len(b.buf)-b.off, 2*cap(b.buf)+n)
+		copy(nb, b.buf[b.off:])
+		b.buf = nb
+		b.off = 0
+	}
+}
+
+func (b *Buffer) Write(p []byte) (n int, err error) {
+	b.lastRead = 0
+	b.buf = append(b.buf, p...)
+	return len(p), nil
+}
+
+func (b *Buffer) WriteString(s string) (n int, err error) {
+	b.lastRead = 0
+	b.buf = append(b.buf, s...)
+	return len(s), nil
+}
+
+func (b *Buffer) WriteByte(c byte) error {
+	b.lastRead = 0
+	b.buf = append(b.buf, c)
+	return nil
+}
+
+func (b *Buffer) WriteRune(r rune) (n int, err error) {
+	b.lastRead = 0
+	m := len(b.buf)
+	b.buf = utf8.AppendRune(b.buf, r)
+	return len(b.buf) - m, nil
+}
+
+func (b *Buffer) empty() bool { return len(b.buf) <= b.off }
+
+func (b *Buffer) Read(p []byte) (n int, err error) {
+	b.lastRead = 0
+	if b.empty() {
+		b.Reset()
+		if len(p) == 0 {
+			return 0, nil
+		}
+		return 0, errEOF
+	}
+	n = copy(p, b.buf[b.off:])
+	b.off += n
+	if n > 0 {
+		b.lastRead = -1
+	}
+	return n, nil
+}
+
+func (b *Buffer) Next(n int) []byte {
+	b.lastRead = 0
+	m := b.Len()
+	if n > m {
+		n = m
+	}
+	data := b.buf[b.off : b.off+n]
+	b.off += n
+	if n > 0 {
+		b.lastRead = -1
+	}
+	return data
+}
+
+func (b *Buffer) ReadByte() (byte, error) {
+	if b.empty() {
+		b.Reset()
+		return 0, errEOF
+	}
+	c := b.buf[b.off]
+	b.off++
+	b.lastRead = -1
+	return c, nil
+}
+
+func (b *Buffer) ReadRune() (r rune, size int, err error) {
+	if b.empty() {
+		b.Reset()
+		return 0, 0, errEOF
+	}
+	c := b.buf[b.off]
+	if c < utf8.RuneSelf {
+		b.off++
+		b.lastRead = 1
+		return rune(c), 1, nil
+	}
+	r, n := utf8.DecodeRune(b.buf[b.off:])
+	b.off += n
+	b.lastRead = n
+	return r, n, nil
+}
+
+func (b *Buffer) UnreadRune() error {
+	if b.lastRead <= 0 {
+		return errors.New("bytes.Buffer: UnreadRune: previous operation was not a successful ReadRune")
+	}
+	if b.off >= b.lastRead {
+		b.off -= b.lastRead
+	}
+	b.lastRead = 0
+	return nil
+}
+
+func (b *Buffer) UnreadByte() error {
+	if b.lastRead == 0 {
+		return errors.New("bytes.Buffer: UnreadByte: previous operation was not a successful read")
+	}
+	b.lastRead = 0
+	if b.off > 0 {
+		b.off--
+	}
+	return nil
+}
+
+func (b *Buffer) ReadBytes(delim byte) (line []byte, err error) {
+	i := IndexByte(b.buf[b.off:], delim)
+	end := b.off + i + 1
+	if i < 0 {
+		end = len(b.buf)
+		err = errEOF
+	}
+	line = append([]byte(nil), b.buf[b.off:end]...)
+	b.off = end
+	b.lastRead = -1
+	return line, err
+}
+
+func (b *Buffer) ReadString(delim byte) (line string, err error) {
+	bytes, err := b.ReadBytes(delim)
+	return string(bytes), err
+}
+
+func (b *Buffer) WriteTo(w io.Writer) (n int64, err error) {
+	b.lastRead = 0
+	if nBytes := b.Len(); nBytes > 0 {
+		m, e := w.Write(b.buf[b.off:])
+		if m > nBytes {
+			panic("bytes.Buffer.WriteTo: invalid Write count")
+		}
+		b.off += m
+		n = int64(m)
+		if e != nil {
+			return n, e
+		}
+		if m != nBytes {
+			return n, sentinel("io.ErrShortWrite")
+		}
+	}
+	b.Reset()
+	return n, nil
+}
+
+func (b *Buffer) ReadFrom(r io.Reader) (n int64, err error) {
+	b.lastRead = 0
+	buf := make([]byte, MinRead)
+	for {
+		m, e := r.Read(buf)
+		if m < 0 {
+			panic("bytes.Buffer: reader returned negative count from Read")
+		}
+		b.buf = append(b.buf, buf[:m]...)
+		n += int64(m)
+		if e == errEOF {
+			return n, nil
+		}
+		if e != nil {
+			return n, e
+		}
+	}
+}
+
+// A Reader reads from a byte slice.
+type Reader struct {
+	s        []byte
+	i        int64
+	prevRune int
+}
+
+func NewReader(b []byte) *Reader { return &Reader{b, 0, -1} }
+
+func (r *Reader) Len() int {
+	if r.i >= int64(len(r.s)) {
+		return 0
+	}
+	return int(int64(len(r.s)) - r.i)
+}
+
+func (r *Reader) Size() int64 { return int64(len(r.s)) }
+
+func (r *Reader) Read(b []byte) (n int, err error) {
+	if r.i >= int64(len(r.s)) {
+		return 0, errEOF
+	}
+	r.prevRune = -1
+	n = copy(b, r.s[r.i:])
+	r.i += int64(n)
+	return
+}
+
+func (r *Reader) ReadByte() (byte, error) {
+	r.prevRune = -1
+	if r.i >= int64(len(r.s)) {
+		return 0, errEOF
+	}
+	b := r.s[r.i]
+	r.i++
+	return b, nil
+}
+
+func (r *Reader) ReadRune() (ch rune, size int, err error) {
+	if r.i >= int64(len(r.s)) {
+		r.prevRune = -1
+		return 0, 0, errEOF
+	}
+	r.prevRune = int(r.i)
+	ch, size = utf8.DecodeRune(r.s[r.i:])
+	r.i += int64(size)
+	return
+}
+
+func (r *Reader) Reset(b []byte) { *r = Reader{b, 0, -1} }
+)";
+
+using text::Str;
+
+std::vector<govalue::Value> byteSlices(const std::vector<std::string>& parts) {
+  std::vector<govalue::Value> out;
+  out.reserve(parts.size());
+  for (const std::string& p : parts) out.push_back(bind::makeBytes(p));
+  return out;
+}
+
+void natives(bind::Registry& r) {
+  r.fn("index", [](Str s, Str sub) { return text::index(s, sub); });
+  r.fn("lastIndex", [](Str s, Str sub) { return text::lastIndex(s, sub); });
+  r.fn("indexAny", [](Str s, Str chars) { return text::indexAny(s, chars); });
+  r.fn("lastIndexAny", [](Str s, Str chars) { return text::lastIndexAny(s, chars); });
+  r.fn("indexRune", [](Str s, int32_t c) { return text::indexRune(s, c); });
+  r.fn("count", [](Str s, Str sub) { return text::count(s, sub); });
+  r.fn("equalFold", [](Str a, Str b) { return runes::equalFold(a, b); });
+  r.fn("fields", [](Str s) { return byteSlices(text::fields(s)); });
+  r.fn("split", [](Str s, Str sep, int64_t save, int64_t n) { return byteSlices(text::split(s, sep, size_t(save), n)); });
+  r.fn("replace", [](Str s, Str o, Str n, int64_t k) { return bind::Bytes{text::replace(s, o, n, k)}; });
+  r.fn("repeat", [](Str s, int64_t n) { return bind::Bytes{text::repeat(s, n, "bytes")}; });
+  r.fn("toUpper", [](Str s) { return bind::Bytes{runes::mapRunes(s, runes::toUpper)}; });
+  r.fn("toLower", [](Str s) { return bind::Bytes{runes::mapRunes(s, runes::toLower)}; });
+  r.fn("toTitle", [](Str s) { return bind::Bytes{runes::mapRunes(s, runes::toTitle)}; });
+  r.fn("title", [](Str s) { return bind::Bytes{text::title(s)}; });
+  r.fn("trim", [](Str s, Str cut, bool left, bool right) {
+    if (left) s = text::trimLeft(s, cut);
+    if (right) s = text::trimRight(s, cut);
+    return bind::Bytes{std::string(s)};
+  });
+  r.fn("trimSpace", [](Str s) { return bind::Bytes{std::string(text::trimSpace(s))}; });
+}
+
+}  // namespace
+
+PackageSource bytesPackage() { return {"bytes", kSource, natives}; }
+
+}  // namespace gointerp::stdlib
