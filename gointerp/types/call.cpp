@@ -389,6 +389,8 @@ void Checker::Selector(Operand& x, syntax::SelectorExpr* e, Named* def, bool wan
       std::string why;
       if (auto* p = As<Pointer>(x.type); p != nullptr && IsInterface(p->elem)) {
         why = "type " + TS(x.type) + " is pointer to interface, not interface";
+      } else if (auto* p = As<Pointer>(x.type); p != nullptr && IsTypeParam(p->elem)) {
+        why = "type " + TS(x.type) + " is pointer to type parameter, not type parameter";
       } else {
         why = "type " + TS(x.type) + " has no field or method " + sel;
         // A field or method with different capitalization.

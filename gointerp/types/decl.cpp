@@ -138,6 +138,10 @@ void Checker::TypeDecl(TypeName* obj, syntax::TypeSpec* spec) {
   } else {
     Type* rhs = DefinedType(spec->type, named);
     Type* u = ResolveUnder(rhs);
+    if (IsTypeParam(rhs)) {
+      Errorf(syntax::NodePos(spec->type), "cannot use a type parameter as RHS in type declaration");
+      u = Typ(BasicKind::Invalid);
+    }
     if (u == nullptr) pendingUnder.push_back({named, rhs, obj->pos().pos, env.file});
     named->underlying = u;
   }

@@ -37,7 +37,7 @@ Checker::LookupResult Checker::Lookup(Type* T, bool addressable, Package* pkg, s
   }
   bool isPtr = false;
   Type* typ = Deref(T, &isPtr);
-  if (isPtr && IsInterface(typ)) return res;  // *I has no methods
+  if (isPtr && (IsInterface(typ) || IsTypeParam(typ))) return res;  // *I and *P have no methods
   std::vector<Embedded> current{{typ, {}, isPtr, false}};
   std::vector<Named*> seen;
   while (!current.empty()) {

@@ -203,9 +203,10 @@ bool ComparableRec(Type* t, std::vector<Type*>& seen) {
   for (Type* s : seen)
     if (s == t) return true;
   if (auto* tp = As<TypeParam>(t)) {
+    // Every type of the type set must be comparable (comparable alone admits only such types).
     const TypeSet& ts = tp->Iface()->typeSet();
-    if (ts.comparable) return true;
-    if (ts.allTypes || ts.terms.empty()) return false;
+    if (ts.allTypes) return ts.comparable;
+    if (ts.terms.empty()) return false;
     for (const Term& term : ts.terms)
       if (!ComparableRec(term.type, seen)) return false;
     return true;

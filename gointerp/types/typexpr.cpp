@@ -489,6 +489,10 @@ Type* Checker::UnionType(syntax::Expr* e) {
     if (UnderBasic(t) && UnderBasic(t)->basic == BasicKind::Invalid) continue;
     if (tilde) {
       Type* u = t->Underlying();
+      if (As<Interface>(u) != nullptr && !IsTypeParam(t)) {
+        Errorf(syntax::NodePos(x), "invalid use of ~ (" + TS(t) + " is an interface)");
+        continue;
+      }
       if (!Identical(t, u) || IsTypeParam(t)) {
         Errorf(syntax::NodePos(x), "invalid use of ~ (underlying type of " + TS(t) + " is " + TS(u) + ")");
         continue;
@@ -505,6 +509,10 @@ Type* Checker::UnionType(syntax::Expr* e) {
       }
       if (t == UniverseLookup("comparable")->type()) {
         Errorf(syntax::NodePos(tx), "cannot use comparable in union");
+        continue;
+      }
+      if (auto* iface = UnderAs<Interface>(t); iface != nullptr && iface->typeSet().comparable) {
+        Errorf(syntax::NodePos(tx), "cannot use " + TS(t) + " in union (" + TS(t) + " embeds comparable)");
         continue;
       }
       for (const Term& o : terms) {
