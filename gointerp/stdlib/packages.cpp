@@ -17,6 +17,7 @@ const std::vector<PackageSource>& table() {
         bufioPackage(),   cmpPackage(),     slicesPackage(),  mapsPackage(),
         syncPackage(),    atomicPackage(),  contextPackage(), logPackage(),
         bytesPackage(),   pathPackage(),    filepathPackage(), fsPackage(),
+        csvPackage(),
     };
     std::sort(v.begin(), v.end(), [](const PackageSource& a, const PackageSource& b) { return a.path < b.path; });
     return v;

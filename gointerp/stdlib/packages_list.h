@@ -28,5 +28,6 @@ PackageSource bytesPackage();
 PackageSource pathPackage();
 PackageSource filepathPackage();
 PackageSource fsPackage();
+PackageSource csvPackage();
 
 }  // namespace gointerp::stdlib
