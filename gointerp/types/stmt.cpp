@@ -117,7 +117,7 @@ void Checker::FuncBody(DeclInfo* decl, std::string_view name, Signature* sig, sy
   env.sig = sig;
   env.funcLevel = funcLevel;
   env.hasLabel = false;
-  if (funcLevel <= 1) env.iota = Constant();  // function literals keep the iota of an enclosing constant declaration
+  // env.iota stays: function literals see the iota of an enclosing constant declaration.
   env.hasCallOrRecv = false;
   for (Var* v : sig->params->vars) v->used = true;
   for (Var* v : sig->results->vars) v->used = true;

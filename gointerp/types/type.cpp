@@ -134,6 +134,13 @@ const TypeSet& Interface::typeSet() {
       }
     }
   }
+  // With comparable, only the comparable types of the terms remain.
+  if (ts->comparable && !ts->allTypes) {
+    std::vector<Term> kept;
+    for (const Term& t : ts->terms)
+      if (Comparable(t.type)) kept.push_back(t);
+    ts->terms = std::move(kept);
+  }
   // Deduplicate methods by Id (first wins), then sort.
   std::vector<Func*> uniq;
   for (Func* m : all) {
