@@ -37,3 +37,4 @@ fi
 if [ -f "$here/brimvale/frontend/package.json" ]; then
   (cd "$here/brimvale/frontend" && npm install --no-audit --no-fund --loglevel=error)
 fi
+(cd "$here/brimvale/mcp/node-tests" && npm install --no-audit --no-fund --loglevel=error)  # MCP SDK client for the MCP server tests

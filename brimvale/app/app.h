@@ -10,11 +10,16 @@
 #include "brimvale/bridge/event_emitter.h"
 #include "brimvale/bridge/method_registry.h"
 #include "brimvale/app/symbols.h"
+#include "brimvale/mcp/server_options.h"
 #include "brimvale/runner/script_evaluator.h"
 #include "brimvale/runner/script_runner.h"
 #include "brimvale/workspace/workspace.h"
 
 namespace brimvale {
+
+namespace mcp {
+class MCPServer;
+}
 
 // What the interpreter side supplies; every member may stay empty until it exists.
 struct InterpreterHooks {
@@ -50,12 +55,20 @@ class App {
   void emit(std::string_view name, const nlohmann::json& payload);
   [[nodiscard]] bool has_window() const { return started_.load(); }
 
+  // The MCP server (brimvale/mcp/app_hooks.cpp): options apply at the next `startup`; the server
+  // exists from `startup` on, also when it failed to start.
+  void set_mcp_options(mcp::ServerOptions options);
+  [[nodiscard]] std::shared_ptr<mcp::MCPServer> mcp_server() const;
+
  private:
   void register_general_methods();
   void register_runner_methods();
   void register_workspace_methods();
   void register_transfer_methods();
   void register_pending_methods();
+  void register_mcp_methods();
+  void start_mcp_server();
+  void stop_mcp_server();
 
   bridge::Dialogs& dialogs_;
   InterpreterHooks interpreter_;
@@ -65,6 +78,9 @@ class App {
   runner::ScriptRunner runner_;
   std::atomic<bool> started_{false};
   std::atomic<bool> keep_temp_folder_{false};  // the unsaved-work question could not be asked
+  // Last, so it stops (and its waiting calls end) before the parts of App they use go away.
+  mcp::ServerOptions mcp_options_;
+  std::atomic<std::shared_ptr<mcp::MCPServer>> mcp_server_;
 };
 
 }  // namespace brimvale

@@ -32,6 +32,7 @@ void console(const std::string& line) {
 void App::startup() {
   started_.store(true);
   console("Brimvale is starting...\n");
+  start_mcp_server();
 }
 
 void App::dom_ready() {
@@ -115,6 +116,7 @@ void App::shutdown() {
   } else {
     (void)workspace::cleanup_workspace(workspace_);
   }
+  stop_mcp_server();
   console("Brimvale is shutting down...\n");
 }
 

@@ -20,7 +20,6 @@ void App::register_pending_methods() {
       {"GetExcelPreview", "spreadsheet preview is not available yet"},
       {"GetExcelSheets", "spreadsheet preview is not available yet"},
       {"GetExcelSheetPreview", "spreadsheet preview is not available yet"},
-      {"MCPExecutionResult", "the MCP server is not available yet"},
   };
   for (const auto& [name, message] : kPending) {
     methods_.add(std::string(name), [message](const bridge::Json&) {

@@ -50,7 +50,7 @@ TEST_F(AppTest, RegistersExactlyTheFiftyFourBoundMethods) {
   ASSERT_EQ(expected.size(), 54u);
   auto names = app.methods().names();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
-  for (const char* pending : {"ExecuteGonoteCells", "PipList", "GetExcelSheets", "MCPExecutionResult"}) {
+  for (const char* pending : {"ExecuteGonoteCells", "PipList", "GetExcelSheets"}) {
     auto r = call(pending);
     EXPECT_FALSE(r.ok) << pending;
     EXPECT_NE(r.error.find("not available yet"), std::string::npos) << r.error;

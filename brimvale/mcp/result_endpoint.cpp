@@ -1,0 +1,49 @@
+// The "/mcp/result" endpoint: the page posts each answer here, and it is handed to the call waiting under its request id.
+#include <httplib.h>
+
+#include "brimvale/mcp/mcp_server.h"
+
+namespace brimvale::mcp {
+namespace {
+
+void plain_failure(httplib::Response& res, int status, std::string_view message) {
+  res.status = status;
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_content(std::string(message) + "\n", "text/plain; charset=utf-8");
+}
+
+// A JSON text field: absent or null reads as empty text, any other non-text value is refused.
+bool read_text_field(const nlohmann::json& body, const char* key, std::string& out) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return true;
+  if (!it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+}  // namespace
+
+void MCPServer::handle_mcp_result(const httplib::Request& req, httplib::Response& res) {
+  res.set_header("Access-Control-Allow-Origin", page_origin());
+  res.set_header("Access-Control-Allow-Methods", "POST, OPTIONS");
+  res.set_header("Access-Control-Allow-Headers", "Content-Type");
+
+  if (req.method == "OPTIONS") {
+    res.status = 204;
+    return;
+  }
+  if (req.method != "POST") return plain_failure(res, 405, "method not allowed");
+
+  const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, /*allow_exceptions=*/false);
+  if (body.is_discarded() || !(body.is_object() || body.is_null())) return plain_failure(res, 400, "invalid json");
+  std::string request_id;
+  std::string result;
+  if (body.is_object() && (!read_text_field(body, "request_id", request_id) || !read_text_field(body, "result", result))) {
+    return plain_failure(res, 400, "invalid json");
+  }
+  if (request_id.empty()) return plain_failure(res, 400, "missing request_id");
+  pending().deliver(request_id, std::move(result));
+  res.status = 204;
+}
+
+}  // namespace brimvale::mcp
