@@ -72,8 +72,10 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
   if (auto* lit = sx::As<sx::FuncLit>(e)) {
     auto* sig = tc::UnderAs<tc::Signature>(ctypeOf(lit));
     FuncCompiler child(unit, name_ + ".func" + std::to_string(++closureCount_), rtype(sig), this);
-    std::vector<tc::Var*> params(sig->params->vars.begin(), sig->params->vars.end());
-    std::vector<tc::Var*> results(sig->results->vars.begin(), sig->results->vars.end());
+    // The body refers to the declared parameters, not to a substituted signature's copies.
+    auto* declSig = tc::UnderAs<tc::Signature>(unit.info.TypeOfExpr(lit));
+    std::vector<tc::Var*> params = declaredVars(unit.info, nullptr, lit->type, declSig ? declSig : sig, false);
+    std::vector<tc::Var*> results = declaredVars(unit.info, nullptr, lit->type, declSig ? declSig : sig, true);
     std::shared_ptr<vm::Proto> p = child.compileFunction(params, results, lit->body);
     for (size_t i = 0; i < child.upvalueVars_.size(); ++i) {
       tc::Var* v = child.upvalueVars_[i];
@@ -341,8 +343,9 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dst) {
 void FuncCompiler::argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w) {
   const size_t nparams = sig->params->Len();
   // f(g()) with a multi-valued g: its results are the arguments.
-  if (e->args.size() == 1 && nparams > 1) {
-    if (auto* inner = sx::As<sx::CallExpr>(unparen(e->args[0]))) {
+  if (e->args.size() == 1 && (nparams > 1 || sig->variadic)) {
+    auto* inner = sx::As<sx::CallExpr>(unparen(e->args[0]));
+    if (inner && tc::As<tc::Tuple>(unit.info.TypeOfExpr(inner))) {
       std::vector<uint16_t> rs = call(inner);
       auto* innerSig = tc::UnderAs<tc::Signature>(ctypeOf(inner->fun));
       size_t fixed = sig->variadic ? nparams - 1 : nparams;

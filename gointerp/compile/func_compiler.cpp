@@ -259,7 +259,7 @@ FuncCompiler::VarLoc FuncCompiler::varLoc(tc::Var* v) {
 uint16_t FuncCompiler::upvalue(tc::Var* v) {
   auto it = upvalueIndex.find(v);
   if (it != upvalueIndex.end()) return it->second;
-  if (!parent_) throw CompileError("variable " + v->name() + " is not in scope");
+  if (!parent_) throw CompileError("variable " + v->name() + " is not in scope in " + name_);
   // The enclosing function supplies the register when it makes the closure.
   uint16_t idx = uint16_t(captures.size());
   captures.push_back(vm::Proto::Capture{0xFFFF, true});

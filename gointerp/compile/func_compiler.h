@@ -220,6 +220,10 @@ class FuncCompiler {
 // The run-time descriptor of a checker type (named types get one descriptor each, cached on the type).
 const RType* runtimeType(tc::Type* t);
 
+// The parameters (receiver first) or results of a function as its body refers to them.
+std::vector<tc::Var*> declaredVars(const tc::Info& info, sx::FieldList* recvList, sx::FuncType* ftype,
+                                   tc::Signature* sig, bool results);
+
 // Whether method f (declared in source) never changes, addresses or captures its receiver.
 bool receiverReadOnly(UnitContext& u, tc::Func* f);
 

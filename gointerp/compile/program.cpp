@@ -161,6 +161,42 @@ const govalue::Type* signatureWithoutReceiver(tc::Func* f) {
   return govalue::funcOf(std::move(params), std::move(results), sig->variadic);
 }
 
+// The parameters (receiver first) or results of a declaration as the body refers to them:
+// the objects of the declared names, or the signature's variables for unnamed ones.
+}  // namespace
+
+std::vector<tc::Var*> declaredVars(const tc::Info& info, sx::FieldList* recvList, sx::FuncType* ftype,
+                                   tc::Signature* sig, bool results) {
+  std::vector<tc::Var*> fromSig;
+  if (!results && sig->recv) fromSig.push_back(sig->recv);
+  for (tc::Var* v : (results ? sig->results : sig->params)->vars) fromSig.push_back(v);
+  std::vector<sx::FieldList*> lists;
+  if (!results && recvList) lists.push_back(recvList);
+  lists.push_back(results ? ftype->results : ftype->params);
+  std::vector<tc::Var*> out;
+  for (sx::FieldList* fl : lists) {
+    if (!fl) continue;
+    for (sx::Field* f : fl->list) {
+      if (f->names.empty()) {
+        out.push_back(out.size() < fromSig.size() ? fromSig[out.size()] : nullptr);
+        continue;
+      }
+      for (sx::Ident* id : f->names) {
+        auto* v = tc::As<tc::Var>(info.ObjectOf(id));
+        if (!v && out.size() < fromSig.size()) v = fromSig[out.size()];
+        out.push_back(v);
+      }
+    }
+  }
+  if (out.size() != fromSig.size()) return fromSig;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (!out[i]) out[i] = fromSig[i];
+  }
+  return out;
+}
+
+namespace {
+
 // Compiles the generic instances requested so far (compiling one may request more).
 void compilePending(UnitContext& u) {
   while (!u.pending.empty()) {
@@ -171,13 +207,11 @@ void compilePending(UnitContext& u) {
     FuncCompiler fc(u, in.key, nullptr, nullptr);
     fc.setTypeArgs(in.tparams, in.targs);
     std::vector<const govalue::Type*> ps, rs;
-    std::vector<tc::Var*> params;
-    if (sig->recv) params.push_back(sig->recv);
-    for (tc::Var* p : sig->params->vars) params.push_back(p);
+    std::vector<tc::Var*> params = declaredVars(u.info, in.decl->recv, in.decl->type, sig, false);
     for (tc::Var* p : params) ps.push_back(fc.rtype(p->type()));
     for (tc::Var* r : sig->results->vars) rs.push_back(fc.rtype(r->type()));
     fc.setSignature(govalue::funcOf(ps, rs, sig->variadic));
-    std::vector<tc::Var*> results(sig->results->vars.begin(), sig->results->vars.end());
+    std::vector<tc::Var*> results = declaredVars(u.info, in.decl->recv, in.decl->type, sig, true);
     std::shared_ptr<vm::Proto> proto = fc.compileFunction(params, results, in.decl->body);
     if (sig->recv) proto->readOnlyReceiver = receiverReadOnly(u, in.func);
     u.prog.funcSlot(in.key)->set(proto);
