@@ -29,5 +29,6 @@ PackageSource pathPackage();
 PackageSource filepathPackage();
 PackageSource fsPackage();
 PackageSource csvPackage();
+PackageSource jsonPackage();
 
 }  // namespace gointerp::stdlib

@@ -1,0 +1,383 @@
+// This file implements decoding of generic JSON values into typed Go values.
+#include "gointerp/stdlib/json_decode.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "govalue/json.h"
+#include "govalue/map.h"
+#include "govalue/memory.h"
+#include "govalue/strconv.h"
+#include "govalue/time_value.h"
+#include "gointerp/bind/values.h"
+
+namespace gointerp::stdlib::jsondecode {
+
+namespace {
+
+using govalue::Box;
+using govalue::Kind;
+using govalue::Type;
+using govalue::Value;
+using govalue::Word;
+
+// The JSON kind of a generic value, as Go's type errors name it.
+std::string jsonKind(const Value& v) {
+  if (v.isNil()) return "null";
+  switch (v.kind()) {
+    case Kind::Bool: return "bool";
+    case Kind::Float64: return "number";
+    case Kind::String: return "string";
+    case Kind::Map: return "object";
+    case Kind::Slice: return "array";
+    default: return "value";
+  }
+}
+
+struct Decoder {
+  std::string firstError;
+  std::string structName;  // the struct and field path for errors ("T.a.b")
+  std::string fieldPath;
+
+  void mismatch(const Value& src, const Type* t, std::string_view detail = {}) {
+    if (!firstError.empty()) return;
+    std::string what = jsonKind(src);
+    if (!detail.empty()) what += " " + std::string(detail);
+    if (!fieldPath.empty()) {
+      firstError = "json: cannot unmarshal " + what + " into Go struct field " + structName + "." + fieldPath +
+                   " of type " + t->string();
+    } else {
+      firstError = "json: cannot unmarshal " + what + " into Go value of type " + t->string();
+    }
+  }
+
+  // The value of type t decoded from src, starting from cur (the target's current value).
+  Value decode(const Value& src, const Type* t, const Value& cur) {
+    Kind k = t->underlying()->kind();
+    if (src.isNil()) {
+      if (k == Kind::Pointer || k == Kind::Map || k == Kind::Slice || k == Kind::Interface) return Value::zero(t);
+      return cur;
+    }
+    if (t == govalue::timeType()) {
+      if (src.kind() != Kind::String) {
+        mismatch(src, t);
+        return cur;
+      }
+      auto r = govalue::gotime::Parse("2006-01-02T15:04:05Z07:00", src.str());
+      if (!r.ok()) {
+        if (firstError.empty()) firstError = r.error->Error();
+        return cur;
+      }
+      return govalue::timeValue(r.value);
+    }
+    switch (k) {
+      case Kind::Interface:
+        if (!t->underlying()->isEmptyInterface()) {
+          mismatch(src, t);
+          return cur;
+        }
+        return src;
+      case Kind::Bool:
+        if (src.kind() != Kind::Bool) break;
+        return Value::ofInt(t, src.toBool());
+      case Kind::String:
+        if (src.kind() != Kind::String) break;
+        return Value::ofString(t, src.str());
+      case Kind::Float32:
+      case Kind::Float64:
+        if (src.kind() != Kind::Float64) break;
+        return Value::ofFloat(t, src.toFloat());
+      case Kind::Pointer: {
+        Value inner = cur.isNilLike() ? Value::zero(t->underlying()->elem()) : cur.deref();
+        Value v = decode(src, t->underlying()->elem(), inner);
+        if (!cur.isNilLike()) {
+          bind::store(cur, v);
+          return cur;
+        }
+        Value p = bind::newPointer(v);
+        return t == p.type() ? p : Value::ofObject(t, p.object());
+      }
+      case Kind::Slice: return decodeSlice(src, t);
+      case Kind::Array: return decodeArray(src, t, cur);
+      case Kind::Map: return decodeMap(src, t, cur);
+      case Kind::Struct: return decodeStruct(src, t, cur);
+      default:
+        if (govalue::isInteger(k)) return decodeInteger(src, t, cur);
+        break;
+    }
+    mismatch(src, t);
+    return cur;
+  }
+
+  Value decodeInteger(const Value& src, const Type* t, const Value& cur) {
+    if (src.kind() != Kind::Float64) {
+      mismatch(src, t);
+      return cur;
+    }
+    double f = src.toFloat();
+    Kind k = t->underlying()->kind();
+    int bits = 64;
+    switch (k) {
+      case Kind::Int8: case Kind::Uint8: bits = 8; break;
+      case Kind::Int16: case Kind::Uint16: bits = 16; break;
+      case Kind::Int32: case Kind::Uint32: bits = 32; break;
+      default: break;
+    }
+    bool integral = std::trunc(f) == f;
+    if (govalue::isUnsignedInt(k)) {
+      double max = std::ldexp(1.0, bits);
+      if (!integral || f < 0 || f >= max) {
+        mismatch(src, t, govalue::strconv::FormatFloat(f, 'g', -1, 64));
+        return cur;
+      }
+      return Value::ofUint(t, uint64_t(f));
+    }
+    double lim = std::ldexp(1.0, bits - 1);
+    if (!integral || f < -lim || f >= lim) {
+      mismatch(src, t, govalue::strconv::FormatFloat(f, 'g', -1, 64));
+      return cur;
+    }
+    return Value::ofInt(t, int64_t(f));
+  }
+
+  Value decodeSlice(const Value& src, const Type* t) {
+    if (src.kind() != Kind::Slice) {
+      mismatch(src, t);
+      return Value::zero(t);
+    }
+    const Type* et = t->underlying()->elem();
+    std::vector<Value> items;
+    for (const Value& e : bind::elementsOf(src)) items.push_back(decode(e, et, Value::zero(et)));
+    if (items.empty()) {
+      // An empty JSON array gives an empty, non-nil slice.
+      return Value::ofObject(t, govalue::SliceObj::make(et, 0, 0));
+    }
+    return bind::makeSlice(t, items);
+  }
+
+  Value decodeArray(const Value& src, const Type* t, const Value& cur) {
+    if (src.kind() != Kind::Slice) {
+      mismatch(src, t);
+      return cur;
+    }
+    const Type* u = t->underlying();
+    Box* box = Box::makeValue(t);
+    Value out = Value::ofObject(t, box);
+    std::vector<Value> items = bind::elementsOf(src);
+    size_t w = u->elem()->valueWords();
+    for (int64_t i = 0; i < u->len() && size_t(i) < items.size(); ++i) {
+      Value v = decode(items[size_t(i)], u->elem(), Value::zero(u->elem()));
+      Word* dst = box->data() + size_t(i) * w;
+      govalue::destroyWords(u->elem(), dst);
+      v.toWords(u->elem(), dst);
+    }
+    return out;
+  }
+
+  Value decodeMap(const Value& src, const Type* t, const Value& cur) {
+    if (src.kind() != Kind::Map) {
+      mismatch(src, t);
+      return cur;
+    }
+    const Type* u = t->underlying();
+    const Type* kt = u->key();
+    const Type* vt = u->elem();
+    Value out = cur;
+    if (out.isNilLike()) out = Value::ofObject(t, new govalue::MapObj(t));
+    govalue::MapObj* m = out.mapObj();
+    govalue::MapObj* from = src.mapObj();
+    for (size_t pos = 0; pos < from->positions(); ++pos) {
+      const Word* kw;
+      Word* vw;
+      if (!from->entry(pos, &kw, &vw)) continue;
+      Value key = Value::fromWords(govalue::types::String(), kw);
+      Value val = Value::fromWords(govalue::types::Any(), vw);
+      Value k;
+      Kind kk = kt->underlying()->kind();
+      if (kk == Kind::String) {
+        k = Value::ofString(kt, key.str());
+      } else if (govalue::isSignedInt(kk)) {
+        auto r = govalue::strconv::ParseInt(key.str(), 10, 64);
+        if (!r.ok()) {
+          mismatch(Value::String(key.str()), kt);
+          continue;
+        }
+        k = Value::ofInt(kt, r.value);
+      } else if (govalue::isUnsignedInt(kk)) {
+        auto r = govalue::strconv::ParseUint(key.str(), 10, 64);
+        if (!r.ok()) {
+          mismatch(Value::String(key.str()), kt);
+          continue;
+        }
+        k = Value::ofUint(kt, r.value);
+      } else {
+        mismatch(src, t);
+        return cur;
+      }
+      Word kwords[2];
+      k.toWords(kt, kwords);
+      Word* slot = m->insert(kwords);
+      govalue::destroyWords(kt, kwords);
+      Value existing = Value::fromWords(vt, slot);
+      Value v = decode(val, vt, vt->underlying()->kind() == Kind::Struct ? existing : Value::zero(vt));
+      Word tmp[2];
+      v.toWords(vt, tmp);
+      govalue::assignWords(vt, slot, tmp);
+      govalue::destroyWords(vt, tmp);
+    }
+    return out;
+  }
+
+  // The field of a struct type a JSON key names: its tag name or field name, exact match first.
+  struct FieldRef {
+    const govalue::Field* field = nullptr;
+    std::vector<const govalue::Field*> path;  // embedded structs on the way
+    std::string name;
+  };
+
+  static std::string_view tagName(const govalue::Field& f, bool* skip) {
+    *skip = false;
+    std::string_view tag = f.tag;
+    size_t p = tag.find("json:\"");
+    if (p == std::string_view::npos) return {};
+    std::string_view v = tag.substr(p + 6);
+    v = v.substr(0, v.find('"'));
+    std::string_view name = v.substr(0, v.find(','));
+    if (name == "-" && v.size() == 1) *skip = true;
+    return name;
+  }
+
+  static void collect(const Type* st, std::vector<const govalue::Field*>& path, std::vector<FieldRef>& out) {
+    for (const govalue::Field& f : st->underlying()->fields()) {
+      bool skip = false;
+      std::string_view tn = tagName(f, &skip);
+      if (skip) continue;
+      const Type* ft = f.type;
+      if (f.embedded && tn.empty()) {
+        const Type* inner = ft->underlying()->kind() == Kind::Pointer ? ft->underlying()->elem() : ft;
+        if (inner->underlying()->kind() == Kind::Struct && ft->underlying()->kind() != Kind::Pointer) {
+          path.push_back(&f);
+          collect(inner, path, out);
+          path.pop_back();
+          continue;
+        }
+      }
+      if (!f.pkgPath.empty()) continue;  // unexported
+      FieldRef r;
+      r.field = &f;
+      r.path = path;
+      r.name = tn.empty() ? f.name : std::string(tn);
+      out.push_back(std::move(r));
+    }
+  }
+
+  static bool equalFoldASCII(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    }
+    return true;
+  }
+
+  Value decodeStruct(const Value& src, const Type* t, const Value& cur) {
+    if (src.kind() != Kind::Map) {
+      mismatch(src, t);
+      return cur;
+    }
+    Box* box = cur.isNil() || cur.type() != t ? Box::makeValue(t) : Box::clone(*cur.box());
+    Value out = Value::ofObject(t, box);
+    std::vector<FieldRef> fields;
+    std::vector<const govalue::Field*> path;
+    collect(t, path, fields);
+    govalue::MapObj* from = src.mapObj();
+    std::string savedStruct = structName, savedPath = fieldPath;
+    if (fieldPath.empty()) structName = t->name();
+    for (size_t pos = 0; pos < from->positions(); ++pos) {
+      const Word* kw;
+      Word* vw;
+      if (!from->entry(pos, &kw, &vw)) continue;
+      std::string_view key = govalue::strView(*kw);
+      const FieldRef* match = nullptr;
+      for (const FieldRef& f : fields) {
+        if (f.name == key) {
+          match = &f;
+          break;
+        }
+      }
+      if (!match) {
+        for (const FieldRef& f : fields) {
+          if (equalFoldASCII(f.name, key)) {
+            match = &f;
+            break;
+          }
+        }
+      }
+      if (!match) continue;
+      // Walk embedded records to the field's storage.
+      Word* base = box->data();
+      for (const govalue::Field* e : match->path) base = static_cast<Box*>(base[e->offset].obj)->data();
+      Word* dst = base + match->field->offset;
+      const Type* ft = match->field->type;
+      fieldPath = savedPath.empty() ? match->name : savedPath + "." + match->name;
+      Value v = decode(Value::fromWords(govalue::types::Any(), vw), ft, Value::fromWords(ft, dst));
+      fieldPath = savedPath;
+      Word tmp[2];
+      v.toWords(ft, tmp);
+      govalue::assignWords(ft, dst, tmp);
+      govalue::destroyWords(ft, tmp);
+    }
+    structName = savedStruct;
+    return out;
+  }
+};
+
+}  // namespace
+
+Outcome decodeInto(std::string_view text, const Value& ptr) {
+  Outcome o;
+  govalue::json::UnmarshalResult r = govalue::json::Unmarshal(text);
+  if (!r.ok()) {
+    o.syntaxError = r.error;
+    o.offset = r.offset;
+    return o;
+  }
+  Decoder d;
+  const Type* t = ptr.type()->underlying()->elem();
+  Value v = d.decode(r.value, t, ptr.deref());
+  bind::store(ptr, v);
+  o.typeError = d.firstError;
+  return o;
+}
+
+int64_t valueExtent(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  if (i == s.size()) return 0;
+  int depth = 0;
+  bool inString = false;
+  for (size_t j = i; j < s.size(); ++j) {
+    char c = s[j];
+    if (inString) {
+      if (c == '\\') {
+        ++j;
+      } else if (c == '"') {
+        inString = false;
+        if (depth == 0) return int64_t(j + 1);
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth <= 0) return int64_t(j + 1);
+    } else if (depth == 0 && (std::isspace(static_cast<unsigned char>(c)) || c == ',')) {
+      return int64_t(j);
+    }
+  }
+  if (depth == 0 && !inString) return int64_t(s.size());
+  return -1;
+}
+
+}  // namespace gointerp::stdlib::jsondecode

@@ -1,0 +1,26 @@
+// Decoding JSON into values of declared Go types (structs with tags, slices, maps, pointers), as encoding/json does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "govalue/value.h"
+
+namespace gointerp::stdlib::jsondecode {
+
+struct Outcome {
+  std::string syntaxError;  // the text is not JSON ("unexpected end of JSON input")
+  int64_t offset = 0;       // where the syntax error is
+  std::string typeError;    // first value that did not fit its Go type; decoding went on
+};
+
+// Decodes text into the target of ptr (a non-nil pointer). Struct and map targets are
+// merged into, as Go does; JSON null leaves non-nillable targets unchanged.
+Outcome decodeInto(std::string_view text, const govalue::Value& ptr);
+
+// The length of the first JSON value in text after leading white space, or -1 when it is
+// incomplete; 0 when only white space is left. For stream decoders.
+int64_t valueExtent(std::string_view text);
+
+}  // namespace gointerp::stdlib::jsondecode
