@@ -33,6 +33,8 @@ std::shared_ptr<Package> MakeFmt() {
   p->NewFunc("Printf", Sig(p.get(), {{"format", StringT()}, {"a", anys}}, {{"n", IntT()}, {"err", ErrorT()}}, true));
   p->NewFunc("Sprintf", Sig(p.get(), {{"format", StringT()}, {"a", anys}}, {{"", StringT()}}, true));
   p->NewFunc("Sprint", Sig(p.get(), {{"a", anys}}, {{"", StringT()}}, true));
+  p->NewFunc("Sprintln", Sig(p.get(), {{"a", anys}}, {{"", StringT()}}, true));
+  p->NewFunc("Print", Sig(p.get(), {{"a", anys}}, {{"n", IntT()}, {"err", ErrorT()}}, true));
   p->NewFunc("Errorf", Sig(p.get(), {{"format", StringT()}, {"a", anys}}, {{"", ErrorT()}}, true));
   // type Stringer interface { String() string }
   Named* stringer = p->NewNamed("Stringer", nullptr);
@@ -47,6 +49,7 @@ std::shared_ptr<Package> MakeStrings() {
   p->NewFunc("ToUpper", Sig(p.get(), {{"s", StringT()}}, {{"", StringT()}}));
   p->NewFunc("Contains", Sig(p.get(), {{"s", StringT()}, {"substr", StringT()}}, {{"", Typ(BasicKind::Bool)}}));
   p->NewFunc("Repeat", Sig(p.get(), {{"s", StringT()}, {"count", IntT()}}, {{"", StringT()}}));
+  p->NewFunc("Index", Sig(p.get(), {{"s", StringT()}, {"substr", StringT()}}, {{"", IntT()}}));
   // type Builder struct { buf []byte }
   auto* buf = p->heap().New<Var>(DeclPos{}, p.get(), "buf", p->heap().New<Slice>(ByteType()));
   buf->isField = true;
@@ -64,11 +67,27 @@ std::shared_ptr<Package> MakeErrors() {
 
 std::shared_ptr<Package> MakeMath() {
   auto p = std::make_shared<Package>("math", "math");
-  p->NewFunc("Sqrt", Sig(p.get(), {{"x", Typ(BasicKind::Float64)}}, {{"", Typ(BasicKind::Float64)}}));
+  Type* f64 = Typ(BasicKind::Float64);
+  Type* f32 = Typ(BasicKind::Float32);
+  for (const char* name : {"Sqrt", "Floor", "Abs", "Trunc", "Ceil"}) p->NewFunc(name, Sig(p.get(), {{"x", f64}}, {{"", f64}}));
+  p->NewFunc("Pow", Sig(p.get(), {{"x", f64}, {"y", f64}}, {{"", f64}}));
+  p->NewFunc("Copysign", Sig(p.get(), {{"f", f64}, {"sign", f64}}, {{"", f64}}));
+  p->NewFunc("NaN", Sig(p.get(), {}, {{"", f64}}));
+  p->NewFunc("Inf", Sig(p.get(), {{"sign", IntT()}}, {{"", f64}}));
+  p->NewFunc("IsNaN", Sig(p.get(), {{"f", f64}}, {{"is", Typ(BasicKind::Bool)}}));
+  p->NewFunc("IsInf", Sig(p.get(), {{"f", f64}, {"sign", IntT()}}, {{"", Typ(BasicKind::Bool)}}));
+  p->NewFunc("Signbit", Sig(p.get(), {{"x", f64}}, {{"", Typ(BasicKind::Bool)}}));
+  p->NewFunc("Float64bits", Sig(p.get(), {{"f", f64}}, {{"", Typ(BasicKind::Uint64)}}));
+  p->NewFunc("Float64frombits", Sig(p.get(), {{"b", Typ(BasicKind::Uint64)}}, {{"", f64}}));
+  p->NewFunc("Float32bits", Sig(p.get(), {{"f", f32}}, {{"", Typ(BasicKind::Uint32)}}));
+  p->NewFunc("Float32frombits", Sig(p.get(), {{"b", Typ(BasicKind::Uint32)}}, {{"", f32}}));
   p->NewConst("Pi", Typ(BasicKind::UntypedFloat),
               Constant::FromLiteral(syntax::Token::Float, "3.14159265358979323846264338327950288419716939937510582097494459"));
   p->NewConst("MaxInt64", Typ(BasicKind::UntypedInt), Constant::Int64(INT64_MAX));
   p->NewConst("MaxUint8", Typ(BasicKind::UntypedInt), Constant::Int64(255));
+  p->NewConst("MinInt64", Typ(BasicKind::UntypedInt), Constant::Int64(INT64_MIN));
+  p->NewConst("MaxUint64", Typ(BasicKind::UntypedInt), Constant::Uint64(UINT64_MAX));
+  p->NewConst("MaxUint", Typ(BasicKind::UntypedInt), Constant::Uint64(UINT64_MAX));
   return p;
 }
 
