@@ -4,14 +4,14 @@ import { startHost } from './host.mjs';
 
 /**
  * Runs `body` with { host, page, errors, context }, then tears everything down.
- * Options: mock (always use the mock host), prepare(host) before the page opens, wait (false:
+ * Options: mock (always use the mock host), prepare(host, context) before the page opens, wait (false:
  * do not wait for the workspace to show).
  */
 export async function withPage(options, body) {
   const host = await startHost(options);
   const browser = await launchBrowser();
   try {
-    await options.prepare?.(host);
+    await options.prepare?.(host, browser.context);
     const { page, errors } = await openPage(browser.context, host.url, options.wait ?? true);
     await body({ host, page, errors, context: browser.context });
   } finally {
