@@ -164,7 +164,36 @@ class BoundMethod final : public govalue::FuncObj {
   Value recv_;
 };
 
+// A value method bound through a pointer: the pointee is read when the method is called.
+class BoundThroughPointer final : public govalue::FuncObj {
+ public:
+  BoundThroughPointer(const Type* sig, govalue::Ref<govalue::FuncObj> fn, Value ptr)
+      : FuncObj(sig), fn_(std::move(fn)), ptr_(std::move(ptr)) {}
+  std::vector<Value> call(std::span<const Value> args) const override {
+    if (ptr_.isNilLike()) panicNilDeref();
+    std::vector<Value> all;
+    all.reserve(args.size() + 1);
+    all.push_back(ptr_.deref());
+    all.insert(all.end(), args.begin(), args.end());
+    if (Goroutine* g = Goroutine::current(); g && Closure::is(fn_.get())) return callFunc(*g, *fn_, all);
+    return fn_->call(all);
+  }
+
+ private:
+  govalue::Ref<govalue::FuncObj> fn_;
+  Value ptr_;
+};
+
 }  // namespace
+
+govalue::FuncObj* bindThroughPointer(govalue::FuncObj* fn, const Type* ptrType, const Reg& r) {
+  const Type* full = fn->signature();
+  auto ps = full->params();
+  std::vector<const Type*> rest(ps.begin() + (ps.empty() ? 0 : 1), ps.end());
+  std::vector<const Type*> results(full->results().begin(), full->results().end());
+  const Type* sig = govalue::funcOf(std::move(rest), std::move(results), full->isVariadic());
+  return new BoundThroughPointer(sig, govalue::Ref<govalue::FuncObj>(fn), Value::fromWords(ptrType, &r.w0));
+}
 
 govalue::FuncObj* bindReceiver(govalue::FuncObj* fn, const Type* recvType, const Reg& r) {
   if (!fn) panicNilDeref();

@@ -764,6 +764,12 @@ L_BindI: {
   if (!dyn) [[unlikely]] panicNilDeref();
   const MethodSite& site = P->methodSites[ip->c];
   const govalue::Method* m = resolveMethod(site, dyn);
+  if (dyn->kind() == govalue::Kind::Pointer && !m->pointerReceiver) {
+    Reg p{};
+    p.w0 = RB.w1;
+    regSetRef(RA, bindThroughPointer(m->impl.get(), dyn, p));
+    NEXT();
+  }
   Reg recv = RB;
   if (govalue::payloadIsRef(dyn)) govalue::retainObj(recv.w1.obj);
   ifaceToReceiver(recv, m);

@@ -79,5 +79,7 @@ govalue::FuncObj* functionValue(Goroutine& g, FuncSlot& slot);
 [[noreturn]] void stackOverflow();
 // A method value: fn with its first argument fixed to the receiver (of type recvType, in r).
 govalue::FuncObj* bindReceiver(govalue::FuncObj* fn, const Type* recvType, const Reg& r);
+// A value method bound through the pointer in r: the pointee is read at each call.
+govalue::FuncObj* bindThroughPointer(govalue::FuncObj* fn, const Type* ptrType, const Reg& r);
 
 }  // namespace gointerp::vm
