@@ -116,6 +116,7 @@ class Checker {
   // ---- types (typexpr.cpp) ----
   Type* TypExpr(syntax::Expr* e);
   Type* VarType(syntax::Expr* e);
+  void ValidVarType(syntax::Expr* e, Type* t);  // constraint interfaces are not value types
   Type* DefinedType(syntax::Expr* e, Named* def);
   Type* GenericType(syntax::Expr* e, bool* isGeneric);
   Type* TypInternal(syntax::Expr* e, Named* def);

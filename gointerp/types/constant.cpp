@@ -141,6 +141,8 @@ bool ParseFloatLiteral(std::string_view text, mpq_class* out, bool* big = nullpt
     if (neg) exp = -exp;
   }
   mpq_class v(mant);
+  // Go's constants keep binary exponents within 32 bits: beyond that a literal is malformed.
+  if (mant != 0 && double(std::labs(exp - scaleDigits)) * 3.321928094887362 > 2147483647.0) return false;
   if (!hex && std::labs(exp - scaleDigits) > kMaxExactExp10) {
     *big = true;
     mpf_class f(0, 512), p(0, 512);

@@ -341,7 +341,9 @@ void Checker::FuncDecl(Func* obj, DeclInfo* d) {
             bt = p->elem;
           }
           baseNamed = As<Named>(bt);
-          if (bt == nullptr || (UnderBasic(bt) && UnderBasic(bt)->basic == BasicKind::Invalid)) {
+          // A named type whose underlying type is still pending is fine here.
+          bool pending = baseNamed != nullptr && baseNamed->underlying == nullptr;
+          if (bt == nullptr || (!pending && UnderBasic(bt) && UnderBasic(bt)->basic == BasicKind::Invalid)) {
             baseNamed = nullptr;
           } else if (baseNamed == nullptr || baseNamed->obj->pkg() != pkg) {
             if (baseNamed == nullptr && As<Basic>(bt) != nullptr)
@@ -351,7 +353,7 @@ void Checker::FuncDecl(Func* obj, DeclInfo* d) {
             else
               Errorf(recvPos, "invalid receiver type " + TS(bt));
             baseNamed = nullptr;
-          } else if (IsInterface(baseNamed) || As<Pointer>(baseNamed->underlying) != nullptr) {
+          } else if (!pending && (IsInterface(baseNamed) || As<Pointer>(baseNamed->underlying) != nullptr)) {
             Errorf(recvPos, "invalid receiver type " + TS(bt) + " (pointer or interface type)");
             baseNamed = nullptr;
           }

@@ -366,6 +366,7 @@ void Checker::StarExpr(Operand& x, syntax::StarExpr* e) {
   switch (x.mode) {
     case Mode::Invalid: return;
     case Mode::TypeExpr:
+      ValidVarType(e->x, x.type);
       x.type = heap.New<Pointer>(x.type);
       return;
     default: break;

@@ -917,7 +917,7 @@ struct LabelWalker {
         }
         syntax::LabeledStmt* target = nullptr;
         for (syntax::LabeledStmt* l : enclosing)
-          if (l->label->name == name) target = l;
+          if (l->label->name == name && name != "_") target = l;
         bool valid = false;
         if (target != nullptr) {
           auto k = target->stmt->kind;

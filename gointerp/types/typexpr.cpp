@@ -100,6 +100,11 @@ Type* Checker::TypExpr(syntax::Expr* e) { return DefinedType(e, nullptr); }
 
 Type* Checker::VarType(syntax::Expr* e) {
   Type* t = DefinedType(e, nullptr);
+  ValidVarType(e, t);
+  return t;
+}
+
+void Checker::ValidVarType(syntax::Expr* e, Type* t) {
   Later([this, t, e, file = env.file] {
     if (auto* iface = UnderAs<Interface>(t); iface != nullptr && !IsTypeParam(t)) {
       if (!iface->IsMethodSet()) {
@@ -113,7 +118,6 @@ Type* Checker::VarType(syntax::Expr* e) {
       }
     }
   });
-  return t;
 }
 
 Type* Checker::DefinedType(syntax::Expr* e, Named* def) {
