@@ -136,7 +136,8 @@ bool ParseFloatLiteral(std::string_view text, mpq_class* out, bool* big = nullpt
     if (i >= t.size()) return false;
     for (; i < t.size(); i++) {
       if (t[i] < '0' || t[i] > '9') return false;
-      if (exp < 100000000) exp = exp * 10 + (t[i] - '0');
+      exp = exp * 10 + (t[i] - '0');
+      if (exp > 100000000000L) return false;  // far beyond any representable exponent
     }
     if (neg) exp = -exp;
   }
