@@ -17,7 +17,7 @@ const std::vector<PackageSource>& table() {
         bufioPackage(),   cmpPackage(),     slicesPackage(),  mapsPackage(),
         syncPackage(),    atomicPackage(),  contextPackage(), logPackage(),
         bytesPackage(),   pathPackage(),    filepathPackage(), fsPackage(),
-        csvPackage(),     jsonPackage(),
+        csvPackage(),     jsonPackage(),    regexpPackage(),
     };
     std::sort(v.begin(), v.end(), [](const PackageSource& a, const PackageSource& b) { return a.path < b.path; });
     return v;

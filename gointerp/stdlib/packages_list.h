@@ -30,5 +30,6 @@ PackageSource filepathPackage();
 PackageSource fsPackage();
 PackageSource csvPackage();
 PackageSource jsonPackage();
+PackageSource regexpPackage();
 
 }  // namespace gointerp::stdlib
