@@ -1,7 +1,10 @@
 // This file implements ReadCSV_String, ReadCSV_File and DetectEncoding: CSV records into a new table.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <charconv>
+#include <unordered_map>
 #include <cerrno>
 #include <optional>
 
@@ -23,23 +26,88 @@ Value errorf(std::string_view format, const auto&... args) {
   return govalue::fmt::Errorf(format, std::span<const Value>(vs, sizeof...(args)));
 }
 
-// A float when the whole field is one of Go's float texts within range, else the text itself.
-Value cellOf(std::string_view f) {
-  if (!f.empty()) {
-    char c = f[0];
-    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'i' || c == 'I' || c == 'n' || c == 'N') {
-      auto r = govalue::strconv::ParseFloat(f, 64);
-      if (r.ok()) return Value::Float64(r.value);
+// Go's ParseFloat on a field, with a quick answer for plain decimals and for texts that cannot be numbers.
+std::optional<double> parseNumber(std::string_view f) {
+  if (f.empty()) return std::nullopt;
+  char c = f[0];
+  bool lead = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+  if (!lead) {
+    if (c != 'i' && c != 'I' && c != 'n' && c != 'N') return std::nullopt;
+  } else {
+    // Sign, digits, point, digits, exponent: the form both parsers read alike.
+    size_t i = (c == '-' || c == '+') ? 1 : 0;
+    size_t digits = 0;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i, ++digits;
+    if (i < f.size() && f[i] == '.') {
+      ++i;
+      while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i, ++digits;
+    }
+    if (digits > 0 && i < f.size() && (f[i] == 'e' || f[i] == 'E')) {
+      size_t j = i + 1;
+      if (j < f.size() && (f[j] == '-' || f[j] == '+')) ++j;
+      size_t expDigits = 0;
+      while (j < f.size() && f[j] >= '0' && f[j] <= '9') ++j, ++expDigits;
+      if (expDigits > 0) i = j;
+    }
+    if (i == f.size() && digits > 0 && digits < 19) {
+      double v = 0;
+      const char* b = f.data() + (f[0] == '+' ? 1 : 0);
+      auto r = std::from_chars(b, f.data() + f.size(), v);
+      if (r.ec == std::errc() && r.ptr == f.data() + f.size()) return v;
+    } else if (i < f.size()) {
+      // Only underscores, hexadecimal forms and special words go on to the full grammar.
+      char stop = f[i];
+      bool maybe = stop == '_' || stop == 'x' || stop == 'X' || stop == 'i' || stop == 'I' || stop == 'n' || stop == 'N';
+      if (!maybe) return std::nullopt;
     }
   }
-  return Value::String(f);
+  auto r = govalue::strconv::ParseFloat(f, 64);
+  if (r.ok()) return r.value;
+  return std::nullopt;
 }
+
+// The cells of one column. Short texts that repeat share one string (categories, flags, dates) until the
+// column shows too many distinct ones to be worth it.
+class ColumnBuilder {
+ public:
+  void add(std::string_view f) {
+    if (auto num = parseNumber(f)) {
+      values_.push_back(Value::Float64(*num));
+      return;
+    }
+    if (!interning_ || f.size() > 24) {
+      values_.push_back(Value::String(f));
+      return;
+    }
+    auto it = seen_.find(f);
+    if (it != seen_.end()) {
+      values_.push_back(it->second);
+      return;
+    }
+    Value v = Value::String(f);
+    values_.push_back(v);
+    if (seen_.size() >= 4096 && ++misses_ > 16384) {
+      interning_ = false;
+      seen_.clear();
+      return;
+    }
+    seen_.emplace(v.str(), v);
+  }
+  std::vector<Value>& values() { return values_; }
+
+ private:
+  std::vector<Value> values_;
+  std::unordered_map<std::string_view, Value> seen_;
+  size_t misses_ = 0;
+  bool interning_ = true;
+};
 
 // Builds the table from the reader's records. In file mode the first field loses a leading UTF-8 mark and
 // records of one empty field are left out, as writing the records back and reading them again would do.
-ReadResult buildTable(Reader& reader, bool rowNamesFlag, bool colNamesFlag, bool fileMode,
+ReadResult buildTable(Reader& reader, bool rowNamesFlag, bool colNamesFlag, bool fileMode, int64_t sizeHint,
                       const std::function<Value(Value)>& wrapError) {
-  std::vector<DataListRef> cols;
+  std::vector<ColumnBuilder> cols;
+  int64_t dataRows = 0;
   std::vector<std::string> header;
   std::vector<std::string> rowNameFields;
   bool haveFirst = false, firstRecord = true, anyNamedRow = false;
@@ -65,8 +133,7 @@ ReadResult buildTable(Reader& reader, bool rowNamesFlag, bool colNamesFlag, bool
     if (!haveFirst) {
       haveFirst = true;
       std::size_t ncols = n > skip ? n - skip : 0;
-      cols.reserve(ncols);
-      for (std::size_t j = 0; j < ncols; ++j) cols.push_back(NewDataList());
+      cols.resize(ncols);
       if (colNamesFlag) {
         for (std::size_t j = skip; j < n; ++j) header.emplace_back(fieldAt(j));
         firstRecord = false;
@@ -77,16 +144,24 @@ ReadResult buildTable(Reader& reader, bool rowNamesFlag, bool colNamesFlag, bool
       rowNameFields.emplace_back(fieldAt(0));
       anyNamedRow = anyNamedRow || !rowNameFields.back().empty();
     }
-    for (std::size_t j = skip; j < n && j - skip < cols.size(); ++j)
-      cols[j - skip]->values().push_back(cellOf(fieldAt(j)));
+    for (std::size_t j = skip; j < n && j - skip < cols.size(); ++j) cols[j - skip].add(fieldAt(j));
     firstRecord = false;
+    // Room for the whole input, guessed from the bytes the first rows took.
+    if (++dataRows == 1024 && sizeHint > 0) {
+      auto expected = size_t(double(sizeHint) / double(reader.InputOffset()) * 1024 * 1.05);
+      for (auto& c : cols) c.values().reserve(expected);
+    }
   }
   DataTableRef table = NewDataTable();
   if (!haveFirst) return {table, Value()};
   table->atomicDo([&](DataTable& t) {
     for (std::size_t j = 0; j < cols.size(); ++j) {
-      if (colNamesFlag) cols[j]->setName(t.safeColName(header[j]));
-      t.columns().push_back(cols[j]);
+      DataListRef list = NewDataList();
+      std::vector<Value>& values = cols[j].values();
+      if (values.capacity() > values.size() + values.size() / 8) values.shrink_to_fit();
+      list->values() = std::move(values);
+      if (colNamesFlag) list->setName(t.safeColName(header[j]));
+      t.columns().push_back(list);
     }
     if (anyNamedRow) {
       DataTable::RowNameHints hints;
@@ -105,7 +180,8 @@ ReadResult buildTable(Reader& reader, bool rowNamesFlag, bool colNamesFlag, bool
 
 ReadResult ReadCSV_String(std::string_view csvText, bool rowNamesAsFirstCol, bool colNamesAsFirstRow) {
   Reader reader(csvText);
-  return buildTable(reader, rowNamesAsFirstCol, colNamesAsFirstRow, false, [](Value e) { return e; });
+  return buildTable(reader, rowNamesAsFirstCol, colNamesAsFirstRow, false, int64_t(csvText.size()),
+                    [](Value e) { return e; });
 }
 
 std::pair<std::string, Value> DetectEncoding(std::string_view path) {
@@ -138,8 +214,12 @@ ReadResult ReadCSV_File(std::string_view path, bool rowNamesAsFirstCol, bool col
     LogInfo("csvxl", "ReadCSV_File", "Auto-detected encoding %s for file %s", encoding, path);
   }
   std::string pathText(path);
-  Reader reader(internal::csv::decodingSource(file.get(), pathText, internal::decodingForName(encoding)));
-  return buildTable(reader, rowNamesAsFirstCol, colNamesAsFirstRow, true,
+  internal::Decoding decoding = internal::decodingForName(encoding);
+  // Decoded texts differ in length from the file, so only undecoded files size the columns up front.
+  struct stat st {};
+  int64_t sizeHint = decoding == internal::Decoding::None && ::fstat(file.get(), &st) == 0 ? int64_t(st.st_size) : 0;
+  Reader reader(internal::csv::decodingSource(file.get(), pathText, decoding));
+  return buildTable(reader, rowNamesAsFirstCol, colNamesAsFirstRow, true, sizeHint,
                     [&](Value e) { return errorf("failed to read CSV file %s: %w", pathText, e); });
 }
 

@@ -26,7 +26,7 @@ size_t chars(const std::string& s) {
   return n;
 }
 
-TEST(Summary, WorkedExample) {
+TEST(TableSummary, WorkedExample) {
   testing::PlainOutput plain;
   DataTableRef t = NewDataTable({col("price", vals(10, 2.5)), col("", vals("ab", true))});
   std::string want =
@@ -56,7 +56,7 @@ TEST(Summary, WorkedExample) {
   EXPECT_EQ(summaryOf(*t), want);
 }
 
-TEST(Summary, EmptyTablesAndSingleValues) {
+TEST(TableSummary, EmptyTablesAndSingleValues) {
   testing::PlainOutput plain;
   DataTableRef none = NewDataTable();
   none->SetName("t");
@@ -74,7 +74,7 @@ TEST(Summary, EmptyTablesAndSingleValues) {
   EXPECT_NE(o.find("│ B                        │ Mixed           │ 3 items, 1 unique values "), std::string::npos);
 }
 
-TEST(Summary, OverviewBoxFollowsTheTerminalWidth) {
+TEST(TableSummary, OverviewBoxFollowsTheTerminalWidth) {
   testing::PlainOutput plain;
   std::vector<std::vector<Value>> cols = {vals(1.25, 2, 3), vals(true, false), {}};
   std::vector<std::string> names = {std::string(19, 'n'), "", "e"};
@@ -101,7 +101,7 @@ TEST(Summary, OverviewBoxFollowsTheTerminalWidth) {
   EXPECT_NE(displayColumnOverviewTable(cols, fit, 80).find("│ A (mmmmmmmmmmmmmmmmmm)   │"), std::string::npos);
 }
 
-TEST(Summary, QuickInfoKinds) {
+TEST(TableSummary, QuickInfoKinds) {
   struct Case {
     std::vector<Value> values;
     int64_t M;
