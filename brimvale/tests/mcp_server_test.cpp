@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -245,6 +246,49 @@ TEST_F(McpServerTest, StopEndsOpenStreamsAndWaitingCallsPromptly) {
   EXPECT_EQ(call.get().error, "MCP server stopped");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
   EXPECT_TRUE(server->stop().ok());  // a second stop does nothing
+}
+
+TEST(McpServerLimits, OversizedBodiesAndSessionsPastTheCapAreRefused) {
+  bridge::ScriptedDialogs dialogs;
+  App app(dialogs);
+  ServerOptions options;
+  options.port = 0;
+  options.max_body_bytes = 4096;
+  options.max_sessions = 1;
+  app.set_mcp_options(options);
+  app.startup();
+  const int port = app.mcp_server()->wait_until_listening(10s);
+  ASSERT_GT(port, 0);
+
+  httplib::Client client("127.0.0.1", port);
+  const std::string big = Json{{"request_id", "req-1"}, {"result", std::string(8192, 'x')}}.dump();
+  auto oversized = client.Post("/mcp/result", big, "application/json");
+  ASSERT_TRUE(oversized);
+  EXPECT_EQ(oversized->status, 413);
+  auto small = client.Post("/mcp/result", R"({"request_id": "req-1", "result": "x"})", "application/json");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->status, 204);
+
+  // One stream is open; a second agent is turned away instead of taking another thread.
+  std::promise<void> opened;
+  std::atomic<bool> done{false};
+  std::thread agent([&] {
+    httplib::Client c("127.0.0.1", port);
+    bool told = false;
+    c.Get("/", [&](const char*, std::size_t) {
+      if (!told) opened.set_value();
+      told = true;
+      return !done.load();
+    });
+  });
+  opened.get_future().wait();
+  auto second = httplib::Client("127.0.0.1", port).Get("/");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->status, 503);
+  EXPECT_EQ(second->body, "too many sessions\n");
+  done = true;
+  app.shutdown();
+  agent.join();
 }
 
 TEST(McpServerLifecycle, APortTakenIsLoggedAndTheIdeRunsOn) {
