@@ -123,6 +123,19 @@ TEST_F(ReadCSVFile, DetectEncodingLooksAtTheFirst8192Bytes) {
             "failed to open file " + missing + ": open " + missing + ": no such file or directory");
 }
 
+TEST_F(ReadCSVFile, CharacterCutByAReadIsDecodedWhole) {
+  // Two-byte characters at odd offsets: one of them straddles the 65536-byte read.
+  std::string gb = "n\na", want = "a";
+  for (int i = 0; i < 40000; ++i) {
+    gb += "\xD6\xD0";
+    want += "中";
+  }
+  gb += "\n";
+  auto [t, err] = ReadCSV_File(dir_.file("gb.csv", gb), false, true, std::vector<std::string>{"gb18030"});
+  ASSERT_TRUE(err.isNil());
+  EXPECT_EQ(t->GetColByNumber(0)->Get(0).toString(), want);
+}
+
 TEST_F(ReadCSVFile, LargeFileAcrossManyReadsMatchesTheStringReader) {
   std::string text = "id,name,score\n";
   for (int i = 0; i < 30000; ++i)
