@@ -251,17 +251,22 @@ DataTableRef DataTable::FilterRows(const RowCellTest& test) {
     }
     std::vector<int64_t> kept;
     int64_t n = ncols ? int64_t(t.columns_[0]->values().size()) : 0;
-    std::vector<Value> row(ncols);
+    const Value nil;
+    std::vector<const std::vector<Value>*> src(ncols);
+    for (size_t c = 0; c < ncols; ++c) src[c] = &t.columns_[c]->values();
     for (int64_t r = 0; r < n; ++r) {
       bool any = false;
+      // Every cell is tested, as the test may count its calls.
       for (size_t c = 0; c < ncols; ++c) {
-        row[c] = t.cellAt(c, r);
-        // Every cell is tested, as the test may count its calls.
-        if (test(letters[c], t.columns_[c]->name(), row[c])) any = true;
+        const Value& cell = size_t(r) < src[c]->size() ? (*src[c])[size_t(r)] : nil;
+        if (test(letters[c], t.columns_[c]->name(), cell)) any = true;
       }
-      if (!any) continue;
-      kept.push_back(r);
-      for (size_t c = 0; c < ncols; ++c) out->columns()[c]->values().push_back(row[c]);
+      if (any) kept.push_back(r);
+    }
+    for (size_t c = 0; c < ncols; ++c) {
+      auto& dst = out->columns()[c]->values();
+      dst.reserve(kept.size());
+      for (int64_t r : kept) dst.push_back(size_t(r) < src[c]->size() ? (*src[c])[size_t(r)] : nil);
     }
     out->setRowNameIndex(filterRowNames(t.rowNames_, kept));
     out->setName(t.name_);

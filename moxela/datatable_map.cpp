@@ -170,16 +170,23 @@ DataTableRef DataTable::Transpose() {
 
     size_t width = 0;
     for (const auto& c : old) width = std::max(width, c->values().size());
-    // Each old column becomes a row: build the new columns cell by cell.
+    // Each old column becomes a row; copied in square tiles so that both
+    // the reads and the writes stay within cache.
     std::vector<DataListRef> cols(width);
     for (auto& c : cols) {
       c = NewDataList();
-      c->values().reserve(old.size());
+      c->values().resize(old.size());
     }
+    constexpr size_t kTile = 32;
+    for (size_t j0 = 0; j0 < old.size(); j0 += kTile)
+      for (size_t i0 = 0; i0 < width; i0 += kTile)
+        for (size_t j = j0; j < std::min(j0 + kTile, old.size()); ++j) {
+          const auto& vals = old[j]->values();
+          for (size_t i = i0; i < std::min(i0 + kTile, width); ++i)
+            if (i < vals.size()) cols[i]->values()[j] = vals[i];
+        }
     RowNameHints hints;
     for (size_t j = 0; j < old.size(); ++j) {
-      const auto& vals = old[j]->values();
-      for (size_t i = 0; i < width; ++i) cols[i]->values().push_back(i < vals.size() ? vals[i] : Value());
       if (!old[j]->name().empty()) t.rowNames_->Set(int64_t(j), t.safeRowName(old[j]->name(), &hints));
     }
     if (oldNames) {

@@ -1,6 +1,7 @@
 // This file implements Merge: joining two DataTables side by side on key
 // columns or row names, or stacking them by column name.
 #include <algorithm>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -23,45 +24,193 @@ std::string keyText(const Value& v) {
   return govalue::fmt::toString(v);
 }
 
-struct KeyIndex {
-  std::vector<std::string> keys;  // first-seen order
-  std::unordered_map<std::string, size_t> slot;
-  std::vector<std::vector<int64_t>> rows;
-  std::vector<Value> keyValue;
-  std::vector<int64_t> unnamed;
-
-  void add(std::string key, int64_t row, const Value& kv) {
-    auto [it, fresh] = slot.try_emplace(key, keys.size());
-    if (fresh) {
-      keys.push_back(std::move(key));
-      rows.emplace_back();
-      keyValue.emplace_back();
+// Open-addressing map from integer keys to slots, for joins whose key
+// columns hold only ints (their texts are equal exactly when the ints are).
+class IntSlots {
+ public:
+  // Keys within a range not much wider than their count are addressed directly.
+  void reserve(size_t n, int64_t minKey, int64_t maxKey) {
+    if (n > 0 && maxKey - minKey >= 0 && uint64_t(maxKey - minKey) < 4 * uint64_t(n) + 64) {
+      base_ = minKey;
+      dense_.assign(size_t(maxKey - minKey) + 1, kEmpty);
+      return;
     }
-    rows[it->second].push_back(row);
-    keyValue[it->second] = kv;
+    size_t cap = 16;
+    while (cap < 2 * n) cap *= 2;
+    keys_.assign(cap, 0);
+    slots_.assign(cap, kEmpty);
+    mask_ = cap - 1;
   }
-  const std::vector<int64_t>* find(const std::string& key) const {
-    auto it = slot.find(key);
-    return it == slot.end() ? nullptr : &rows[it->second];
+  // The key's slot, inserting `fresh` when absent; second is whether it was inserted.
+  std::pair<size_t, bool> tryEmplace(int64_t key, size_t fresh) {
+    if (!dense_.empty()) {
+      size_t& s = dense_[size_t(key - base_)];
+      if (s != kEmpty) return {s, false};
+      s = fresh;
+      return {fresh, true};
+    }
+    for (size_t i = mix(key) & mask_;; i = (i + 1) & mask_) {
+      if (slots_[i] == kEmpty) {
+        keys_[i] = key;
+        slots_[i] = fresh;
+        return {fresh, true};
+      }
+      if (keys_[i] == key) return {slots_[i], false};
+    }
   }
+  const size_t* find(int64_t key) const {
+    if (!dense_.empty()) {
+      if (key < base_ || uint64_t(key - base_) >= dense_.size()) return nullptr;
+      const size_t& s = dense_[size_t(key - base_)];
+      return s == kEmpty ? nullptr : &s;
+    }
+    if (slots_.empty()) return nullptr;
+    for (size_t i = mix(key) & mask_;; i = (i + 1) & mask_) {
+      if (slots_[i] == kEmpty) return nullptr;
+      if (keys_[i] == key) return &slots_[i];
+    }
+  }
+
+ private:
+  static constexpr size_t kEmpty = ~size_t(0);
+  static uint64_t mix(int64_t k) {
+    uint64_t z = uint64_t(k) + 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  std::vector<int64_t> keys_;
+  std::vector<size_t> slots_;
+  size_t mask_ = 0;
+  std::vector<size_t> dense_;
+  int64_t base_ = 0;
 };
 
-KeyIndex indexByColumn(const DataTable& t, size_t keyCol) {
+// Rows grouped by key: keys in first-seen order, each with its rows ascending
+// (one flat array, sliced per key) and its key value. Keys are texts, or ints
+// when both key columns hold only ints.
+struct KeyIndex {
+  bool intKeys = false;
+  std::vector<std::string> keys;
+  std::vector<int64_t> intKeyList;
+  std::unordered_map<std::string_view, size_t> slot;  // views into `keys` (reserved up front)
+  IntSlots intSlot;
+  std::vector<Value> keyValue;
+  std::vector<int64_t> flat;
+  std::vector<size_t> start;  // key k's rows: flat[start[k] .. start[k+1])
+  std::vector<int64_t> unnamed;
+
+  size_t size() const { return keyValue.size(); }
+  std::span<const int64_t> rowsOf(size_t k) const {
+    return std::span<const int64_t>(flat).subspan(start[k], start[k + 1] - start[k]);
+  }
+  // This index's slot of the other index's key k.
+  const size_t* findKeyOf(const KeyIndex& other, size_t k) const {
+    if (intKeys) return intSlot.find(other.intKeyList[k]);
+    auto it = slot.find(other.keys[k]);
+    return it == slot.end() ? nullptr : &it->second;
+  }
+  // The key as a row name (joins on row names only).
+  const std::string& text(size_t k) const { return keys[k]; }
+};
+
+// Groups rows by slot with a counting pass, keeping rows ascending within a key.
+void groupRows(KeyIndex& idx, const std::vector<size_t>& slotOfRow, const std::vector<int64_t>& rowOf) {
+  idx.start.assign(idx.size() + 1, 0);
+  for (size_t k : slotOfRow) ++idx.start[k + 1];
+  for (size_t k = 0; k < idx.size(); ++k) idx.start[k + 1] += idx.start[k];
+  idx.flat.resize(rowOf.size());
+  std::vector<size_t> fill(idx.start.begin(), idx.start.end() - 1);
+  for (size_t i = 0; i < rowOf.size(); ++i) idx.flat[fill[slotOfRow[i]]++] = rowOf[i];
+}
+
+// Builds a text-keyed index from (key text, row, key value) in row order.
+template <class Each>
+KeyIndex buildIndex(size_t n, Each&& each) {
   KeyIndex idx;
-  const auto& vals = t.columns()[keyCol]->values();
-  idx.slot.reserve(vals.size());
-  for (size_t r = 0; r < vals.size(); ++r) idx.add(keyText(vals[r]), int64_t(r), vals[r]);
+  idx.keys.reserve(n);  // no reallocation: the map's views stay valid
+  idx.slot.reserve(n);
+  std::vector<size_t> slotOfRow;
+  std::vector<int64_t> rowOf;
+  slotOfRow.reserve(n);
+  rowOf.reserve(n);
+  each([&](std::string_view key, int64_t row, const Value& kv) {
+    auto it = idx.slot.find(key);
+    size_t k;
+    if (it == idx.slot.end()) {
+      k = idx.keys.size();
+      idx.keys.emplace_back(key);
+      idx.slot.emplace(idx.keys.back(), k);
+      idx.keyValue.push_back(kv);
+    } else {
+      k = it->second;
+      idx.keyValue[k] = kv;
+    }
+    slotOfRow.push_back(k);
+    rowOf.push_back(row);
+  });
+  groupRows(idx, slotOfRow, rowOf);
   return idx;
 }
 
-KeyIndex indexByRowName(const DataTable& t) {
+bool allInts(const std::vector<Value>& vals) {
+  const govalue::Type* intType = govalue::types::Int();
+  return std::all_of(vals.begin(), vals.end(), [&](const Value& v) { return v.type() == intType; });
+}
+
+KeyIndex indexByIntColumn(const std::vector<Value>& vals) {
   KeyIndex idx;
-  int64_t rows = t.maxColLength();
-  for (int64_t r = 0; r < rows; ++r) {
-    const std::string* n = t.rowNameIndex() ? t.rowNameIndex()->nameOf(r) : nullptr;
-    if (n) idx.add(*n, r, Value::String(*n));
-    else idx.unnamed.push_back(r);
+  idx.intKeys = true;
+  int64_t lo = 0, hi = 0;
+  if (!vals.empty()) {
+    auto [mn, mx] = std::minmax_element(vals.begin(), vals.end(),
+                                        [](const Value& x, const Value& y) { return x.toInt() < y.toInt(); });
+    lo = mn->toInt();
+    hi = mx->toInt();
   }
+  idx.intSlot.reserve(vals.size(), lo, hi);
+  std::vector<size_t> slotOfRow(vals.size());
+  std::vector<int64_t> rowOf(vals.size());
+  for (size_t r = 0; r < vals.size(); ++r) {
+    auto [k, fresh] = idx.intSlot.tryEmplace(vals[r].toInt(), idx.keyValue.size());
+    if (fresh) {
+      idx.intKeyList.push_back(vals[r].toInt());
+      idx.keyValue.push_back(vals[r]);
+    }
+    slotOfRow[r] = k;
+    rowOf[r] = int64_t(r);
+  }
+  groupRows(idx, slotOfRow, rowOf);
+  return idx;
+}
+
+KeyIndex indexByColumn(const DataTable& t, size_t keyCol) {
+  const auto& vals = t.columns()[keyCol]->values();
+  return buildIndex(vals.size(), [&](auto&& add) {
+    std::string text;
+    for (size_t r = 0; r < vals.size(); ++r) {
+      const Value& v = vals[r];
+      if (v.type() == govalue::types::String()) {
+        add(v.str(), int64_t(r), v);
+        continue;
+      }
+      text = keyText(v);
+      add(text, int64_t(r), v);
+    }
+  });
+}
+
+KeyIndex indexByRowName(const DataTable& t) {
+  int64_t rows = t.maxColLength();
+  std::vector<int64_t> unnamed;
+  KeyIndex idx = buildIndex(size_t(rows), [&](auto&& add) {
+    for (int64_t r = 0; r < rows; ++r) {
+      const std::string* n = t.rowNameIndex() ? t.rowNameIndex()->nameOf(r) : nullptr;
+      if (n) add(*n, r, Value::String(*n));
+      else unnamed.push_back(r);
+    }
+  });
+  idx.unnamed = std::move(unnamed);
   return idx;
 }
 
@@ -97,15 +246,43 @@ struct MergedRows {
     taken.insert(unique);
     names.emplace_back(count, std::move(unique));
   }
-  // l or r may be -1 (no row on that side); keyValue fills the first key column for right-only rows.
+  // The rows are recorded first and the columns filled afterwards, one
+  // column per task: l or r is -1 for no row on that side; keyValue fills the
+  // first table's key column of a right-only row.
+  std::vector<int64_t> lefts, rights;
+  std::vector<const Value*> keyValues;
   void row(int64_t l, int64_t r, const Value* keyValue) {
-    size_t na = a.columns().size();
-    for (size_t c = 0; c < na; ++c) {
-      if (l >= 0) cols[c].push_back(a.cellAt(c, l));
-      else cols[c].push_back(keyValue && int64_t(c) == keyA ? *keyValue : Value());
-    }
-    for (size_t k = 0; k < bCols.size(); ++k) cols[na + k].push_back(r >= 0 ? b.cellAt(bCols[k], r) : Value());
+    lefts.push_back(l);
+    rights.push_back(r);
+    keyValues.push_back(l < 0 ? keyValue : nullptr);
     ++count;
+  }
+  void fillColumns() {
+    size_t na = a.columns().size();
+    cols.resize(na + bCols.size());
+    auto fill = [&](size_t c) {
+      bool left = c < na;
+      const std::vector<Value>& src = left ? a.columns()[c]->values() : b.columns()[bCols[c - na]]->values();
+      const std::vector<int64_t>& pick = left ? lefts : rights;
+      bool isKey = left && int64_t(c) == keyA;
+      auto& dst = cols[c];
+      dst.resize(pick.size());
+      for (size_t i = 0; i < pick.size(); ++i) {
+        int64_t p = pick[i];
+        if (p >= 0) {
+          if (size_t(p) < src.size()) dst[i] = src[size_t(p)];
+        } else if (isKey && keyValues[i]) {
+          dst[i] = *keyValues[i];
+        }
+      }
+    };
+    if (count < 100000 || cols.size() < 2) {
+      for (size_t c = 0; c < cols.size(); ++c) fill(c);
+      return;
+    }
+    std::vector<std::thread> tasks;
+    for (size_t c = 0; c < cols.size(); ++c) tasks.emplace_back(fill, c);
+    for (auto& t : tasks) t.join();
   }
 };
 
@@ -122,8 +299,17 @@ MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, st
     keyB = findColumn(b, onB);
     if (keyB < 0) return fail(govalue::fmt::sprintf("%s %s not found in second table", what, std::string(onB)));
   }
-  KeyIndex ia = byRowNames ? indexByRowName(a) : indexByColumn(a, size_t(keyA));
-  KeyIndex ib = byRowNames ? indexByRowName(b) : indexByColumn(b, size_t(keyB));
+  KeyIndex ia, ib;
+  if (byRowNames) {
+    ia = indexByRowName(a);
+    ib = indexByRowName(b);
+  } else if (allInts(a.columns()[size_t(keyA)]->values()) && allInts(b.columns()[size_t(keyB)]->values())) {
+    ia = indexByIntColumn(a.columns()[size_t(keyA)]->values());
+    ib = indexByIntColumn(b.columns()[size_t(keyB)]->values());
+  } else {
+    ia = indexByColumn(a, size_t(keyA));
+    ib = indexByColumn(b, size_t(keyB));
+  }
   if (mode < MergeModeInner || mode > MergeModeRight) return fail(govalue::fmt::sprintf("invalid mode: %v", Value::Int(mode)));
 
   MergedRows out{a, b, keyA, keyB, {}, {}, {}, {}, {}, 0};
@@ -136,16 +322,16 @@ MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, st
     out.bCols.push_back(i);
     colNames.push_back(std::move(n));
   }
-  out.cols.resize(colNames.size());
 
+  static const std::string kNoKey;
   auto nameOf = [&](int64_t l, int64_t r, const std::string& key) {
     if (byRowNames) return key;
     const std::string* n = l >= 0 ? rowName(a, l) : nullptr;
     if (!n && r >= 0) n = rowName(b, r);
     return n ? *n : std::string();
   };
-  auto visit = [&](const std::string& key, const std::vector<int64_t>* L, const std::vector<int64_t>* R,
-                   const Value* keyValue) {
+  using Rows = std::span<const int64_t>;
+  auto visit = [&](const std::string& key, const Rows* L, const Rows* R, const Value* keyValue) {
     if (L && R) {
       for (int64_t l : *L)
         for (int64_t r : *R) {
@@ -165,17 +351,21 @@ MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, st
     }
   };
   if (mode != MergeModeRight) {
-    for (size_t k = 0; k < ia.keys.size(); ++k) {
-      const auto* R = ib.find(ia.keys[k]);
-      if (mode == MergeModeInner && !R) continue;
-      visit(ia.keys[k], &ia.rows[k], R, nullptr);
+    for (size_t k = 0; k < ia.size(); ++k) {
+      const size_t* kb = ib.findKeyOf(ia, k);
+      if (mode == MergeModeInner && !kb) continue;
+      Rows L = ia.rowsOf(k), R;
+      if (kb) R = ib.rowsOf(*kb);
+      visit(byRowNames ? ia.text(k) : kNoKey, &L, kb ? &R : nullptr, nullptr);
     }
   }
   if (mode == MergeModeOuter || mode == MergeModeRight) {
-    for (size_t k = 0; k < ib.keys.size(); ++k) {
-      const auto* L = ia.find(ib.keys[k]);
-      if (mode == MergeModeOuter && L) continue;  // visited with the first table's keys
-      visit(ib.keys[k], L, &ib.rows[k], &ib.keyValue[k]);
+    for (size_t k = 0; k < ib.size(); ++k) {
+      const size_t* ka = ia.findKeyOf(ib, k);
+      if (mode == MergeModeOuter && ka) continue;  // visited with the first table's keys
+      Rows R = ib.rowsOf(k), L;
+      if (ka) L = ia.rowsOf(*ka);
+      visit(byRowNames ? ib.text(k) : kNoKey, ka ? &L : nullptr, &R, &ib.keyValue[k]);
     }
   }
   if (byRowNames) {
@@ -185,6 +375,7 @@ MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, st
       for (int64_t r : ib.unnamed) out.row(-1, r, nullptr);
   }
 
+  out.fillColumns();
   DataTableRef result = NewDataTable();
   for (size_t i = 0; i < colNames.size(); ++i) {
     DataListRef l = NewDataList();

@@ -1,0 +1,133 @@
+// DataTable operations on a 1,000,000-row table of mixed columns (the numbers
+// that bench/datatable_compare.sh puts beside pandas'): sort by two keys,
+// filter by a predicate, merge on a key column, drop 100,000 rows by index,
+// and transpose of a 1000x1000 table.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include "moxela/datatable.h"
+#include "moxela/init.h"
+
+namespace {
+
+using moxela::DataListRef;
+using moxela::DataTableRef;
+using moxela::Value;
+
+constexpr int64_t kRows = 1'000'000;
+
+DataListRef column(std::string_view name, std::vector<Value> values) {
+  DataListRef l = moxela::NewDataList();
+  l->values() = std::move(values);
+  l->setName(std::string(name));
+  return l;
+}
+
+// id (a shuffled permutation), city (one of 50 texts), age, score, flag.
+const DataTableRef& mixedTable() {
+  static DataTableRef t = [] {
+    moxela::EnsureStarted();
+    std::mt19937_64 rng(42);
+    std::vector<int64_t> ids(kRows);
+    std::iota(ids.begin(), ids.end(), 0);
+    std::shuffle(ids.begin(), ids.end(), rng);
+    std::vector<Value> id, city, age, score, flag;
+    std::uniform_real_distribution<double> u(0, 100);
+    for (int64_t i = 0; i < kRows; ++i) {
+      id.push_back(Value::Int(ids[size_t(i)]));
+      city.push_back(Value::String("city" + std::to_string(rng() % 50)));
+      age.push_back(Value::Int(int64_t(rng() % 100)));
+      score.push_back(Value::Float64(u(rng)));
+      flag.push_back(Value::Bool(rng() % 2));
+    }
+    return moxela::NewDataTable({column("id", std::move(id)), column("city", std::move(city)),
+                                 column("age", std::move(age)), column("score", std::move(score)),
+                                 column("flag", std::move(flag))});
+  }();
+  return t;
+}
+
+// The right side of the merge: every id once, in another order, with a value.
+const DataTableRef& lookupTable() {
+  static DataTableRef t = [] {
+    std::mt19937_64 rng(7);
+    std::vector<int64_t> ids(kRows);
+    std::iota(ids.begin(), ids.end(), 0);
+    std::shuffle(ids.begin(), ids.end(), rng);
+    std::vector<Value> id, value;
+    for (int64_t i : ids) {
+      id.push_back(Value::Int(i));
+      value.push_back(Value::Float64(double(i) * 0.5));
+    }
+    return moxela::NewDataTable({column("id", std::move(id)), column("value", std::move(value))});
+  }();
+  return t;
+}
+
+void BM_SortByTwoKeys(benchmark::State& state) {
+  std::vector<moxela::DataTableSortConfig> cfg = {{"", 0, "city", false}, {"", 0, "age", true}};
+  DataTableRef t;  // released while the timer is paused
+  for (auto _ : state) {
+    state.PauseTiming();
+    t = mixedTable()->Clone();
+    state.ResumeTiming();
+    t->SortBy(cfg);
+  }
+}
+
+void BM_FilterRows(benchmark::State& state) {
+  mixedTable();
+  for (auto _ : state) {
+    DataTableRef r = mixedTable()->FilterRows([](std::string_view, std::string_view name, const Value& v) {
+      return name == "score" && v.toFloat() > 50;
+    });
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void BM_MergeOnKey(benchmark::State& state) {
+  std::vector<std::string> on = {"id"};
+  mixedTable();  // built outside the timed loop
+  lookupTable();
+  for (auto _ : state) {
+    auto r = mixedTable()->Merge(lookupTable().get(), moxela::MergeDirectionHorizontal, moxela::MergeModeInner, on);
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void BM_DropRowsByIndex(benchmark::State& state) {
+  std::mt19937_64 rng(3);
+  std::vector<int64_t> all(kRows);
+  std::iota(all.begin(), all.end(), 0);
+  std::shuffle(all.begin(), all.end(), rng);
+  std::vector<int64_t> drop(all.begin(), all.begin() + 100'000);
+  DataTableRef t;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t = mixedTable()->Clone();
+    state.ResumeTiming();
+    t->DropRowsByIndex(drop);
+  }
+}
+
+void BM_Transpose1000(benchmark::State& state) {
+  std::vector<DataListRef> cols;
+  for (int c = 0; c < 1000; ++c) {
+    std::vector<Value> v;
+    for (int r = 0; r < 1000; ++r) v.push_back(Value::Float64(r * 1000.0 + c));
+    cols.push_back(column("c" + std::to_string(c), std::move(v)));
+  }
+  DataTableRef t = moxela::NewDataTable(cols);
+  for (auto _ : state) t->Transpose();
+}
+
+BENCHMARK(BM_SortByTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FilterRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MergeOnKey)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DropRowsByIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Transpose1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
