@@ -1,6 +1,9 @@
 // Tests of ReadCSV_String, ReadCSV_File and DetectEncoding: cell kinds, names, encodings and error texts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "moxela/internal/csv/read_csv.h"
 #include "moxela/internal/encoding.h"
 #include "moxela/read.h"
 #include "moxela/tests/read_test_support.h"
@@ -121,6 +124,28 @@ TEST_F(ReadCSVFile, DetectEncodingLooksAtTheFirst8192Bytes) {
   std::string missing = dir_.path("none");
   EXPECT_EQ(errText(DetectEncoding(missing).second),
             "failed to open file " + missing + ": open " + missing + ": no such file or directory");
+}
+
+TEST_F(ReadCSVFile, ReadCSVWithEncodingGivesTheWrittenForm) {
+  struct Case {
+    std::string_view bytes, encoding, want;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "a,b\r\n\"x,y\",\" z\"\r\n", "utf-8", "a,b\n\"x,y\",\" z\"\n"},
+      {"x\n\"\"\ny\n", "utf-8", "x\n\ny\n"},
+      {"\xFF\xFE" "a\0,\0\x2D\x4E\n\0"sv, "utf-16le", "a,中\n"},
+      {"\xA4\xA4,1\n", "big5", "中,1\n"},
+  };
+  for (const auto& c : cases) {
+    auto [file, openErr] = internal::csv::openFile(dir_.file("w.csv", c.bytes));
+    ASSERT_TRUE(file.valid());
+    ::lseek(file.get(), 2, SEEK_SET);  // the reader starts over from the first byte
+    auto [text, err] = internal::csv::ReadCSVWithEncoding(file.get(), "w.csv", c.encoding);
+    EXPECT_TRUE(err.isNil());
+    EXPECT_EQ(text, c.want);
+  }
+  auto [file, openErr] = internal::csv::openFile(dir_.file("bad.csv", "a\nb,c\n"));
+  EXPECT_EQ(errText(internal::csv::ReadCSVWithEncoding(file.get(), "bad.csv", "utf-8").second),
+            "record on line 2: wrong number of fields");
 }
 
 TEST_F(ReadCSVFile, CharacterCutByAReadIsDecodedWhole) {
