@@ -18,6 +18,7 @@ const std::vector<PackageSource>& table() {
         syncPackage(),    atomicPackage(),  contextPackage(), logPackage(),
         bytesPackage(),   pathPackage(),    filepathPackage(), fsPackage(),
         csvPackage(),     jsonPackage(),    regexpPackage(),
+        listPackage(),    heapPackage(),    bitsPackage(),    randPackage(),    cmplxPackage(), runtimePackage(),
     };
     std::sort(v.begin(), v.end(), [](const PackageSource& a, const PackageSource& b) { return a.path < b.path; });
     return v;

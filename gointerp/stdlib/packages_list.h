@@ -31,5 +31,11 @@ PackageSource fsPackage();
 PackageSource csvPackage();
 PackageSource jsonPackage();
 PackageSource regexpPackage();
+PackageSource listPackage();
+PackageSource heapPackage();
+PackageSource bitsPackage();
+PackageSource randPackage();
+PackageSource cmplxPackage();
+PackageSource runtimePackage();
 
 }  // namespace gointerp::stdlib
