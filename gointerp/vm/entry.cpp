@@ -8,7 +8,7 @@ namespace gointerp::vm {
 RunOutcome runMain(Runtime& rt, std::shared_ptr<StopToken> token, const govalue::FuncObj& fn,
                    std::span<const govalue::Value> args) {
   if (!token) token = std::make_shared<StopToken>();
-  auto g = std::make_shared<Goroutine>(rt, rt.nextGoroutineId(), token);
+  auto g = std::make_shared<Goroutine>(rt, 1, token);  // the main goroutine, as Go numbers it
   rt.attach(g);
   Goroutine* saved = Goroutine::current();
   Goroutine::setCurrent(g.get());

@@ -33,6 +33,34 @@ struct Frame {
 inline constexpr uint8_t kFrameDeferredByPanic = 1;  // a deferred call run by a panicking goroutine
 
 // A deferred call: the function value and its evaluated arguments.
+// The frames of a goroutine: a growable stack whose push is a compare and a store.
+class FrameStack {
+ public:
+  FrameStack() { grow(64); }
+  void push_back(const Frame& f) {
+    if (size_ == cap_) [[unlikely]] grow(cap_ * 2);
+    data_[size_++] = f;
+  }
+  void pop_back() { --size_; }
+  Frame& back() { return data_[size_ - 1]; }
+  const Frame& back() const { return data_[size_ - 1]; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void reserve(size_t n) {
+    if (n > cap_) grow(n);
+  }
+
+ private:
+  void grow(size_t n) {
+    auto bigger = std::make_unique<Frame[]>(n);
+    for (size_t i = 0; i < size_; ++i) bigger[i] = data_[i];
+    data_ = std::move(bigger);
+    cap_ = n;
+  }
+  std::unique_ptr<Frame[]> data_;
+  size_t size_ = 0, cap_ = 0;
+};
+
 struct DeferRecord {
   size_t depth;                        // frames.size() of the deferring frame
   govalue::Ref<govalue::FuncObj> fn;
@@ -75,7 +103,7 @@ class Goroutine {
   Reg* stackBase() const { return stack_; }
   Reg* stackLimit() const { return stackEnd_; }
 
-  std::vector<Frame> frames;
+  FrameStack frames;
   std::vector<DeferRecord> defers;
   std::vector<PanicRecord> panics;
 
@@ -145,7 +173,7 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
 
   Writer out_, err_;
   mutable std::mutex outMu_;
-  std::atomic<int64_t> nextId_{1};
+  std::atomic<int64_t> nextId_{2};  // 1 is every evaluation's main goroutine
   mutable std::mutex schedMu_;
   std::condition_variable goneCv_;
   std::vector<std::shared_ptr<Goroutine>> goroutines_;
