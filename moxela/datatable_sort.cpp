@@ -45,13 +45,18 @@ void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
     swaps = swapsOf(order);
     if (swaps.empty()) return;
   }
-  std::vector<Value> scratch;
+  auto gather = [&](std::vector<Value>& vals) {
+    std::vector<Value> scratch(std::make_move_iterator(vals.begin()),
+                               std::make_move_iterator(vals.begin() + int64_t(order.size())));
+    for (size_t k = 0; k < order.size(); ++k) vals[k] = std::move(scratch[size_t(order[k])]);
+  };
+  std::vector<std::thread> tasks;
   for (auto& c : t.columns()) {
     auto& vals = c->values();
     if (vals.size() >= order.size()) {
-      scratch.assign(std::make_move_iterator(vals.begin()),
-                     std::make_move_iterator(vals.begin() + int64_t(order.size())));
-      for (size_t k = 0; k < order.size(); ++k) vals[k] = std::move(scratch[size_t(order[k])]);
+      // Columns are independent: large ones are gathered side by side.
+      if (order.size() >= 100000) tasks.emplace_back(gather, std::ref(vals));
+      else gather(vals);
       continue;
     }
     for (auto [i, j] : swaps) {
@@ -60,6 +65,7 @@ void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
       std::swap(vals[size_t(i)], vals[size_t(j)]);
     }
   }
+  for (auto& task : tasks) task.join();
   if (t.rowNameIndex() && t.rowNameIndex()->Len() > 0)
     for (auto [i, j] : swaps) t.swapRowNames_NoLock(i, j);
 }
@@ -126,10 +132,16 @@ void parallelStableSort(std::vector<int64_t>& d, Cmp& cmp) {
   internal::ParallelMergeStable(std::span<int64_t>(d), cmp, w);
 }
 
-// Keys of nil, bools, numbers without NaN and texts only: texts become their
-// ordinal among the distinct texts, so each key is a (rank, number) pair that
-// sorts in place without reaching back into the cells.
-std::vector<int64_t> sortedOrderPlain(std::vector<SortKey>& keys, bool desc) {
+// Keys of nil, bools, numbers without NaN and texts only: each cell becomes a
+// (rank, number) pair, texts numbered by their place among the distinct texts,
+// so the pairs sort in place without reaching back into the cells.
+struct PlainKeys {
+  std::vector<double> v;
+  std::vector<uint8_t> rank;
+  bool desc = false;
+};
+
+PlainKeys plainKeys(const std::vector<SortKey>& keys, bool desc) {
   // One hash lookup per text: provisional ids in first-seen order, then
   // remapped to the ids' places among the sorted distinct texts.
   std::unordered_map<std::string_view, uint32_t> firstSeen;
@@ -142,28 +154,50 @@ std::vector<int64_t> sortedOrderPlain(std::vector<SortKey>& keys, bool desc) {
     provisional[i] = it->second;
   }
   std::vector<double> ordinalOf(distinct.size());
-  {
-    std::vector<uint32_t> byText(distinct.size());
-    std::iota(byText.begin(), byText.end(), 0);
-    std::sort(byText.begin(), byText.end(), [&](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
-    for (size_t r = 0; r < byText.size(); ++r) ordinalOf[byText[r]] = double(r);
-  }
-  struct Item {
-    double v;
-    int32_t rank;
-    int32_t pad;
-    int64_t pos;
-  };
-  std::vector<Item> items(keys.size());
+  std::vector<uint32_t> byText(distinct.size());
+  std::iota(byText.begin(), byText.end(), 0);
+  std::sort(byText.begin(), byText.end(), [&](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
+  for (size_t r = 0; r < byText.size(); ++r) ordinalOf[byText[r]] = double(r);
+  PlainKeys out;
+  out.desc = desc;
+  out.v.resize(keys.size());
+  out.rank.resize(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
-    const SortKey& k = keys[i];
-    items[i] = {k.rank == 3 ? ordinalOf[provisional[i]] : k.num, k.rank, 0, int64_t(i)};
+    out.rank[i] = uint8_t(keys[i].rank);
+    out.v[i] = keys[i].rank == 3 ? ordinalOf[provisional[i]] : keys[i].num;
   }
-  auto cmp = [desc](const Item& a, const Item& b) {
-    int c = a.rank != b.rank ? a.rank - b.rank : (a.v < b.v ? -1 : (a.v > b.v ? 1 : 0));
-    return desc ? -c : c;
+  return out;
+}
+
+// Stable order by up to kMaxKeys plain keys at once, primary key first: the
+// same order as one stable sort per key from the last key to the first.
+constexpr size_t kMaxKeys = 4;
+
+std::vector<int64_t> sortedOrderPlain(const std::vector<PlainKeys>& keys, size_t n) {
+  struct Item {
+    double v[kMaxKeys];
+    uint8_t rank[kMaxKeys];
+    uint32_t pos;
   };
-  size_t n = items.size();
+  size_t k = keys.size();
+  std::vector<Item> items(n);
+  for (size_t i = 0; i < n; ++i) {
+    Item& it = items[i];
+    it.pos = uint32_t(i);
+    for (size_t j = 0; j < k; ++j) {
+      it.v[j] = keys[j].v[i];
+      it.rank[j] = keys[j].rank[i];
+    }
+  }
+  bool desc[kMaxKeys] = {};
+  for (size_t j = 0; j < k; ++j) desc[j] = keys[j].desc;
+  auto cmp = [&](const Item& a, const Item& b) {
+    for (size_t j = 0; j < k; ++j) {
+      int c = a.rank[j] != b.rank[j] ? int(a.rank[j]) - int(b.rank[j]) : (a.v[j] < b.v[j] ? -1 : (a.v[j] > b.v[j] ? 1 : 0));
+      if (c != 0) return desc[j] ? -c : c;
+    }
+    return 0;
+  };
   int w = int(std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 16));
   auto less = [&](const Item& a, const Item& b) { return cmp(a, b) < 0; };
   if (n < 100000 || w < 2) {
@@ -181,14 +215,25 @@ std::vector<int64_t> sortedOrderPlain(std::vector<SortKey>& keys, bool desc) {
     internal::ParallelMergeStable(std::span<Item>(items), cmp, w);
   }
   std::vector<int64_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = items[i].pos;
+  for (size_t i = 0; i < n; ++i) order[i] = int64_t(items[i].pos);
   return order;
 }
 
-// Stable order of the key column's rows, exactly as CompareAny orders the cells.
-std::vector<int64_t> sortedOrder(const std::vector<Value>& cells, bool desc) {
+std::vector<SortKey> sortKeysOf(const std::vector<Value>& cells) {
   std::vector<SortKey> keys(cells.size());
   for (size_t i = 0; i < cells.size(); ++i) keys[i] = keyOf(cells[i]);
+  return keys;
+}
+
+bool isPlain(const std::vector<SortKey>& keys) {
+  return std::none_of(keys.begin(), keys.end(),
+                      [](const SortKey& k) { return k.rank >= 4 || (k.rank == 2 && std::isnan(k.num)); });
+}
+
+// Stable order of one key column's rows, exactly as CompareAny orders the cells.
+std::vector<int64_t> sortedOrder(const std::vector<Value>& cells, bool desc) {
+  std::vector<SortKey> keys = sortKeysOf(cells);
+  if (isPlain(keys)) return sortedOrderPlain({plainKeys(keys, desc)}, cells.size());
   std::vector<int64_t> order(cells.size());
   std::iota(order.begin(), order.end(), 0);
   auto cmp = [&](int64_t a, int64_t b) {
@@ -200,12 +245,7 @@ std::vector<int64_t> sortedOrder(const std::vector<Value>& cells, bool desc) {
     else c = x.num < y.num ? -1 : (x.num > y.num ? 1 : 0);
     return desc ? -c : c;
   };
-  bool anyNaN = false, anyOther = false;
-  for (const SortKey& k : keys) {
-    anyNaN = anyNaN || (k.rank == 2 && std::isnan(k.num));
-    anyOther = anyOther || k.rank >= 4;
-  }
-  if (!anyNaN && !anyOther) return sortedOrderPlain(keys, desc);
+  bool anyNaN = std::any_of(keys.begin(), keys.end(), [](const SortKey& k) { return k.rank == 2 && std::isnan(k.num); });
   if (anyNaN) {
     // NaN equals every number here, so the order is not a strict weak one:
     // only the library's own stable sort gives its exact result.
@@ -225,6 +265,9 @@ DataTableRef DataTable::SortBy(std::span<const DataTableSortConfig> configs) {
       t.warn("SortBy", "No sorting configuration provided, returning original DataTable.");
       return;
     }
+    // Key columns in the order the passes run (last configuration first);
+    // finding them does not depend on the row order, so it is done up front.
+    std::vector<std::pair<DataList*, bool>> passes;
     for (size_t k = configs.size(); k-- > 0;) {
       const DataTableSortConfig& cfg = configs[k];
       if (cfg.ColumnIndex.empty() && cfg.ColumnName.empty() && cfg.ColumnNumber < 0) {
@@ -236,9 +279,27 @@ DataTableRef DataTable::SortBy(std::span<const DataTableSortConfig> configs) {
         LogWarning("DataTable", "SortBy", "Column not found for config: %s, skipping.", cfg.plusV());
         continue;
       }
-      // Texts in the keys point into the cells, which stay alive while rows move.
-      std::vector<int64_t> order = sortedOrder(key->values(), cfg.Descending);
-      applyRowOrder(t, order);
+      passes.emplace_back(key, cfg.Descending);
+    }
+    // Plain keys over every row sort in one pass, primary key first; any
+    // other case runs the passes one by one.
+    size_t n = size_t(t.maxColLength());
+    bool together = passes.size() > 1 && passes.size() <= kMaxKeys;
+    std::vector<PlainKeys> plain;
+    for (auto it = passes.rbegin(); together && it != passes.rend(); ++it) {
+      const auto& cells = it->first->values();
+      if (cells.size() != n) {
+        together = false;
+        break;
+      }
+      std::vector<SortKey> keys = sortKeysOf(cells);
+      if (!isPlain(keys)) together = false;
+      else plain.push_back(plainKeys(keys, it->second));
+    }
+    if (together) {
+      applyRowOrder(t, sortedOrderPlain(plain, n));
+    } else {
+      for (auto [key, desc] : passes) applyRowOrder(t, sortedOrder(key->values(), desc));
     }
     t.updateTimestamp();
   });
