@@ -71,17 +71,10 @@ void Checker::CheckFiles(std::span<const syntax::SyntaxTree* const> trees) {
   ProcessDelayed();
   InitOrder();
   if (!conf.repl) UnusedImports();
-  // Untyped expressions left over get their default types recorded.
-  for (auto& [e, u] : untyped) {
-    Type* t = u.type;
-    if (u.mode == Mode::Constant || u.mode == Mode::Value) {
-      if (auto* tv = info->types.find(e) != info->types.end() ? &info->types[e] : nullptr) {
-        if (IsUntyped(tv->type)) tv->type = Default(t);
-        if (tv->IsNil()) {
-        }
-      }
-    }
-  }
+  // Expressions still untyped (operands of constant expressions, untyped results nobody
+  // converted) are recorded with their untyped types, as go/types does.
+  for (auto& [e, u] : untyped) RecordTypeAndValue(e, u.mode, u.type, u.val);
+  untyped.clear();
   pkg->complete = true;
 }
 
