@@ -1,0 +1,234 @@
+// This file implements row access («A.3», «@.0:4»), column and row ranges,
+// and the column data of aggregate arguments.
+#include <cmath>
+#include <iostream>
+
+#include "govalue/type.h"
+#include "moxela/internal/ccl/ccl_evaluator.h"
+#include "moxela/internal/utils.h"
+
+namespace moxela::internal::ccl {
+
+namespace types = govalue::types;
+
+Result<std::vector<Value>> Evaluator::rangeCells(ColumnRange r, int64_t row) {
+  std::vector<Value> cells;
+  for (int64_t c = r.Start; c <= r.End; ++c) {
+    Result<Value> v = ctx_.GetCell(c, row);
+    if (!v.ok()) return Failure{*v.error};
+    cells.push_back(std::move(v.value));
+  }
+  return cells;
+}
+
+Result<Value> Evaluator::evaluateRowAccess(const Node* left, const Node* right) {
+  Result<Value> sel = eval(right);
+  if (!sel.ok()) return sel;
+  const Value& s = sel.value;
+  int64_t first = 0, last = 0;
+  bool rangeMode = false;
+  if (s.type() == types::Float64()) {
+    first = last = int64_t(s.toFloat());
+  } else if (s.type() == types::Int()) {
+    first = last = s.toInt();
+  } else if (auto rr = asRowRange(s)) {
+    first = rr->Start;
+    last = rr->End;
+    rangeMode = true;
+  } else if (s.type() == types::String()) {
+    Result<int64_t> pos = ctx_.GetRowIndexByName(s.str());
+    if (!pos.ok()) return Failure{*pos.error};
+    first = last = pos.value;
+  } else {
+    return fail("invalid row index type: %T", s);
+  }
+
+  // What is read at each selected row.
+  std::function<Result<Value>(int64_t)> read;
+  std::optional<ColumnRange> columns;
+  switch (left ? left->kind : NodeKind::Nil) {
+    case NodeKind::Identifier:
+    case NodeKind::ColIndex: {
+      auto [col, ok] = ParseColIndex(left->text);
+      if (!ok) return fail("invalid column index");
+      read = [this, col = col](int64_t row) { return ctx_.GetCell(col, row); };
+      break;
+    }
+    case NodeKind::ResolvedCol:
+      read = [this, col = left->index](int64_t row) { return ctx_.GetCell(col, row); };
+      break;
+    case NodeKind::ColName:
+      read = [this, left](int64_t row) { return ctx_.GetCellByName(left->text, row); };
+      break;
+    case NodeKind::At:
+      read = [this](int64_t row) { return ctx_.GetRowAt(row); };
+      break;
+    default: {
+      Result<Value> v = eval(left);
+      if (!v.ok()) return v;
+      columns = asColumnRange(v.value);
+      if (!columns) return fail("invalid left operand for row access: %T", v.value);
+      read = [this, r = *columns](int64_t row) -> Result<Value> {
+        Result<std::vector<Value>> cells = rangeCells(r, row);
+        if (!cells.ok()) return Failure{*cells.error};
+        return makeList(std::move(cells.value));
+      };
+      break;
+    }
+  }
+
+  if (!rangeMode) return read(first);
+  std::vector<Value> out;
+  for (int64_t row = first; row <= last; ++row) {
+    Result<Value> v = read(row);
+    if (!v.ok()) return v;
+    out.push_back(std::move(v.value));
+  }
+  return makeList(std::move(out));
+}
+
+std::pair<int64_t, bool> Evaluator::resolveColumnIndex(const Node* node) {
+  if (!node) return {-1, false};
+  switch (node->kind) {
+    case NodeKind::ColIndex: return ParseColIndex(node->text);
+    case NodeKind::ColName: {
+      Result<int64_t> pos = ctx_.GetColIndexByName(node->text);
+      return pos.ok() ? std::pair{pos.value, true} : std::pair{int64_t(-1), false};
+    }
+    case NodeKind::ResolvedCol: return {node->index, true};
+    case NodeKind::Identifier: {
+      if (auto r = ParseColIndex(node->text); r.second) return r;
+      Result<int64_t> pos = ctx_.GetColIndexByName(node->text);
+      return pos.ok() ? std::pair{pos.value, true} : std::pair{int64_t(-1), false};
+    }
+    default: return {-1, false};
+  }
+}
+
+Result<Value> Evaluator::evaluateRange(const Node* left, const Node* right) {
+  auto [start, startOk] = resolveColumnIndex(left);
+  auto [end, endOk] = resolveColumnIndex(right);
+  if (startOk && endOk) {
+    int64_t count = ctx_.GetColCount();
+    if (start < 0 || start >= count) return fail("column index %d out of range (total columns: %d)", start, count);
+    if (end < 0 || end >= count) return fail("column index %d out of range (total columns: %d)", end, count);
+    if (end < start) return fail("invalid column range: start index %d > end index %d", start, end);
+    return columnRangeValue(ColumnRange{start, end});
+  }
+
+  Result<Value> l = eval(left);
+  if (!l.ok()) return l;
+  Result<Value> r = eval(right);
+  if (!r.ok()) return r;
+  int64_t first = 0, last = 0;
+  auto [a, okA] = toFloat64(l.value);
+  auto [b, okB] = toFloat64(r.value);
+  if (okA && okB) {
+    first = int64_t(a);
+    last = int64_t(b);
+  } else {
+    auto position = [&](const Value& v) -> Result<int64_t> {
+      if (auto [f, ok] = toFloat64(v); ok) return int64_t(f);
+      if (v.type() == types::String()) return ctx_.GetRowIndexByName(v.str());
+      return fail("invalid row reference: %v", v);
+    };
+    Result<int64_t> p1 = position(l.value);
+    Result<int64_t> p2 = p1.ok() ? position(r.value) : Result<int64_t>{};
+    if (!p1.ok() || !p2.ok()) return fail("invalid range operands: %s : %s", nodeText(left), nodeText(right));
+    first = p1.value;
+    last = p2.value;
+  }
+  int64_t count = ctx_.GetRowCount();
+  if (first < 0 || first >= count) return fail("row index %d out of range (total rows: %d)", first, count);
+  if (last < 0 || last >= count) return fail("row index %d out of range (total rows: %d)", last, count);
+  return rowRangeValue(RowRange{first, last});
+}
+
+Result<std::vector<Value>> Evaluator::rangeColumns(ColumnRange r) {
+  std::vector<Value> out;
+  for (int64_t c = r.Start; c <= r.End; ++c) {
+    Result<std::vector<Value>> col = ctx_.GetColData(c);
+    if (!col.ok()) return col;
+    out.insert(out.end(), std::make_move_iterator(col.value.begin()), std::make_move_iterator(col.value.end()));
+  }
+  return out;
+}
+
+namespace {
+constexpr std::string_view kRawRowRange = "raw row range cannot be used as a data source; use @.start:end instead";
+}
+
+Result<ColumnValues> Evaluator::evaluateToColumn(const Node* node) {
+  auto byPosition = [&](int64_t pos) -> Result<ColumnValues> {
+    if (auto view = ctx_.viewColData(pos)) return ColumnValues::borrow(*view);
+    Result<std::vector<Value>> data = ctx_.GetColData(pos);
+    if (!data.ok()) return Failure{*data.error};
+    return ColumnValues::own(std::move(data.value));
+  };
+  auto own = [](Result<std::vector<Value>> data) -> Result<ColumnValues> {
+    if (!data.ok()) return Failure{*data.error};
+    return ColumnValues::own(std::move(data.value));
+  };
+
+  switch (node ? node->kind : NodeKind::Nil) {
+    case NodeKind::At: return own(ctx_.GetAllData());
+    case NodeKind::Identifier: {
+      auto [pos, ok] = ParseColIndex(node->text);
+      if (!ok) return fail("invalid column index: %s", node->text);
+      Result<ColumnValues> c = byPosition(pos);
+      if (c.ok()) return c;
+      return own(ctx_.GetColDataByName(node->text));
+    }
+    case NodeKind::ResolvedCol: return byPosition(node->index);
+    case NodeKind::ColIndex: {
+      auto [pos, ok] = ParseColIndex(node->text);
+      if (!ok) return fail("invalid column index: %s", node->text);
+      return byPosition(pos);
+    }
+    case NodeKind::ColName: return own(ctx_.GetColDataByName(node->text));
+    default: break;
+  }
+
+  if (!IsRowDependent(node)) {
+    Result<Value> v = eval(node);
+    if (!v.ok()) return Failure{*v.error};
+    if (auto cr = asColumnRange(v.value)) return own(rangeColumns(*cr));
+    if (asRowRange(v.value)) return Failure{std::string(kRawRowRange)};
+    return ColumnValues::own(std::vector<Value>{std::move(v.value)});
+  }
+
+  const int64_t saved = ctx_.GetRowIndex();
+  const int64_t rows = ctx_.GetRowCount();
+  Result<ColumnValues> out = ColumnValues{};
+  std::vector<Value> values;
+  values.reserve(size_t(std::max<int64_t>(rows, 0)));
+  for (int64_t row = 0; row < rows; ++row) {
+    if (Status s = ctx_.SetRowIndex(row)) {
+      out = Failure{*s};
+      break;
+    }
+    Result<Value> v = eval(node);
+    if (!v.ok()) {
+      out = Failure{*v.error};
+      break;
+    }
+    if (auto cr = asColumnRange(v.value)) {
+      Result<std::vector<Value>> cells = rangeColumns(*cr);
+      if (!cells.ok()) {
+        out = Failure{*cells.error};
+        break;
+      }
+      values.push_back(makeList(std::move(cells.value)));
+    } else if (asRowRange(v.value)) {
+      out = Failure{std::string(kRawRowRange)};
+      break;
+    } else {
+      values.push_back(std::move(v.value));
+    }
+  }
+  if (Status s = ctx_.SetRowIndex(saved)) std::clog << "ccl: failed to restore row index: " << *s << "\n";
+  if (!out.ok()) return out;
+  return ColumnValues::own(std::move(values));
+}
+
+}  // namespace moxela::internal::ccl

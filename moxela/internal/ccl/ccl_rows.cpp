@@ -1,0 +1,127 @@
+// This file implements the per-row evaluation of the table commands.
+#include "moxela/internal/ccl/ccl_rows.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+namespace moxela::internal::ccl {
+
+namespace {
+
+bool isLiteral(const Node* n) {
+  switch (n->kind) {
+    case NodeKind::Nil:
+    case NodeKind::Boolean:
+    case NodeKind::Number:
+    case NodeKind::String:
+    case NodeKind::Constant: return true;
+    default: return false;
+  }
+}
+
+// `depth` is the level at which the evaluator counts this node.
+NodePtr fold(const NodePtr& n, Evaluator& ev, int depth) {
+  if (!n || isLiteral(n.get())) return n;
+  if (!IsRowDependent(n.get())) return Node::constantOf(ev.evaluateAtDepth(n, depth - 1));
+  auto foldAll = [&](const std::vector<NodePtr>& in) {
+    std::vector<NodePtr> out;
+    out.reserve(in.size());
+    for (const auto& c : in) out.push_back(fold(c, ev, depth + 1));
+    return out;
+  };
+  switch (n->kind) {
+    case NodeKind::BinaryOp:
+      // Row access and ranges read their operands' form, not only their values.
+      if (n->text == "." || n->text == ":") return n;
+      return Node::binary(n->text, fold(n->left, ev, depth + 1), fold(n->right, ev, depth + 1));
+    case NodeKind::ChainedComparison: return Node::chain(n->ops, foldAll(n->children));
+    case NodeKind::FuncCall: return Node::call(n->text, foldAll(n->children));
+    default: return n;
+  }
+}
+
+}  // namespace
+
+NodePtr foldRowIndependent(const NodePtr& root, Evaluator& ev) { return fold(root, ev, 1); }
+
+bool isPure(const NodePtr& root, const Registries& reg) {
+  if (!root) return true;
+  if (root->kind == NodeKind::FuncCall) {
+    std::string name = upperName(root->text);
+    if (name != "IF" && name != "AND" && name != "OR") {
+      if (const AggregateEntry* a = reg.findAggregate(name)) {
+        if (!a->pure) return false;
+      } else if (const ScalarEntry* f = reg.findFunction(name)) {
+        if (!f->pure) return false;
+      }
+    }
+  }
+  if (!isPure(root->left, reg) || !isPure(root->right, reg)) return false;
+  for (const auto& c : root->children)
+    if (!isPure(c, reg)) return false;
+  return true;
+}
+
+namespace {
+
+struct ChunkOutcome {
+  int64_t failedRow = -1;
+  std::string error;
+  std::exception_ptr fault;
+};
+
+void runChunk(const NodePtr& expr, const dataTableContext& proto, const std::shared_ptr<const Registries>& reg,
+              int64_t begin, int64_t end, std::vector<Value>& out, ChunkOutcome& outcome) {
+  try {
+    dataTableContext ctx = proto;
+    Evaluator ev(ctx, reg);
+    for (int64_t k = begin; k < end; ++k) {
+      ctx.placeOnRow(k);
+      Result<Value> v = ev.evaluate(expr);
+      if (!v.ok()) {
+        outcome.failedRow = k;
+        outcome.error = std::move(*v.error);
+        return;
+      }
+      out[size_t(k)] = std::move(v.value);
+    }
+  } catch (...) {
+    outcome.fault = std::current_exception();
+  }
+}
+
+constexpr int64_t kParallelThreshold = 1 << 16;
+
+}  // namespace
+
+Result<std::vector<Value>> evaluateRows(const NodePtr& expr, const dataTableContext& ctx, int64_t rows) {
+  auto reg = currentRegistries();
+  dataTableContext foldCtx = ctx;
+  Evaluator folder(foldCtx, reg);
+  NodePtr folded = foldRowIndependent(expr, folder);
+
+  std::vector<Value> out(size_t(std::max<int64_t>(rows, 0)));
+  unsigned hw = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+  int64_t chunks = (rows >= kParallelThreshold && isPure(folded, *reg)) ? int64_t(hw) : 1;
+  std::vector<ChunkOutcome> outcomes(static_cast<size_t>(chunks));
+  if (chunks == 1) {
+    runChunk(folded, ctx, reg, 0, rows, out, outcomes[0]);
+  } else {
+    std::vector<std::thread> threads;
+    int64_t per = (rows + chunks - 1) / chunks;
+    for (int64_t c = 0; c < chunks; ++c) {
+      int64_t b = std::min(rows, c * per), e = std::min(rows, b + per);
+      threads.emplace_back([&, c, b, e] { runChunk(folded, ctx, reg, b, e, out, outcomes[size_t(c)]); });
+    }
+    for (auto& t : threads) t.join();
+  }
+  // Chunks cover rows in order, so the first chunk that stopped holds the first failure.
+  for (auto& o : outcomes) {
+    if (o.fault) std::rethrow_exception(o.fault);
+    if (o.failedRow >= 0) return Failure{std::move(o.error)};
+  }
+  return out;
+}
+
+}  // namespace moxela::internal::ccl

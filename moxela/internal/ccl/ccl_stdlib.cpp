@@ -1,0 +1,173 @@
+// This file implements the standard functions and their registration.
+#include <cfloat>
+#include <cmath>
+
+#include "govalue/time.h"
+#include "govalue/time_value.h"
+#include "govalue/type.h"
+#include "moxela/internal/ccl/ccl_functions.h"
+#include "moxela/internal/utils.h"
+
+namespace moxela::internal::ccl {
+
+namespace gotime = govalue::gotime;
+
+namespace {
+
+Value argOrNil(std::span<const Value> a, size_t i) { return i < a.size() ? a[i] : Value(); }
+
+Result<Value> stdIf(std::span<const Value> a) {
+  if (a.size() != 3) return fail("IF requires 3 arguments");
+  auto [b, ok] = toBool(a[0]);
+  if (!ok) return fail("first argument to IF cannot be converted to boolean: %T", a[0]);
+  return b ? a[1] : a[2];
+}
+
+Result<Value> stdAnd(std::span<const Value> a) {
+  for (const Value& v : a) {
+    auto [b, ok] = toBool(v);
+    if (!ok || !b) return Value::Bool(false);
+  }
+  return Value::Bool(true);
+}
+
+Result<Value> stdOr(std::span<const Value> a) {
+  for (const Value& v : a) {
+    auto [b, ok] = toBool(v);
+    if (ok && b) return Value::Bool(true);
+  }
+  return Value::Bool(false);
+}
+
+Result<Value> stdCase(std::span<const Value> a) {
+  if (a.size() < 3) return fail("CASE requires at least 3 arguments");
+  if (a.size() % 2 == 0) return fail("CASE requires an odd number of arguments");
+  for (size_t i = 0; i + 1 < a.size(); i += 2) {
+    auto [b, ok] = toBool(a[i]);
+    if (!ok) return fail("condition at position %d cannot be evaluated as boolean", int64_t(i));
+    if (b) return a[i + 1];
+  }
+  return a.back();
+}
+
+Result<Value> stdConcat(std::span<const Value> a) {
+  if (a.size() < 2) return fail("CONCAT requires at least 2 arguments");
+  std::string out;
+  for (const Value& v : a) out += textOf(v);
+  return Value::String(out);
+}
+
+bool isNA(const Value& v) {
+  if (v.type() == govalue::types::Float64()) return std::isnan(v.toFloat());
+  return v.type() == govalue::types::String() && v.str() == "#N/A";
+}
+
+Result<Value> stdIsNA(std::span<const Value> a) {
+  if (a.size() != 1) return fail("ISNA requires 1 argument");
+  return Value::Bool(isNA(a[0]));
+}
+
+Result<Value> stdIfNA(std::span<const Value> a) {
+  if (a.size() != 2) return fail("IFNA requires 2 arguments");
+  return isNA(a[0]) ? a[1] : a[0];
+}
+
+// The span a DAY/HOUR/MINUTE/SECOND argument stands for.
+Result<gotime::Duration> spanOf(const Value& v, std::string_view fn) {
+  if (v.type() == govalue::durationType()) return gotime::Duration(v.toInt());
+  if (v.type() == govalue::types::String()) {
+    std::string_view s = v.str();
+    if (auto d = gotime::ParseDuration(s); d.ok()) return d.value;
+    auto [t, ok] = TryParseTime(s);
+    if (!ok) return fail("cannot parse duration or date from string: %s", s);
+    auto date = t.Date();
+    const gotime::Location* loc = t.Location() ? t.Location() : gotime::UTC();
+    gotime::Time midnight = gotime::Date(date.year, date.month, date.day, 0, 0, 0, 0, loc);
+    return t.Sub(midnight);
+  }
+  auto [secs, ok] = toFloat64(v);
+  if (!ok) return fail("unsupported type for %s: %T", fn, v);
+  return gotime::Duration(int64_t(secs * 1e9));
+}
+
+ScalarFunction spanFunction(std::string name, double (*unit)(gotime::Duration)) {
+  return [name = std::move(name), unit](std::span<const Value> a) -> Result<Value> {
+    if (a.size() != 1) return fail("%s requires 1 argument", name);
+    Result<gotime::Duration> d = spanOf(a[0], name);
+    if (!d.ok()) return Failure{*d.error};
+    return Value::Float64(unit(d.value));
+  };
+}
+
+Result<Value> stdSum(ValueLists lists) {
+  double sum = 0;
+  forEachValue(lists, [&](const Value& v) {
+    if (auto [f, ok] = toFloat64(v); ok) sum += f;
+  });
+  return Value::Float64(sum);
+}
+
+Result<Value> stdAvg(ValueLists lists) {
+  double sum = 0;
+  int64_t n = 0;
+  forEachValue(lists, [&](const Value& v) {
+    if (auto [f, ok] = toFloat64(v); ok) {
+      sum += f;
+      ++n;
+    }
+  });
+  return Value::Float64(n ? sum / double(n) : 0);
+}
+
+Result<Value> stdCount(ValueLists lists) {
+  int64_t n = 0;
+  forEachValue(lists, [&](const Value&) { ++n; });
+  return Value::Float64(double(n));
+}
+
+Result<Value> stdMax(ValueLists lists) {
+  double best = -DBL_MAX;
+  bool found = false;
+  forEachValue(lists, [&](const Value& v) {
+    if (auto [f, ok] = toFloat64(v); ok && f > best) {
+      best = f;
+      found = true;
+    }
+  });
+  return found ? Value::Float64(best) : Value();
+}
+
+Result<Value> stdMin(ValueLists lists) {
+  double best = DBL_MAX;
+  bool found = false;
+  forEachValue(lists, [&](const Value& v) {
+    if (auto [f, ok] = toFloat64(v); ok && f < best) {
+      best = f;
+      found = true;
+    }
+  });
+  return found ? Value::Float64(best) : Value();
+}
+
+}  // namespace
+
+void RegisterStandardFunctions() {
+  registerPureFunction("IF", stdIf);
+  registerPureFunction("AND", stdAnd);
+  registerPureFunction("OR", stdOr);
+  registerPureFunction("CASE", stdCase);
+  registerPureFunction("CONCAT", stdConcat);
+  registerPureFunction("ISNA", stdIsNA);
+  registerPureFunction("IFNA", stdIfNA);
+  registerPureAggregate("SUM", stdSum);
+  registerPureAggregate("AVG", stdAvg);
+  registerPureAggregate("COUNT", stdCount);
+  registerPureAggregate("MAX", stdMax);
+  registerPureAggregate("MIN", stdMin);
+  registerPureFunction("DAY", spanFunction("DAY", [](gotime::Duration d) { return d.Hours() / 24; }));
+  registerPureFunction("HOUR", spanFunction("HOUR", [](gotime::Duration d) { return d.Hours(); }));
+  registerPureFunction("MINUTE", spanFunction("MINUTE", [](gotime::Duration d) { return d.Minutes(); }));
+  registerPureFunction("SECOND", spanFunction("SECOND", [](gotime::Duration d) { return d.Seconds(); }));
+}
+
+}  // namespace moxela::internal::ccl
