@@ -131,6 +131,32 @@ TEST(DataTableSort, LargeSortMatchesStableOrder) {
   for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rn[i], "n" + std::to_string(rows[i][1].toInt()));
 }
 
+// Several keys sorted at once give what one stable sort per key gives.
+TEST(DataTableSort, SeveralKeysAtOnceEqualOnePassPerKey) {
+  std::vector<Value> a, b, c, id;
+  for (int i = 0; i < 3000; ++i) {
+    a.push_back(i % 3 ? Value::Int(i % 7) : Value::String("s" + std::to_string(i % 5)));
+    b.push_back(i % 11 ? Value::Float64((i * 37) % 13 / 2.0) : Value());
+    c.push_back(Value::Bool(i % 2));
+    id.push_back(Value::Int(i));
+  }
+  std::vector<DataTableSortConfig> cfg = {{"A", 0, "", false}, {"", 0, "b", true}, {"", 2, "", false}};
+  DataTableRef together = NewDataTable({named("a", a), named("b", b), named("c", c), named("id", id)});
+  DataTableRef onePerKey = together->Clone();
+  together->SortBy(cfg);
+  for (size_t k = cfg.size(); k-- > 0;) onePerKey->SortBy(std::span<const DataTableSortConfig>(&cfg[k], 1));
+  EXPECT_EQ(colText(*together, 3), colText(*onePerKey, 3));
+}
+
+// NaN compares equal to every number, so only the library's own stable sort
+// gives the expected order: here nothing moves.
+TEST(DataTableSort, NaNKeysFollowTheLibrarySort) {
+  DataTableRef t = NewDataTable({unnamed(vals(3, kNaN64, 1))});
+  std::vector<DataTableSortConfig> cfg = {DataTableSortConfig{}};
+  t->SortBy(cfg);
+  EXPECT_EQ(colText(*t, 0), "[3 NaN 1]");
+}
+
 TEST(DataTableSample, DrawsDistinctRowsWithTheirNames) {
   std::vector<Value> v;
   std::vector<std::string> names;
