@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -192,29 +193,59 @@ bool Runtime::waitForGoroutines(const std::shared_ptr<StopToken>& token, int tim
   });
 }
 
+namespace {
+
+// Runs one goroutine to its end on the calling thread.
+void runGoroutine(Runtime& rt, GoJob& job) {
+  Goroutine& g = *job.g;
+  Goroutine::setCurrent(&g);
+  try {
+    callFunc(g, *job.fn, job.args);
+  } catch (GoPanic&) {
+    std::string text = describeUnrecovered(g);
+    rt.stopAll(Stopped::Reason::Fatal, text, 2);
+  } catch (Stopped& s) {
+    // A fatal error of this goroutine alone (stack overflow) ends the program too.
+    if (!g.stopRequested()) rt.stopAll(s.reason(), s.message(), s.exitCode());
+  } catch (std::exception& e) {
+    rt.stopAll(Stopped::Reason::Fatal, std::string("fatal error: ") + e.what(), 2);
+  }
+  g.panics.clear();
+  g.defers.clear();
+  job.fn = nullptr;
+  job.args.clear();
+  Goroutine::setCurrent(nullptr);
+  rt.detach(g);
+  job.g.reset();
+}
+
+}  // namespace
+
 void Runtime::spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::vector<govalue::Value> args) {
   auto g = std::make_shared<Goroutine>(*this, nextGoroutineId(), parent.stopToken());
   attach(g);
-  std::shared_ptr<Runtime> self = shared_from_this();
-  std::thread([self, g, fn = std::move(fn), args = std::move(args)]() mutable {
-    Goroutine::setCurrent(g.get());
-    try {
-      callFunc(*g, *fn, args);
-    } catch (GoPanic&) {
-      std::string text = describeUnrecovered(*g);
-      self->stopAll(Stopped::Reason::Fatal, text, 2);
-    } catch (Stopped& s) {
-      // A fatal error of this goroutine alone (stack overflow) ends the program too.
-      if (!g->stopRequested()) self->stopAll(s.reason(), s.message(), s.exitCode());
-    } catch (std::exception& e) {
-      self->stopAll(Stopped::Reason::Fatal, std::string("fatal error: ") + e.what(), 2);
+  GoJob job{std::move(g), std::move(fn), std::move(args)};
+  {
+    // A thread whose goroutine ended takes the new one: one goroutine per thread at a time.
+    std::lock_guard<std::mutex> lock(poolMu_);
+    if (idleThreads_ > int(jobs_.size())) {
+      jobs_.push_back(std::move(job));
+      poolCv_.notify_one();
+      return;
     }
-    g->panics.clear();
-    g->defers.clear();
-    fn = nullptr;
-    args.clear();
-    Goroutine::setCurrent(nullptr);
-    self->detach(*g);
+  }
+  std::shared_ptr<Runtime> self = shared_from_this();
+  std::thread([self, job = std::move(job)]() mutable {
+    for (;;) {
+      runGoroutine(*self, job);
+      std::unique_lock<std::mutex> lock(self->poolMu_);
+      ++self->idleThreads_;
+      bool got = self->poolCv_.wait_for(lock, std::chrono::seconds(2), [&] { return !self->jobs_.empty(); });
+      --self->idleThreads_;
+      if (!got) return;
+      job = std::move(self->jobs_.front());
+      self->jobs_.pop_front();
+    }
   }).detach();
 }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,14 @@ namespace gointerp::vm {
 
 class Closure;
 class Runtime;
+class Goroutine;
+
+// A goroutine waiting for a thread: the function and its arguments.
+struct GoJob {
+  std::shared_ptr<Goroutine> g;
+  govalue::Ref<govalue::FuncObj> fn;
+  std::vector<govalue::Value> args;
+};
 
 // A call in progress.
 struct Frame {
@@ -181,6 +190,11 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   int blocked_ = 0;
   int wakers_ = 0;
   bool deadlockDeclared_ = false;
+  // Threads whose goroutine ended wait a little for the next one.
+  std::mutex poolMu_;
+  std::condition_variable poolCv_;
+  std::deque<GoJob> jobs_;
+  int idleThreads_ = 0;
 };
 
 // os.Exit and log.Fatal: ends the running evaluation (never the process) with
