@@ -1,5 +1,8 @@
 // This file implements package fmt: printing through the value model's formatter, scanning of simple operands.
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,6 +117,135 @@ func Sscanf(str string, format string, a ...any) (n int, err error) {
 }
 
 func scan(str, format string, line bool, a []any) (int, error)
+
+func sentinel(key string) error
+
+var errEOF = sentinel("io.EOF")
+
+// readStdin reads what standard input has, up to len(p) bytes; 0 at its end.
+func readStdin(p []byte) int
+
+type stdinReader struct{}
+
+func (stdinReader) Read(p []byte) (int, error) {
+	if len(p) == 0 {
+		return 0, nil
+	}
+	n := readStdin(p[:1])
+	if n == 0 {
+		return 0, errEOF
+	}
+	return n, nil
+}
+
+func readByte(r io.Reader) (byte, bool) {
+	if br, ok := r.(io.ByteReader); ok {
+		b, err := br.ReadByte()
+		return b, err == nil
+	}
+	var buf [1]byte
+	for {
+		n, err := r.Read(buf[:])
+		if n == 1 {
+			return buf[0], true
+		}
+		if err != nil {
+			return 0, false
+		}
+	}
+}
+
+func isSpaceByte(b byte) bool { return b == ' ' || b == '\t' || b == '\r' || b == '\n' }
+
+func readLine(r io.Reader) (string, bool) {
+	var b []byte
+	for {
+		c, ok := readByte(r)
+		if !ok {
+			return string(b), len(b) > 0
+		}
+		if c == '\n' {
+			return string(b), true
+		}
+		b = append(b, c)
+	}
+}
+
+// storeToken converts tok into the operand p points at; the error text on failure.
+func storeToken(p any, tok string) string
+
+// scanStream reads operands from r the way Fscan (nlIsSpace) and Fscanln do: a byte that ends
+// a token is given back when r can take it back.
+func scanStream(r io.Reader, nlIsSpace bool, a []any) (n int, err error) {
+	unread := func() {
+		if rs, ok := r.(io.ByteScanner); ok {
+			rs.UnreadByte()
+		}
+	}
+	for i, p := range a {
+		// Skip space before the operand.
+		var c byte
+		ok := false
+		for {
+			c, ok = readByte(r)
+			if !ok {
+				if i == 0 {
+					return 0, errEOF
+				}
+				return n, errors.New("unexpected EOF")
+			}
+			if c == '\n' && !nlIsSpace {
+				return n, errors.New("unexpected newline")
+			}
+			if !isSpaceByte(c) {
+				break
+			}
+		}
+		tok := []byte{c}
+		for {
+			c, ok = readByte(r)
+			if !ok {
+				break
+			}
+			if isSpaceByte(c) {
+				unread()
+				break
+			}
+			tok = append(tok, c)
+		}
+		if e := storeToken(p, string(tok)); e != "" {
+			return n, errors.New(e)
+		}
+		n++
+	}
+	if !nlIsSpace {
+		for {
+			c, ok := readByte(r)
+			if !ok || c == '\n' {
+				break
+			}
+			if !isSpaceByte(c) {
+				return n, errors.New("expected newline")
+			}
+		}
+	}
+	return n, nil
+}
+
+func Fscan(r io.Reader, a ...any) (n int, err error)   { return scanStream(r, true, a) }
+func Fscanln(r io.Reader, a ...any) (n int, err error) { return scanStream(r, false, a) }
+
+func Fscanf(r io.Reader, format string, a ...any) (n int, err error) {
+	text, ok := readLine(r)
+	if !ok {
+		return 0, errEOF
+	}
+	return scan(text, format, false, a)
+}
+
+func Scan(a ...any) (n int, err error)                 { return Fscan(stdinReader{}, a...) }
+func Scanln(a ...any) (n int, err error)               { return Fscanln(stdinReader{}, a...) }
+func Scanf(format string, a ...any) (n int, err error) { return Fscanf(stdinReader{}, format, a...) }
 )";
 
 using govalue::Kind;
@@ -304,6 +436,17 @@ void natives(bind::Registry& r) {
   r.fn("Sprint", [](std::vector<Value> a) { return f::Sprint(a); });
   r.fn("Sprintln", [](std::vector<Value> a) { return f::Sprintln(a); });
   r.fn("Sprintf", [](std::string_view format, std::vector<Value> a) { return f::Sprintf(format, a); });
+  r.fn("readStdin", [](const Value& p) {
+    char c;
+    ssize_t n;
+    do {
+      n = ::read(0, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0 || p.len() < 1) return int64_t(0);
+    p.sliceObj()->at(0)->u = uint8_t(c);
+    return int64_t(1);
+  });
+  r.fn("storeToken", [](const Value& p, std::string_view tok) { return storeOperand(p, tok, 'v'); });
   r.fn("scan", [](std::string_view str, std::string_view format, bool line, std::vector<Value> a) {
     return scan(str, format, line, a);
   });

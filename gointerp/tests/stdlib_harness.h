@@ -20,6 +20,7 @@ struct Run {
   std::string compileError;  // parse, check or compile errors
   std::string panic;         // the first line of an unrecovered panic
   int exitCode = 0;          // os.Exit's code (2 for panics)
+  bool cancelled = false;    // stopped by cancel()
 };
 
 class Program {
@@ -59,7 +60,7 @@ class Program {
       run_.compileError = e.what();
       return run_;
     }
-    auto token = std::make_shared<vm::StopToken>();
+    auto token = token_;
     auto runOne = [&](std::shared_ptr<const vm::Proto> p) {
       govalue::Ref<vm::Closure> fn(new vm::Closure(rt_, std::move(p)));
       vm::RunOutcome r = vm::runMain(*rt_, token, *fn, {});
@@ -70,6 +71,7 @@ class Program {
       }
       if (r.stopped) {
         run_.exitCode = r.stopped->exitCode();
+        run_.cancelled = r.stopped->reason() == vm::Stopped::Reason::Cancelled;
         if (r.stopped->reason() == vm::Stopped::Reason::Fatal) run_.panic = r.stopped->message();
         return false;
       }
@@ -83,11 +85,14 @@ class Program {
   }
 
   Importer& importer() { return importer_; }
+  // Stops the running program as a cancelled evaluation (from any thread).
+  void cancel() { rt_->stop(*token_, vm::Stopped::Reason::Cancelled, "context canceled", 0); }
 
  private:
   std::mutex mu_;
   Run run_;
   std::shared_ptr<vm::Runtime> rt_ = std::make_shared<vm::Runtime>();
+  std::shared_ptr<vm::StopToken> token_ = std::make_shared<vm::StopToken>();
   compile::Program prog_{rt_};
   Importer importer_{prog_};
   std::unique_ptr<syntax::SyntaxTree> tree_;

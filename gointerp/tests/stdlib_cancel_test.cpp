@@ -1,0 +1,54 @@
+// Tests that programs blocked inside standard packages stop promptly when their evaluation is cancelled.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "gointerp/tests/stdlib_harness.h"
+
+namespace gointerp::stdlib {
+namespace {
+
+struct Case {
+  const char* name;
+  const char* imports;
+  const char* body;
+};
+
+class CancelWhileBlocked : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CancelWhileBlocked, StopsPromptly) {
+  const Case& c = GetParam();
+  std::string src = std::string("package main\n\nimport (\n") + c.imports + "\n)\n\nfunc main() {\n" + c.body +
+                    "\n\tfmt.Println(\"not reached\")\n}\n";
+  testing::Program p;
+  std::thread canceller([&p] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    p.cancel();
+  });
+  auto start = std::chrono::steady_clock::now();
+  testing::Run r = p.run(src);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  canceller.join();
+  ASSERT_EQ(r.compileError, "");
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_EQ(r.out, "");
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+const Case kCases[] = {
+    {"Sleep", R"("fmt"; "time")", "\ttime.Sleep(time.Hour)"},
+    {"MutexLock", R"("fmt"; "sync"; "time")",
+     "\tvar mu sync.Mutex\n\tmu.Lock()\n\tgo func() { time.Sleep(time.Hour) }()\n\tmu.Lock()"},
+    {"WaitGroupWait", R"("fmt"; "sync"; "time")",
+     "\tvar wg sync.WaitGroup\n\twg.Add(1)\n\tgo func() { time.Sleep(time.Hour); wg.Done() }()\n\twg.Wait()"},
+    {"ContextDone", R"("context"; "fmt"; "time")",
+     "\tctx, cancel := context.WithTimeout(context.Background(), time.Hour)\n\tdefer cancel()\n\t<-ctx.Done()"},
+    {"TimerChannel", R"("fmt"; "time")", "\t<-time.After(time.Hour)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stdlib, CancelWhileBlocked, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace gointerp::stdlib
