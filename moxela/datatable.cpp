@@ -6,6 +6,7 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "govalue/methods.h"
 #include "govalue/native.h"
 #include "govalue/time.h"
 #include "moxela/init.h"
@@ -138,7 +139,12 @@ std::string DataTable::safeRowName(std::string_view name, RowNameHints* hints) {
 
 // The adopted column gets its own copy of the values, so a later change of
 // the given list never shows in the table (and the reverse).
+void panicIfNullList(const IDataList* list) {
+  if (!list) govalue::panicRuntime("invalid memory address or nil pointer dereference");
+}
+
 void DataTable::adoptColumns(std::span<const DataListRef> lists) {
+  for (const auto& l : lists) panicIfNullList(l.get());
   size_t target = size_t(maxColLength());
   for (const auto& l : lists) target = std::max(target, l->values().size());
   for (const auto& l : lists) {

@@ -463,6 +463,10 @@ inline DataTableRef NewDataTable(std::initializer_list<DataListRef> lists) {
 }
 inline DataTableRef NewDataTable() { return NewDataTable(std::span<const DataListRef>()); }
 
+// A script that passes a nil list gets Go's nil-pointer panic (an exception
+// that becomes a panic again at the calling frame), not a crash.
+void panicIfNullList(const IDataList* list);
+
 // `text` contains `part` as a run of bytes (the empty part is in every text).
 inline bool containsSubstring(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;

@@ -49,7 +49,10 @@ void DataTable::appendRowFromList(const DataList& row) {
 
 DataTableRef DataTable::AppendRowsFromDataList(std::span<const DataListRef> rows) {
   atomicDo([&](DataTable& t) {
-    for (const auto& r : rows) t.appendRowFromList(*r);
+    for (const auto& r : rows) {
+      panicIfNullList(r.get());
+      t.appendRowFromList(*r);
+    }
     t.updateTimestamp();
   });
   return self();

@@ -159,6 +159,7 @@ DataTableRef DataTable::UpdateElement(int64_t row, std::string_view letters, con
 }
 
 DataTableRef DataTable::UpdateCol(std::string_view letters, const DataListRef& list) {
+  panicIfNullList(list.get());
   atomicDo([&](DataTable& t) {
     int64_t c = columnOfLetters(letters, t.columns_.size());
     if (c < 0) t.warn("UpdateCol", "Col index does not exist, returning");
@@ -169,6 +170,7 @@ DataTableRef DataTable::UpdateCol(std::string_view letters, const DataListRef& l
 }
 
 DataTableRef DataTable::UpdateColByNumber(int64_t number, const DataListRef& list) {
+  panicIfNullList(list.get());
   atomicDo([&](DataTable& t) {
     int64_t n = int64_t(t.columns_.size());
     if (number < 0) number += n;
@@ -185,6 +187,7 @@ DataTableRef DataTable::UpdateColByNumber(int64_t number, const DataListRef& lis
 // A column too short to hold the row is padded with nil up to it, so the
 // list's value lands at the row like in every other column.
 DataTableRef DataTable::UpdateRow(int64_t row, const DataListRef& list) {
+  panicIfNullList(list.get());
   atomicDo([&](DataTable& t) {
     if (row < 0 || row >= t.maxColLength()) {
       t.warn("UpdateRow", "Index out of bounds");

@@ -53,6 +53,7 @@ DataTableRef ConvertLongDataToWide(IDataList* data, IDataList* factor, std::span
     return DataTableRef();
   }
   const AggregateFunc& agg = aggregate ? aggregate : AggregateFunc(defaultAggregate);
+  for (IDataList* l : independents) panicIfNullList(l);
   std::vector<std::string> names;
   names.reserve(independents.size());
   for (IDataList* l : independents) names.push_back(l->GetName());

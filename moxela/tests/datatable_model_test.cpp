@@ -2,6 +2,9 @@
 // warnings, row-name remapping and the four append operations.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "govalue/methods.h"
 #include "moxela/tests/datatable_test_support.h"
 
 namespace moxela {
@@ -150,6 +153,21 @@ TEST(DataTableAppend, RowsByColName) {
   t->ChangeColName("y", "x");
   t->AppendRowsByColName(std::vector<RowValueMap>{{{"x", Value::Int(3)}, {"score", Value::Int(4)}}});
   EXPECT_EQ(tableText(*t), "x=[1 3]; x=[2 <nil>]; score=[<nil> 4]");
+}
+
+// A nil list from a script is a Go panic for the caller, and the table stays usable.
+TEST(DataTableModel, NilListsPanicInsteadOfCrashing) {
+  DataTableRef t = NewDataTable({named("x", vals(1))});
+  std::vector<DataListRef> withNil = {named("y", vals(2)), DataListRef()};
+  EXPECT_THROW(NewDataTable(withNil), govalue::GoPanic);
+  EXPECT_THROW(t->AppendCols(withNil), govalue::GoPanic);
+  EXPECT_THROW(t->AppendRowsFromDataList(std::vector<DataListRef>{DataListRef()}), govalue::GoPanic);
+  EXPECT_THROW(t->UpdateCol("A", DataListRef()), govalue::GoPanic);
+  EXPECT_THROW(t->UpdateRow(0, DataListRef()), govalue::GoPanic);
+  EXPECT_EQ(tableText(*t), "x=[1]");
+  std::thread other([&] { t->AppendRowsFromDataList(std::vector<DataListRef>{unnamed(vals(2))}); });
+  other.join();
+  EXPECT_EQ(tableText(*t), "x=[1 2]");
 }
 
 TEST(DataTableAppend, NoArgumentsChangeNoCell) {
