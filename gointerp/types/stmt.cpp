@@ -1,4 +1,4 @@
-// Statements: function bodies, blocks, assignments, control flow, switches, select, range and unused variables.
+// Statements: function bodies, blocks, assignments, control flow and unused variables.
 #include <algorithm>
 #include <map>
 
