@@ -3,10 +3,32 @@
 
 #include "govalue/csv.h"
 #include "govalue/fmt.h"
+#include "govalue/strconv.h"
 #include "moxela/datatable.h"
 #include "moxela/internal/csv/read_csv.h"
 
 namespace moxela {
+
+namespace {
+
+// The default text form of a cell into out (reusing its storage); nil and missing cells are empty.
+void cellText(const Value& v, std::string& out) {
+  out.clear();
+  const govalue::Type* t = v.type();
+  if (!t) return;
+  govalue::Kind k = t->kind();
+  bool scalar = (k >= govalue::Kind::Bool && k <= govalue::Kind::Float64) || k == govalue::Kind::String;
+  if (scalar && t == govalue::types::basic(k)) {  // predeclared types print without consulting methods
+    if (k == govalue::Kind::Float64) return govalue::strconv::AppendFloat(out, v.toFloat(), 'g', -1, 64);
+    if (k == govalue::Kind::String) return void(out.assign(v.str()));
+    if (govalue::isSignedInt(k)) return govalue::strconv::AppendInt(out, v.toInt(), 10);
+    if (govalue::isUnsignedInt(k)) return govalue::strconv::AppendUint(out, v.toUint(), 10);
+    if (k == govalue::Kind::Bool) return void(out.assign(v.toBool() ? "true" : "false"));
+  }
+  out = govalue::fmt::toString(v);
+}
+
+}  // namespace
 
 Value DataTable::ToCSV(std::string_view path, bool rowNamesAsFirstCol, bool colNamesAsFirstRow, bool withBOM) {
   auto [file, err] = internal::csv::createFile(path);
@@ -35,19 +57,16 @@ Value DataTable::ToCSV(std::string_view path, bool rowNamesAsFirstCol, bool colN
       if (!writer.Write(std::span<const std::string>(record)).empty()) return;
     }
     const RowNameIndexRef& names = t.rowNameIndex();
+    size_t lead = rowNamesAsFirstCol ? 1 : 0;
+    record.resize(cols.size() + lead);  // the cell strings keep their storage from row to row
     for (int64_t r = 0; r < rows; ++r) {
-      record.clear();
       if (rowNamesAsFirstCol) {
         const std::string* name = names ? names->nameOf(r) : nullptr;
-        record.push_back(name ? *name : std::string());
+        record[0].assign(name ? *name : std::string());
       }
-      for (const auto& c : cols) {
-        const auto& vs = c->values();
-        if (size_t(r) >= vs.size() || vs[size_t(r)].isNil()) {
-          record.emplace_back();
-        } else {
-          record.push_back(govalue::fmt::toString(vs[size_t(r)]));
-        }
+      for (size_t c = 0; c < cols.size(); ++c) {
+        const auto& vs = cols[c]->values();
+        cellText(size_t(r) < vs.size() ? vs[size_t(r)] : Value(), record[c + lead]);
       }
       if (!writer.Write(std::span<const std::string>(record)).empty()) return;
     }

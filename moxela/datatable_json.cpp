@@ -68,19 +68,24 @@ std::pair<std::string, std::string> rowsJSON(DataTable& table, bool colNamesAsKe
     rows = std::max(rows, data.back().second.size());
   }
   if (rows == 0) return {"[]", ""};
+  // Each key's text with what goes before it, made once.
+  std::vector<std::string> keyTexts;
+  for (size_t k = 0; k < data.size(); ++k) {
+    std::string t = k == 0 ? "\n    " : ",\n    ";
+    govalue::json::AppendQuoted(t, data[k].first, true);
+    keyTexts.push_back(t + ": ");
+  }
   std::string out = "[";
+  out.reserve(rows * (data.size() * 24 + 8));
   std::string error;
   for (size_t r = 0; r < rows; ++r) {
     out.append(r == 0 ? "\n  {" : ",\n  {");
-    bool first = true;
-    for (auto& [key, values] : data) {
-      out.append(first ? "\n    " : ",\n    ");
-      first = false;
-      govalue::json::AppendQuoted(out, key, true);
-      out.append(": ");
+    for (size_t k = 0; k < data.size(); ++k) {
+      out.append(keyTexts[k]);
+      const auto& values = data[k].second;
       if (!appendCell(out, r < values.size() ? values[r] : Value(), error)) return {"", error};
     }
-    out.append(first ? "}" : "\n  }");
+    out.append(data.empty() ? "}" : "\n  }");
   }
   out.append("\n]");
   return {std::move(out), ""};
