@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "govalue/json.h"
+#include "govalue/map.h"
 #include "moxela/read.h"
 #include "moxela/tests/read_test_support.h"
 
@@ -82,6 +83,16 @@ TEST(ReadJSON, InMemoryValues) {
   EXPECT_EQ(outcome(ReadJSON(makeSlice(Any(), {record("x", 1), record("y", 2)}))), want);
   EXPECT_EQ(outcome(ReadJSON(makeSlice(rec, {record("x", 1), record("y", 2)}))), want);
   EXPECT_EQ(outcome(ReadJSON(record("x", 1))), "name=[\"x\"] | Qty=[f:1]");
+  // A typed map goes through its JSON text as one object.
+  const govalue::Type* intMap = govalue::mapOf(govalue::types::String(), govalue::types::Int());
+  govalue::Ref<govalue::MapObj> m(new govalue::MapObj(intMap));
+  for (auto [k, v] : {std::pair<const char*, int64_t>{"b", 2}, {"a", 1}}) {
+    govalue::Word kw[1];
+    Value::String(k).toWords(govalue::types::String(), kw);
+    m->insert(kw)->i = v;
+    govalue::destroyWords(govalue::types::String(), kw);
+  }
+  EXPECT_EQ(outcome(ReadJSON(Value::ofObject(intMap, m.get()))), "a=[f:1] | b=[f:2]");
   EXPECT_EQ(outcome(ReadJSON(Value::Int(3))),
             "error: failed to marshal/unmarshal input as JSON: json: cannot unmarshal number into Go value of type "
             "[]map[string]interface {}");

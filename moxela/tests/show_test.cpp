@@ -90,6 +90,19 @@ TEST_F(Display, TableWorkedExample) {
   EXPECT_EQ(captured([&] { Show("none", Value()); }), "none: (nil)\n\n");
 }
 
+TEST_F(Display, ShowHandsOverToTheValuesOwnDisplay) {
+  struct Probe : Showable {
+    std::vector<Value> got;
+    void ShowRange(std::span<const Value> range) override { got.assign(range.begin(), range.end()); }
+  } probe;
+  auto args = vals(2, -1);
+  EXPECT_EQ(captured([&] { Show("p", &probe, args); }), "--- Showing: p ---\n");
+  EXPECT_EQ(probe.got.size(), 2u);
+  EXPECT_EQ(captured([&] { Show("p", static_cast<Showable*>(nullptr)); }), "p: (nil)\n\n");
+  DataListRef l = NewDataList(vals(1, 2, 3));
+  EXPECT_EQ(lines(captured([&] { Show("l", dataListValue(l), vals(1)); }))[1], "DataList (3 items) [showing items 0 to 0]");
+}
+
 TEST_F(Display, TableRowsShortenedAbove25) {
   auto shown = [](int64_t n, std::vector<Value> args) {
     DataTableRef t = NewDataTable({col("v", ints(0, n))});
