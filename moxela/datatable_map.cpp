@@ -171,19 +171,26 @@ DataTableRef DataTable::Transpose() {
     size_t width = 0;
     for (const auto& c : old) width = std::max(width, c->values().size());
     // Each old column becomes a row; copied in square tiles so that both
-    // the reads and the writes stay within cache.
+    // the reads and the writes stay within cache. A column that only this
+    // table holds gives its cells up instead of copying them.
     std::vector<DataListRef> cols(width);
     for (auto& c : cols) {
       c = NewDataList();
-      c->values().resize(old.size());
+      c->values().reserve(old.size());
     }
+    std::vector<bool> own(old.size());
+    for (size_t j = 0; j < old.size(); ++j) own[j] = old[j]->unique();
     constexpr size_t kTile = 32;
     for (size_t j0 = 0; j0 < old.size(); j0 += kTile)
       for (size_t i0 = 0; i0 < width; i0 += kTile)
-        for (size_t j = j0; j < std::min(j0 + kTile, old.size()); ++j) {
-          const auto& vals = old[j]->values();
-          for (size_t i = i0; i < std::min(i0 + kTile, width); ++i)
-            if (i < vals.size()) cols[i]->values()[j] = vals[i];
+        for (size_t i = i0; i < std::min(i0 + kTile, width); ++i) {
+          auto& dst = cols[i]->values();
+          for (size_t j = j0; j < std::min(j0 + kTile, old.size()); ++j) {
+            auto& vals = old[j]->values();
+            if (i >= vals.size()) dst.emplace_back();
+            else if (own[j]) dst.push_back(std::move(vals[i]));
+            else dst.push_back(vals[i]);
+          }
         }
     RowNameHints hints;
     for (size_t j = 0; j < old.size(); ++j) {
