@@ -139,7 +139,7 @@ void Checker::CollectObjects() {
             auto* pn = heap.New<PkgName>(dp, pkg, name, imp.get());
             if (s->name != nullptr) RecordDef(s->name, pn);
             else RecordImplicit(s, pn);
-            if (Object* alt = fileScope->Insert(pn)) {
+            if (fileScope->Insert(pn) != nullptr) {
               if (conf.repl) {
                 fileScope->Replace(pn);
               } else {

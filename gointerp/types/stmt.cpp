@@ -10,10 +10,6 @@ namespace gointerp::types {
 namespace {
 const char* kInvalidOp = "invalid operation: ";
 
-bool IsValidType(Type* t) {
-  auto* b = As<Basic>(t);
-  return t != nullptr && !(b != nullptr && b->basic == BasicKind::Invalid);
-}
 
 enum class CallKind { Conversion, Expression, Statement };
 
