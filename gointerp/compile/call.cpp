@@ -520,17 +520,21 @@ uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vecto
     }
     case tc::BuiltinId::Close: b->emit(Op::Close, expr(arg(0))); return 0xFFFF;
     case tc::BuiltinId::Complex: {
-      if (t->kind() != Kind::Complex128) throw CompileError("complex64 values are not supported yet");
       uint16_t r = temp(t);
       uint16_t re = expr(arg(0)), im = expr(arg(1));
       b->emit(Op::MakeC, r, re, im);
+      if (t->kind() == Kind::Complex64) b->emit(Op::C128To64, r, r);
       return r;
     }
     case tc::BuiltinId::Real:
     case tc::BuiltinId::Imag: {
-      if (typeOf(arg(0))->kind() != Kind::Complex128) throw CompileError("complex64 values are not supported yet");
       uint16_t r = temp(t);
       uint16_t c = expr(arg(0));
+      if (typeOf(arg(0))->kind() == Kind::Complex64) {
+        uint16_t w = temp(RK::Plain);
+        b->emit(Op::C64To128, w, c);
+        c = w;
+      }
       b->emit(id == tc::BuiltinId::Real ? Op::Move : Op::ImagC, r, c);
       return r;
     }

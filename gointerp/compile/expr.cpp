@@ -194,6 +194,16 @@ void FuncCompiler::convertTo(uint16_t src, const RType* from, const RType* to, u
     if (n != Op::Nop) b->emit(n, dst, dst);
     return;
   }
+  if (govalue::isComplex(fk) && govalue::isComplex(tk)) {
+    if (fk == tk) {
+      move(to, dst, src);
+    } else if (tk == Kind::Complex128) {
+      b->emit(Op::C64To128, dst, src);
+    } else {
+      b->emit(Op::C128To64, dst, src);
+    }
+    return;
+  }
   if (govalue::isFloat(fk) && govalue::isFloat(tk)) {
     b->emit(tk == Kind::Float32 ? Op::Round32 : Op::Move, dst, src);
     return;
@@ -411,10 +421,10 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
           Kind k = t->underlying()->kind();
           if (govalue::isFloat(k)) {
             b->emit(Op::NegF, dst, x);
-          } else if (k == Kind::Complex128) {
+          } else if (govalue::isComplex(k)) {
             uint16_t z = temp(t);
             b->emit(Op::Clear, z);
-            b->emit(Op::SubC, dst, z, x);
+            arith(Token::Sub, t, dst, z, x, nullptr);
           } else {
             b->emit(Op::NegI, dst, x);
             if (normaliser(k) != Op::Nop) b->emit(normaliser(k), dst, dst);
@@ -457,9 +467,18 @@ void FuncCompiler::arith(Token op, const RType* t, uint16_t dst, uint16_t x, uin
     if (k == Kind::Float32) b->emit(Op::Round32, dst, dst);
     return;
   }
-  if (k == Kind::Complex128) {
+  if (k == Kind::Complex128 || k == Kind::Complex64) {
     Op o = op == Token::Add ? Op::AddC : op == Token::Sub ? Op::SubC : op == Token::Mul ? Op::MulC : Op::DivC;
-    b->emit(o, dst, x, y);
+    if (k == Kind::Complex128) {
+      b->emit(o, dst, x, y);
+      return;
+    }
+    // complex64 values are packed in one word: compute in complex128 and round back.
+    uint16_t wx = temp(RK::Plain), wy = temp(RK::Plain);
+    b->emit(Op::C64To128, wx, x);
+    b->emit(Op::C64To128, wy, y);
+    b->emit(o, wx, wx, wy);
+    b->emit(Op::C128To64, dst, wx);
     return;
   }
   if (!govalue::isInteger(k)) throw CompileError("arithmetic on " + t->string());
@@ -587,6 +606,19 @@ void FuncCompiler::binary(sx::BinaryExpr* e, uint16_t dst) {
     }
   }
   uint16_t x = expr(e->x);
+  if (e->op == Token::Shl || e->op == Token::Shr) {
+    const tc::TypeAndValue* yv = unit.info.TypeOf(e->y);
+    if (yv && yv->mode == tc::Mode::Constant) {
+      // A constant count (even written as 1.0 or 1+0i) is an unsigned integer.
+      uint16_t y = temp(RK::Plain);
+      tc::Constant c = yv->value.ToInt();
+      Reg k{};
+      k.w0.u = c.IsKnown() ? c.Uint64Val().value_or(~uint64_t(0)) : 0;
+      b->emitBx(Op::LoadK, y, b->constWords(k));
+      arith(e->op, t, dst, x, y, nullptr);
+      return;
+    }
+  }
   uint16_t y = expr(e->y);
   arith(e->op, t, dst, x, y, (e->op == Token::Shl || e->op == Token::Shr) ? typeOf(e->y) : nullptr);
 }

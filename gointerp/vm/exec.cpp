@@ -342,6 +342,25 @@ L_MakeC: {
 L_ImagC:
   RA.w0 = RB.w1;
   NEXT();
+L_C64To128: {
+  float re, im;
+  uint32_t lo = uint32_t(RB.w0.u), hi = uint32_t(RB.w0.u >> 32);
+  std::memcpy(&re, &lo, 4);
+  std::memcpy(&im, &hi, 4);
+  RA.w0.f = re;
+  RA.w1.f = im;
+  NEXT();
+}
+L_C128To64: {
+  float re = float(RB.w0.f), im = float(RB.w1.f);
+  uint32_t lo, hi;
+  std::memcpy(&lo, &re, 4);
+  std::memcpy(&hi, &im, 4);
+  Reg r{};
+  r.w0.u = uint64_t(lo) | (uint64_t(hi) << 32);
+  RA = r;
+  NEXT();
+}
 
   // ---- comparisons ----
 L_EqI:

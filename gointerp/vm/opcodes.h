@@ -83,6 +83,8 @@ namespace gointerp::vm {
   X(DivC)       /* R[A] := R[B] / R[C]   complex128                                       */      \
   X(MakeC)      /* R[A] := complex(R[B], R[C])                                            */      \
   X(ImagC)      /* R[A] := imag(R[B])    (real(R[B]) is a Move)                           */      \
+  X(C64To128)   /* R[A] := complex128(R[B])   unpacks a complex64                         */      \
+  X(C128To64)   /* R[A] := complex64(R[B])    packs into one word                         */      \
   /* ---- comparisons (results are bools) ---- */                                               \
   X(EqI)        /* R[A] := R[B] == R[C]  one word (ints, bools, pointers to boxes...)     */      \
   X(NeI)        /* R[A] := R[B] != R[C]                                                   */      \
