@@ -25,10 +25,19 @@ std::shared_ptr<tc::Package> Importer::Import(std::string_view path) {
   std::lock_guard<std::recursive_mutex> lock(mu_);
   if (auto it = loaded_.find(path); it != loaded_.end()) return it->second->pkg;
   if (failures_.count(path)) return nullptr;
-  if (!findPackage(path)) return nullptr;
-  std::string p(path);
-  std::shared_ptr<tc::Package> pkg = load(p);
-  return pkg;
+  const PackageSource* src = find(path);
+  if (!src) return nullptr;
+  return load(*src);
+}
+
+void Importer::addPackage(const PackageSource& source) {
+  std::lock_guard<std::recursive_mutex> lock(mu_);
+  added_[std::string(source.path)] = source;
+}
+
+const PackageSource* Importer::find(std::string_view path) const {
+  if (auto it = added_.find(path); it != added_.end()) return &it->second;
+  return findPackage(path);
 }
 
 void Importer::addGenericFacts(tc::Info& info) const {
@@ -68,8 +77,9 @@ std::vector<tc::Func*> markNatives(tc::Package& pkg) {
 
 }  // namespace
 
-std::shared_ptr<tc::Package> Importer::load(const std::string& path) {
-  const PackageSource* src = findPackage(path);
+std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
+  const PackageSource* src = &source;
+  const std::string path(source.path);
   auto fail = [&](std::string why) -> std::shared_ptr<tc::Package> {
     failures_[path] = std::move(why);
     loaded_.erase(path);

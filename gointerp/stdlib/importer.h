@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gointerp/compile/program.h"
+#include "gointerp/stdlib/package.h"
 #include "gointerp/types/check.h"
 
 namespace gointerp::stdlib {
@@ -21,6 +22,11 @@ class Importer final : public types::Importer {
  public:
   explicit Importer(compile::Program& prog);
   ~Importer() override;
+
+  // Makes another package importable, described like the standard ones (Go declarations
+  // plus natives): the data library's packages come in this way. It takes precedence over
+  // a standard package of the same path that has not been imported yet.
+  void addPackage(const PackageSource& source);
 
   // The package, or null for an unknown path (the checker reports it naming the path).
   std::shared_ptr<types::Package> Import(std::string_view path) override;
@@ -35,12 +41,14 @@ class Importer final : public types::Importer {
 
  private:
   struct Loaded;
-  std::shared_ptr<types::Package> load(const std::string& path);
+  std::shared_ptr<types::Package> load(const PackageSource& src);
+  const PackageSource* find(std::string_view path) const;
 
   compile::Program& prog_;
   mutable std::recursive_mutex mu_;
   std::map<std::string, std::unique_ptr<Loaded>, std::less<>> loaded_;
   std::map<std::string, std::string, std::less<>> failures_;
+  std::map<std::string, PackageSource, std::less<>> added_;
 };
 
 }  // namespace gointerp::stdlib

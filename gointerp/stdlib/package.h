@@ -5,6 +5,7 @@
 // with a body, methods included, are compiled like any script code.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -21,8 +22,8 @@ struct NativeType {
 
 struct PackageSource {
   std::string_view path;
-  std::string_view source;  // one Go file, package clause included
-  void (*natives)(bind::Registry&) = nullptr;
+  std::string_view source;  // one Go file, package clause included; must outlive its importers
+  std::function<void(bind::Registry&)> natives;
   std::span<const NativeType> nativeTypes = {};
 };
 

@@ -1,0 +1,85 @@
+// Tests of the importer: packages added by the embedder, failures that say why, one package per program.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "gointerp/tests/stdlib_harness.h"
+
+namespace gointerp::stdlib {
+namespace {
+
+constexpr std::string_view kStats = R"(package stats
+
+import "fmt"
+
+// Mean is native; Describe is Go.
+func Mean(xs []float64) float64
+
+type Summary struct {
+	N    int
+	Mean float64
+}
+
+func (s Summary) String() string { return fmt.Sprintf("n=%d mean=%.2f", s.N, s.Mean) }
+
+func Describe(xs []float64) Summary { return Summary{len(xs), Mean(xs)} }
+
+const Version = "1.0"
+)";
+
+TEST(StdlibImporter, EmbedderPackagesMixNativesAndGo) {
+  testing::Program p;
+  p.importer().addPackage(PackageSource{"example/stats", kStats, [](bind::Registry& r) {
+                                          r.fn("Mean", [](const govalue::Value& xs) {
+                                            std::vector<govalue::Value> v = bind::elementsOf(xs);
+                                            double sum = 0;
+                                            for (const govalue::Value& x : v) sum += x.toFloat();
+                                            return v.empty() ? 0.0 : sum / double(v.size());
+                                          });
+                                        }});
+  testing::Run r = p.run(R"(package main
+
+import (
+	"example/stats"
+	"fmt"
+)
+
+func main() {
+	s := stats.Describe([]float64{1, 2, 4.5})
+	fmt.Println(s, stats.Mean(nil), stats.Version)
+}
+)");
+  ASSERT_EQ(r.compileError, "");
+  EXPECT_EQ(r.out, "n=3 mean=2.50 0 1.0\n");
+}
+
+TEST(StdlibImporter, BrokenDeclarationsReportWhy) {
+  testing::Program p;
+  p.importer().addPackage(PackageSource{"example/broken", "package broken\n\nfunc F() int { return \"x\" }\n", {}});
+  EXPECT_EQ(p.importer().Import("example/broken"), nullptr);
+  EXPECT_NE(p.importer().failure("example/broken").find("cannot use \"x\""), std::string::npos)
+      << p.importer().failure("example/broken");
+  EXPECT_EQ(p.importer().Import("no/such"), nullptr);
+  EXPECT_EQ(p.importer().failure("no/such"), "");
+}
+
+TEST(StdlibImporter, ImportsAreSharedWithinAProgram) {
+  testing::Program p;
+  auto a = p.importer().Import("strings");
+  auto b = p.importer().Import("strings");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a.get(), b.get());
+  // Another program gets its own package (its methods run on its own runtime).
+  testing::Program q;
+  EXPECT_NE(q.importer().Import("strings").get(), a.get());
+}
+
+TEST(StdlibImporter, MissingNativeIsACompileErrorNamingIt) {
+  testing::Program p;
+  p.importer().addPackage(PackageSource{"example/partial", "package partial\n\nfunc Missing() int\n", {}});
+  testing::Run r = p.run("package main\n\nimport \"example/partial\"\n\nfunc main() { println(partial.Missing()) }\n");
+  EXPECT_NE(r.compileError.find("example/partial/Missing"), std::string::npos) << r.compileError;
+}
+
+}  // namespace
+}  // namespace gointerp::stdlib
