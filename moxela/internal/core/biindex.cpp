@@ -57,12 +57,12 @@ std::pair<std::string, bool> BiIndex::Get(int64_t id) const {
 }
 
 std::pair<int64_t, bool> BiIndex::Index(std::string_view name) const {
-  auto it = stringToID_.find(std::string(name));
+  auto it = stringToID_.find(name);
   if (it == stringToID_.end()) return {0, false};
   return {it->second, true};
 }
 
-bool BiIndex::Has(std::string_view name) const { return stringToID_.count(std::string(name)) != 0; }
+bool BiIndex::Has(std::string_view name) const { return stringToID_.find(name) != stringToID_.end(); }
 
 std::vector<int64_t> BiIndex::IDs() const {
   std::vector<int64_t> out;
@@ -82,7 +82,7 @@ std::pair<std::string, bool> BiIndex::DeleteByID(int64_t id) {
 }
 
 bool BiIndex::DeleteByName(std::string_view name) {
-  auto it = stringToID_.find(std::string(name));
+  auto it = stringToID_.find(name);
   if (it == stringToID_.end()) return false;
   int64_t id = it->second;
   stringToID_.erase(it);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@
 #include <vector>
 
 namespace moxela::internal::core {
+
+// Lets the name map be searched with a string_view, without a copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 // Every name is bound to exactly one id and every id to at most one name; the
 // empty name is never stored. No lock: the owning table serialises access.
@@ -60,7 +67,7 @@ class BiIndex {
   void removeFromFreed(int64_t id);
 
   std::unordered_map<int64_t, std::string> idToString_;
-  std::unordered_map<std::string, int64_t> stringToID_;
+  std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> stringToID_;
   std::vector<int64_t> freed_;  // a stack: Assign takes the last entry
   int64_t nextID_ = 0;
 };
