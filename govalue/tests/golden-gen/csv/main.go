@@ -11,6 +11,7 @@ import (
 	"encoding/hex"
 	"encoding/json"
 	"io"
+	"math/rand"
 	"os"
 	"strings"
 )
@@ -89,6 +90,23 @@ func main() {
 		readCase{In: "a,b,c\n", Comma: ',', FPR: 2},
 		readCase{In: "a,b\nc,d\n", Comma: ',', FPR: 2},
 	)
+	// Random short texts over the characters that matter, with random settings.
+	rng := rand.New(rand.NewSource(7))
+	alphabet := []string{"a", "b", ",", ";", "\"", "\"", "\n", "\r", "\r\n", " ", "\t", "#", "é", "\xff"}
+	for i := 0; i < 400; i++ {
+		var sb strings.Builder
+		for n := rng.Intn(14); n > 0; n-- {
+			sb.WriteString(alphabet[rng.Intn(len(alphabet))])
+		}
+		c := readCase{In: sb.String(), Comma: ',', Lazy: rng.Intn(3) == 0, Trim: rng.Intn(3) == 0, FPR: rng.Intn(3) - 1}
+		if rng.Intn(4) == 0 {
+			c.Comma = ';'
+		}
+		if rng.Intn(4) == 0 {
+			c.Comment = '#'
+		}
+		cases = append(cases, c)
+	}
 	rf, _ := os.Create("../../data/csv/reader.jsonl")
 	rw := bufio.NewWriter(rf)
 	enc := json.NewEncoder(rw)
