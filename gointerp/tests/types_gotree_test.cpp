@@ -74,12 +74,40 @@ TEST(TypesGoTree, AnnotatedTestFilesAgreeLineByLine) {
   EXPECT_EQ(failures.str(), "");
 }
 
+// Go's own "errorcheck" test programs whose ERROR lines we agree with: errors are reported on
+// exactly the lines the compiler's tests expect them. The list only grows.
+TEST(TypesGoTree, ErrorcheckProgramsAgreeLineByLine) {
+  REQUIRE_GO_TREE();
+  std::vector<std::string> files = ReadList(kData + "go_errorcheck_agree.txt");
+  ASSERT_GT(files.size(), 300u);
+  const std::regex annotation(R"(//\s*ERROR\b)");
+  std::ostringstream failures;
+  for (const std::string& f : files) {
+    std::string src = testing::ReadFile(kGoRoot + "/test/" + f);
+    std::set<int> want, got;
+    std::istringstream lines(src);
+    std::string line;
+    for (int n = 1; std::getline(lines, line); n++)
+      if (std::regex_search(line, annotation)) want.insert(n);
+    auto c = testing::CheckSource(f, src);
+    for (const Error& e : c.result.errors) got.insert(e.pos.line);
+    if (want != got) {
+      failures << "\n" << f << ":";
+      for (int n : want)
+        if (!got.count(n)) failures << " missing@" << n;
+      for (int n : got)
+        if (!want.count(n)) failures << " unexpected@" << n;
+    }
+  }
+  EXPECT_EQ(failures.str(), "");
+}
+
 // Every Go file of the test tree and of go/types' test data: checking ends (with or without
 // errors) whatever the file holds, including broken trees after syntax errors.
 TEST(TypesGoTree, AnyFileChecksWithoutCrashing) {
   REQUIRE_GO_TREE();
   size_t count = 0;
-  for (const std::string root : {kGoRoot + "/test", kGoRoot + "/src/go/types/testdata"}) {
+  for (const std::string& root : {kGoRoot + "/test", kGoRoot + "/src/go/types/testdata"}) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
       if (!entry.is_regular_file() || entry.path().extension() != ".go") continue;
       std::string src = testing::ReadFile(entry.path().string());
