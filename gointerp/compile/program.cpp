@@ -338,6 +338,8 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
   });
   unit.init = initProto;
   compilePending(u);
+  // Generic instances got their methods just now: promote them too.
+  for (const govalue::Type* t : u.promotedDone) attachPromotedMethods(prog, const_cast<govalue::Type*>(t));
   return unit;
 }
 

@@ -1,6 +1,7 @@
 // This file implements methods promoted through embedded fields: small forwarding functions
 // attached to the embedding type, so that interfaces find them.
 #include <map>
+#include <mutex>
 
 #include "gointerp/compile/func_compiler.h"
 #include "gointerp/vm/closure.h"
@@ -16,8 +17,19 @@ struct Candidate {
   const RType* sig = nullptr;   // without receiver
   bool needsPointer = false;    // only in the method set of *T
   size_t field = 0;             // embedded field index
-  int count = 0;                // embedded fields offering the name (more than one: ambiguous)
+  int count = 0;                // embedded fields offering the name at this depth (more than one: ambiguous)
+  int depth = 1;                // embedding depth of the method's declaration
 };
+
+// How deep a forwarding method attached to a type sits (absent: declared on the type).
+std::mutex gDepthMu;
+std::map<std::pair<const RType*, std::string>, int> gDepth;
+
+int depthOf(const RType* t, const std::string& name) {
+  std::lock_guard<std::mutex> lock(gDepthMu);
+  auto it = gDepth.find({t, name});
+  return it == gDepth.end() ? 0 : it->second;
+}
 
 // A function taking the embedding value (or pointer) and the method's arguments, calling the
 // method on the embedded field through an interface call (which finds deeper promotions too).
@@ -78,9 +90,12 @@ void attachPromotedMethods(Program& prog, govalue::Type* outer) {
   const RType* u = outer->underlying();
   if (u->kind() != Kind::Struct) return;
   std::map<std::string, Candidate> found;
+  // The shallowest declaration wins; two at the same depth hide each other.
   auto offer = [&](Candidate c) {
     auto [it, fresh] = found.try_emplace(c.name, c);
-    if (!fresh) it->second.count++;
+    if (fresh) return;
+    if (c.depth < it->second.depth) it->second = c;
+    else if (c.depth == it->second.depth) it->second.count++;
   };
   auto fields = u->fields();
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -88,14 +103,14 @@ void attachPromotedMethods(Program& prog, govalue::Type* outer) {
     if (!f.embedded) continue;
     const RType* ft = f.type;
     if (ft->kind() == Kind::Interface) {
-      for (const govalue::InterfaceMethod& m : ft->interfaceMethods()) offer({m.name, m.pkgPath, m.sig, false, i, 1});
+      for (const govalue::InterfaceMethod& m : ft->interfaceMethods()) offer({m.name, m.pkgPath, m.sig, false, i, 1, 1});
       continue;
     }
     bool viaPointer = ft->kind() == Kind::Pointer;
     const RType* base = viaPointer ? ft->elem() : ft;
     if (base->underlying()->kind() == Kind::Struct) attachPromotedMethods(prog, const_cast<govalue::Type*>(base));
     for (const govalue::Method& m : base->methods()) {
-      offer({m.name, m.pkgPath, m.sig, m.pointerReceiver && !viaPointer, i, 1});
+      offer({m.name, m.pkgPath, m.sig, m.pointerReceiver && !viaPointer, i, 1, 1 + depthOf(base, m.name)});
     }
   }
   for (auto& [name, c] : found) {
@@ -109,6 +124,8 @@ void attachPromotedMethods(Program& prog, govalue::Type* outer) {
     m.pointerReceiver = c.needsPointer;
     m.impl = govalue::Ref<govalue::FuncObj>(new vm::Closure(prog.runtimePtr(), p));
     outer->addMethod(std::move(m));
+    std::lock_guard<std::mutex> lock(gDepthMu);
+    gDepth[{outer, name}] = c.depth;
   }
 }
 
