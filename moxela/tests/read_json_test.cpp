@@ -55,6 +55,32 @@ TEST(ReadJSON, TextShapes) {
   }
 }
 
+TEST(ReadJSON, TextReadsAsTheDecodedObjectsDo) {
+  testing::PlainOutput plain;
+  std::string_view texts[] = {
+      R"([{"a": 1, "b": 2}, {"b": -0, "a": 1e2}])",
+      "[\n\t{\"s\":\"tab\\tq\\\"\\u00e9\\ud83d\\ude00\\ud800x\"}\r\n]",
+      "[{\"bad\": \"\xff\xfe\"}]",
+      R"([{"a": 1, "a": "later", "b": [1, {"c": null}]}, null, {"b": {"x": [true]}}])",
+      R"([{"n": 1E400}])",
+      R"([{"n": 1.5}, 3])",
+      R"([{}, {"k": 1}, {}])",
+  };
+  for (std::string_view text : texts) {
+    auto decoded = govalue::json::Unmarshal(text);
+    std::vector<Value> items;
+    if (decoded.ok() && decoded.value.kind() == govalue::Kind::Slice)
+      for (int64_t i = 0; i < decoded.value.len(); ++i) items.push_back(decoded.value.index(i));
+    std::string viaText = outcome(ReadJSON(Value::String(text)));
+    if (viaText.rfind("error", 0) == 0) {
+      EXPECT_NE(viaText.find("cannot unmarshal"), std::string::npos) << text;
+      continue;
+    }
+    EXPECT_EQ(viaText, outcome(ReadJSON(makeSlice(Any(), items)))) << text;
+  }
+  EXPECT_EQ(outcome(ReadJSON(Value::String(R"([{"a": 1, "a": "later"}])"))), "a=[\"later\"]");
+}
+
 TEST(ReadJSON, InMemoryValues) {
   testing::PlainOutput plain;
   Value obj = doc(R"({"a": 1})");
