@@ -80,7 +80,7 @@ TEST(TypesGoTree, ErrorcheckProgramsAgreeLineByLine) {
   REQUIRE_GO_TREE();
   std::vector<std::string> files = ReadList(kData + "go_errorcheck_agree.txt");
   ASSERT_GT(files.size(), 300u);
-  const std::regex annotation(R"(//\s*ERROR\b)");
+  const std::regex annotation(R"(//\s*(GC_)?ERROR\b)");
   std::ostringstream failures;
   for (const std::string& f : files) {
     std::string src = testing::ReadFile(kGoRoot + "/test/" + f);

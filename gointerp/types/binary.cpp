@@ -211,9 +211,19 @@ void Checker::Overflow(Operand& x, Pos opPos) {
     return;
   }
   if (x.val.kind() == Constant::Kind::Int && x.val.BitLen() > 512) {
+    // Go names the operation: "constant multiplication overflow".
     std::string op;
-    if (auto* u = syntax::As<syntax::UnaryExpr>(x.expr)) op = std::string(syntax::TokenString(u->op)) + " ";
-    if (auto* b = syntax::As<syntax::BinaryExpr>(x.expr)) op = std::string(syntax::TokenString(b->op)) + " ";
+    if (auto* u = syntax::As<syntax::UnaryExpr>(x.expr); u != nullptr && u->op == Token::Xor) op = "bitwise complement ";
+    if (auto* b = syntax::As<syntax::BinaryExpr>(x.expr)) {
+      switch (b->op) {
+        case Token::Add: op = "addition "; break;
+        case Token::Sub: op = "subtraction "; break;
+        case Token::Xor: op = "bitwise XOR "; break;
+        case Token::Mul: op = "multiplication "; break;
+        case Token::Shl: op = "shift "; break;
+        default: break;
+      }
+    }
     Errorf(opPos, "constant " + op + "overflow");
     x.val = Constant();
   }

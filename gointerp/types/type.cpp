@@ -75,6 +75,8 @@ void ElementTerms(Type* t, bool* all, std::vector<Term>* terms, bool* comparable
   *all = true;
   *comparable = false;
   terms->clear();
+  // An invalid element (reported where it was declared) restricts nothing.
+  if (auto* b = As<Basic>(t == nullptr ? nullptr : t->Underlying()); b != nullptr && b->basic == BasicKind::Invalid) return;
   if (auto* u = As<Union>(t)) {
     *all = false;
     for (const Term& term : u->terms) {
