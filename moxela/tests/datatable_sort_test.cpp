@@ -126,7 +126,9 @@ TEST(DataTableSort, LargeSortMatchesStableOrder) {
   auto rn = t->RowNames();
   for (size_t i = 1; i < rows.size(); ++i) {
     ASSERT_LE(rows[i - 1][0].toInt(), rows[i][0].toInt());
-    if (rows[i - 1][0].toInt() == rows[i][0].toInt()) ASSERT_LT(rows[i - 1][1].toInt(), rows[i][1].toInt());
+    if (rows[i - 1][0].toInt() == rows[i][0].toInt()) {
+      ASSERT_LT(rows[i - 1][1].toInt(), rows[i][1].toInt());
+    }
   }
   for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rn[i], "n" + std::to_string(rows[i][1].toInt()));
 }
