@@ -3,6 +3,7 @@
 
 #include "gointerp/compile/func_compiler.h"
 #include "gointerp/stdlib/package.h"
+#include "gointerp/stdlib/symbols_package.h"
 #include "gointerp/syntax/parser.h"
 #include "gointerp/vm/closure.h"
 #include "gointerp/vm/entry.h"
@@ -33,6 +34,31 @@ std::shared_ptr<tc::Package> Importer::Import(std::string_view path) {
 void Importer::addPackage(const PackageSource& source) {
   std::lock_guard<std::recursive_mutex> lock(mu_);
   added_[std::string(source.path)] = source;
+}
+
+std::vector<std::string> Importer::addSymbols(const std::map<std::string, govalue::Value>& symbols) {
+  std::vector<std::string> problems;
+  std::lock_guard<std::recursive_mutex> lock(mu_);
+  for (GeneratedPackage& g : packagesFromSymbols(symbols)) {
+    if (!g.error.empty()) {
+      problems.push_back(g.error);
+      continue;
+    }
+    ownedText_.push_back(std::move(g.source));
+    ownedText_.push_back(std::move(g.path));
+    const std::string& path = ownedText_.back();
+    const std::string& text = ownedText_[ownedText_.size() - 2];
+    auto natives = std::make_shared<std::map<std::string, govalue::Value>>(std::move(g.natives));
+    // A package imported before keeps its members; a new description applies from then on.
+    loaded_.erase(path);
+    failures_.erase(path);
+    added_[path] = PackageSource{path, text, [natives](bind::Registry& r) {
+                                   for (const auto& [name, v] : *natives) {
+                                     r.add(name, [v](const govalue::Type*) { return v; });
+                                   }
+                                 }};
+  }
+  return problems;
 }
 
 const PackageSource* Importer::find(std::string_view path) const {

@@ -1,6 +1,7 @@
 // The importer of standard packages: checks their declarations and installs them into one program.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,11 @@ class Importer final : public types::Importer {
   // a standard package of the same path that has not been imported yet.
   void addPackage(const PackageSource& source);
 
+  // Makes the packages of native values keyed "importpath/name" importable: functions with
+  // their own types, basic values as constants, others as variables. Returns the reasons
+  // of packages that cannot be described (none when all can).
+  std::vector<std::string> addSymbols(const std::map<std::string, govalue::Value>& symbols);
+
   // The package, or null for an unknown path (the checker reports it naming the path).
   std::shared_ptr<types::Package> Import(std::string_view path) override;
 
@@ -49,6 +55,7 @@ class Importer final : public types::Importer {
   std::map<std::string, std::unique_ptr<Loaded>, std::less<>> loaded_;
   std::map<std::string, std::string, std::less<>> failures_;
   std::map<std::string, PackageSource, std::less<>> added_;
+  std::deque<std::string> ownedText_;  // declarations of generated packages
 };
 
 }  // namespace gointerp::stdlib

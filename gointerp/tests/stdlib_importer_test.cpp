@@ -83,3 +83,45 @@ TEST(StdlibImporter, MissingNativeIsACompileErrorNamingIt) {
 
 }  // namespace
 }  // namespace gointerp::stdlib
+
+namespace gointerp::stdlib {
+namespace {
+
+TEST(StdlibImporter, SymbolsBecomeImportablePackages) {
+  namespace ty = govalue::types;
+  const govalue::Type* addSig = govalue::funcOf({ty::Int(), ty::Int()}, {ty::Int()}, false);
+  const govalue::Type* joinSig =
+      govalue::funcOf({ty::String(), govalue::sliceOf(ty::String())}, {ty::String(), ty::Error()}, true);
+  std::map<std::string, govalue::Value> symbols = {
+      {"example/calc/Add", bind::fn([](int64_t a, int64_t b) { return a + b; })(addSig)},
+      {"example/calc/Join", bind::fn([](std::string_view sep, std::vector<std::string> parts) {
+                              std::string out;
+                              for (size_t i = 0; i < parts.size(); ++i) out += (i ? std::string(sep) : "") + parts[i];
+                              return std::tuple<std::string, govalue::Value>{out, govalue::Value()};
+                            })(joinSig)},
+      {"example/calc/Answer", govalue::Value::Int(42)},
+      {"example/calc/Greeting", govalue::Value::String("hi \"there\"")},
+      {"example/calc/Ratio", govalue::Value::Float64(0.25)},
+  };
+  testing::Program p;
+  EXPECT_TRUE(p.importer().addSymbols(symbols).empty());
+  testing::Run r = p.run(R"(package main
+
+import (
+	"example/calc"
+	"fmt"
+)
+
+const doubled = calc.Answer * 2
+
+func main() {
+	s, err := calc.Join("-", "a", "b", "c")
+	fmt.Println(calc.Add(2, 3), s, err, doubled, calc.Greeting, calc.Ratio)
+}
+)");
+  ASSERT_EQ(r.compileError, "");
+  EXPECT_EQ(r.out, "5 a-b-c <nil> 84 hi \"there\" 0.25\n");
+}
+
+}  // namespace
+}  // namespace gointerp::stdlib
