@@ -601,6 +601,18 @@ void Checker::Binary(Operand& x, syntax::Expr* e, syntax::Expr* lhs, syntax::Exp
       x.mode = Mode::Invalid;
       return;
     }
+    // Complex division by a value whose squared parts underflow to zero.
+    if (x.mode == Mode::Constant && y.mode == Mode::Constant && IsComplex(x.type) && y.val.IsNumeric()) {
+      Constant re = Constant::Rat(y.val.Real()), im = Constant::Rat(y.val.Imag());
+      if (y.val.IsBig()) re = y.val;
+      Constant re2 = Constant::BinaryOp(re, Token::Mul, re, false);
+      Constant im2 = Constant::BinaryOp(im, Token::Mul, im, false);
+      if (re2.IsKnown() && im2.IsKnown() && sgn(re2.Real()) == 0 && sgn(im2.Real()) == 0) {
+        Errorf(syntax::NodePos(y.expr), std::string(kInvalidOp) + "division by zero");
+        x.mode = Mode::Invalid;
+        return;
+      }
+    }
   }
   if (x.mode == Mode::Constant && y.mode == Mode::Constant) {
     if (!x.val.IsKnown() || !y.val.IsKnown()) {

@@ -1,6 +1,7 @@
 // Exact constant arithmetic on GMP rationals, literal parsing and Go's printed forms.
 #include "gointerp/types/constant.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -62,9 +63,12 @@ double RoundToBinary(const mpq_class& v, int mant, int emin, int emax) {
     drop = 0;
   }
   long scale = drop - s;
+  // Rounding up may carry into the next power of two, past the largest exponent.
+  long finalExp = long(mpz_sizeinbase(q.get_mpz_t(), 2)) - 1 + scale;
+  if (q == 0) finalExp = LONG_MIN;
   // q has at most mant+1 bits: exact in a double.
   double d = std::ldexp(q.get_d(), int(std::max<long>(std::min<long>(scale, 100000), -100000)));
-  if (exp > emax) d = HUGE_VAL;
+  if (exp > emax || finalExp > emax) d = HUGE_VAL;
   return sign < 0 ? -d : d;
 }
 
@@ -267,6 +271,8 @@ Constant Constant::BigFloat(const mpf_class& f) {
   long exp2 = 0;
   if (f == 0) return Rat(mpq_class(0));
   mpf_get_d_2exp(&exp2, f.get_mpf_t());
+  // Like Go's constants, values below the smallest 32-bit binary exponent underflow to zero.
+  if (exp2 < -2147483647L) return Rat(mpq_class(0));
   if (std::labs(exp2) < 4 * 4096) {
     mpq_class q;
     mpq_set_f(q.get_mpq_t(), f.get_mpf_t());
@@ -329,7 +335,14 @@ Constant Constant::FromLiteral(Token kind, std::string_view text) {
         if (!ParseIntLiteral(text, &z)) return {};
         q = mpq_class(z);
       } else if (isHexOrBin || isFloat) {
-        if (!ParseFloatLiteral(text, &q)) return {};
+        bool big = false;
+        mpf_class f(0, 512);
+        if (!ParseFloatLiteral(text, &q, &big, &f)) return {};
+        if (big) {
+          // Imaginary parts too small for Go's exponents are zero; huge ones are not supported.
+          if (abs(f) >= 1) return {};
+          q = 0;
+        }
       } else {
         // Decimal for backward compatibility: 0123i is 123i.
         std::string digits;

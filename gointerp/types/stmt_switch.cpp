@@ -314,7 +314,7 @@ void Checker::RangeStmt(unsigned inner, syntax::RangeStmt* s) {
     }
     if (!vars.empty()) {
       for (Var* v : vars) {
-        env.scope->Insert(v);
+        if (env.scope->Insert(v) != nullptr) Errorf(v->pos().pos, v->name() + " redeclared in this block");
         v->SetParent(env.scope);
       }
     } else {
