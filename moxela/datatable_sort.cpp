@@ -285,16 +285,27 @@ DataTableRef DataTable::SortBy(std::span<const DataTableSortConfig> configs) {
     // other case runs the passes one by one.
     size_t n = size_t(t.maxColLength());
     bool together = passes.size() > 1 && passes.size() <= kMaxKeys;
-    std::vector<PlainKeys> plain;
-    for (auto it = passes.rbegin(); together && it != passes.rend(); ++it) {
-      const auto& cells = it->first->values();
-      if (cells.size() != n) {
-        together = false;
-        break;
+    for (const auto& p : passes) together = together && p.first->values().size() == n;
+    std::vector<PlainKeys> plain(together ? passes.size() : 0);
+    if (together) {
+      // Primary key first; each key's cells are read on a task of its own.
+      std::vector<char> ok(passes.size(), 0);
+      auto build = [&](size_t j) {
+        const auto& [key, desc] = passes[passes.size() - 1 - j];
+        std::vector<SortKey> keys = sortKeysOf(key->values());
+        if (!isPlain(keys)) return;
+        plain[j] = plainKeys(keys, desc);
+        ok[j] = 1;
+      };
+      if (n >= 100000) {
+        std::vector<std::thread> tasks;
+        for (size_t j = 1; j < passes.size(); ++j) tasks.emplace_back(build, j);
+        build(0);
+        for (auto& task : tasks) task.join();
+      } else {
+        for (size_t j = 0; j < passes.size(); ++j) build(j);
       }
-      std::vector<SortKey> keys = sortKeysOf(cells);
-      if (!isPlain(keys)) together = false;
-      else plain.push_back(plainKeys(keys, it->second));
+      together = std::all_of(ok.begin(), ok.end(), [](char c) { return c != 0; });
     }
     if (together) {
       applyRowOrder(t, sortedOrderPlain(plain, n));
