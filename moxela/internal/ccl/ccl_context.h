@@ -78,6 +78,7 @@ class dataTableContext final : public Context {
   Result<int64_t> GetRowIndexByName(std::string_view name) override;
   Status SetRowIndex(int64_t row) override;
   std::optional<std::span<const Value>> viewColData(int64_t col) override;
+  std::span<const std::span<const Value>> columns() const { return data_.columns; }
 
  private:
   // The current row is read from the columns on demand: the same cells a

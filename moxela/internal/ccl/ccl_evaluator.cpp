@@ -56,8 +56,8 @@ Result<Value> Evaluator::evalNode(const Node* node) {
   if (!node) return fail("invalid node");
   switch (node->kind) {
     case NodeKind::Nil: return Value();
-    case NodeKind::Boolean: return Value::Bool(node->boolean);
-    case NodeKind::Number: return Value::Float64(node->number);
+    case NodeKind::Boolean: return boolValue(node->boolean);
+    case NodeKind::Number: return floatValue(node->number);
     case NodeKind::String: return Value::String(node->text);
     case NodeKind::Constant:
       if (node->failure) return Failure{*node->failure};
@@ -71,7 +71,7 @@ Result<Value> Evaluator::evalNode(const Node* node) {
     }
     case NodeKind::ResolvedCol: return ctx_.GetCol(node->index);
     case NodeKind::At: return ctx_.GetCurrentRow();
-    case NodeKind::RowIndex: return Value::Float64(double(ctx_.GetRowIndex()));
+    case NodeKind::RowIndex: return floatValue(double(ctx_.GetRowIndex()));
     case NodeKind::FuncCall: return evalCall(node);
     case NodeKind::ChainedComparison: return evalChain(node);
     case NodeKind::BinaryOp: {
@@ -90,7 +90,7 @@ Result<Value> Evaluator::evalNode(const Node* node) {
 }
 
 Result<Value> Evaluator::evalCall(const Node* node) {
-  const std::string name = upperName(node->text);
+  const std::string& name = node->upperName;
   const auto& args = node->children;
   if (name == "IF") {
     if (args.size() != 3) return fail("IF requires 3 arguments");
@@ -105,18 +105,18 @@ Result<Value> Evaluator::evalCall(const Node* node) {
       Result<Value> v = eval(a.get());
       if (!v.ok()) return v;
       auto [b, ok] = toBool(v.value);
-      if (!ok || !b) return Value::Bool(false);
+      if (!ok || !b) return boolValue(false);
     }
-    return Value::Bool(true);
+    return boolValue(true);
   }
   if (name == "OR") {
     for (const auto& a : args) {
       Result<Value> v = eval(a.get());
       if (!v.ok()) return v;
       auto [b, ok] = toBool(v.value);
-      if (ok && b) return Value::Bool(true);
+      if (ok && b) return boolValue(true);
     }
-    return Value::Bool(false);
+    return boolValue(false);
   }
   if (reg_->findAggregate(name)) {
     std::vector<ColumnValues> columns;
@@ -165,10 +165,10 @@ Result<Value> Evaluator::evalChain(const Node* node) {
   for (size_t i = 0; i < ops.size(); ++i) {
     Result<Value> r = applyOperator(ops[i], vs[i], vs[i + 1]);
     if (!r.ok()) return r;
-    if (r.value.type() != govalue::types::Bool()) return fail("comparison did not result in a boolean: %v", r.value);
-    if (!r.value.toBool()) return Value::Bool(false);
+    if (r.value.type() != typeOf::Bool()) return fail("comparison did not result in a boolean: %v", r.value);
+    if (!r.value.toBool()) return boolValue(false);
   }
-  return Value::Bool(true);
+  return boolValue(true);
 }
 
 Result<Value> evaluateWithContext(const NodePtr& node, Context& ctx) {
@@ -205,7 +205,7 @@ bool IsRowDependent(const Node* node) {
         if (IsRowDependent(v.get())) return true;
       return false;
     case NodeKind::FuncCall: {
-      if (currentRegistries()->findAggregate(upperName(node->text))) return containsRowIndex(node);
+      if (currentRegistries()->findAggregate(node->upperName)) return containsRowIndex(node);
       for (const auto& a : node->children)
         if (IsRowDependent(a.get())) return true;
       return false;

@@ -43,12 +43,12 @@ std::shared_ptr<const Registries> currentRegistries() {
 }
 
 const ScalarEntry* Registries::findFunction(std::string_view upper) const {
-  auto it = functions.find(std::string(upper));
+  auto it = functions.find(upper);
   return it == functions.end() ? nullptr : &it->second;
 }
 
 const AggregateEntry* Registries::findAggregate(std::string_view upper) const {
-  auto it = aggregates.find(std::string(upper));
+  auto it = aggregates.find(upper);
   return it == aggregates.end() ? nullptr : &it->second;
 }
 
@@ -86,6 +86,12 @@ Result<Value> reportFault(const std::string& description) {
   return Value();
 }
 
+bool isUpper(std::string_view name) {
+  for (char c : name)
+    if (c >= 'a' && c <= 'z') return false;
+  return true;
+}
+
 struct CallScope {
   explicit CallScope(CallCounter& c) : counter(c) { ++counter.depth; }
   ~CallScope() { --counter.depth; }
@@ -99,7 +105,7 @@ Result<Value> callFunction(const Registries& reg, CallCounter& calls, std::strin
   CallScope scope(calls);
   if (calls.depth > maxCallDepth)
     return fail("callFunction: maximum function call depth exceeded, possibly recursive function calls");
-  const ScalarEntry* e = reg.findFunction(upperName(name));
+  const ScalarEntry* e = isUpper(name) ? reg.findFunction(name) : reg.findFunction(upperName(name));
   if (!e) return fail("undefined function: %s", name);
   try {
     return e->fn(args);
@@ -115,7 +121,7 @@ Result<Value> callFunction(const Registries& reg, CallCounter& calls, std::strin
 }
 
 Result<Value> callAggregateFunction(const Registries& reg, std::string_view name, ValueLists lists) {
-  const AggregateEntry* e = reg.findAggregate(upperName(name));
+  const AggregateEntry* e = isUpper(name) ? reg.findAggregate(name) : reg.findAggregate(upperName(name));
   if (!e) return fail("undefined aggregate function: %s", name);
   return e->fn(lists);
 }

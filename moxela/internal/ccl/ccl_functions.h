@@ -30,11 +30,17 @@ struct AggregateEntry {
   bool pure = false;
 };
 
+// Lookups by std::string_view without building a std::string.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
 // A registry state: replaced as a whole on each registration, so evaluations
 // read one unchanging state without locks.
 struct Registries {
-  std::unordered_map<std::string, ScalarEntry> functions;
-  std::unordered_map<std::string, AggregateEntry> aggregates;
+  std::unordered_map<std::string, ScalarEntry, NameHash, std::equal_to<>> functions;
+  std::unordered_map<std::string, AggregateEntry, NameHash, std::equal_to<>> aggregates;
   const ScalarEntry* findFunction(std::string_view upperName) const;
   const AggregateEntry* findAggregate(std::string_view upperName) const;
 };

@@ -58,7 +58,9 @@ NodePtr Node::chain(std::vector<std::string> ops, std::vector<NodePtr> values) {
 NodePtr Node::call(std::string name, std::vector<NodePtr> args) {
   auto n = std::make_shared<Node>();
   n->kind = NodeKind::FuncCall;
-  n->text = std::move(name);
+  n->upperName = n->text = std::move(name);
+  for (char& c : n->upperName)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   n->children = std::move(args);
   return n;
 }

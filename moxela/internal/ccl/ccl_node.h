@@ -43,6 +43,7 @@ struct Node {
   NodePtr left, right;
   std::vector<NodePtr> children;
   std::vector<std::string> ops;
+  std::string upperName;              // FuncCall: the name in upper case, as calls match it
   Value constant;                     // Constant: the value
   std::optional<std::string> failure; // Constant: the error met computing it
 

@@ -27,15 +27,15 @@ Result<Value> Evaluator::evaluateRowAccess(const Node* left, const Node* right) 
   const Value& s = sel.value;
   int64_t first = 0, last = 0;
   bool rangeMode = false;
-  if (s.type() == types::Float64()) {
+  if (s.type() == typeOf::Float64()) {
     first = last = int64_t(s.toFloat());
-  } else if (s.type() == types::Int()) {
+  } else if (s.type() == typeOf::Int()) {
     first = last = s.toInt();
   } else if (auto rr = asRowRange(s)) {
     first = rr->Start;
     last = rr->End;
     rangeMode = true;
-  } else if (s.type() == types::String()) {
+  } else if (s.type() == typeOf::String()) {
     Result<int64_t> pos = ctx_.GetRowIndexByName(s.str());
     if (!pos.ok()) return Failure{*pos.error};
     first = last = pos.value;
@@ -129,7 +129,7 @@ Result<Value> Evaluator::evaluateRange(const Node* left, const Node* right) {
   } else {
     auto position = [&](const Value& v) -> Result<int64_t> {
       if (auto [f, ok] = toFloat64(v); ok) return int64_t(f);
-      if (v.type() == types::String()) return ctx_.GetRowIndexByName(v.str());
+      if (v.type() == typeOf::String()) return ctx_.GetRowIndexByName(v.str());
       return fail("invalid row reference: %v", v);
     };
     Result<int64_t> p1 = position(l.value);

@@ -1,7 +1,12 @@
 // This file implements the per-row evaluation of the table commands.
 #include "moxela/internal/ccl/ccl_rows.h"
 
+#include "moxela/internal/ccl/ccl_block.h"
+
 #include <algorithm>
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <exception>
 #include <thread>
 
@@ -71,20 +76,34 @@ struct ChunkOutcome {
   std::exception_ptr fault;
 };
 
-void runChunk(const NodePtr& expr, const dataTableContext& proto, const std::shared_ptr<const Registries>& reg,
-              int64_t begin, int64_t end, std::vector<Value>& out, ChunkOutcome& outcome) {
+void runChunk(const NodePtr& expr, bool blocks, const dataTableContext& proto,
+              const std::shared_ptr<const Registries>& reg, int64_t begin, int64_t end, std::vector<Value>& out,
+              ChunkOutcome& outcome) {
   try {
     dataTableContext ctx = proto;
     Evaluator ev(ctx, reg);
-    for (int64_t k = begin; k < end; ++k) {
-      ctx.placeOnRow(k);
-      Result<Value> v = ev.evaluate(expr);
-      if (!v.ok()) {
-        outcome.failedRow = k;
-        outcome.error = std::move(*v.error);
-        return;
+    auto byRows = [&](int64_t from, int64_t to) {
+      for (int64_t k = from; k < to; ++k) {
+        ctx.placeOnRow(k);
+        Result<Value> v = ev.evaluate(expr);
+        if (!v.ok()) {
+          outcome.failedRow = k;
+          outcome.error = std::move(*v.error);
+          return false;
+        }
+        out[size_t(k)] = std::move(v.value);
       }
-      out[size_t(k)] = std::move(v.value);
+      return true;
+    };
+    if (!blocks) {
+      byRows(begin, end);
+      return;
+    }
+    BlockEvaluator block(ctx.columns(), *reg);
+    for (int64_t b = begin; b < end; b += BlockEvaluator::kBlock) {
+      int64_t n = std::min(BlockEvaluator::kBlock, end - b);
+      // A block that met a failure is evaluated again row by row.
+      if (!block.evaluate(expr.get(), b, n, out.data() + b) && !byRows(b, b + n)) return;
     }
   } catch (...) {
     outcome.fault = std::current_exception();
@@ -92,6 +111,24 @@ void runChunk(const NodePtr& expr, const dataTableContext& proto, const std::sha
 }
 
 constexpr int64_t kParallelThreshold = 1 << 16;
+
+unsigned workerCount() { return std::max(1u, std::min(16u, std::thread::hardware_concurrency())); }
+
+// A vector of `rows` nils. A large one asks for huge pages first: faulting
+// in fresh memory page by page costs more than the evaluation itself.
+std::vector<Value> newResultVector(int64_t rows) {
+  std::vector<Value> out;
+  if (rows <= 0) return out;
+  out.reserve(size_t(rows));
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  auto begin = reinterpret_cast<uintptr_t>(out.data());
+  uintptr_t end = begin + size_t(rows) * sizeof(Value);
+  uintptr_t alignedBegin = (begin + kHuge - 1) & ~(kHuge - 1), alignedEnd = end & ~(kHuge - 1);
+  if (alignedEnd > alignedBegin)
+    madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);  // advice only
+  out.resize(size_t(rows));
+  return out;
+}
 
 }  // namespace
 
@@ -101,18 +138,20 @@ Result<std::vector<Value>> evaluateRows(const NodePtr& expr, const dataTableCont
   Evaluator folder(foldCtx, reg);
   NodePtr folded = foldRowIndependent(expr, folder);
 
-  std::vector<Value> out(size_t(std::max<int64_t>(rows, 0)));
-  unsigned hw = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+  std::vector<Value> out = newResultVector(rows);
+
+  unsigned hw = workerCount();
   int64_t chunks = (rows >= kParallelThreshold && isPure(folded, *reg)) ? int64_t(hw) : 1;
+  bool blocks = isBlockEvaluable(folded, *reg);
   std::vector<ChunkOutcome> outcomes(static_cast<size_t>(chunks));
   if (chunks == 1) {
-    runChunk(folded, ctx, reg, 0, rows, out, outcomes[0]);
+    runChunk(folded, blocks, ctx, reg, 0, rows, out, outcomes[0]);
   } else {
     std::vector<std::thread> threads;
     int64_t per = (rows + chunks - 1) / chunks;
     for (int64_t c = 0; c < chunks; ++c) {
       int64_t b = std::min(rows, c * per), e = std::min(rows, b + per);
-      threads.emplace_back([&, c, b, e] { runChunk(folded, ctx, reg, b, e, out, outcomes[size_t(c)]); });
+      threads.emplace_back([&, c, b, e] { runChunk(folded, blocks, ctx, reg, b, e, out, outcomes[size_t(c)]); });
     }
     for (auto& t : threads) t.join();
   }

@@ -14,7 +14,6 @@ namespace gotime = govalue::gotime;
 
 namespace {
 
-Value argOrNil(std::span<const Value> a, size_t i) { return i < a.size() ? a[i] : Value(); }
 
 Result<Value> stdIf(std::span<const Value> a) {
   if (a.size() != 3) return fail("IF requires 3 arguments");
@@ -26,17 +25,17 @@ Result<Value> stdIf(std::span<const Value> a) {
 Result<Value> stdAnd(std::span<const Value> a) {
   for (const Value& v : a) {
     auto [b, ok] = toBool(v);
-    if (!ok || !b) return Value::Bool(false);
+    if (!ok || !b) return boolValue(false);
   }
-  return Value::Bool(true);
+  return boolValue(true);
 }
 
 Result<Value> stdOr(std::span<const Value> a) {
   for (const Value& v : a) {
     auto [b, ok] = toBool(v);
-    if (ok && b) return Value::Bool(true);
+    if (ok && b) return boolValue(true);
   }
-  return Value::Bool(false);
+  return boolValue(false);
 }
 
 Result<Value> stdCase(std::span<const Value> a) {
@@ -58,13 +57,13 @@ Result<Value> stdConcat(std::span<const Value> a) {
 }
 
 bool isNA(const Value& v) {
-  if (v.type() == govalue::types::Float64()) return std::isnan(v.toFloat());
-  return v.type() == govalue::types::String() && v.str() == "#N/A";
+  if (v.type() == typeOf::Float64()) return std::isnan(v.toFloat());
+  return v.type() == typeOf::String() && v.str() == "#N/A";
 }
 
 Result<Value> stdIsNA(std::span<const Value> a) {
   if (a.size() != 1) return fail("ISNA requires 1 argument");
-  return Value::Bool(isNA(a[0]));
+  return boolValue(isNA(a[0]));
 }
 
 Result<Value> stdIfNA(std::span<const Value> a) {
@@ -75,7 +74,7 @@ Result<Value> stdIfNA(std::span<const Value> a) {
 // The span a DAY/HOUR/MINUTE/SECOND argument stands for.
 Result<gotime::Duration> spanOf(const Value& v, std::string_view fn) {
   if (v.type() == govalue::durationType()) return gotime::Duration(v.toInt());
-  if (v.type() == govalue::types::String()) {
+  if (v.type() == typeOf::String()) {
     std::string_view s = v.str();
     if (auto d = gotime::ParseDuration(s); d.ok()) return d.value;
     auto [t, ok] = TryParseTime(s);
@@ -95,7 +94,7 @@ ScalarFunction spanFunction(std::string name, double (*unit)(gotime::Duration)) 
     if (a.size() != 1) return fail("%s requires 1 argument", name);
     Result<gotime::Duration> d = spanOf(a[0], name);
     if (!d.ok()) return Failure{*d.error};
-    return Value::Float64(unit(d.value));
+    return floatValue(unit(d.value));
   };
 }
 
@@ -104,7 +103,7 @@ Result<Value> stdSum(ValueLists lists) {
   forEachValue(lists, [&](const Value& v) {
     if (auto [f, ok] = toFloat64(v); ok) sum += f;
   });
-  return Value::Float64(sum);
+  return floatValue(sum);
 }
 
 Result<Value> stdAvg(ValueLists lists) {
@@ -116,13 +115,13 @@ Result<Value> stdAvg(ValueLists lists) {
       ++n;
     }
   });
-  return Value::Float64(n ? sum / double(n) : 0);
+  return floatValue(n ? sum / double(n) : 0);
 }
 
 Result<Value> stdCount(ValueLists lists) {
   int64_t n = 0;
   forEachValue(lists, [&](const Value&) { ++n; });
-  return Value::Float64(double(n));
+  return floatValue(double(n));
 }
 
 Result<Value> stdMax(ValueLists lists) {
@@ -134,7 +133,7 @@ Result<Value> stdMax(ValueLists lists) {
       found = true;
     }
   });
-  return found ? Value::Float64(best) : Value();
+  return found ? floatValue(best) : Value();
 }
 
 Result<Value> stdMin(ValueLists lists) {
@@ -146,7 +145,7 @@ Result<Value> stdMin(ValueLists lists) {
       found = true;
     }
   });
-  return found ? Value::Float64(best) : Value();
+  return found ? floatValue(best) : Value();
 }
 
 }  // namespace

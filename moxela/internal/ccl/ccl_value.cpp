@@ -47,9 +47,9 @@ constexpr std::string_view kPkgPath = "github.com/brimvale-works/moxela/internal
 const Type* rangeType(const char* name) {
   std::vector<govalue::Field> fields(2);
   fields[0].name = "Start";
-  fields[0].type = types::Int64();
+  fields[0].type = typeOf::Int64();
   fields[1].name = "End";
-  fields[1].type = types::Int64();
+  fields[1].type = typeOf::Int64();
   return govalue::newNamed(name, std::string(kPkgPath), "ccl", govalue::structOf(std::move(fields)));
 }
 
@@ -134,21 +134,21 @@ std::pair<double, bool> textToFloat(std::string_view s) {
 
 std::pair<double, bool> toFloat64(const Value& v) {
   const Type* t = v.type();
-  if (t == types::Float64() || t == types::Float32()) return {v.toFloat(), true};
+  if (t == typeOf::Float64() || t == typeOf::Float32()) return {v.toFloat(), true};
   if (!t) return {0, true};
-  if (t == types::Int() || t == types::Int64() || t == types::Int32()) return {double(v.toInt()), true};
-  if (t == types::Bool()) return {v.toBool() ? 1.0 : 0.0, true};
-  if (t == types::String()) return textToFloat(v.str());
+  if (t == typeOf::Int() || t == typeOf::Int64() || t == typeOf::Int32()) return {double(v.toInt()), true};
+  if (t == typeOf::Bool()) return {v.toBool() ? 1.0 : 0.0, true};
+  if (t == typeOf::String()) return textToFloat(v.str());
   return {0, false};
 }
 
 std::pair<bool, bool> toBool(const Value& v) {
   const Type* t = v.type();
   if (!t) return {false, true};
-  if (t == types::Bool()) return {v.toBool(), true};
-  if (t == types::Float64() || t == types::Float32()) return {v.toFloat() != 0, true};
-  if (t == types::Int() || t == types::Int64() || t == types::Int32()) return {v.toInt() != 0, true};
-  if (t == types::String()) {
+  if (t == typeOf::Bool()) return {v.toBool(), true};
+  if (t == typeOf::Float64() || t == typeOf::Float32()) return {v.toFloat() != 0, true};
+  if (t == typeOf::Int() || t == typeOf::Int64() || t == typeOf::Int32()) return {v.toInt() != 0, true};
+  if (t == typeOf::String()) {
     std::string s(trimSpace(v.str()));
     for (char& c : s)
       if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -159,7 +159,7 @@ std::pair<bool, bool> toBool(const Value& v) {
 }
 
 std::string textOf(const Value& v) {
-  if (v.type() == types::String()) return v.toString();
+  if (v.type() == typeOf::String()) return v.toString();
   return govalue::fmt::toString(v);
 }
 
@@ -168,7 +168,7 @@ namespace {
 // A date operand: a time value, or a text in RFC 3339 form or YYYY-MM-DD.
 std::optional<gotime::Time> asDate(const Value& v) {
   if (govalue::isTime(v)) return govalue::timeOf(v);
-  if (v.type() != types::String()) return std::nullopt;
+  if (v.type() != typeOf::String()) return std::nullopt;
   std::string_view s = v.str();
   if (s.size() < 10 || s[4] != '-') return std::nullopt;  // neither form can match
   if (auto r = gotime::Parse(gotime::RFC3339, s); r.ok()) return r.value;
@@ -189,35 +189,35 @@ bool isComparison(std::string_view op) {
 Result<Value> numbers(std::string_view op, double a, double b) {
   if (op.size() == 1) {
     switch (op[0]) {
-      case '+': return Value::Float64(a + b);
-      case '-': return Value::Float64(a - b);
-      case '*': return Value::Float64(a * b);
-      case '/': return Value::Float64(a / b);
-      case '^': return Value::Float64(std::pow(a, b));
-      case '<': return Value::Bool(a < b);
-      case '>': return Value::Bool(a > b);
+      case '+': return floatValue(a + b);
+      case '-': return floatValue(a - b);
+      case '*': return floatValue(a * b);
+      case '/': return floatValue(a / b);
+      case '^': return floatValue(std::pow(a, b));
+      case '<': return boolValue(a < b);
+      case '>': return boolValue(a > b);
       default: break;
     }
   } else if (op == "<=") {
-    return Value::Bool(a <= b);
+    return boolValue(a <= b);
   } else if (op == ">=") {
-    return Value::Bool(a >= b);
+    return boolValue(a >= b);
   } else if (op == "==") {
-    return Value::Bool(a == b);
+    return boolValue(a == b);
   } else if (op == "!=") {
-    return Value::Bool(a != b);
+    return boolValue(a != b);
   }
   return fail("unsupported operator: %s", op);
 }
 
 Result<Value> dates(std::string_view op, const gotime::Time& l, const gotime::Time& r, bool& handled) {
   handled = true;
-  if (op == ">") return Value::Bool(l.After(r));
-  if (op == "<") return Value::Bool(l.Before(r));
-  if (op == "==") return Value::Bool(l.Equal(r));
-  if (op == "!=") return Value::Bool(!l.Equal(r));
-  if (op == ">=") return Value::Bool(!l.Before(r));
-  if (op == "<=") return Value::Bool(!l.After(r));
+  if (op == ">") return boolValue(l.After(r));
+  if (op == "<") return boolValue(l.Before(r));
+  if (op == "==") return boolValue(l.Equal(r));
+  if (op == "!=") return boolValue(!l.Equal(r));
+  if (op == ">=") return boolValue(!l.Before(r));
+  if (op == "<=") return boolValue(!l.After(r));
   if (op == "-") return govalue::durationValue(l.Sub(r));
   if (op == "+") return fail("operator + not supported between two dates");
   if (op == "*" || op == "/" || op == "^") return fail("operator %s not supported between dates", op);
@@ -229,7 +229,7 @@ Result<Value> dates(std::string_view op, const gotime::Time& l, const gotime::Ti
 
 Result<Value> applyOperator(std::string_view op, const Value& left, const Value& right) {
   // Two plain floats: the common case, the same answer as the steps below.
-  if (left.type() == types::Float64() && right.type() == types::Float64() && op != "&" && op != "&&" &&
+  if (left.type() == typeOf::Float64() && right.type() == typeOf::Float64() && op != "&" && op != "&&" &&
       op != "||")
     return numbers(op, left.toFloat(), right.toFloat());
 
@@ -269,9 +269,9 @@ Result<Value> applyOperator(std::string_view op, const Value& left, const Value&
       if (op == "/" && b == 0) return fail("division by zero");
       return numbers(op, a, b);
     }
-    if (op == "<" || op == ">" || op == "<=" || op == ">=") return Value::Bool(false);
-    if (op == "==") return Value::Bool(left.isNil() && right.isNil());
-    if (op == "!=") return Value::Bool(!(left.isNil() && right.isNil()));
+    if (op == "<" || op == ">" || op == "<=" || op == ">=") return boolValue(false);
+    if (op == "==") return boolValue(left.isNil() && right.isNil());
+    if (op == "!=") return boolValue(!(left.isNil() && right.isNil()));
   }
 
   if (op == "&") return Value::String(textOf(left) + textOf(right));
@@ -279,7 +279,7 @@ Result<Value> applyOperator(std::string_view op, const Value& left, const Value&
   if (op == "&&" || op == "||") {
     auto [a, okA] = toBool(left);
     auto [b, okB] = toBool(right);
-    if (okA && okB) return Value::Bool(op == "&&" ? (a && b) : (a || b));
+    if (okA && okB) return boolValue(op == "&&" ? (a && b) : (a || b));
     return fail("invalid operands for %s: %v, %v (both must be boolean)", op, left, right);
   }
 
@@ -288,10 +288,10 @@ Result<Value> applyOperator(std::string_view op, const Value& left, const Value&
   if (okA && okB) return numbers(op, a, b);
 
   if (op == "==" || op == "!=") {
-    bool same = left.type() == types::String() && right.type() == types::String() && left.str() == right.str();
-    return Value::Bool(op == "==" ? same : !same);
+    bool same = left.type() == typeOf::String() && right.type() == typeOf::String() && left.str() == right.str();
+    return boolValue(op == "==" ? same : !same);
   }
-  if (isComparison(op)) return Value::Bool(false);
+  if (isComparison(op)) return boolValue(false);
   return fail("invalid operands for %s: %v, %v", op, left, right);
 }
 

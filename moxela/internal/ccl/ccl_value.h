@@ -11,11 +11,41 @@
 #include <vector>
 
 #include "govalue/fmt.h"
+#include "govalue/type.h"
 #include "govalue/value.h"
 
 namespace moxela::internal::ccl {
 
 using Value = govalue::Value;
+
+// The predeclared types the language tells apart, looked up once.
+namespace typeOf {
+#define CCL_CACHED_TYPE(fn, expr)            \
+  inline const govalue::Type* fn() {        \
+    static const govalue::Type* const t = expr; \
+    return t;                               \
+  }
+CCL_CACHED_TYPE(Float64, govalue::types::Float64())
+CCL_CACHED_TYPE(Float32, govalue::types::Float32())
+CCL_CACHED_TYPE(Int, govalue::types::Int())
+CCL_CACHED_TYPE(Int32, govalue::types::Int32())
+CCL_CACHED_TYPE(Int64, govalue::types::Int64())
+CCL_CACHED_TYPE(Bool, govalue::types::Bool())
+CCL_CACHED_TYPE(String, govalue::types::String())
+#undef CCL_CACHED_TYPE
+}  // namespace typeOf
+
+// A float64 value without an out-of-line call.
+inline govalue::Value floatValue(double f) {
+  govalue::Word w;
+  w.f = f;
+  return govalue::Value::adopt(typeOf::Float64(), w);
+}
+inline govalue::Value boolValue(bool b) {
+  govalue::Word w;
+  w.u = b ? 1 : 0;
+  return govalue::Value::adopt(typeOf::Bool(), w);
+}
 
 // The text of a failure, convertible into any Result.
 struct Failure {
