@@ -68,6 +68,7 @@ class Reader {
   int FieldsPerRecord = 0;  // 0: set from the first record; negative: not checked
   bool LazyQuotes = false;
   bool TrimLeadingSpace = false;
+  // Go's setting, kept for the interpreter's package: C++ callers of Read always pass their own vector.
   bool ReuseRecord = false;
 
   // Go's Read. On Error the record holds the fields parsed so far (as Go returns them) and error() says why.
