@@ -134,20 +134,23 @@ TEST(DataTableSort, LargeSortMatchesStableOrder) {
 }
 
 // Several keys sorted at once give what one stable sort per key gives.
+// (The larger size takes the paths that work on several threads.)
 TEST(DataTableSort, SeveralKeysAtOnceEqualOnePassPerKey) {
-  std::vector<Value> a, b, c, id;
-  for (int i = 0; i < 3000; ++i) {
-    a.push_back(i % 3 ? Value::Int(i % 7) : Value::String("s" + std::to_string(i % 5)));
-    b.push_back(i % 11 ? Value::Float64((i * 37) % 13 / 2.0) : Value());
-    c.push_back(Value::Bool(i % 2));
-    id.push_back(Value::Int(i));
+  for (int n : {3000, 120000}) {
+    std::vector<Value> a, b, c, id;
+    for (int i = 0; i < n; ++i) {
+      a.push_back(i % 3 ? Value::Int(i % 7) : Value::String("s" + std::to_string(i % 5)));
+      b.push_back(i % 11 ? Value::Float64((i * 37) % 13 / 2.0) : Value());
+      c.push_back(Value::Bool(i % 2));
+      id.push_back(Value::Int(i));
+    }
+    std::vector<DataTableSortConfig> cfg = {{"A", 0, "", false}, {"", 0, "b", true}, {"", 2, "", false}};
+    DataTableRef together = NewDataTable({named("a", a), named("b", b), named("c", c), named("id", id)});
+    DataTableRef onePerKey = together->Clone();
+    together->SortBy(cfg);
+    for (size_t k = cfg.size(); k-- > 0;) onePerKey->SortBy(std::span<const DataTableSortConfig>(&cfg[k], 1));
+    EXPECT_EQ(colText(*together, 3), colText(*onePerKey, 3)) << n;
   }
-  std::vector<DataTableSortConfig> cfg = {{"A", 0, "", false}, {"", 0, "b", true}, {"", 2, "", false}};
-  DataTableRef together = NewDataTable({named("a", a), named("b", b), named("c", c), named("id", id)});
-  DataTableRef onePerKey = together->Clone();
-  together->SortBy(cfg);
-  for (size_t k = cfg.size(); k-- > 0;) onePerKey->SortBy(std::span<const DataTableSortConfig>(&cfg[k], 1));
-  EXPECT_EQ(colText(*together, 3), colText(*onePerKey, 3));
 }
 
 // NaN compares equal to every number, so only the library's own stable sort
