@@ -112,6 +112,40 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
         b->emitBx(Op::Closure, r, b->child(tb.finish(uint16_t(rs.size()))));
         return r;
       }
+      if (tc::As<tc::Pointer>(recvT->Underlying()) && !m->hasPtrRecv) {
+        // (*T).m for a value method: a function taking the pointer, calling m on the pointee.
+        auto* fsig = tc::UnderAs<tc::Signature>(ctypeOf(sel));
+        std::vector<const RType*> ps, rs;
+        for (tc::Var* p : fsig->params->vars) ps.push_back(rtype(p->type()));
+        for (tc::Var* res : fsig->results->vars) rs.push_back(rtype(res->type()));
+        const RType* valT = rtype(tc::As<tc::Pointer>(recvT->Underlying())->elem);
+        FunctionBuilder tb(name_ + ".methodexpr", govalue::funcOf(ps, rs, fsig->variadic));
+        std::vector<RK> kinds;
+        for (const RType* p : ps) kinds.push_back(regKindOf(reprOf(p)));
+        tb.setParams(kinds);
+        uint16_t w = tb.newWindow(uint16_t(std::max(ps.size(), rs.size()) + 1));
+        tb.emit(Op::Clear, w);
+        Repr vr = reprOf(valT);
+        if (vr == Repr::W) tb.emit(Op::LoadW, w, 0);
+        else if (vr == Repr::R) tb.emit(Op::LoadR, w, 0);
+        else if (vr == Repr::I) tb.emit(Op::LoadI, w, 0);
+        else tb.emitX(Op::LoadT, w, 0, 0, tb.type(valT));
+        for (size_t i = 1; i < ps.size(); ++i) {
+          uint16_t d = uint16_t(w + i);
+          tb.emit(Op::Clear, d);
+          switch (reprOf(ps[i])) {
+            case Repr::W: tb.emit(Op::Move, d, uint16_t(i)); break;
+            case Repr::W2: tb.emit(Op::Move2, d, uint16_t(i)); break;
+            case Repr::R: tb.emit(Op::MoveRef, d, uint16_t(i)); break;
+            case Repr::I: tb.emit(Op::MoveIface, d, uint16_t(i)); break;
+            case Repr::B: tb.emit(Op::CopyBox, d, uint16_t(i)); break;
+          }
+        }
+        tb.emitBx(Op::Call, w, tb.func(slotFor(m, sel->sel, tc::As<tc::Pointer>(recvT->Underlying())->elem)));
+        tb.emit(Op::Ret, w, uint16_t(rs.size()));
+        b->emitBx(Op::Closure, r, b->child(tb.finish(uint16_t(rs.size()))));
+        return r;
+      }
       b->emitBx(Op::FuncRef, r, b->func(slotFor(m, sel->sel, recvT)));
       return r;
     }
