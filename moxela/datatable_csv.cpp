@@ -71,10 +71,9 @@ Value DataTable::ToCSV(std::string_view path, bool rowNamesAsFirstCol, bool colN
       if (!writer.Write(std::span<const std::string>(record)).empty()) return;
     }
   });
-  Value result = firstError;
-  // The closing flush's failure is not part of the result, as with a deferred flush.
-  writer.Flush();
-  return result;
+  // The closing flush writes the last records: its failure is reported too, never a silent loss.
+  if (firstError.isNil()) writer.Flush();
+  return firstError;
 }
 
 }  // namespace moxela

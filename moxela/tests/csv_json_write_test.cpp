@@ -53,7 +53,8 @@ TEST(ToCSV, WriteFailuresAreReturned) {
   std::vector<Value> many(3000, Value::String("abc"));
   DataTableRef big = NewDataTable({col("x", many)});
   EXPECT_EQ(errText(big->ToCSV("/dev/full", false, false, false)), "write /dev/full: no space left on device");
-  EXPECT_EQ(errText(t->ToCSV("/dev/full", false, false, false)), "");  // the closing flush is not reported
+  // A small table is written only by the closing flush; its failure is not lost.
+  EXPECT_EQ(errText(t->ToCSV("/dev/full", false, false, false)), "write /dev/full: no space left on device");
 }
 
 TEST(ToJSON, LayoutKeysAndNumberForms) {
