@@ -1,0 +1,10 @@
+// The natives of package os.
+#pragma once
+
+#include "gointerp/bind/bind.h"
+
+namespace gointerp::stdlib {
+
+void osNatives(bind::Registry& r);
+
+}  // namespace gointerp::stdlib
