@@ -254,6 +254,14 @@ TEST(TypesInfo, ReplFragmentsExtendThePackage) {
   ASSERT_EQ(counter->methods.size(), 1u);
   EXPECT_EQ(TypeString(counter->methods[0]->type()), "func() int");
   EXPECT_EQ(TypeString(pkg->scope()->Lookup("v")->type()), "int");
+  // A fragment with errors leaves the package as it was.
+  auto t7 = syntax::ParseFile("cell7", "package main\nvar y = \"replaced\"\nvar w = 1\nfunc bad() int { return \"s\" }\n");
+  const syntax::SyntaxTree* f7[] = {&t7};
+  CheckResult r7 = Check("main", f7, conf, nullptr, pkg);
+  ASSERT_FALSE(r7.ok());
+  EXPECT_EQ(TypeString(pkg->scope()->Lookup("y")->type()), "int");
+  EXPECT_EQ(pkg->scope()->Lookup("w"), nullptr);
+  EXPECT_EQ(pkg->scope()->Lookup("bad"), nullptr);
   // Within one fragment a duplicate is still an error.
   auto t3 = syntax::ParseFile("cell3", "package main\nvar z = 1\nvar z = 2\n");
   const syntax::SyntaxTree* f3[] = {&t3};

@@ -228,6 +228,7 @@ CheckResult Check(std::string_view path, std::span<const syntax::SyntaxTree* con
                   Info* info, std::shared_ptr<Package> extend) {
   CheckResult res;
   std::shared_ptr<Package> pkg = extend;
+  bool continuing = extend != nullptr;
   if (!pkg) {
     std::string name;
     for (const syntax::SyntaxTree* t : files)
@@ -239,6 +240,9 @@ CheckResult Check(std::string_view path, std::span<const syntax::SyntaxTree* con
   Checker c(conf, pkg, info);
   c.CheckFiles(files);
   res.errors = c.TakeErrors();
+  // A failed REPL fragment leaves the package as it was, so later fragments do not see
+  // declarations that were never compiled.
+  if (continuing && conf.repl && !res.errors.empty()) c.Rollback();
   res.package = pkg;
   return res;
 }

@@ -130,7 +130,8 @@ struct CheckResult {
 };
 
 // Checks the files of one package. `path` is the package path ("main").
-// With `extend` set, the files continue that package (its scope gains or replaces objects).
+// With `extend` set, the files continue that package (its scope gains or replaces objects);
+// in REPL mode a continuation with errors changes nothing in the package.
 // Facts are recorded into `info` when it is not null.
 CheckResult Check(std::string_view path, std::span<const syntax::SyntaxTree* const> files, const Config& conf,
                   Info* info = nullptr, std::shared_ptr<Package> extend = nullptr);

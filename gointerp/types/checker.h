@@ -99,6 +99,17 @@ class Checker {
   void CheckFileScopeConflicts();
   void AssociateMethods();
   std::vector<Func*> pendingMethods;  // methods collected before their base types are known
+
+  // REPL: what a fragment changed in the package, undone when the fragment has errors.
+  struct ScopeUndo {
+    Scope* scope;
+    std::string name;
+    Object* prev;  // the object the name had before, or null
+  };
+  std::vector<ScopeUndo> scopeUndo;
+  std::vector<std::pair<Named*, std::vector<Func*>>> methodUndo;
+  void NoteScopeChange(Scope* scope, const std::string& name);
+  void Rollback();
   void ObjDecl(Object* obj);
   void ConstDecl(Const* obj, syntax::Expr* typ, syntax::Expr* init, bool inherited);
   void VarDecl(Var* obj, std::vector<Var*>& lhs, syntax::Expr* typ, syntax::Expr* init);

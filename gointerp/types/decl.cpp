@@ -251,6 +251,7 @@ void Checker::CollectMethods(TypeName* obj) {
   if (named == nullptr) return;
   std::vector<Func*> list = it->second;
   methodsOf.erase(it);
+  if (conf.repl && objMap.find(obj) == objMap.end()) methodUndo.emplace_back(named, named->methods);
   auto* st = As<Struct>(named->underlying);
   for (Func* m : list) {
     if (m->name() == "_") continue;

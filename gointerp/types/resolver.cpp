@@ -33,7 +33,24 @@ bool ValidImportPath(std::string_view path) {
 
 }  // namespace
 
+void Checker::NoteScopeChange(Scope* scope, const std::string& name) {
+  if (!conf.repl) return;
+  if (scope != pkg->scope() && scope != pkg->replFileScope) return;
+  scopeUndo.push_back({scope, name, scope->Lookup(name)});
+}
+
+void Checker::Rollback() {
+  for (auto it = scopeUndo.rbegin(); it != scopeUndo.rend(); ++it) {
+    it->scope->Remove(it->name);
+    if (it->prev != nullptr) it->scope->Insert(it->prev);
+  }
+  for (auto it = methodUndo.rbegin(); it != methodUndo.rend(); ++it) it->first->methods = it->second;
+  scopeUndo.clear();
+  methodUndo.clear();
+}
+
 void Checker::Declare(Scope* scope, syntax::Ident* id, Object* obj) {
+  if (obj->name() != "_") NoteScopeChange(scope, obj->name());
   if (obj->name() != "_") {
     if (Object* alt = scope->Insert(obj)) {
       bool replace = conf.repl && scope == pkg->scope() && objMap.find(alt) == objMap.end();
@@ -127,6 +144,7 @@ void Checker::CollectObjects() {
             if (name == ".") {
               for (Object* o : imp->scope()->objects()) {
                 if (!o->Exported()) continue;
+                NoteScopeChange(fileScope, o->name());
                 if (Object* alt = fileScope->Insert(o)) {
                   if (alt != o) Errorf(dp.pos, o->name() + " redeclared in this block");
                 }
@@ -139,6 +157,7 @@ void Checker::CollectObjects() {
             auto* pn = heap.New<PkgName>(dp, pkg, name, imp.get());
             if (s->name != nullptr) RecordDef(s->name, pn);
             else RecordImplicit(s, pn);
+            NoteScopeChange(fileScope, pn->name());
             if (fileScope->Insert(pn) != nullptr) {
               if (conf.repl) {
                 fileScope->Replace(pn);

@@ -241,7 +241,8 @@ class Named final : public Type {
   std::vector<Type*> typeArgs;         // type arguments of an instance
   std::vector<Func*> methods;          // declared methods (for instances: instantiated lazily)
 
-  // Runtime descriptor cache (see RuntimeType). Filled once per declaration/instance.
+  // Runtime descriptor cache (see RuntimeType). Filled once per declaration/instance; an importer
+  // sets it beforehand for types whose values are native (govalue::newNativeType).
   const govalue::Type* runtime = nullptr;
   // Instances made of this generic type, so that each set of type arguments has one Named.
   std::vector<Named*> instances;
