@@ -139,6 +139,34 @@ std::string DataTable::safeRowName(std::string_view name, RowNameHints* hints) {
 
 // The adopted column gets its own copy of the values, so a later change of
 // the given list never shows in the table (and the reverse).
+ColumnNamer::ColumnNamer(const DataTable& table) {
+  for (const auto& c : table.columns()) ++counts_[c->name()];
+}
+
+std::string ColumnNamer::unique(std::string_view name) {
+  std::string base(name);
+  if (base.empty() || !taken(base)) return base;
+  auto hint = hints_.find(base);
+  for (int64_t n = hint == hints_.end() ? 1 : hint->second;; ++n) {
+    std::string candidate = base + "_" + std::to_string(n);
+    if (!taken(candidate)) {
+      hints_[base] = n;
+      return candidate;
+    }
+  }
+}
+
+void ColumnNamer::add(const std::string& name) { ++counts_[name]; }
+
+void ColumnNamer::remove(const std::string& name) {
+  auto it = counts_.find(name);
+  if (it == counts_.end()) return;
+  if (--it->second == 0) {
+    counts_.erase(it);
+    hints_.clear();
+  }
+}
+
 void panicIfNullList(const IDataList* list) {
   if (!list) govalue::panicRuntime("invalid memory address or nil pointer dereference");
 }
@@ -147,11 +175,14 @@ void DataTable::adoptColumns(std::span<const DataListRef> lists) {
   for (const auto& l : lists) panicIfNullList(l.get());
   size_t target = size_t(maxColLength());
   for (const auto& l : lists) target = std::max(target, l->values().size());
+  ColumnNamer namer(*this);
   for (const auto& l : lists) {
     DataListRef col = NewDataList();
     col->values().reserve(target);
     col->values() = l->values();
-    col->setName(safeColName(l->name()));
+    std::string name = namer.unique(l->name());
+    namer.add(name);
+    col->setName(std::move(name));
     columns_.push_back(std::move(col));
   }
   for (auto& c : columns_)

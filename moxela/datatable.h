@@ -411,7 +411,7 @@ class DataTable : public govalue::Object, public IDataTable {
   std::string safeRowName(std::string_view name, RowNameHints* hints = nullptr);
   // Appends the lists as new columns over copies of their values (column adoption).
   void adoptColumns(std::span<const DataListRef> lists);
-  void appendRowFromList(const DataList& row);
+  void appendRowFromList(const DataList& row, RowNameHints* hints = nullptr);
   // Row-name steps of the row removals.
   void reindexRowNamesAfterRemoval(int64_t row);
   void remapRowNames(const std::vector<bool>& keep);
@@ -455,6 +455,24 @@ class DataTable : public govalue::Object, public IDataTable {
   std::shared_ptr<std::recursive_mutex> mu_;
   std::atomic<bool> closed_{false};
   std::atomic<std::shared_ptr<const ErrorInfo>> lastError_;
+};
+
+// safeColName for many names in one pass: the names in use are counted once
+// and a suffix counter per base name skips candidates known to be taken (it
+// is reset whenever a name goes out of use, so results stay exact).
+class ColumnNamer {
+ public:
+  explicit ColumnNamer(const DataTable& table);
+  // What safeColName gives for `name` against the names counted here.
+  std::string unique(std::string_view name);
+  // A column took `name` / gave `name` up.
+  void add(const std::string& name);
+  void remove(const std::string& name);
+
+ private:
+  bool taken(const std::string& name) const { return counts_.count(name) != 0; }
+  std::unordered_map<std::string, int64_t> counts_;
+  std::unordered_map<std::string, int64_t> hints_;
 };
 
 DataTableRef NewDataTable(std::span<const DataListRef> lists);

@@ -35,12 +35,12 @@ DataTableRef DataTable::AppendCols(std::span<const DataListRef> lists) {
   return self();
 }
 
-void DataTable::appendRowFromList(const DataList& row) {
+void DataTable::appendRowFromList(const DataList& row, RowNameHints* hints) {
   const auto& vals = row.values();
   size_t p = size_t(maxColLength());
   if (!row.name().empty()) {
-    std::string name = safeRowName(row.name());
-    ensureRowNames().Set(int64_t(p), name);
+    std::string name = safeRowName(row.name(), hints);
+    if (!ensureRowNames().Set(int64_t(p), name).first.empty() && hints) hints->clear();
   }
   while (columns_.size() < vals.size()) columns_.push_back(newEmptyDataList(int64_t(p)));
   padColumns(columns_, p);
@@ -49,9 +49,10 @@ void DataTable::appendRowFromList(const DataList& row) {
 
 DataTableRef DataTable::AppendRowsFromDataList(std::span<const DataListRef> rows) {
   atomicDo([&](DataTable& t) {
+    RowNameHints hints;
     for (const auto& r : rows) {
       panicIfNullList(r.get());
-      t.appendRowFromList(*r);
+      t.appendRowFromList(*r, &hints);
     }
     t.updateTimestamp();
   });

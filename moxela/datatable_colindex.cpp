@@ -243,9 +243,13 @@ DataTableRef DataTable::SetRowToColNames(int64_t row) {
     int64_t rows = t.maxColLength();
     if (row < 0) row += rows;
     const auto& vals = r->values();
+    ColumnNamer namer(t);
     for (size_t i = 0; i < vals.size() && i < t.columns_.size(); ++i) {
       if (vals[i].isNil()) continue;
-      t.columns_[i]->setName(t.safeColName(textOf(vals[i])));
+      std::string name = namer.unique(textOf(vals[i]));
+      namer.remove(t.columns_[i]->name());
+      namer.add(name);
+      t.columns_[i]->setName(std::move(name));
     }
     t.DropRowsByIndex(std::span<const int64_t>(&row, 1));
     t.updateTimestamp();

@@ -34,11 +34,23 @@ std::vector<std::string> DataTable::Headers() { return ColNames(); }
 DataTableRef DataTable::SetColNames(std::span<const std::string> names) {
   atomicDo([&](DataTable& t) {
     size_t ncols = t.columns_.size();
-    for (size_t i = 0; i < names.size() && i < ncols; ++i) t.columns_[i]->SetName(t.safeColName(names[i]));
+    ColumnNamer namer(t);
+    for (size_t i = 0; i < names.size() && i < ncols; ++i) {
+      // The column's own current name still counts as taken here.
+      std::string name = namer.unique(names[i]);
+      namer.remove(t.columns_[i]->name());
+      namer.add(name);
+      t.columns_[i]->SetName(name);
+    }
+    // Further names add columns of nil as long as the table, as AppendCols would.
+    size_t rows = size_t(t.maxColLength());
     for (size_t i = ncols; i < names.size(); ++i) {
       DataListRef l = NewDataList();
-      l->setName(t.safeColName(names[i]));
-      t.adoptColumns(std::span<const DataListRef>(&l, 1));
+      l->values().resize(rows);
+      std::string name = namer.unique(names[i]);
+      namer.add(name);
+      l->setName(std::move(name));
+      t.columns_.push_back(std::move(l));
     }
     for (size_t i = names.size(); i < t.columns_.size(); ++i) t.columns_[i]->setName("");
     t.updateTimestamp();

@@ -377,10 +377,13 @@ MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, st
 
   out.fillColumns();
   DataTableRef result = NewDataTable();
+  ColumnNamer namer(*result);
   for (size_t i = 0; i < colNames.size(); ++i) {
     DataListRef l = NewDataList();
     l->values() = std::move(out.cols[i]);
-    l->setName(result->safeColName(colNames[i]));
+    std::string name = namer.unique(colNames[i]);
+    namer.add(name);
+    l->setName(std::move(name));
     result->columns().push_back(std::move(l));
   }
   auto idx = std::make_shared<RowNameIndex>(int64_t(out.names.size()));
@@ -404,9 +407,12 @@ MergeResult mergeVertical(DataTable& a, DataTable& b, int64_t mode) {
   }
   DataTableRef result = NewDataTable();
   if (names.empty()) return {result, Value()};
+  ColumnNamer namer(*result);
   for (const auto& n : names) {
     DataListRef l = NewDataList();
-    l->setName(result->safeColName(n));
+    std::string name = namer.unique(n);
+    namer.add(name);
+    l->setName(std::move(name));
     result->columns().push_back(std::move(l));
   }
   DataTable::RowNameHints hints;

@@ -157,6 +157,19 @@ TEST(DataTableColNames, SetColNames) {
   }
 }
 
+// Names freed during the call are reused exactly as one rename at a time would.
+TEST(DataTableColNames, SetColNamesReusesNamesFreedInTheCall) {
+  DataTableRef t = NewDataTable({named("x_1", vals(1)), named("x", vals(2)), named("q", vals(3))});
+  t->SetColNames(std::vector<std::string>{"a", "x", "x"});
+  EXPECT_EQ(joined(t->ColNames()), "a,x_1,x");
+
+  DataTableRef many = NewDataTable();
+  many->SetColNames(std::vector<std::string>(2000, "x"));
+  auto names = many->ColNames();
+  EXPECT_EQ(names.front(), "x");
+  EXPECT_EQ(names.back(), "x_1999");
+}
+
 TEST(DataTableColNames, NumbersLettersAndNames) {
   DataTableRef t = NewDataTable({named("p", vals(1)), named("q", vals(2)), named("r", vals(3))});
   t->SetColNameByNumber(-1, "p");

@@ -127,6 +127,17 @@ TEST(DataTableAppend, RowsFromListsGrowColumnsAndNameRows) {
   EXPECT_EQ(rowNamesText(*t), "r,,r_1");
 }
 
+TEST(DataTableAppend, ManyRowsOfOneNameGetSuffixesInOrder) {
+  std::vector<DataListRef> rows;
+  for (int i = 0; i < 5000; ++i) rows.push_back(named("r", vals(i)));
+  DataTableRef t = NewDataTable();
+  t->AppendRowsFromDataList(rows);
+  auto names = t->RowNames();
+  EXPECT_EQ(names[0], "r");
+  EXPECT_EQ(names[1], "r_1");
+  EXPECT_EQ(names[4999], "r_4999");
+}
+
 TEST(DataTableAppend, RowOnRaggedTablePadsShortColumns) {
   DataTableRef t = NewDataTable({unnamed(vals(1, 2, 3))});
   t->AppendCols(std::vector<DataListRef>{unnamed(vals(9))});
