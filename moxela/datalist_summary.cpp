@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "moxela/show.h"
 #include "moxela/datalist.h"
 #include "moxela/internal/utils.h"
 #include "moxela/logger.h"
@@ -131,57 +132,11 @@ void DataList::Summary() {
   });
 }
 
-// Plain display until the table display services provide the full one.
-void DataList::ShowRange(std::span<const Value> range) {
-  atomicDo([&](DataList& l) {
-    int64_t n = int64_t(l.data_.size());
-    int64_t lo = 0, hi = n;
-    if (range.size() >= 1 && govalue::isInteger(range[0].kind())) {
-      int64_t a = range[0].toInt();
-      if (range.size() == 1) {
-        if (a >= 0) hi = std::min(a, n);
-        else lo = std::max<int64_t>(n + a, 0);
-      } else {
-        lo = a < 0 ? std::max<int64_t>(n + a, 0) : std::min(a, n);
-        if (govalue::isInteger(range[1].kind())) {
-          int64_t b = range[1].toInt();
-          hi = b < 0 ? n + b : std::min(b, n);
-        }
-      }
-    }
-    std::string out = "DataList";
-    if (!l.name_.empty()) out += ": " + l.name_;
-    out += govalue::fmt::sprintf(" (%d items)", n);
-    if (lo != 0 || hi != n) out += govalue::fmt::sprintf(" [showing items %d to %d]", lo, hi);
-    out += "\n" + std::string(size_t(std::min(internal::GetTerminalWidth(), 80)), '=') + "\n";
-    if (lo >= hi) out += "(empty range)\n";
-    for (int64_t i = lo; i < hi; ++i) out += govalue::fmt::sprintf("[%d]: ", i) + internal::FormatValue(l.data_[size_t(i)]) + "\n";
-    std::cout << out << "\n" << std::flush;
-  });
-}
+void DataList::ShowRange(std::span<const Value> range) { ShowDataListRange(this, range); }
 
 void DataList::Show() { ShowRange({}); }
 
-void DataList::ShowTypesRange(std::span<const Value> range) {
-  atomicDo([&](DataList& l) {
-    int64_t n = int64_t(l.data_.size());
-    int64_t lo = 0, hi = n;
-    if (range.size() == 1 && govalue::isInteger(range[0].kind())) {
-      int64_t a = range[0].toInt();
-      if (a >= 0) hi = std::min(a, n);
-      else lo = std::max<int64_t>(n + a, 0);
-    }
-    std::string out = "DataList Type Info";
-    if (!l.name_.empty()) out += ": " + l.name_;
-    out += govalue::fmt::sprintf(" (%d items)", n) + "\n" +
-           std::string(size_t(std::min(internal::GetTerminalWidth(), 80)), '=') + "\n";
-    for (int64_t i = lo; i < hi; ++i) {
-      const Value& v = l.data_[size_t(i)];
-      out += govalue::fmt::sprintf("[%d]: ", i) + (v.isNil() ? std::string("nil") : v.type()->string()) + "\n";
-    }
-    std::cout << out << "\n" << std::flush;
-  });
-}
+void DataList::ShowTypesRange(std::span<const Value> range) { ShowDataListTypesRange(this, range); }
 
 void DataList::ShowTypes() { ShowTypesRange({}); }
 
