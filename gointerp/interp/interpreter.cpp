@@ -51,10 +51,13 @@ Interpreter::Interpreter(InterpreterOptions options) : s_(std::make_unique<State
 Interpreter::~Interpreter() = default;
 
 void Interpreter::Use(const Symbols& symbols) {
+  std::lock_guard<std::mutex> lock(s_->evalMu);
   for (const auto& [k, v] : symbols) {
     s_->symbols[k] = v;
     s_->prog->setNative(k, v);
   }
+  // Their packages become importable by path.
+  s_->importer->addSymbols(symbols);
 }
 
 namespace {

@@ -63,6 +63,17 @@ TEST_F(Eval, FragmentsKeepDeclarationsAndReturnTrailingValue) {
   EXPECT_EQ(v.toInt(), 42);
 }
 
+TEST_F(Eval, UseMakesNativeFunctionsImportable) {
+  const govalue::Type* sig = govalue::funcOf({govalue::types::Int()}, {govalue::types::Int()}, false);
+  auto* fn = new govalue::NativeFunc(sig, [](std::span<const govalue::Value> a) {
+    return std::vector<govalue::Value>{govalue::Value::Int(a[0].toInt() * 2)};
+  });
+  interp_.Use({{"example.com/mylib/Double", govalue::Value::ofObject(sig, fn)}});
+  EvalResult r = eval("import \"example.com/mylib\"\nmylib.Double(21)");
+  ASSERT_TRUE(r.ok()) << r.errorText();
+  EXPECT_EQ(r.value.toInt(), 42);
+}
+
 struct ErrorCase {
   const char* name;
   const char* text;
