@@ -199,6 +199,18 @@ TEST(CclEvaluator, RowAccessAndRanges) {
   check(sample(), cases);
 }
 
+TEST(CclEvaluator, AggregateWalkRestoresTheRowOrLogs) {
+  CclTable t;
+  t.columns = {col(1.0, 2.0), col(10.0, 20.0, 30.0)};
+  EXPECT_EQ(t.eval("SUM(A * 2) + B", 1), "float64 26");
+  // The commands' walk may stand beyond the first column, where the row
+  // cannot be set back; the result stands and a line is logged.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(t.eval("SUM(A * 2) + B", 2), "float64 36");
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find(" ccl: failed to restore row index: row index 2 out of range\n"), std::string::npos) << log;
+}
+
 TEST(CclEvaluator, DepthLimitCountsEachEvaluation) {
   CclTable t;
   t.columns = {col(1.0)};

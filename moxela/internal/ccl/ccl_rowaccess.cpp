@@ -1,7 +1,8 @@
 // This file implements row access («A.3», «@.0:4»), column and row ranges,
 // and the column data of aggregate arguments.
 #include <cmath>
-#include <iostream>
+#include <cstdio>
+#include <ctime>
 
 #include "govalue/type.h"
 #include "moxela/internal/ccl/ccl_evaluator.h"
@@ -155,6 +156,19 @@ Result<std::vector<Value>> Evaluator::rangeColumns(ColumnRange r) {
 }
 
 namespace {
+
+// One line on standard error behind the local date and time, as the
+// process's standard logger writes it.
+void logLine(const std::string& text) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S ", &local);
+  std::string line = stamp + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 constexpr std::string_view kRawRowRange = "raw row range cannot be used as a data source; use @.start:end instead";
 }
 
@@ -226,7 +240,13 @@ Result<ColumnValues> Evaluator::evaluateToColumn(const Node* node) {
       values.push_back(std::move(v.value));
     }
   }
-  if (Status s = ctx_.SetRowIndex(saved)) std::clog << "ccl: failed to restore row index: " << *s << "\n";
+  if (Status s = ctx_.SetRowIndex(saved)) {
+    logLine("ccl: failed to restore row index: " + *s);
+    // The table commands stand on rows past the first column, which
+    // SetRowIndex refuses; the rest of the row's calculation must still
+    // read its own row.
+    if (auto* table = dynamic_cast<dataTableContext*>(&ctx_)) table->placeOnRow(saved);
+  }
   if (!out.ok()) return out;
   return ColumnValues::own(std::move(values));
 }

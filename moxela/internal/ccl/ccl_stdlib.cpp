@@ -98,23 +98,37 @@ ScalarFunction spanFunction(std::string name, double (*unit)(gotime::Duration)) 
   };
 }
 
-Result<Value> stdSum(ValueLists lists) {
-  double sum = 0;
-  forEachValue(lists, [&](const Value& v) {
-    if (auto [f, ok] = toFloat64(v); ok) sum += f;
-  });
-  return floatValue(sum);
-}
-
-Result<Value> stdAvg(ValueLists lists) {
+// The sum and count of the walked values that convert, added in walk order;
+// runs of plain floats take a loop of their own.
+std::pair<double, int64_t> sumOf(ValueLists lists) {
   double sum = 0;
   int64_t n = 0;
-  forEachValue(lists, [&](const Value& v) {
+  const govalue::Type* f64 = typeOf::Float64();
+  auto general = [&](const Value& v) {
     if (auto [f, ok] = toFloat64(v); ok) {
       sum += f;
       ++n;
     }
-  });
+  };
+  for (const auto& list : lists) {
+    const size_t size = list.size();
+    for (size_t i = 0; i < size; ++i) {
+      const Value& v = list[i];
+      if (v.type() == f64) {
+        sum += v.toFloat();
+        ++n;
+      } else {
+        detail::walkValue(v, general);
+      }
+    }
+  }
+  return {sum, n};
+}
+
+Result<Value> stdSum(ValueLists lists) { return floatValue(sumOf(lists).first); }
+
+Result<Value> stdAvg(ValueLists lists) {
+  auto [sum, n] = sumOf(lists);
   return floatValue(n ? sum / double(n) : 0);
 }
 
