@@ -105,6 +105,7 @@ const std::map<std::string, std::string> kChangedSince119 = {
     {"inherited.go 7:2", "constant 256 overflows byte"},
     {"recursive.go 7:6", "invalid recursive type b"},
     {"recursive.go 10:6", "invalid recursive type: f refers to itself"},
+    {"channels.go 31:12", "cannot range over send (variable of type chan<- int): receive from send-only channel"},
     {"builtins.go 14:7", "invalid argument: arguments to copy s (variable of type []int) and \"a\" (untyped string constant) have different element types int and byte"},
 };
 
