@@ -67,10 +67,12 @@ export async function startServer({ timeoutMs = 30000, longTimeoutMs = 60000 } =
       clients.push(client);
       return client;
     },
+    /** Disconnects the clients and ends the server; it must exit cleanly. */
     async close() {
       await Promise.all(clients.map((c) => c.close().catch(() => {})));
       child.stdin.end();
-      return exited;
+      const code = await exited;
+      if (code !== 0) throw new Error(`test server exited with ${code}: ${stderr}`);
     },
   };
 }
