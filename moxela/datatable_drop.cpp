@@ -2,6 +2,7 @@
 // or content, with row names following their rows.
 #include <algorithm>
 #include <cctype>
+#include <thread>
 #include <unordered_set>
 
 #include "moxela/datatable.h"
@@ -46,12 +47,12 @@ void dropColumnsWhere(std::vector<DataListRef>& cols, Pred&& anyCell) {
 }
 
 // Removes the rows at sorted distinct original positions from every column long enough.
+// Large columns are compacted side by side.
 void eraseRows(std::vector<DataListRef>& cols, std::span<const int64_t> sorted) {
   if (sorted.empty()) return;
-  for (auto& c : cols) {
-    auto& vals = c->values();
+  auto compact = [sorted](std::vector<Value>& vals) {
     size_t w = size_t(sorted.front()), k = 0;
-    if (w >= vals.size()) continue;
+    if (w >= vals.size()) return;
     for (size_t r = w; r < vals.size(); ++r) {
       if (k < sorted.size() && size_t(sorted[k]) == r) {
         ++k;
@@ -60,7 +61,13 @@ void eraseRows(std::vector<DataListRef>& cols, std::span<const int64_t> sorted) 
       vals[w++] = std::move(vals[r]);
     }
     vals.resize(w);
+  };
+  std::vector<std::thread> tasks;
+  for (auto& c : cols) {
+    if (c->values().size() >= 100000) tasks.emplace_back(compact, std::ref(c->values()));
+    else compact(c->values());
   }
+  for (auto& t : tasks) t.join();
 }
 
 std::string upper(std::string_view s) {

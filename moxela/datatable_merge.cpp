@@ -304,11 +304,14 @@ MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, st
     ia = indexByRowName(a);
     ib = indexByRowName(b);
   } else if (allInts(a.columns()[size_t(keyA)]->values()) && allInts(b.columns()[size_t(keyB)]->values())) {
+    // The two indexes are independent: built side by side.
+    std::thread second([&] { ib = indexByIntColumn(b.columns()[size_t(keyB)]->values()); });
     ia = indexByIntColumn(a.columns()[size_t(keyA)]->values());
-    ib = indexByIntColumn(b.columns()[size_t(keyB)]->values());
+    second.join();
   } else {
+    std::thread second([&] { ib = indexByColumn(b, size_t(keyB)); });
     ia = indexByColumn(a, size_t(keyA));
-    ib = indexByColumn(b, size_t(keyB));
+    second.join();
   }
   if (mode < MergeModeInner || mode > MergeModeRight) return fail(govalue::fmt::sprintf("invalid mode: %v", Value::Int(mode)));
 
@@ -324,11 +327,19 @@ MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, st
   }
 
   static const std::string kNoKey;
-  auto nameOf = [&](int64_t l, int64_t r, const std::string& key) {
+  size_t expected = std::max(ia.flat.size() + ia.unnamed.size(), ib.flat.size() + ib.unnamed.size());
+  out.lefts.reserve(expected);
+  out.rights.reserve(expected);
+  out.keyValues.reserve(expected);
+  static const std::string kNoName;
+  bool anyRowNames = (a.rowNameIndex() && a.rowNameIndex()->Len() > 0) ||
+                     (b.rowNameIndex() && b.rowNameIndex()->Len() > 0);
+  auto nameOf = [&](int64_t l, int64_t r, const std::string& key) -> const std::string& {
     if (byRowNames) return key;
+    if (!anyRowNames) return kNoName;
     const std::string* n = l >= 0 ? rowName(a, l) : nullptr;
     if (!n && r >= 0) n = rowName(b, r);
-    return n ? *n : std::string();
+    return n ? *n : kNoName;
   };
   using Rows = std::span<const int64_t>;
   auto visit = [&](const std::string& key, const Rows* L, const Rows* R, const Value* keyValue) {

@@ -115,6 +115,23 @@ TEST(DataTableDrop, RowsByIndexKeepsIndexStateOfSequentialRemoval) {
   EXPECT_EQ(rowNamesText(*t), ",c,,g");
 }
 
+// Large enough for the columns to be compacted side by side.
+TEST(DataTableDrop, RowsByIndexOnALargeTable) {
+  std::vector<Value> a, b;
+  std::vector<int64_t> drop;
+  for (int i = 0; i < 150000; ++i) {
+    a.push_back(Value::Int(i));
+    b.push_back(Value::String("s" + std::to_string(i)));
+    if (i % 3 == 0) drop.push_back(i);
+  }
+  DataTableRef t = NewDataTable({named("a", a), named("b", b)});
+  t->DropRowsByIndex(drop);
+  EXPECT_EQ(t->NumRows(), 100000);
+  EXPECT_EQ(govalue::fmt::toString(t->GetElement(0, "A")), "1");
+  EXPECT_EQ(govalue::fmt::toString(t->GetElement(-1, "B")), "s149999");
+  EXPECT_EQ(govalue::fmt::toString(t->GetElement(2, "B")), "s4");
+}
+
 TEST(DataTableDrop, RowsByName) {
   DataTableRef t = NewDataTable({unnamed(vals(0, 1, 2, 3))});
   t->SetRowNames(std::vector<std::string>{"a", "b", "c", "d"});
