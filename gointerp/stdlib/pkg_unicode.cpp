@@ -60,7 +60,7 @@ void natives(bind::Registry& r) {
   r.fn("IsNumber", [](int32_t c) { return runes::isNumber(c); });
   r.fn("IsUpper", [](int32_t c) { return runes::isUpper(c); });
   r.fn("IsLower", [](int32_t c) { return runes::isLower(c); });
-  r.fn("IsTitle", [](int32_t c) { return runes::isLetter(c) && !runes::isUpper(c) && !runes::isLower(c) && runes::toTitle(c) == c && runes::toLower(c) != c; });
+  r.fn("IsTitle", [](int32_t c) { return runes::isTitle(c); });
   r.fn("IsPunct", [](int32_t c) { return runes::isPunct(c); });
   r.fn("IsGraphic", [](int32_t c) { return runes::isGraphic(c); });
   r.fn("IsPrint", [](int32_t c) { return runes::isPrint(c); });

@@ -1,9 +1,7 @@
-// This file implements rune classes and case mapping over the C library's Unicode tables.
+// This file implements rune classes and case mapping over the Unicode tables of utf8proc.
 #include "gointerp/stdlib/runes.h"
 
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
+#include <utf8proc.h>
 
 #include "govalue/utf8.h"
 #include "gointerp/syntax/unicode.h"
@@ -12,16 +10,17 @@ namespace gointerp::stdlib::runes {
 
 namespace {
 
-// The C library's UTF-8 character tables, without touching the process's locale.
-locale_t utf8Locale() {
-  static locale_t l = [] {
-    locale_t x = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-    return x ? x : newlocale(LC_CTYPE_MASK, "C", locale_t(0));
-  }();
-  return l;
+bool valid(int32_t r) { return r >= 0 && r <= 0x10FFFF && !(r >= 0xD800 && r <= 0xDFFF); }
+
+utf8proc_category_t category(int32_t r) {
+  return valid(r) ? utf8proc_category(r) : UTF8PROC_CATEGORY_CN;
 }
 
-bool valid(int32_t r) { return r >= 0 && r <= 0x10FFFF && !(r >= 0xD800 && r <= 0xDFFF); }
+bool isLetterCategory(utf8proc_category_t c) { return c >= UTF8PROC_CATEGORY_LU && c <= UTF8PROC_CATEGORY_LO; }
+bool isMarkCategory(utf8proc_category_t c) { return c >= UTF8PROC_CATEGORY_MN && c <= UTF8PROC_CATEGORY_ME; }
+bool isNumberCategory(utf8proc_category_t c) { return c >= UTF8PROC_CATEGORY_ND && c <= UTF8PROC_CATEGORY_NO; }
+bool isPunctCategory(utf8proc_category_t c) { return c >= UTF8PROC_CATEGORY_PC && c <= UTF8PROC_CATEGORY_PO; }
+bool isSymbolCategory(utf8proc_category_t c) { return c >= UTF8PROC_CATEGORY_SM && c <= UTF8PROC_CATEGORY_SO; }
 
 }  // namespace
 
@@ -31,82 +30,84 @@ bool isSpace(int32_t r) {
 }
 bool isLetter(int32_t r) {
   if (r < 0x80) return (r | 0x20) >= 'a' && (r | 0x20) <= 'z';
-  return syntax::IsUnicodeLetter(r);
+  return isLetterCategory(category(r));
 }
 bool isDigit(int32_t r) {
   if (r < 0x80) return r >= '0' && r <= '9';
-  return syntax::IsUnicodeDigit(r);
+  return category(r) == UTF8PROC_CATEGORY_ND;
 }
-bool isNumber(int32_t r) {
-  if (isDigit(r)) return true;
-  return valid(r) && r >= 0x80 && iswalnum_l(wint_t(r), utf8Locale()) && !isLetter(r);
-}
+bool isNumber(int32_t r) { return isNumberCategory(category(r)); }
 bool isUpper(int32_t r) {
   if (r < 0x80) return r >= 'A' && r <= 'Z';
-  return valid(r) && iswupper_l(wint_t(r), utf8Locale());
+  return category(r) == UTF8PROC_CATEGORY_LU;
 }
 bool isLower(int32_t r) {
   if (r < 0x80) return r >= 'a' && r <= 'z';
-  return valid(r) && iswlower_l(wint_t(r), utf8Locale());
+  return category(r) == UTF8PROC_CATEGORY_LL;
 }
+bool isTitle(int32_t r) { return category(r) == UTF8PROC_CATEGORY_LT; }
+// Go's IsControl is about the Latin-1 control characters only.
 bool isControl(int32_t r) { return (r >= 0 && r < 0x20) || (r >= 0x7F && r < 0xA0); }
-bool isGraphic(int32_t r) { return valid(r) && !isControl(r) && syntax::IsUnicodeGraphic(r); }
+bool isPunct(int32_t r) { return isPunctCategory(category(r)); }
+bool isSymbol(int32_t r) { return isSymbolCategory(category(r)); }
+bool isMark(int32_t r) { return isMarkCategory(category(r)); }
+bool isGraphic(int32_t r) {
+  utf8proc_category_t c = category(r);
+  return isLetterCategory(c) || isMarkCategory(c) || isNumberCategory(c) || isPunctCategory(c) ||
+         isSymbolCategory(c) || c == UTF8PROC_CATEGORY_ZS;
+}
 bool isPrint(int32_t r) {
   if (r == ' ') return true;
-  return isGraphic(r) && !(r != ' ' && isSpace(r));
+  utf8proc_category_t c = category(r);
+  return isLetterCategory(c) || isMarkCategory(c) || isNumberCategory(c) || isPunctCategory(c) || isSymbolCategory(c);
 }
-bool isPunct(int32_t r) {
-  if (r < 0x80) {
-    return (r >= '!' && r <= '/' && r != '$' && r != '+') || (r >= ':' && r <= '@' && r != '<' && r != '=' && r != '>') ||
-           (r >= '[' && r <= '`' && r != '^' && r != '`') || r == '_' || r == '{' || r == '}';
-  }
-  return valid(r) && iswpunct_l(wint_t(r), utf8Locale()) && !isSymbol(r);
-}
-bool isSymbol(int32_t r) {
-  if (r < 0x80) return r == '$' || r == '+' || r == '<' || r == '=' || r == '>' || r == '^' || r == '`' || r == '|' || r == '~';
-  // Currency, math and other symbol blocks; the C tables do not separate punctuation from symbols.
-  return (r >= 0x20A0 && r <= 0x20CF) || (r >= 0x2100 && r <= 0x214F) || (r >= 0x2190 && r <= 0x23FF) ||
-         (r >= 0x2500 && r <= 0x27BF) || (r >= 0x2900 && r <= 0x2BFF) || (r >= 0x1F300 && r <= 0x1FAFF) ||
-         r == 0xA2 || r == 0xA3 || r == 0xA4 || r == 0xA5 || r == 0xA6 || r == 0xA8 || r == 0xA9 || r == 0xAC ||
-         r == 0xAE || r == 0xAF || r == 0xB0 || r == 0xB1 || r == 0xB4 || r == 0xB8 || r == 0xD7 || r == 0xF7;
-}
-bool isMark(int32_t r) {
-  return (r >= 0x300 && r <= 0x36F) || (r >= 0x1AB0 && r <= 0x1AFF) || (r >= 0x1DC0 && r <= 0x1DFF) ||
-         (r >= 0x20D0 && r <= 0x20FF) || (r >= 0xFE20 && r <= 0xFE2F);
-}
+
+// Go's tables keep sharp s as it is: it has no simple upper-case mapping.
+constexpr int32_t kSharpS = 0xDF;
 
 int32_t toUpper(int32_t r) {
   if (r < 0x80) return r >= 'a' && r <= 'z' ? r - 32 : r;
-  return valid(r) ? int32_t(towupper_l(wint_t(r), utf8Locale())) : r;
+  return valid(r) && r != kSharpS ? utf8proc_toupper(r) : r;
 }
 int32_t toLower(int32_t r) {
   if (r < 0x80) return r >= 'A' && r <= 'Z' ? r + 32 : r;
-  return valid(r) ? int32_t(towlower_l(wint_t(r), utf8Locale())) : r;
+  return valid(r) ? utf8proc_tolower(r) : r;
 }
 int32_t toTitle(int32_t r) {
-  // Digraphs have their own title-case forms.
-  switch (r) {
-    case 0x01C4: case 0x01C5: case 0x01C6: return 0x01C5;
-    case 0x01C7: case 0x01C8: case 0x01C9: return 0x01C8;
-    case 0x01CA: case 0x01CB: case 0x01CC: return 0x01CB;
-    case 0x01F1: case 0x01F2: case 0x01F3: return 0x01F2;
-    default: return toUpper(r);
-  }
+  if (r < 0x80) return toUpper(r);
+  return valid(r) && r != kSharpS ? utf8proc_totitle(r) : r;
 }
 
 int32_t simpleFold(int32_t r) {
   if (r < 0 || r > 0x10FFFF) return r;
-  // The orbit of a rune: its other case forms, in increasing order, wrapping around.
-  int32_t cands[3] = {toUpper(r), toLower(r), toTitle(r)};
+  // Orbits with more than two members that simple case mapping does not reveal.
+  switch (r) {
+    case 'K': return 'k';
+    case 'k': return 0x212A;
+    case 0x212A: return 'K';
+    case 'S': return 's';
+    case 's': return 0x17F;
+    case 0x17F: return 'S';
+    case 0x3A3: return 0x3C2;
+    case 0x3C2: return 0x3C3;
+    case 0x3C3: return 0x3A3;
+    case 0xB5: return 0x39C;
+    case 0x39C: return 0x3BC;
+    case 0x3BC: return 0xB5;
+    case kSharpS: return 0x1E9E;
+    case 0x1E9E: return kSharpS;
+    default: break;
+  }
+  // The orbit of a rune: its other case forms that map back to the same forms,
+  // in increasing order, wrapping around.
+  int32_t lower = utf8proc_tolower(r), upper = utf8proc_toupper(r);
+  int32_t cands[3] = {upper, lower, utf8proc_totitle(r)};
   int32_t best = -1, smallest = r;
   for (int32_t c : cands) {
+    if (c != r && (utf8proc_tolower(c) != lower || utf8proc_toupper(c) != upper)) continue;
     if (c > r && (best < 0 || c < best)) best = c;
     if (c < smallest) smallest = c;
   }
-  if (r == 'k' || r == 'K') return r == 'K' ? 'k' : 0x212A;
-  if (r == 0x212A) return 'K';
-  if (r == 's' || r == 'S') return r == 'S' ? 's' : 0x17F;
-  if (r == 0x17F) return 'S';
   return best >= 0 ? best : smallest;
 }
 

@@ -13,6 +13,7 @@ bool isDigit(int32_t r);
 bool isNumber(int32_t r);
 bool isUpper(int32_t r);
 bool isLower(int32_t r);
+bool isTitle(int32_t r);
 bool isPunct(int32_t r);
 bool isGraphic(int32_t r);
 bool isPrint(int32_t r);

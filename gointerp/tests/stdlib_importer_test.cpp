@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <thread>
 
 #include "gointerp/tests/stdlib_harness.h"
 
@@ -121,6 +122,36 @@ func main() {
 )");
   ASSERT_EQ(r.compileError, "");
   EXPECT_EQ(r.out, "5 a-b-c <nil> 84 hi \"there\" 0.25\n");
+}
+
+}  // namespace
+}  // namespace gointerp::stdlib
+
+namespace gointerp::stdlib {
+namespace {
+
+TEST(StdlibImporter, ProgramsRunningAtOnceKeepTheirOutputApart) {
+  // Each program prints from several goroutines; every line must reach its own program.
+  auto source = [](const std::string& tag) {
+    return "package main\n\nimport (\n\t\"fmt\"\n\t\"sync\"\n)\n\nfunc main() {\n\tvar wg sync.WaitGroup\n"
+           "\tfor i := 0; i < 4; i++ {\n\t\twg.Add(1)\n\t\tgo func() {\n\t\t\tdefer wg.Done()\n"
+           "\t\t\tfor j := 0; j < 50; j++ {\n\t\t\t\tfmt.Println(\"" +
+           tag + "\")\n\t\t\t}\n\t\t}()\n\t}\n\twg.Wait()\n}\n";
+  };
+  testing::Run ra, rb;
+  std::thread a([&] { ra = testing::runGo(source("a")); });
+  std::thread b([&] { rb = testing::runGo(source("b")); });
+  a.join();
+  b.join();
+  ASSERT_EQ(ra.compileError, "");
+  ASSERT_EQ(rb.compileError, "");
+  std::string wantA, wantB;
+  for (int i = 0; i < 200; ++i) {
+    wantA += "a\n";
+    wantB += "b\n";
+  }
+  EXPECT_EQ(ra.out, wantA);
+  EXPECT_EQ(rb.out, wantB);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@ func main() {
 	for _, r := range []rune{'a', 'Z', '5', ' ', '\n', 'é', '世', '!', '$', 'Σ', '٣'} {
 		fmt.Println(string(r), unicode.IsLetter(r), unicode.IsDigit(r), unicode.IsSpace(r), unicode.IsUpper(r), unicode.IsLower(r), unicode.IsPunct(r), string(unicode.ToUpper(r)), string(unicode.ToLower(r)))
 	}
+	for _, r := range []rune{'€', '—', 'ǅ', '\u0301', '½', '\u00a0', '\u2028', '\u0085', '«', '±', 'ß', 'İ', 'ſ', 'K'} {
+		fmt.Println(unicode.IsPunct(r), unicode.IsSymbol(r), unicode.IsTitle(r), unicode.IsMark(r), unicode.IsNumber(r), unicode.IsSpace(r), unicode.IsPrint(r), unicode.IsGraphic(r), string(unicode.ToUpper(r)), string(unicode.ToTitle(r)), string(unicode.SimpleFold(r)))
+	}
 	s := "héllo, 世界"
 	fmt.Println(len(s), utf8.RuneCountInString(s), utf8.ValidString(s), utf8.ValidString("a\xffb"))
 	r, size := utf8.DecodeRuneInString("世界")
