@@ -126,6 +126,34 @@ func main() {}
   EXPECT_EQ(bad.result.errors[0].msg, "invalid operation: shifted operand 1 (type float64) must be integer");
 }
 
+// A generic function used as a value of a function type is instantiated from that type: as an
+// argument (also of a generic callee, once its own type arguments are inferred) and in assignments.
+TEST(TypesInfo, GenericFunctionValuesInstantiatedFromTheirTarget) {
+  auto c = CheckSource("gf.go", R"(package main
+type Ordered interface{ ~int | ~float64 | ~string }
+func Compare[T Ordered](x, y T) int { return 0 }
+func Double[T ~int | ~float64](x T) T { return x * 2 }
+func SortFunc[S ~[]E, E any](x S, cmp func(a, b E) int) {}
+func Apply(xs []float64, f func(float64) float64) {}
+func main() {
+	SortFunc([]string{"b"}, Compare)
+	Apply(nil, Double)
+	var f func(int) int = Double
+	_ = f
+}
+)");
+  ASSERT_TRUE(c.result.ok()) << c.result.ErrorText();
+  std::vector<std::string> instances;
+  for (auto& [id, inst] : c.info->instances)
+    if (id->name == "Compare" || id->name == "Double") instances.push_back(std::string(id->name) + " " + TypeString(inst.type));
+  std::sort(instances.begin(), instances.end());
+  EXPECT_EQ(instances, (std::vector<std::string>{"Compare func(x string, y string) int", "Double func(x float64) float64",
+                                                 "Double func(x int) int"}));
+  auto bad = CheckSource("gf.go", "package main\nfunc Id[T any](x T) T { return x }\nvar f func(int) string = Id\n");
+  ASSERT_EQ(bad.result.errors.size(), 1u);
+  EXPECT_EQ(bad.result.errors[0].msg, "cannot use generic function Id without instantiation");
+}
+
 // Selections through embedding record the index path and whether a pointer was followed.
 TEST(TypesInfo, SelectionsThroughEmbedding) {
   auto c = CheckSource("sel.go", R"(package main

@@ -146,12 +146,18 @@ void Checker::CallExpr(Operand& x, syntax::CallExpr* call) {
   }
   // Evaluate arguments.
   std::vector<Operand> args;
-  if (call->args.size() == 1) {
+  // A generic function passed as an argument is instantiated from its parameter's type.
+  auto mayBeGenericFunc = [](syntax::Expr* a) {
+    a = syntax::Unparen(a);
+    return a->kind == syntax::NodeKind::Ident || a->kind == syntax::NodeKind::SelectorExpr ||
+           a->kind == syntax::NodeKind::IndexExpr || a->kind == syntax::NodeKind::IndexListExpr;
+  };
+  if (call->args.size() == 1 && !mayBeGenericFunc(call->args[0])) {
     MultiExpr(args, call->args[0], false);
   } else {
     for (syntax::Expr* a : call->args) {
       Operand o;
-      RawExpr(o, a, nullptr, false);
+      RawExpr(o, a, nullptr, mayBeGenericFunc(a));
       Exclude(o, (1u << unsigned(Mode::NoValue)) | (1u << unsigned(Mode::Builtin)) | (1u << unsigned(Mode::TypeExpr)));
       SingleValue(o);
       if (o.mode == Mode::MapIndex || o.mode == Mode::CommaOk) o.mode = Mode::Value;
@@ -259,7 +265,11 @@ void Checker::Arguments(syntax::CallExpr* call, Signature* sig, std::vector<Type
     }
   }
   std::string context = "argument to " + ExprStr(call->fun);
-  for (size_t i = 0; i < args.size(); i++) Assignment(args[i], sigParams[i]->type(), context);
+  for (size_t i = 0; i < args.size(); i++) {
+    if (auto* gs = As<Signature>(args[i].type); gs != nullptr && !gs->typeParams.empty() && args[i].mode == Mode::Value)
+      if (!ReverseInfer(args[i], sigParams[i]->type())) continue;
+    Assignment(args[i], sigParams[i]->type(), context);
+  }
 }
 
 void Checker::FuncInst(Operand& x, syntax::Expr* e, std::span<syntax::Expr* const> targExprs, bool infer) {

@@ -209,6 +209,8 @@ class Checker {
   bool Infer(Pos pos, std::span<TypeParam* const> tparams, std::vector<Type*>& targs, Tuple* params,
              std::vector<Operand>& args, bool reportErrors);
   Type* Subst(Type* t, std::span<TypeParam* const> tparams, std::span<Type* const> targs);
+  // Instantiates a generic function value from the function type it is used as (false: reported).
+  bool ReverseInfer(Operand& x, Type* target);
   Type* CoreType(Type* t);
   Type* CoreString(Type* t);
 

@@ -42,6 +42,12 @@ void MarkAddressTaken(Info* info, syntax::Expr* e) {
 
 void Checker::RawExpr(Operand& x, syntax::Expr* e, Type* hint, bool allowGeneric) {
   ExprInternal(x, e, hint);
+  if (!allowGeneric && x.mode == Mode::Value && hint != nullptr && UnderAs<Signature>(hint) != nullptr) {
+    if (auto* s = As<Signature>(x.type); s != nullptr && !s->typeParams.empty()) {
+      ReverseInfer(x, hint);
+      if (x.Invalid()) return;
+    }
+  }
   if (!allowGeneric && x.mode != Mode::Invalid && x.mode != Mode::NoValue) {
     const char* what = nullptr;
     if (auto* n = As<Named>(x.type); n != nullptr && n->IsGeneric()) what = "type";

@@ -267,6 +267,34 @@ bool Mentions(Type* t, std::span<TypeParam* const> tparams, const std::vector<Ty
 
 }  // namespace
 
+bool Checker::ReverseInfer(Operand& x, Type* target) {
+  auto* gsig = As<Signature>(x.type);
+  auto* tsig = UnderAs<Signature>(target);
+  if (gsig == nullptr || gsig->typeParams.empty()) return true;
+  std::string what = ExprStr(x.expr);
+  auto fail = [&]() {
+    Errorf(syntax::NodePos(x.expr), "cannot use generic function " + what + " without instantiation");
+    x.mode = Mode::Invalid;
+    return false;
+  };
+  if (tsig == nullptr || !tsig->typeParams.empty() || tsig->variadic != gsig->variadic ||
+      tsig->params->Len() != gsig->params->Len() || tsig->results->Len() != gsig->results->Len())
+    return fail();
+  std::vector<Type*> targs(gsig->typeParams.size(), nullptr);
+  Unifier u(gsig->typeParams, targs, [this](Type* t) { return CoreType(t); });
+  for (size_t i = 0; i < gsig->params->Len(); i++)
+    if (!u.Unify(gsig->params->At(i), tsig->params->At(i), true)) return fail();
+  for (size_t i = 0; i < gsig->results->Len(); i++)
+    if (!u.Unify(gsig->results->At(i), tsig->results->At(i), true)) return fail();
+  for (Type* t : targs)
+    if (t == nullptr) return fail();
+  Signature* inst = InstantiateSignature(gsig, targs, syntax::NodePos(x.expr), true);
+  RecordInstance(x.expr, targs, inst);
+  x.type = inst;
+  RecordTypeAndValue(x.expr, x.mode, inst, {});
+  return true;
+}
+
 bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<Type*>& targs, Tuple* params,
                     std::vector<Operand>& args, bool reportErrors) {
   // Infer with fresh copies of the type parameters, so that arguments typed with the same
@@ -327,6 +355,8 @@ bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<T
       if (IsTypeParam(par)) untypedArgs.push_back(i);
       continue;
     }
+    // Generic function arguments are instantiated afterwards, from the inferred parameter type.
+    if (auto* gs = As<Signature>(a.type); gs != nullptr && !gs->typeParams.empty()) continue;
     if (!u.Unify(par, a.type, true)) {
       mismatch(par, a);
       return false;
