@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 #include <unordered_map>
+#include <limits>
 #include <numeric>
 
 #include "moxela/datatable.h"
@@ -173,50 +174,62 @@ PlainKeys plainKeys(const std::vector<SortKey>& keys, bool desc) {
 // same order as one stable sort per key from the last key to the first.
 constexpr size_t kMaxKeys = 4;
 
-std::vector<int64_t> sortedOrderPlain(const std::vector<PlainKeys>& keys, size_t n) {
-  struct Item {
-    double v[kMaxKeys];
-    uint8_t rank[kMaxKeys];
-    uint32_t pos;
-  };
-  size_t k = keys.size();
+// The keys, each folded to ascending order (a descending key stores the
+// reversed rank and the negated number), then the row position: every item
+// differs from every other, so any sort gives the stable order.
+template <size_t K>
+struct SortItem {
+  double v[K];
+  uint8_t rank[K];
+  uint32_t pos;
+  bool operator<(const SortItem& o) const {
+    for (size_t j = 0; j < K; ++j) {
+      if (rank[j] != o.rank[j]) return rank[j] < o.rank[j];
+      if (v[j] != o.v[j]) return v[j] < o.v[j];
+    }
+    return pos < o.pos;
+  }
+};
+
+template <size_t K>
+std::vector<int64_t> sortedOrderPlainK(const std::vector<PlainKeys>& keys, size_t n) {
+  using Item = SortItem<K>;
   std::vector<Item> items(n);
   for (size_t i = 0; i < n; ++i) {
     Item& it = items[i];
     it.pos = uint32_t(i);
-    for (size_t j = 0; j < k; ++j) {
-      it.v[j] = keys[j].v[i];
-      it.rank[j] = keys[j].rank[i];
+    for (size_t j = 0; j < K; ++j) {
+      bool desc = keys[j].desc;
+      it.rank[j] = desc ? uint8_t(3 - keys[j].rank[i]) : keys[j].rank[i];
+      it.v[j] = desc ? -keys[j].v[i] : keys[j].v[i];
     }
   }
-  bool desc[kMaxKeys] = {};
-  for (size_t j = 0; j < k; ++j) desc[j] = keys[j].desc;
-  auto cmp = [&](const Item& a, const Item& b) {
-    for (size_t j = 0; j < k; ++j) {
-      int c = a.rank[j] != b.rank[j] ? int(a.rank[j]) - int(b.rank[j]) : (a.v[j] < b.v[j] ? -1 : (a.v[j] > b.v[j] ? 1 : 0));
-      if (c != 0) return desc[j] ? -c : c;
-    }
-    return 0;
-  };
   int w = int(std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 16));
-  auto less = [&](const Item& a, const Item& b) { return cmp(a, b) < 0; };
   if (n < 100000 || w < 2) {
-    std::stable_sort(items.begin(), items.end(), less);
+    std::sort(items.begin(), items.end());
   } else {
     size_t s = n / size_t(w);
     std::vector<std::thread> threads;
     for (int i = 0; i < w; ++i) {
       size_t lo = size_t(i) * s, hi = i == w - 1 ? n : (size_t(i) + 1) * s;
-      threads.emplace_back([&, lo, hi] {
-        std::stable_sort(items.begin() + int64_t(lo), items.begin() + int64_t(hi), less);
-      });
+      threads.emplace_back([&, lo, hi] { std::sort(items.begin() + int64_t(lo), items.begin() + int64_t(hi)); });
     }
     for (auto& t : threads) t.join();
+    auto cmp = [](const Item& a, const Item& b) { return a < b ? -1 : (b < a ? 1 : 0); };
     internal::ParallelMergeStable(std::span<Item>(items), cmp, w);
   }
   std::vector<int64_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = int64_t(items[i].pos);
   return order;
+}
+
+std::vector<int64_t> sortedOrderPlain(const std::vector<PlainKeys>& keys, size_t n) {
+  switch (keys.size()) {
+    case 1: return sortedOrderPlainK<1>(keys, n);
+    case 2: return sortedOrderPlainK<2>(keys, n);
+    case 3: return sortedOrderPlainK<3>(keys, n);
+    default: return sortedOrderPlainK<4>(keys, n);
+  }
 }
 
 std::vector<SortKey> sortKeysOf(const std::vector<Value>& cells) {
@@ -226,6 +239,7 @@ std::vector<SortKey> sortKeysOf(const std::vector<Value>& cells) {
 }
 
 bool isPlain(const std::vector<SortKey>& keys) {
+  if (keys.size() > std::numeric_limits<uint32_t>::max()) return false;  // positions are packed in 32 bits
   return std::none_of(keys.begin(), keys.end(),
                       [](const SortKey& k) { return k.rank >= 4 || (k.rank == 2 && std::isnan(k.num)); });
 }
