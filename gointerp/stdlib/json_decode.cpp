@@ -6,6 +6,7 @@
 
 #include "govalue/json.h"
 #include "govalue/map.h"
+#include "govalue/methods.h"
 #include "govalue/memory.h"
 #include "govalue/strconv.h"
 #include "govalue/time_value.h"
@@ -58,6 +59,9 @@ struct Decoder {
       if (k == Kind::Pointer || k == Kind::Map || k == Kind::Slice || k == Kind::Interface) return Value::zero(t);
       return cur;
     }
+    if (const govalue::Method* m = govalue::pointerTo(t)->findMethod("UnmarshalJSON")) {
+      return decodeWithMethod(src, t, cur, *m);
+    }
     if (t == govalue::timeType()) {
       if (src.kind() != Kind::String) {
         mismatch(src, t);
@@ -107,6 +111,16 @@ struct Decoder {
     }
     mismatch(src, t);
     return cur;
+  }
+
+  // Types that decode themselves get the value's JSON text (written again from the parsed form).
+  Value decodeWithMethod(const Value& src, const Type* t, const Value& cur, const govalue::Method& m) {
+    govalue::json::MarshalResult text = govalue::json::Marshal(src, false);
+    Value target = bind::newPointer(cur.isNil() || cur.type() != t ? Value::zero(t) : cur);
+    Value args[] = {bind::makeBytes(text.text)};
+    std::vector<Value> r = govalue::callMethod(target, m, args);
+    if (!r.empty() && !r[0].isNil() && firstError.empty()) firstError = govalue::errorText(r[0]);
+    return bind::load(target);
   }
 
   Value decodeInteger(const Value& src, const Type* t, const Value& cur) {

@@ -24,6 +24,19 @@ type Person struct {
 	Extra   map[string]any `json:"extra,omitempty"`
 }
 
+type celsius float64
+
+func (c *celsius) UnmarshalJSON(b []byte) error {
+	var s string
+	if err := json.Unmarshal(b, &s); err != nil {
+		return err
+	}
+	var v float64
+	fmt.Sscanf(strings.TrimSuffix(s, "C"), "%g", &v)
+	*c = celsius(v)
+	return nil
+}
+
 func main() {
 	p := Person{Name: "Ann", Age: 30, Emails: []string{"a@x.org"}, Addr: &Address{City: "Oslo"}, Tags: map[string]int{"b": 2, "a": 1}, Score: 1.5}
 	b, err := json.Marshal(p)
@@ -73,4 +86,11 @@ func main() {
 	var m map[string]int
 	json.Unmarshal([]byte(`{"z": 26}`), &m)
 	fmt.Println(m)
+	var env struct {
+		Kind string
+		Data json.RawMessage
+		Temp celsius
+	}
+	err = json.Unmarshal([]byte(`{"Kind":"pt","Data":{"x":1},"Temp":"21C"}`), &env)
+	fmt.Println(env.Kind, string(env.Data), env.Temp, err)
 }
