@@ -2,6 +2,7 @@
 // name, and new tables of the rows or columns a test selects.
 #include <algorithm>
 #include <cctype>
+#include <thread>
 
 #include "moxela/datatable.h"
 #include "moxela/utils.h"
@@ -253,20 +254,32 @@ DataTableRef DataTable::FilterRows(const RowCellTest& test) {
     int64_t n = ncols ? int64_t(t.columns_[0]->values().size()) : 0;
     const Value nil;
     std::vector<const std::vector<Value>*> src(ncols);
-    for (size_t c = 0; c < ncols; ++c) src[c] = &t.columns_[c]->values();
+    std::vector<std::string_view> letterViews(ncols), nameViews(ncols);
+    for (size_t c = 0; c < ncols; ++c) {
+      src[c] = &t.columns_[c]->values();
+      letterViews[c] = letters[c];
+      nameViews[c] = t.columns_[c]->name();
+    }
     for (int64_t r = 0; r < n; ++r) {
       bool any = false;
       // Every cell is tested, as the test may count its calls.
       for (size_t c = 0; c < ncols; ++c) {
         const Value& cell = size_t(r) < src[c]->size() ? (*src[c])[size_t(r)] : nil;
-        if (test(letters[c], t.columns_[c]->name(), cell)) any = true;
+        any |= test(letterViews[c], nameViews[c], cell);
       }
       if (any) kept.push_back(r);
     }
-    for (size_t c = 0; c < ncols; ++c) {
+    auto fill = [&](size_t c) {
       auto& dst = out->columns()[c]->values();
       dst.reserve(kept.size());
       for (int64_t r : kept) dst.push_back(size_t(r) < src[c]->size() ? (*src[c])[size_t(r)] : nil);
+    };
+    if (kept.size() >= 100000) {
+      std::vector<std::thread> tasks;
+      for (size_t c = 0; c < ncols; ++c) tasks.emplace_back(fill, c);
+      for (auto& task : tasks) task.join();
+    } else {
+      for (size_t c = 0; c < ncols; ++c) fill(c);
     }
     out->setRowNameIndex(filterRowNames(t.rowNames_, kept));
     out->setName(t.name_);
