@@ -21,7 +21,9 @@ moxela::DataTableRef& table() {
       b[size_t(i)] = govalue::Value::Float64(normal(rng));
       c[size_t(i)] = govalue::Value::Float64(0);
     }
-    return moxela::NewDataTable({moxela::NewDataList(a), moxela::NewDataList(b), moxela::NewDataList(c)});
+    auto t = moxela::NewDataTable({moxela::NewDataList(a), moxela::NewDataList(b), moxela::NewDataList(c)});
+    moxela::applyCCLOnDataTable(*t, "A + 1");  // warms the allocator and the threads' first pages
+    return t;
   }();
   return t;
 }

@@ -126,6 +126,22 @@ std::vector<Value> newResultVector(int64_t rows) {
   uintptr_t alignedBegin = (begin + kHuge - 1) & ~(kHuge - 1), alignedEnd = end & ~(kHuge - 1);
   if (alignedEnd > alignedBegin)
     madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);  // advice only
+  if (rows >= kParallelThreshold) {
+    // The kernel clears each fresh page when it is first touched: let several
+    // threads take those faults, before the elements are made in place.
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    size_t total = size_t(rows) * sizeof(Value);
+    unsigned workers = workerCount();
+    size_t per = ((total + workers - 1) / workers + kHuge - 1) & ~(kHuge - 1);
+    std::vector<std::thread> threads;
+    for (size_t b = 0; b < total; b += per) {
+      size_t e = std::min(total, b + per);
+      threads.emplace_back([bytes, b, e] {
+        for (size_t p = b; p < e; p += 4096) bytes[p] = 0;
+      });
+    }
+    for (auto& t : threads) t.join();
+  }
   out.resize(size_t(rows));
   return out;
 }
@@ -134,11 +150,20 @@ std::vector<Value> newResultVector(int64_t rows) {
 
 Result<std::vector<Value>> evaluateRows(const NodePtr& expr, const dataTableContext& ctx, int64_t rows) {
   auto reg = currentRegistries();
+  // The result column is made while the row-independent parts are computed.
+  std::vector<Value> out;
+  std::thread allocation([&out, rows] { out = newResultVector(rows); });
   dataTableContext foldCtx = ctx;
   Evaluator folder(foldCtx, reg);
-  NodePtr folded = foldRowIndependent(expr, folder);
+  NodePtr folded;
+  try {
+    folded = foldRowIndependent(expr, folder);
+  } catch (...) {
+    allocation.join();
+    throw;
+  }
+  allocation.join();
 
-  std::vector<Value> out = newResultVector(rows);
 
   unsigned hw = workerCount();
   int64_t chunks = (rows >= kParallelThreshold && isPure(folded, *reg)) ? int64_t(hw) : 1;

@@ -98,38 +98,51 @@ ScalarFunction spanFunction(std::string name, double (*unit)(gotime::Duration)) 
   };
 }
 
-// The sum and count of the walked values that convert, added in walk order;
-// runs of plain floats take a loop of their own.
-std::pair<double, int64_t> sumOf(ValueLists lists) {
+struct Sum {
   double sum = 0;
-  int64_t n = 0;
-  const govalue::Type* f64 = typeOf::Float64();
-  auto general = [&](const Value& v) {
-    if (auto [f, ok] = toFloat64(v); ok) {
-      sum += f;
-      ++n;
+  int64_t count = 0;
+};
+
+// Adds the converting values of one walked cell (a list is walked into).
+[[gnu::noinline]] Sum addWalked(Sum acc, const Value& v) {
+  auto add = [&](const Value& x) {
+    if (auto [f, ok] = toFloat64(x); ok) {
+      acc.sum += f;
+      ++acc.count;
     }
   };
-  for (const auto& list : lists) {
-    const size_t size = list.size();
-    for (size_t i = 0; i < size; ++i) {
-      const Value& v = list[i];
-      if (v.type() == f64) {
-        sum += v.toFloat();
-        ++n;
-      } else {
-        detail::walkValue(v, general);
-      }
-    }
-  }
-  return {sum, n};
+  detail::walkValue(v, add);
+  return acc;
 }
 
-Result<Value> stdSum(ValueLists lists) { return floatValue(sumOf(lists).first); }
+// The sum and count of the walked values that convert, added in walk order;
+// plain floats stay on a loop that keeps the sum in a register.
+Sum sumOf(ValueLists lists) {
+  Sum acc;
+  const govalue::Type* f64 = typeOf::Float64();
+  for (const auto& list : lists) {
+    double sum = acc.sum;
+    int64_t count = acc.count;
+    for (const Value& v : list) {
+      if (v.type() == f64) {
+        sum += v.toFloat();
+        ++count;
+      } else {
+        acc = addWalked(Sum{sum, count}, v);
+        sum = acc.sum;
+        count = acc.count;
+      }
+    }
+    acc = Sum{sum, count};
+  }
+  return acc;
+}
+
+Result<Value> stdSum(ValueLists lists) { return floatValue(sumOf(lists).sum); }
 
 Result<Value> stdAvg(ValueLists lists) {
-  auto [sum, n] = sumOf(lists);
-  return floatValue(n ? sum / double(n) : 0);
+  Sum acc = sumOf(lists);
+  return floatValue(acc.count ? acc.sum / double(acc.count) : 0);
 }
 
 Result<Value> stdCount(ValueLists lists) {
