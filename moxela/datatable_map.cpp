@@ -176,21 +176,26 @@ DataTableRef DataTable::Transpose() {
     std::vector<DataListRef> cols(width);
     for (auto& c : cols) {
       c = NewDataList();
-      c->values().reserve(old.size());
+      c->values().resize(old.size());
     }
-    std::vector<bool> own(old.size());
-    for (size_t j = 0; j < old.size(); ++j) own[j] = old[j]->unique();
+    std::vector<char> own(old.size());
+    std::vector<Value*> src(old.size()), dst(width);
+    std::vector<size_t> srcLen(old.size());
+    for (size_t j = 0; j < old.size(); ++j) {
+      own[j] = old[j]->unique();
+      src[j] = old[j]->values().data();
+      srcLen[j] = old[j]->values().size();
+    }
+    for (size_t i = 0; i < width; ++i) dst[i] = cols[i]->values().data();
     constexpr size_t kTile = 32;
     for (size_t j0 = 0; j0 < old.size(); j0 += kTile)
       for (size_t i0 = 0; i0 < width; i0 += kTile)
-        for (size_t i = i0; i < std::min(i0 + kTile, width); ++i) {
-          auto& dst = cols[i]->values();
-          for (size_t j = j0; j < std::min(j0 + kTile, old.size()); ++j) {
-            auto& vals = old[j]->values();
-            if (i >= vals.size()) dst.emplace_back();
-            else if (own[j]) dst.push_back(std::move(vals[i]));
-            else dst.push_back(vals[i]);
-          }
+        for (size_t j = j0; j < std::min(j0 + kTile, old.size()); ++j) {
+          size_t end = std::min({i0 + kTile, width, srcLen[j]});
+          if (own[j])
+            for (size_t i = i0; i < end; ++i) dst[i][j] = std::move(src[j][i]);
+          else
+            for (size_t i = i0; i < end; ++i) dst[i][j] = src[j][i];
         }
     RowNameHints hints;
     for (size_t j = 0; j < old.size(); ++j) {
