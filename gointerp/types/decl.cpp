@@ -412,6 +412,7 @@ void Checker::FuncDecl(Func* obj, DeclInfo* d) {
   obj->SetType(sig);
   env.scope = saved;
   if (fd->body == nullptr) {
+    // A declaration without body: its implementation is native (bound packages).
     return;
   }
   if (conf.ignoreFuncBodies) return;

@@ -79,6 +79,7 @@ void Checker::CollectObjects() {
     }
     fe.scope = fileScope;
     RecordScope(file, fileScope);
+    if (file->name != nullptr && file->name->name == "_") Errorf(file->name->name_pos, "invalid package name _");
     if (file->name != nullptr && file->name->name != "_" && !conf.repl && file->name->name != pkg->name())
       Errorf(file->name->name_pos,
              "package " + std::string(file->name->name) + "; expected package " + pkg->name());
@@ -256,10 +257,10 @@ void Checker::CollectObjects() {
             if (hasParams || hasResults) Errorf(fd->name->name_pos, "func " + name + " must have no arguments and no return values");
           }
           if (name == "init") {
+            if (fd->body == nullptr) Errorf(fd->name->name_pos, "missing function body");
             obj->SetOrder(nextOrder++);
             obj->SetParent(pkg->scope());
             RecordDef(fd->name, obj);
-            if (fd->body == nullptr) Errorf(fd->name->name_pos, "missing function body");
             objList.push_back(obj);
             objMap[obj] = std::move(d);
           } else {
