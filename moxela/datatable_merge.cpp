@@ -30,9 +30,10 @@ class IntSlots {
  public:
   // Keys within a range not much wider than their count are addressed directly.
   void reserve(size_t n, int64_t minKey, int64_t maxKey) {
-    if (n > 0 && maxKey - minKey >= 0 && uint64_t(maxKey - minKey) < 4 * uint64_t(n) + 64) {
+    uint64_t span = uint64_t(maxKey) - uint64_t(minKey);  // maxKey >= minKey: no wrap
+    if (n > 0 && span < 4 * uint64_t(n) + 64) {
       base_ = minKey;
-      dense_.assign(size_t(maxKey - minKey) + 1, kEmpty);
+      dense_.assign(size_t(span) + 1, kEmpty);
       return;
     }
     size_t cap = 16;
@@ -44,7 +45,7 @@ class IntSlots {
   // The key's slot, inserting `fresh` when absent; second is whether it was inserted.
   std::pair<size_t, bool> tryEmplace(int64_t key, size_t fresh) {
     if (!dense_.empty()) {
-      size_t& s = dense_[size_t(key - base_)];
+      size_t& s = dense_[size_t(uint64_t(key) - uint64_t(base_))];
       if (s != kEmpty) return {s, false};
       s = fresh;
       return {fresh, true};
@@ -60,8 +61,8 @@ class IntSlots {
   }
   const size_t* find(int64_t key) const {
     if (!dense_.empty()) {
-      if (key < base_ || uint64_t(key - base_) >= dense_.size()) return nullptr;
-      const size_t& s = dense_[size_t(key - base_)];
+      if (key < base_ || uint64_t(key) - uint64_t(base_) >= dense_.size()) return nullptr;
+      const size_t& s = dense_[size_t(uint64_t(key) - uint64_t(base_))];
       return s == kEmpty ? nullptr : &s;
     }
     if (slots_.empty()) return nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "govalue/errors.h"
@@ -80,6 +81,38 @@ TEST(DataTableMerge, JoinOnKeyColumnsInFourModes) {
   auto o = rowSet(*outer);
   EXPECT_EQ(o.count("[1 10 <nil>]|r1"), 1u);
   EXPECT_EQ(o.count("[3 <nil> c]|"), 1u);
+}
+
+// Int-only key columns take a path of their own: dense and far-apart keys.
+TEST(DataTableMerge, IntKeys) {
+  const int64_t lo = std::numeric_limits<int64_t>::min(), hi = std::numeric_limits<int64_t>::max();
+  struct Case {
+    std::vector<Value> left, right;
+  };
+  std::vector<Case> cases = {
+      {vals(3, 1, 2, 1), vals(1, 4, 3)},
+      {{Value::Int(lo), Value::Int(0), Value::Int(hi)}, {Value::Int(hi), Value::Int(5), Value::Int(lo)}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Value> lv, rv;
+    for (size_t i = 0; i < c.left.size(); ++i) lv.push_back(Value::Int(int64_t(i)));
+    for (size_t i = 0; i < c.right.size(); ++i) rv.push_back(Value::Int(int64_t(100 + i)));
+    DataTableRef a = NewDataTable({named("k", c.left), named("l", lv)});
+    DataTableRef b = NewDataTable({named("k", c.right), named("r", rv)});
+    // The same join with the keys as texts goes through the general path.
+    std::vector<Value> lt, rt;
+    for (const auto& v : c.left) lt.push_back(Value::String(govalue::fmt::toString(v)));
+    for (const auto& v : c.right) rt.push_back(Value::String(govalue::fmt::toString(v)));
+    DataTableRef at = NewDataTable({named("k", lt), named("l", lv)});
+    DataTableRef bt = NewDataTable({named("k", rt), named("r", rv)});
+    std::vector<std::string> on = {"k"};
+    for (int64_t mode : {0, 1, 2, 3}) {
+      auto [m, e1] = a->Merge(b.get(), MergeDirectionHorizontal, mode, on);
+      auto [mt, e2] = at->Merge(bt.get(), MergeDirectionHorizontal, mode, on);
+      ASSERT_TRUE(m && mt);
+      EXPECT_EQ(rowSet(*m), rowSet(*mt)) << mode;
+    }
+  }
 }
 
 TEST(DataTableMerge, NilKeysJoinAndNamesClash) {
