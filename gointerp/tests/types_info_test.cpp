@@ -154,6 +154,46 @@ func main() {
   EXPECT_EQ(bad.result.errors[0].msg, "cannot use generic function Id without instantiation");
 }
 
+// An interface with an unexported method can only be implemented inside its own package, and the
+// embedding of an imported type promotes its exported methods only.
+TEST(TypesInfo, UnexportedMethodsAcrossPackages) {
+  struct Importer : types::Importer {
+    std::shared_ptr<Package> Import(std::string_view path) override {
+      if (path != "example.com/shapes") return nullptr;
+      auto p = std::make_shared<Package>("example.com/shapes", "shapes");
+      auto* str = Typ(BasicKind::String);
+      Named* sealed = p->NewNamed("Sealed", nullptr);
+      auto* seal = p->heap().New<Func>(DeclPos{}, p.get(), "seal", p->NewSignature({}, {}));
+      auto* name = p->heap().New<Func>(DeclPos{}, p.get(), "Name", p->NewSignature({}, {str}));
+      seal->ifaceRecv = name->ifaceRecv = sealed;
+      sealed->underlying = p->heap().New<Interface>(std::vector<Func*>{seal, name}, std::vector<Type*>{});
+      Named* base = p->NewNamed("Base", p->heap().New<Struct>(std::vector<Var*>{}, std::vector<std::string>{}));
+      p->AddMethod(base, "seal", p->NewSignature({}, {}), false);
+      p->AddMethod(base, "Name", p->NewSignature({}, {str}), false);
+      return p;
+    }
+  } importer;
+  auto c = CheckSource("u.go", R"(package main
+import "example.com/shapes"
+type Mine struct{}
+func (Mine) seal() {}
+func (Mine) Name() string { return "mine" }
+type Wrapped struct{ shapes.Base }
+var _ shapes.Sealed = Mine{}
+var _ shapes.Sealed = Wrapped{}
+var _ = Wrapped{}.Name()
+var _ = Wrapped{}.seal
+func main() {}
+)", &importer);
+  std::vector<std::string> got;
+  for (const Error& e : c.result.errors) got.push_back(e.String());
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "u.go:7:23: cannot use Mine{} (value of type Mine) as shapes.Sealed value in variable declaration: "
+                     "Mine does not implement shapes.Sealed (unexported method seal)",
+                     "u.go:10:19: Wrapped{}.seal undefined (type Wrapped has no field or method seal)",
+                 }));
+}
+
 // Selections through embedding record the index path and whether a pointer was followed.
 TEST(TypesInfo, SelectionsThroughEmbedding) {
   auto c = CheckSource("sel.go", R"(package main
