@@ -152,18 +152,19 @@ Result<std::vector<Value>> evaluateRows(const NodePtr& expr, const dataTableCont
   auto reg = currentRegistries();
   // The result column is made while the row-independent parts are computed.
   std::vector<Value> out;
-  std::thread allocation([&out, rows] { out = newResultVector(rows); });
+  std::thread allocation;
+  if (rows >= kParallelThreshold) allocation = std::thread([&out, rows] { out = newResultVector(rows); });
+  else out = newResultVector(rows);
   dataTableContext foldCtx = ctx;
   Evaluator folder(foldCtx, reg);
   NodePtr folded;
   try {
     folded = foldRowIndependent(expr, folder);
   } catch (...) {
-    allocation.join();
+    if (allocation.joinable()) allocation.join();
     throw;
   }
-  allocation.join();
-
+  if (allocation.joinable()) allocation.join();
 
   unsigned hw = workerCount();
   int64_t chunks = (rows >= kParallelThreshold && isPure(folded, *reg)) ? int64_t(hw) : 1;
