@@ -174,6 +174,8 @@ TEST(CclEvaluator, RowAccessAndRanges) {
       {"A.'r3'", 0, "error: row name 'r3' not found"},
       {"A.true", 0, "error: invalid row index type: bool"},
       {"A.nil", 0, "error: invalid row index type: <nil>"},
+      {"A.1.9", 0, "float64 -2"},
+      {"A.(0/0)", 0, "error: row index -9223372036854775808 out of range for column 0"},
       {"A.(#-1)", 2, "float64 -2"},
       {"A.(#-1)", 0, "error: row index -1 out of range for column 0"},
       {"A.#-1", 2, "float64 2"},

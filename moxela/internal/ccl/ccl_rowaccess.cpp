@@ -29,7 +29,7 @@ Result<Value> Evaluator::evaluateRowAccess(const Node* left, const Node* right) 
   int64_t first = 0, last = 0;
   bool rangeMode = false;
   if (s.type() == typeOf::Float64()) {
-    first = last = int64_t(s.toFloat());
+    first = last = truncToInt64(s.toFloat());
   } else if (s.type() == typeOf::Int()) {
     first = last = s.toInt();
   } else if (auto rr = asRowRange(s)) {
@@ -125,11 +125,11 @@ Result<Value> Evaluator::evaluateRange(const Node* left, const Node* right) {
   auto [a, okA] = toFloat64(l.value);
   auto [b, okB] = toFloat64(r.value);
   if (okA && okB) {
-    first = int64_t(a);
-    last = int64_t(b);
+    first = truncToInt64(a);
+    last = truncToInt64(b);
   } else {
     auto position = [&](const Value& v) -> Result<int64_t> {
-      if (auto [f, ok] = toFloat64(v); ok) return int64_t(f);
+      if (auto [f, ok] = toFloat64(v); ok) return truncToInt64(f);
       if (v.type() == typeOf::String()) return ctx_.GetRowIndexByName(v.str());
       return fail("invalid row reference: %v", v);
     };

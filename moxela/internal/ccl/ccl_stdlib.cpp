@@ -86,7 +86,7 @@ Result<gotime::Duration> spanOf(const Value& v, std::string_view fn) {
   }
   auto [secs, ok] = toFloat64(v);
   if (!ok) return fail("unsupported type for %s: %T", fn, v);
-  return gotime::Duration(int64_t(secs * 1e9));
+  return gotime::Duration(truncToInt64(secs * 1e9));
 }
 
 ScalarFunction spanFunction(std::string name, double (*unit)(gotime::Duration)) {

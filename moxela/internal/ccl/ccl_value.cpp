@@ -178,7 +178,7 @@ std::optional<gotime::Time> asDate(const Value& v) {
 
 // Days become whole hours before the move, dropping a fraction of an hour.
 Value moveByDays(const gotime::Time& t, double days) {
-  auto hours = int64_t(days * 24);
+  int64_t hours = truncToInt64(days * 24);
   return govalue::timeValue(t.Add(gotime::Duration(hours * gotime::Hour.ns)));
 }
 

@@ -47,6 +47,13 @@ inline govalue::Value boolValue(bool b) {
   return govalue::Value::adopt(typeOf::Bool(), w);
 }
 
+// A float truncated toward zero as a 64-bit integer; NaN and values beyond
+// the range give the minimum, as Go's conversion does on amd64.
+inline int64_t truncToInt64(double f) {
+  if (!(f > -9223372036854775808.0 && f < 9223372036854775808.0)) return INT64_MIN;
+  return static_cast<int64_t>(f);
+}
+
 // The text of a failure, convertible into any Result.
 struct Failure {
   std::string message;
