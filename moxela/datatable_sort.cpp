@@ -46,27 +46,43 @@ void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
     swaps = swapsOf(order);
     if (swaps.empty()) return;
   }
-  auto gather = [&](std::vector<Value>& vals) {
-    std::vector<Value> scratch(std::make_move_iterator(vals.begin()),
-                               std::make_move_iterator(vals.begin() + int64_t(order.size())));
-    for (size_t k = 0; k < order.size(); ++k) vals[k] = std::move(scratch[size_t(order[k])]);
+  // Full columns are gathered through a scratch copy; large ones in slices
+  // on several threads (every slice writes its own range).
+  size_t n = order.size();
+  std::vector<std::vector<Value>*> full;
+  for (auto& c : t.columns())
+    if (c->values().size() >= n) full.push_back(&c->values());
+  size_t slices = n >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 16) : 1;
+  // work(column, first row, end row) over every full column, slice by slice.
+  auto inSlices = [&](auto&& work) {
+    if (slices == 1) {
+      for (size_t c = 0; c < full.size(); ++c) work(c, 0, n);
+      return;
+    }
+    std::vector<std::thread> tasks;
+    for (size_t k = 0; k < slices; ++k)
+      tasks.emplace_back([&, k] {
+        for (size_t c = 0; c < full.size(); ++c) work(c, n * k / slices, n * (k + 1) / slices);
+      });
+    for (auto& task : tasks) task.join();
   };
-  std::vector<std::thread> tasks;
+  std::vector<std::vector<Value>> scratch(full.size());
+  for (auto& sc : scratch) sc.resize(n);
+  inSlices([&](size_t c, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k) scratch[c][k] = std::move((*full[c])[k]);
+  });
+  inSlices([&](size_t c, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k) (*full[c])[k] = std::move(scratch[c][size_t(order[k])]);
+  });
   for (auto& c : t.columns()) {
     auto& vals = c->values();
-    if (vals.size() >= order.size()) {
-      // Columns are independent: large ones are gathered side by side.
-      if (order.size() >= 100000) tasks.emplace_back(gather, std::ref(vals));
-      else gather(vals);
-      continue;
-    }
+    if (vals.size() >= n) continue;
     for (auto [i, j] : swaps) {
       if (vals.size() <= size_t(std::min(i, j))) continue;
       if (vals.size() <= size_t(std::max(i, j))) vals.resize(size_t(std::max(i, j)) + 1);
       std::swap(vals[size_t(i)], vals[size_t(j)]);
     }
   }
-  for (auto& task : tasks) task.join();
   if (t.rowNameIndex() && t.rowNameIndex()->Len() > 0)
     for (auto [i, j] : swaps) t.swapRowNames_NoLock(i, j);
 }
