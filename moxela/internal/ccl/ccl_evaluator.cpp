@@ -192,7 +192,9 @@ bool isColumnReference(const Node* n) {
 
 bool IsRowDependent(const NodePtr& node) { return IsRowDependent(node.get()); }
 
-bool IsRowDependent(const Node* node) {
+bool IsRowDependent(const Node* node) { return IsRowDependent(node, *currentRegistries()); }
+
+bool IsRowDependent(const Node* node, const Registries& reg) {
   if (!node) return true;
   switch (node->kind) {
     case NodeKind::Nil:
@@ -202,21 +204,21 @@ bool IsRowDependent(const Node* node) {
     case NodeKind::Constant: return false;
     case NodeKind::ChainedComparison:
       for (const auto& v : node->children)
-        if (IsRowDependent(v.get())) return true;
+        if (IsRowDependent(v.get(), reg)) return true;
       return false;
     case NodeKind::FuncCall: {
-      if (currentRegistries()->findAggregate(node->upperName)) return containsRowIndex(node);
+      if (reg.findAggregate(node->upperName)) return containsRowIndex(node);
       for (const auto& a : node->children)
-        if (IsRowDependent(a.get())) return true;
+        if (IsRowDependent(a.get(), reg)) return true;
       return false;
     }
     case NodeKind::NewCol:
-    case NodeKind::Assignment: return IsRowDependent(node->left.get());
+    case NodeKind::Assignment: return IsRowDependent(node->left.get(), reg);
     case NodeKind::BinaryOp:
-      if (node->text == ".") return IsRowDependent(node->right.get());
+      if (node->text == ".") return IsRowDependent(node->right.get(), reg);
       if (node->text == ":" && isColumnReference(node->left.get()) && isColumnReference(node->right.get()))
         return false;
-      return IsRowDependent(node->left.get()) || IsRowDependent(node->right.get());
+      return IsRowDependent(node->left.get(), reg) || IsRowDependent(node->right.get(), reg);
     default: return true;
   }
 }

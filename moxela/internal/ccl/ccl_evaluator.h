@@ -83,6 +83,7 @@ Result<EvaluationResult> EvaluateStatement(const NodePtr& node, Context& ctx);
 // Whether the tree must be evaluated once per row.
 bool IsRowDependent(const NodePtr& node);
 bool IsRowDependent(const Node* node);
+bool IsRowDependent(const Node* node, const Registries& reg);
 bool containsRowIndex(const Node* node);
 
 }  // namespace moxela::internal::ccl

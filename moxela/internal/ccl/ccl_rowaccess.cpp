@@ -203,7 +203,7 @@ Result<ColumnValues> Evaluator::evaluateToColumn(const Node* node) {
     default: break;
   }
 
-  if (!IsRowDependent(node)) {
+  if (!IsRowDependent(node, *reg_)) {
     Result<Value> v = eval(node);
     if (!v.ok()) return Failure{*v.error};
     if (auto cr = asColumnRange(v.value)) return own(rangeColumns(*cr));

@@ -28,7 +28,7 @@ bool isLiteral(const Node* n) {
 // `depth` is the level at which the evaluator counts this node.
 NodePtr fold(const NodePtr& n, Evaluator& ev, int depth) {
   if (!n || isLiteral(n.get())) return n;
-  if (!IsRowDependent(n.get())) return Node::constantOf(ev.evaluateAtDepth(n, depth - 1));
+  if (!IsRowDependent(n.get(), ev.registries())) return Node::constantOf(ev.evaluateAtDepth(n, depth - 1));
   auto foldAll = [&](const std::vector<NodePtr>& in) {
     std::vector<NodePtr> out;
     out.reserve(in.size());
