@@ -80,9 +80,10 @@ std::shared_ptr<Proto> selector(bool withDefault) {
   t.cases.push_back(SelectCase{SelectCase::Dir::Send, 1, val, 0xFFFF, Int()});
   t.hasDefault = withDefault;
   b.emit(Op::Select, which, b.select(std::move(t)));
-  b.emit(Op::Move, 0, which);
-  b.emit(Op::Move, 1, got);
-  b.emit(Op::Ret, 0, 2);
+  uint16_t w = b.newWindow(2);
+  b.emit(Op::Move, w, which);
+  b.emit(Op::Move, uint16_t(w + 1), got);
+  b.emit(Op::Ret, w, 2);
   return b.finish(2);
 }
 

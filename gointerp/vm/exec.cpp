@@ -809,19 +809,21 @@ L_Ret: {
     ip = resume;
     DISPATCH();
   }
-  Reg small[8];
-  std::vector<Reg> big;
-  Reg* tmp = small;
-  if (n > 8) {
-    big.resize(n);
-    tmp = big.data();
+  {
+    Reg small[8];
+    std::vector<Reg> big;
+    Reg* tmp = small;
+    if (n > 8) {
+      big.resize(n);
+      tmp = big.data();
+    }
+    for (uint16_t i = 0; i < n; ++i) {
+      tmp[i] = base[a + i];
+      base[a + i] = Reg{};
+    }
+    releaseFrameRegisters(P, base);
+    for (uint16_t i = 0; i < n; ++i) base[i] = tmp[i];
   }
-  for (uint16_t i = 0; i < n; ++i) {
-    tmp[i] = base[a + i];
-    base[a + i] = Reg{};
-  }
-  releaseFrameRegisters(P, base);
-  for (uint16_t i = 0; i < n; ++i) base[i] = tmp[i];
   const Instr* resume = g.frames.back().resume;
   g.frames.pop_back();
   if (g.frames.size() < entryDepth) return;
@@ -839,37 +841,41 @@ L_RunDefers: {
   }
   NEXT();
 }
-L_Go: {
-  auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
-  if (!fn) [[unlikely]] panicNilDeref();  // Go: "go of nil func value"
-  govalue::Ref<govalue::FuncObj> keep(fn);
-  std::vector<govalue::Value> args = takeArguments(fn->signature(), base + ip->a, false);
-  g.runtime().spawn(g, std::move(keep), std::move(args));
-  NEXT();
-}
-L_Defer: {
-  auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
-  govalue::Ref<govalue::FuncObj> keep(fn);
-  // A nil function panics when the deferred call runs, not at the defer statement.
-  std::vector<govalue::Value> args =
-      fn ? takeArguments(fn->signature(), base + ip->a, false) : std::vector<govalue::Value>{};
-  g.defers.push_back(DeferRecord{g.frames.size(), std::move(keep), std::move(args)});
-  NEXT();
-}
-L_Recover: {
-  govalue::Value v;
-  if (!g.panics.empty()) {
-    PanicRecord& p = g.panics.back();
-    if (!p.recovered && p.deferDepth == g.frames.size() && (g.frames.back().flags & kFrameDeferredByPanic)) {
-      p.recovered = true;
-      v = p.value;
-    }
+L_Go:
+  {
+    auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
+    if (!fn) [[unlikely]] panicNilDeref();  // Go: "go of nil func value"
+    govalue::Ref<govalue::FuncObj> keep(fn);
+    std::vector<govalue::Value> args = takeArguments(fn->signature(), base + ip->a, false);
+    g.runtime().spawn(g, std::move(keep), std::move(args));
   }
-  ifaceRelease(RA);
-  RA = Reg{};
-  v.toWords(govalue::types::Any(), &RA.w0);
   NEXT();
-}
+L_Defer:
+  {
+    auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
+    govalue::Ref<govalue::FuncObj> keep(fn);
+    // A nil function panics when the deferred call runs, not at the defer statement.
+    std::vector<govalue::Value> args =
+        fn ? takeArguments(fn->signature(), base + ip->a, false) : std::vector<govalue::Value>{};
+    g.defers.push_back(DeferRecord{g.frames.size(), std::move(keep), std::move(args)});
+  }
+  NEXT();
+L_Recover:
+  {
+    // Objects with destructors end before the dispatch jump: a computed goto skips them.
+    govalue::Value v;
+    if (!g.panics.empty()) {
+      PanicRecord& p = g.panics.back();
+      if (!p.recovered && p.deferDepth == g.frames.size() && (g.frames.back().flags & kFrameDeferredByPanic)) {
+        p.recovered = true;
+        v = p.value;
+      }
+    }
+    ifaceRelease(RA);
+    RA = Reg{};
+    v.toWords(govalue::types::Any(), &RA.w0);
+  }
+  NEXT();
 L_Panic:
   panicValue(govalue::Value::fromWords(govalue::types::Any(), &RA.w0));
 
