@@ -50,7 +50,6 @@ TEST(CclParser, ExpressionsGroupByPrecedence) {
       {"[B] & ['unit price'] & @ & # & nil & true", "((((([B] & ['unit price']) & @) & #) & nil) & true)"},
       {"new + 1", "(new + 1)"},
       {"A == 1", "(A == 1)"},
-      {"A B", "A"},
   };
   for (const auto& c : cases) EXPECT_EQ(exprText(c.text), c.tree) << c.text;
 }
@@ -68,6 +67,7 @@ TEST(CclParser, Statements) {
       {"NEW('x') 1", "error: expected '=' after NEW('colName')"},
       {"NEW 'x'", "error: expected '(' after NEW"},
       {"NEW('x' = 1", "error: expected ')' after column name in NEW"},
+      {"A = B = C", "error: unexpected token after the end of the expression: {13 =}"},
   };
   for (const auto& c : cases) EXPECT_EQ(statementText(c.text), c.tree) << c.text;
 }
@@ -84,6 +84,9 @@ TEST(CclParser, Failures) {
       {"NEW('x')", "error: CCL expression mode does not support NEW function. Use ExecuteCCL for creating new "
                    "columns"},
       {"A | B", "error: invalid operator: single '|' is not supported, use '||' for logical OR"},
+      {"A B", "error: unexpected token after the end of the expression: {1 B}"},
+      {"F(1) 2", "error: unexpected token after the end of the expression: {2 2}"},
+      {"(A))", "error: unexpected token after the end of the expression: {5 )}"},
   };
   for (const auto& c : cases) EXPECT_EQ(exprText(c.text), c.tree) << c.text;
   EXPECT_EQ(statementText("= 1"), "error: unexpected token: {13 =}");

@@ -23,19 +23,30 @@ Status checkExpressionMode(std::span<const cclToken> tokens) {
   return std::nullopt;
 }
 
+namespace {
+
+// A statement or expression must take the whole text: words left after it
+// («A B», «A = B = C») are a mistake, not something to drop silently.
+Result<NodePtr> wholeText(const parser& p, Result<NodePtr> parsed) {
+  if (!parsed.ok() || p.rest().typ == cclTokenEOF) return parsed;
+  return fail("unexpected token after the end of the expression: {%d %s}", int(p.rest().typ), p.rest().value);
+}
+
+}  // namespace
+
 Result<NodePtr> CompileExpression(std::string_view text) {
   auto tokens = tokenize(text);
   if (!tokens.ok()) return Failure{*tokens.error};
   if (Status s = checkExpressionMode(tokens.value)) return Failure{*s};
   parser p(tokens.value);
-  return p.parseExpression(0);
+  return wholeText(p, p.parseExpression(0));
 }
 
 Result<NodePtr> compileStatement(std::string_view text) {
   auto tokens = tokenize(text);
   if (!tokens.ok()) return Failure{*tokens.error};
   parser p(tokens.value);
-  return p.parseStatement();
+  return wholeText(p, p.parseStatement());
 }
 
 namespace {

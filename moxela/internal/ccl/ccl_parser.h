@@ -17,6 +17,8 @@ class parser {
   Result<NodePtr> parseNewFunction();
   Result<NodePtr> parseExpression(int minPrecedence);
   Result<NodePtr> parsePrimary();
+  // The token where parsing stopped (the end token when all was read).
+  const cclToken& rest() const { return current(); }
 
  private:
   const cclToken& current() const;
