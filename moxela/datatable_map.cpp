@@ -187,16 +187,28 @@ DataTableRef DataTable::Transpose() {
       srcLen[j] = old[j]->values().size();
     }
     for (size_t i = 0; i < width; ++i) dst[i] = cols[i]->values().data();
+    // Threads take disjoint ranges of new columns (= old rows), so no cell
+    // is touched twice.
     constexpr size_t kTile = 32;
-    for (size_t j0 = 0; j0 < old.size(); j0 += kTile)
-      for (size_t i0 = 0; i0 < width; i0 += kTile)
-        for (size_t j = j0; j < std::min(j0 + kTile, old.size()); ++j) {
-          size_t end = std::min({i0 + kTile, width, srcLen[j]});
-          if (own[j])
-            for (size_t i = i0; i < end; ++i) dst[i][j] = std::move(src[j][i]);
-          else
-            for (size_t i = i0; i < end; ++i) dst[i][j] = src[j][i];
-        }
+    auto copyRows = [&](size_t iLo, size_t iHi) {
+      for (size_t j0 = 0; j0 < old.size(); j0 += kTile)
+        for (size_t i0 = iLo; i0 < iHi; i0 += kTile)
+          for (size_t j = j0; j < std::min(j0 + kTile, old.size()); ++j) {
+            size_t end = std::min({i0 + kTile, iHi, srcLen[j]});
+            if (own[j])
+              for (size_t i = i0; i < end; ++i) dst[i][j] = std::move(src[j][i]);
+            else
+              for (size_t i = i0; i < end; ++i) dst[i][j] = src[j][i];
+          }
+    };
+    size_t parts = width * old.size() >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) : 1;
+    if (parts == 1) {
+      copyRows(0, width);
+    } else {
+      std::vector<std::thread> tasks;
+      for (size_t k = 0; k < parts; ++k) tasks.emplace_back(copyRows, width * k / parts, width * (k + 1) / parts);
+      for (auto& task : tasks) task.join();
+    }
     RowNameHints hints;
     for (size_t j = 0; j < old.size(); ++j) {
       if (!old[j]->name().empty()) t.rowNames_->Set(int64_t(j), t.safeRowName(old[j]->name(), &hints));

@@ -90,6 +90,27 @@ TEST(DataTableWhole, Transpose) {
   EXPECT_EQ(rowNamesText(*r), ",x");
 }
 
+// Large enough to be copied on several threads; one column is also held
+// elsewhere, so it is copied while the others give their cells up.
+TEST(DataTableWhole, TransposeOfALargeTable) {
+  std::vector<DataListRef> cols;
+  for (int c = 0; c < 300; ++c) {
+    std::vector<Value> v;
+    for (int r = 0; r < 400 + (c == 7 ? 5 : 0); ++r) v.push_back(Value::Int(r * 1000 + c));
+    cols.push_back(named("c" + std::to_string(c), v));
+  }
+  DataTableRef t = NewDataTable(cols);
+  DataListRef held;
+  t->atomicDo([&](DataTable& tt) { held = tt.columns()[7]; });
+  t->Transpose();
+  EXPECT_EQ(t->Size(), std::make_pair(int64_t(300), int64_t(405)));
+  EXPECT_EQ(govalue::fmt::toString(t->GetElementByNumberIndex(7, 404)), "404007");
+  EXPECT_EQ(govalue::fmt::toString(t->GetElementByNumberIndex(299, 399)), "399299");
+  EXPECT_TRUE(t->GetElementByNumberIndex(0, 404).isNil());
+  EXPECT_EQ(t->GetRowNameByIndex(123).first, "c123");
+  EXPECT_EQ(render(std::vector<Value>(held->values().begin(), held->values().begin() + 2)), "[7 1007]");
+}
+
 TEST(DataTableWhole, CloneIsIndependent) {
   DataTableRef t = NewDataTable({named("a", vals(1, 2))});
   t->SetRowNames(std::vector<std::string>{"r0", "r1"});
