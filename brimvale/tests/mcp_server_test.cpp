@@ -194,6 +194,16 @@ TEST_F(McpServerTest, ForeignHostsAndOriginsAreRefusedOnEveryPath) {
     ASSERT_TRUE(res) << c.path << " " << c.host << " " << c.origin;
     EXPECT_EQ(res->status, c.status) << c.method << " " << c.path << " host=" << c.host << " origin=" << c.origin;
   }
+  // A host that serves the page from elsewhere names that origin; the old one is then foreign.
+  server->set_page_origin("http://127.0.0.1:5555");
+  auto cl = client();
+  auto moved = cl.Options("/mcp/result", {{"Origin", "http://127.0.0.1:5555"}});
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->status, 204);
+  EXPECT_EQ(moved->get_header_value("Access-Control-Allow-Origin"), "http://127.0.0.1:5555");
+  auto old = cl.Options("/mcp/result", {{"Origin", kPageOrigin}});
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->status, 403);
 }
 
 TEST(RequestGuard, AcceptsLoopbackNamesOnItsOwnPortOnly) {
