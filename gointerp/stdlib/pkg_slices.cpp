@@ -295,9 +295,280 @@ func Sort[S ~[]E, E cmp.Ordered](x S) {
 	sortOrdered(x)
 }
 
+// SortFunc is not stable: equal elements end where Go's pattern-defeating quicksort puts them.
 func SortFunc[S ~[]E, E any](x S, cmp func(a, b E) int) {
-	SortStableFunc(x, cmp)
+	n := len(x)
+	limit := 0
+	for m := uint(n); m != 0; m >>= 1 {
+		limit++
+	}
+	pdqsortCmpFunc(x, 0, n, limit, cmp)
 }
+
+const (
+	unknownHint = iota
+	increasingHint
+	decreasingHint
+)
+
+func insertionSortCmpFunc[S ~[]E, E any](data S, a, b int, cmp func(a, b E) int) {
+	for i := a + 1; i < b; i++ {
+		for j := i; j > a && (cmp(data[j], data[j-1]) < 0); j-- {
+			data[j], data[j-1] = data[j-1], data[j]
+		}
+	}
+}
+func heapSortCmpFunc[S ~[]E, E any](data S, a, b int, cmp func(a, b E) int) {
+	first := a
+	lo := 0
+	hi := b - a
+	for i := (hi - 1) / 2; i >= 0; i-- {
+		siftDownCmpFunc(data, i, hi, first, cmp)
+	}
+	for i := hi - 1; i >= 0; i-- {
+		data[first], data[first+i] = data[first+i], data[first]
+		siftDownCmpFunc(data, lo, i, first, cmp)
+	}
+}
+
+func siftDownCmpFunc[S ~[]E, E any](data S, lo, hi, first int, cmp func(a, b E) int) {
+	root := lo
+	for {
+		child := 2*root + 1
+		if child >= hi {
+			return
+		}
+		if child+1 < hi && (cmp(data[first+child], data[first+child+1]) < 0) {
+			child++
+		}
+		if !(cmp(data[first+root], data[first+child]) < 0) {
+			return
+		}
+		data[first+root], data[first+child] = data[first+child], data[first+root]
+		root = child
+	}
+}
+
+func pdqsortCmpFunc[S ~[]E, E any](data S, a, b, limit int, cmp func(a, b E) int) {
+	const maxInsertion = 12
+	wasBalanced := true
+	wasPartitioned := true
+	for {
+		length := b - a
+		if length <= maxInsertion {
+			insertionSortCmpFunc(data, a, b, cmp)
+			return
+		}
+		if limit == 0 {
+			heapSortCmpFunc(data, a, b, cmp)
+			return
+		}
+		if !wasBalanced {
+			breakPatternsCmpFunc(data, a, b, cmp)
+			limit--
+		}
+		pivot, hint := choosePivotCmpFunc(data, a, b, cmp)
+		if hint == decreasingHint {
+			reverseRangeCmpFunc(data, a, b, cmp)
+			pivot = (b - 1) - (pivot - a)
+			hint = increasingHint
+		}
+		if wasBalanced && wasPartitioned && hint == increasingHint {
+			if partialInsertionSortCmpFunc(data, a, b, cmp) {
+				return
+			}
+		}
+		if a > 0 && !(cmp(data[a-1], data[pivot]) < 0) {
+			mid := partitionEqualCmpFunc(data, a, b, pivot, cmp)
+			a = mid
+			continue
+		}
+		mid, alreadyPartitioned := partitionCmpFunc(data, a, b, pivot, cmp)
+		wasPartitioned = alreadyPartitioned
+		leftLen, rightLen := mid-a, b-mid
+		balanceThreshold := length / 8
+		if leftLen < rightLen {
+			wasBalanced = leftLen >= balanceThreshold
+			pdqsortCmpFunc(data, a, mid, limit, cmp)
+			a = mid + 1
+		} else {
+			wasBalanced = rightLen >= balanceThreshold
+			pdqsortCmpFunc(data, mid+1, b, limit, cmp)
+			b = mid
+		}
+	}
+}
+
+func partitionCmpFunc[S ~[]E, E any](data S, a, b, pivot int, cmp func(a, b E) int) (newpivot int, alreadyPartitioned bool) {
+	data[a], data[pivot] = data[pivot], data[a]
+	i, j := a+1, b-1
+	for i <= j && (cmp(data[i], data[a]) < 0) {
+		i++
+	}
+	for i <= j && !(cmp(data[j], data[a]) < 0) {
+		j--
+	}
+	if i > j {
+		data[j], data[a] = data[a], data[j]
+		return j, true
+	}
+	data[i], data[j] = data[j], data[i]
+	i++
+	j--
+	for {
+		for i <= j && (cmp(data[i], data[a]) < 0) {
+			i++
+		}
+		for i <= j && !(cmp(data[j], data[a]) < 0) {
+			j--
+		}
+		if i > j {
+			break
+		}
+		data[i], data[j] = data[j], data[i]
+		i++
+		j--
+	}
+	data[j], data[a] = data[a], data[j]
+	return j, false
+}
+
+func partitionEqualCmpFunc[S ~[]E, E any](data S, a, b, pivot int, cmp func(a, b E) int) (newpivot int) {
+	data[a], data[pivot] = data[pivot], data[a]
+	i, j := a+1, b-1
+	for {
+		for i <= j && !(cmp(data[a], data[i]) < 0) {
+			i++
+		}
+		for i <= j && (cmp(data[a], data[j]) < 0) {
+			j--
+		}
+		if i > j {
+			break
+		}
+		data[i], data[j] = data[j], data[i]
+		i++
+		j--
+	}
+	return i
+}
+
+func partialInsertionSortCmpFunc[S ~[]E, E any](data S, a, b int, cmp func(a, b E) int) bool {
+	const (
+		maxSteps         = 5
+		shortestShifting = 50
+	)
+	i := a + 1
+	for j := 0; j < maxSteps; j++ {
+		for i < b && !(cmp(data[i], data[i-1]) < 0) {
+			i++
+		}
+		if i == b {
+			return true
+		}
+		if b-a < shortestShifting {
+			return false
+		}
+		data[i], data[i-1] = data[i-1], data[i]
+		if i-a >= 2 {
+			for j := i - 1; j >= 1; j-- {
+				if !(cmp(data[j], data[j-1]) < 0) {
+					break
+				}
+				data[j], data[j-1] = data[j-1], data[j]
+			}
+		}
+		if b-i >= 2 {
+			for j := i + 1; j < b; j++ {
+				if !(cmp(data[j], data[j-1]) < 0) {
+					break
+				}
+				data[j], data[j-1] = data[j-1], data[j]
+			}
+		}
+	}
+	return false
+}
+
+func breakPatternsCmpFunc[S ~[]E, E any](data S, a, b int, cmp func(a, b E) int) {
+	length := b - a
+	if length >= 8 {
+		random := uint64(length)
+		shift := 0
+		for m := uint(length); m != 0; m >>= 1 {
+			shift++
+		}
+		modulus := uint(1) << uint(shift)
+		idx := a + (length/4)*2 - 1
+		for i := 0; i < 3; i++ {
+			random ^= random << 13
+			random ^= random >> 17
+			random ^= random << 5
+			other := int(uint(random) & (modulus - 1))
+			if other >= length {
+				other -= length
+			}
+			data[idx+i], data[a+other] = data[a+other], data[idx+i]
+		}
+	}
+}
+
+func choosePivotCmpFunc[S ~[]E, E any](data S, a, b int, cmp func(a, b E) int) (pivot int, hint int) {
+	const (
+		shortestNinther = 50
+		maxSwaps        = 4 * 3
+	)
+	l := b - a
+	swaps := 0
+	i := a + l/4*1
+	j := a + l/4*2
+	k := a + l/4*3
+	if l >= 8 {
+		if l >= shortestNinther {
+			i, swaps = medianCmpFunc(data, i-1, i, i+1, swaps, cmp)
+			j, swaps = medianCmpFunc(data, j-1, j, j+1, swaps, cmp)
+			k, swaps = medianCmpFunc(data, k-1, k, k+1, swaps, cmp)
+		}
+		j, swaps = medianCmpFunc(data, i, j, k, swaps, cmp)
+	}
+	switch swaps {
+	case 0:
+		return j, increasingHint
+	case maxSwaps:
+		return j, decreasingHint
+	default:
+		return j, unknownHint
+	}
+}
+
+// medianCmpFunc returns the index of the median of a, b, c and the swap count so far.
+// The count travels by value, so the function takes no addresses of its locals.
+func medianCmpFunc[S ~[]E, E any](data S, a, b, c int, swaps int, cmp func(a, b E) int) (int, int) {
+	if cmp(data[b], data[a]) < 0 {
+		swaps++
+		a, b = b, a
+	}
+	if cmp(data[c], data[b]) < 0 {
+		swaps++
+		b, c = c, b
+	}
+	if cmp(data[b], data[a]) < 0 {
+		swaps++
+		a, b = b, a
+	}
+	return b, swaps
+}
+
+func reverseRangeCmpFunc[S ~[]E, E any](data S, a, b int, cmp func(a, b E) int) {
+	i := a
+	j := b - 1
+	for i < j {
+		data[i], data[j] = data[j], data[i]
+		i++
+		j--
+	}
+}
+
 
 // SortStableFunc is a merge sort over a scratch copy, with insertion sort for short runs.
 func SortStableFunc[S ~[]E, E any](x S, cmp func(a, b E) int) {

@@ -41,13 +41,21 @@ const Case kCases[] = {
 	slices.Sort(s)
 	fmt.Println(s))",
      "[-1 2 2 5 8] 3 true 3 false true 8 -1\n[Apple fig pear]\n"},
-    {"SlicesSortFuncIsStable", R"("fmt"; "slices"; "strings")",
+    {"SlicesSortStableFuncKeepsOrder", R"("fmt"; "slices"; "strings")",
      R"(type p struct { n string; a int }
 	ps := []p{{"a", 3}, {"b", 1}, {"c", 3}, {"d", 1}, {"e", 2}}
 	for i := 0; i < 30; i++ { ps = append(ps, p{strings.Repeat("z", i%3+1), i % 4}) }
-	slices.SortFunc(ps, func(x, y p) int { return x.a - y.a })
+	slices.SortStableFunc(ps, func(x, y p) int { return x.a - y.a })
 	fmt.Println(ps[:6], slices.IsSortedFunc(ps, func(x, y p) int { return x.a - y.a })))",
      "[{z 0} {zz 0} {zzz 0} {z 0} {zz 0} {zzz 0}] true\n"},
+    // The order of equal elements is the one sort.Slice (the same algorithm) gives in Go.
+    {"SlicesSortFuncLikeGo", R"("fmt"; "slices")",
+     R"(type p struct{ key, id int }
+	xs := make([]p, 40)
+	for i := range xs { xs[i] = p{(i * 37) % 3, i} }
+	slices.SortFunc(xs, func(a, b p) int { return a.key - b.key })
+	fmt.Println(xs[:14]))",
+     "[{0 15} {0 39} {0 36} {0 3} {0 33} {0 30} {0 6} {0 27} {0 24} {0 9} {0 0} {0 21} {0 12} {0 18}]\n"},
     {"SlicesEditing", R"("fmt"; "slices")",
      R"(x := []int{1, 2, 3, 4}
 	x = slices.Insert(x, 1, 9, 8)
