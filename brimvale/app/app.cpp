@@ -1,10 +1,12 @@
 // App: construction, method registration and event delivery.
 #include "brimvale/app/app.h"
+#include "brimvale/app/library_startup.h"
 
 namespace brimvale {
 
 App::App(bridge::Dialogs& dialogs, InterpreterHooks interpreter)
     : dialogs_(dialogs), interpreter_(std::move(interpreter)), runner_(workspace_, interpreter_.make_evaluator) {
+  start_library();
   register_general_methods();
   register_runner_methods();
   register_workspace_methods();
