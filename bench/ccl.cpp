@@ -28,7 +28,8 @@ moxela::DataTableRef& table() {
   return t;
 }
 
-const char* const kExpressions[] = {"A*2+B", "IF(A>0, A, -A)", "A / SUM(A)"};
+// The last one reads the row before through row access, evaluated row by row.
+const char* const kExpressions[] = {"A*2+B", "IF(A>0, A, -A)", "A / SUM(A)", "IF(# > 0, A - A.(#-1), 0)"};
 
 void Evaluate(benchmark::State& state) {
   const char* expr = kExpressions[state.range(0)];
@@ -50,5 +51,5 @@ void EditColumn(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Evaluate)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(EditColumn)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Evaluate)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(EditColumn)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(5);

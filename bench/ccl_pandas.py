@@ -12,6 +12,7 @@ CASES = [
     ("A*2+B", lambda: df.A * 2 + df.B),
     ("IF(A>0, A, -A)", lambda: pd.Series(np.where(df.A > 0, df.A, -df.A), index=df.index)),
     ("A / SUM(A)", lambda: df.A / df.A.sum()),
+    ("IF(# > 0, A - A.(#-1), 0)", lambda: df.A.diff().fillna(0)),
 ]
 
 
@@ -21,7 +22,7 @@ def bench(kind, name, fn, repeat=5):
         t = time.perf_counter()
         fn()
         best = min(best, time.perf_counter() - t)
-    print(f"pandas {kind:<10} {name:<16} {best * 1000:8.1f} ms")
+    print(f"pandas {kind:<10} {name:<26} {best * 1000:8.1f} ms")
 
 
 def assign(fn):

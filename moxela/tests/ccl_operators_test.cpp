@@ -103,6 +103,7 @@ TEST(CclConversions, ToFloat64AndToBool) {
       {Value::Float32(0.5f), "0.5", "true"},
       {F(std::nan("")), "NaN", "true"},
       {S(" 12.5 "), "12.5", "-"},
+      {S("\xc2\xa0 7\xe2\x80\x83\xe3\x80\x80"), "7", "-"},
       {S("inf"), "+Inf", "-"},
       {S("1e400"), "-", "-"},
       {S("12abc"), "-", "-"},

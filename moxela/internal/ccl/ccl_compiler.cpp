@@ -51,25 +51,7 @@ Result<NodePtr> compileStatement(std::string_view text) {
 
 namespace {
 
-bool isTrimSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Bytes C2 85 and C2 A0 are U+0085 and U+00A0, which count as white space too.
-bool isWideSpace(unsigned char a, unsigned char b) { return a == 0xC2 && (b == 0x85 || b == 0xA0); }
-
-std::string trimmed(std::string_view s) {
-  size_t b = 0, e = s.size();
-  for (;;) {
-    if (b < e && isTrimSpace((unsigned char)s[b])) ++b;
-    else if (e - b >= 2 && isWideSpace((unsigned char)s[b], (unsigned char)s[b + 1])) b += 2;
-    else break;
-  }
-  for (;;) {
-    if (e > b && isTrimSpace((unsigned char)s[e - 1])) --e;
-    else if (e - b >= 2 && isWideSpace((unsigned char)s[e - 2], (unsigned char)s[e - 1])) e -= 2;
-    else break;
-  }
-  return std::string(s.substr(b, e - b));
-}
+std::string trimmed(std::string_view s) { return std::string(trimSpace(s)); }
 
 }  // namespace
 

@@ -108,6 +108,8 @@ size_t spaceAt(std::string_view s, size_t i) {
   return 0;
 }
 
+}  // namespace
+
 std::string_view trimSpace(std::string_view s) {
   size_t b = 0, e = s.size();
   while (size_t n = spaceAt(s.substr(0, e), b)) b += n;
@@ -123,6 +125,8 @@ std::string_view trimSpace(std::string_view s) {
   }
   return s.substr(b, e - b);
 }
+
+namespace {
 
 std::pair<double, bool> textToFloat(std::string_view s) {
   auto r = govalue::strconv::ParseFloat(trimSpace(s), 64);

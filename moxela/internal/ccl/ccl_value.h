@@ -104,6 +104,9 @@ Value rowRangeValue(RowRange r);
 std::optional<ColumnRange> asColumnRange(const Value& v);
 std::optional<RowRange> asRowRange(const Value& v);
 
+// Unicode white space removed at both ends.
+std::string_view trimSpace(std::string_view s);
+
 // Conversions shared by the operators, the functions and the ranges.
 std::pair<double, bool> toFloat64(const Value& v);
 std::pair<bool, bool> toBool(const Value& v);
