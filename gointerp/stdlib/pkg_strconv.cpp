@@ -108,6 +108,24 @@ func CanBackquote(s string) bool
 func IsPrint(r rune) bool
 func IsGraphic(r rune) bool
 func unquote(s string) (string, bool)
+func quotedPrefix(s string) (string, bool)
+func unquoteChar(s string, quote byte) (value rune, multibyte bool, tail string, ok bool)
+
+func QuotedPrefix(s string) (string, error) {
+	v, ok := quotedPrefix(s)
+	if !ok {
+		return "", ErrSyntax
+	}
+	return v, nil
+}
+
+func UnquoteChar(s string, quote byte) (value rune, multibyte bool, tail string, err error) {
+	v, mb, t, ok := unquoteChar(s, quote)
+	if !ok {
+		return 0, false, "", ErrSyntax
+	}
+	return v, mb, t, nil
+}
 
 func Unquote(s string) (string, error) {
 	v, ok := unquote(s)
@@ -123,6 +141,9 @@ func AppendBool(dst []byte, b bool) []byte                { return append(dst, F
 func AppendQuote(dst []byte, s string) []byte             { return append(dst, Quote(s)...) }
 func AppendQuoteRune(dst []byte, r rune) []byte           { return append(dst, QuoteRune(r)...) }
 func AppendQuoteToASCII(dst []byte, s string) []byte      { return append(dst, QuoteToASCII(s)...) }
+func AppendQuoteToGraphic(dst []byte, s string) []byte    { return append(dst, QuoteToGraphic(s)...) }
+func AppendQuoteRuneToASCII(dst []byte, r rune) []byte    { return append(dst, QuoteRuneToASCII(r)...) }
+func AppendQuoteRuneToGraphic(dst []byte, r rune) []byte  { return append(dst, QuoteRuneToGraphic(r)...) }
 func AppendFloat(dst []byte, f float64, fmt byte, prec, bitSize int) []byte {
 	return append(dst, FormatFloat(f, fmt, prec, bitSize)...)
 }
@@ -181,6 +202,15 @@ void natives(bind::Registry& r) {
   r.fn("CanBackquote", [](std::string_view s) { return sc::CanBackquote(s); });
   r.fn("IsPrint", [](int32_t c) { return sc::IsPrint(c); });
   r.fn("IsGraphic", [](int32_t c) { return sc::IsGraphic(c); });
+  r.fn("quotedPrefix", [](std::string_view s) {
+    std::optional<std::string_view> v = sc::QuotedPrefix(s);
+    return std::pair<std::string, bool>{std::string(v.value_or("")), v.has_value()};
+  });
+  r.fn("unquoteChar", [](std::string_view s, uint8_t quote) {
+    std::optional<sc::UnquotedChar> c = sc::UnquoteChar(s, char(quote));
+    if (!c) return std::tuple<int64_t, bool, std::string, bool>{0, false, "", false};
+    return std::tuple<int64_t, bool, std::string, bool>{c->value, c->multibyte, std::string(c->tail), true};
+  });
   r.fn("unquote", [](std::string_view s) {
     std::optional<std::string> v = sc::Unquote(s);
     return std::pair<std::string, bool>{v.value_or(""), v.has_value()};

@@ -39,4 +39,10 @@ func main() {
 	_, err = strconv.Unquote(`"bad`)
 	fmt.Println(err)
 	fmt.Println(string(strconv.AppendInt([]byte("n="), 12, 10)), strconv.FormatBool(true))
+	v, mb, tail, err := strconv.UnquoteChar(`\u00e9rest`, '"')
+	fmt.Println(v, mb, tail, err)
+	_, _, _, err = strconv.UnquoteChar(`\q`, '"')
+	fmt.Println(err)
+	qp, err := strconv.QuotedPrefix(`"ab\"c" tail`)
+	fmt.Println(qp, err)
 }
