@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "brimvale/mcp/mcp_server.h"
 #include "brimvale/runner/go_evaluator.h"
 #include "brimvale/app/app.h"
 #include "brimvale/bridge/scripted_dialogs.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Error: cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
+  // The page is served from this host, so its answers to the MCP server come from this origin.
+  if (auto mcp = app.mcp_server()) mcp->set_page_origin("http://127.0.0.1:" + std::to_string(bound));
   std::printf("listening on http://127.0.0.1:%d\n", bound);
   std::fflush(stdout);
 
