@@ -103,7 +103,7 @@ TEST(CclCompiler, ScriptsSplitOutsideQuotes) {
   ASSERT_EQ(lines.value.size(), 3u);
   EXPECT_EQ(nodeDump(lines.value[2]), "C = A");
 
-  auto spaced = CompileMultiline("\xe3\x80\x80A = 1\xc2\xa0;\xe2\x80\x83");
+  auto spaced = CompileMultiline("\xe3\x80\x80" "A = 1\xc2\xa0;\xe2\x80\x83");
   ASSERT_TRUE(spaced.ok()) << *spaced.error;
   ASSERT_EQ(spaced.value.size(), 1u);
 
