@@ -127,7 +127,7 @@ func main() {}
 }
 
 // A generic function used as a value of a function type is instantiated from that type: as an
-// argument (also of a generic callee, once its own type arguments are inferred) and in assignments.
+// argument (inferred together with a generic callee's type arguments) and in assignments.
 TEST(TypesInfo, GenericFunctionValuesInstantiatedFromTheirTarget) {
   auto c = CheckSource("gf.go", R"(package main
 type Ordered interface{ ~int | ~float64 | ~string }
@@ -135,9 +135,12 @@ func Compare[T Ordered](x, y T) int { return 0 }
 func Double[T ~int | ~float64](x T) T { return x * 2 }
 func SortFunc[S ~[]E, E any](x S, cmp func(a, b E) int) {}
 func Apply(xs []float64, f func(float64) float64) {}
+func Map[T, U any](s []T, f func(T) U) []U { return nil }
 func main() {
 	SortFunc([]string{"b"}, Compare)
 	Apply(nil, Double)
+	var ys []int = Map([]int{1}, Double)
+	_ = ys
 	var f func(int) int = Double
 	_ = f
 }
@@ -148,7 +151,7 @@ func main() {
     if (id->name == "Compare" || id->name == "Double") instances.push_back(std::string(id->name) + " " + TypeString(inst.type));
   std::sort(instances.begin(), instances.end());
   EXPECT_EQ(instances, (std::vector<std::string>{"Compare func(x string, y string) int", "Double func(x float64) float64",
-                                                 "Double func(x int) int"}));
+                                                 "Double func(x int) int", "Double func(x int) int"}));
   auto bad = CheckSource("gf.go", "package main\nfunc Id[T any](x T) T { return x }\nvar f func(int) string = Id\n");
   ASSERT_EQ(bad.result.errors.size(), 1u);
   EXPECT_EQ(bad.result.errors[0].msg, "cannot use generic function Id without instantiation");

@@ -85,7 +85,11 @@ class Unifier {
     int i = IndexOf(x);
     int j = IndexOf(y);
     if (i >= 0 && j >= 0) {
-      if (targs_[size_t(i)] == nullptr && targs_[size_t(j)] == nullptr) return true;
+      if (targs_[size_t(i)] == nullptr && targs_[size_t(j)] == nullptr) {
+        // Both unknown: they are the same type, whichever is found later.
+        joins_.emplace_back(size_t(i), size_t(j));
+        return true;
+      }
       if (targs_[size_t(i)] == nullptr) {
         targs_[size_t(i)] = targs_[size_t(j)];
         return true;
@@ -193,10 +197,22 @@ class Unifier {
     }
   }
 
+  // Copies types between type parameters unified with each other while both were unknown.
+  void Propagate() {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (auto [i, j] : joins_) {
+        if (targs_[i] != nullptr && targs_[j] == nullptr) targs_[j] = targs_[i], changed = true;
+        if (targs_[j] != nullptr && targs_[i] == nullptr) targs_[i] = targs_[j], changed = true;
+      }
+    }
+  }
+
  private:
   std::span<TypeParam* const> tparams_;
   std::vector<Type*>& targs_;
   std::function<Type*(Type*)> core_;
+  std::vector<std::pair<size_t, size_t>> joins_;
 };
 
 // The core term of a type parameter's constraint: its only term (single), or else the core type
@@ -295,7 +311,7 @@ bool Checker::ReverseInfer(Operand& x, Type* target) {
   return true;
 }
 
-bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<Type*>& targs, Tuple* params,
+bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<Type*>& targsOut, Tuple* params,
                     std::vector<Operand>& args, bool reportErrors) {
   // Infer with fresh copies of the type parameters, so that arguments typed with the same
   // parameters (a generic function calling itself) are ordinary types here.
@@ -310,19 +326,31 @@ bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<T
   std::vector<Type*> freshTypes(fresh.begin(), fresh.end());
   for (TypeParam* f : fresh) f->constraint = Subst(f->constraint, tparams0, freshTypes);
   params = static_cast<Tuple*>(Subst(params, tparams0, freshTypes));
-  std::span<TypeParam* const> tparams = fresh;
-  size_t n = tparams.size();
-  if (targs.size() > n) return false;
-  targs.resize(n, nullptr);
+  size_t nCallee = fresh.size();
+  if (targsOut.size() > nCallee) return false;
+  targsOut.resize(nCallee, nullptr);
   bool complete = true;
-  for (Type* t : targs)
+  for (Type* t : targsOut)
     if (t == nullptr) complete = false;
   if (complete) return true;
+  // Generic functions passed as arguments are inferred together with the callee.
+  std::vector<TypeParam*> all(fresh.begin(), fresh.end());
+  std::vector<std::pair<size_t, size_t>> genericArgs;  // (argument, first of its type parameters)
+  for (size_t i = 0; i < args.size(); i++) {
+    auto* gs = As<Signature>(args[i].type);
+    if (gs == nullptr || gs->typeParams.empty() || args[i].mode != Mode::Value) continue;
+    genericArgs.emplace_back(i, all.size());
+    for (TypeParam* tp : gs->typeParams) all.push_back(tp);
+  }
+  std::vector<Type*> targs(all.size(), nullptr);
+  std::copy(targsOut.begin(), targsOut.end(), targs.begin());
+  std::span<TypeParam* const> tparams = all;
+  size_t n = tparams.size();
   Unifier u(tparams, targs, [this](Type* t) { return CoreType(t); });
   auto typeParamsString = [&]() {
     std::string s;
-    for (size_t i = 0; i < n; i++) {
-      if (i > 0) s += (i + 1 == n) ? " and " : ", ";
+    for (size_t i = 0; i < nCallee; i++) {
+      if (i > 0) s += (i + 1 == nCallee) ? " and " : ", ";
       s += tparams[i]->obj->name();
     }
     return s;
@@ -355,14 +383,13 @@ bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<T
       if (IsTypeParam(par)) untypedArgs.push_back(i);
       continue;
     }
-    // Generic function arguments are instantiated afterwards, from the inferred parameter type.
-    if (auto* gs = As<Signature>(a.type); gs != nullptr && !gs->typeParams.empty()) continue;
     if (!u.Unify(par, a.type, true)) {
       mismatch(par, a);
       return false;
     }
   }
   // Core types of constraints.
+  u.Propagate();
   // Type parameters with a core type: a known argument must unify with it, an unknown one
   // with a single exact term is that term.
   auto coreAdjust = [&]() -> bool {
@@ -385,6 +412,7 @@ bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<T
           changed = true;
         }
       }
+      u.Propagate();
       if (!changed) break;
     }
     return true;
@@ -419,6 +447,7 @@ bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<T
     }
   }
   for (auto& [k, t] : maxUntyped) targs[k] = Default(t);
+  u.Propagate();
   if (!coreAdjust()) return false;
   // A type argument that mentions its own parameter (directly or through others) cannot be
   // inferred; dropping those keeps the substitution below finite.
@@ -468,6 +497,16 @@ bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<T
       }
       return false;
     }
+  }
+  std::copy(targs.begin(), targs.begin() + long(nCallee), targsOut.begin());
+  // Instantiate the generic function arguments with what was inferred for them.
+  for (auto [i, start] : genericArgs) {
+    auto* gs = static_cast<Signature*>(args[i].type);
+    std::vector<Type*> own(targs.begin() + long(start), targs.begin() + long(start + gs->typeParams.size()));
+    Signature* inst = InstantiateSignature(gs, own, syntax::NodePos(args[i].expr), true);
+    RecordInstance(args[i].expr, own, inst);
+    args[i].type = inst;
+    RecordTypeAndValue(args[i].expr, args[i].mode, inst, {});
   }
   return true;
 }
