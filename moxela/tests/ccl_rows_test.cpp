@@ -77,6 +77,10 @@ TEST(CclRows, WholeColumnEvaluationAgreesWithRowByRow) {
       "A.(#) + MAX(A) - COUNT(@)",
       "IF(C > 100, MAX(['nope']), C)",
       "2 ^ 3 * #",
+      "AND(A, B > 0, C)",
+      "OR(A < 0, B, C == nil)",
+      "AND(A > 0, B / nil)",
+      "OR()",
   };
   for (const char* text : expressions) {
     auto node = internal::ccl::CompileExpression(text);
@@ -95,7 +99,7 @@ TEST(CclRows, BlocksTakeOnlyTreesTheyCanEvaluateExactly) {
     bool blocks;
   } cases[] = {
       {"A*2+B", true},       {"IF(A>0, A, -A)", true}, {"CONCAT(A, 1) & #", true}, {"0 < A < 1", true},
-      {"A.(#-1)", false},    {"@", false},             {"AND(A, B)", false},       {"SUM(A.#)", false},
+      {"A.(#-1)", false},    {"@", false},             {"AND(A, B)", true},        {"SUM(A.#)", false},
       {"IF(A, 1)", false},   {"NOSUCH(A)", false},
   };
   for (const auto& c : cases) {

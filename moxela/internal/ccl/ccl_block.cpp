@@ -43,9 +43,14 @@ bool evaluable(const Node* n, const Registries& reg) {
       if (n->upperName == "IF") {
         if (n->children.size() != 3) return false;
       } else {
-        if (n->upperName == "AND" || n->upperName == "OR" || reg.findAggregate(n->upperName)) return false;
-        const ScalarEntry* f = reg.findFunction(n->upperName);
-        if (!f || !f->pure) return false;
+        if (n->upperName == "AND" || n->upperName == "OR") {
+          // Any arguments; evaluated in full, which is exact while none fails.
+        } else if (reg.findAggregate(n->upperName)) {
+          return false;
+        } else {
+          const ScalarEntry* f = reg.findFunction(n->upperName);
+          if (!f || !f->pure) return false;
+        }
       }
       for (const auto& c : n->children)
         if (!evaluable(c.get(), reg)) return false;
@@ -174,6 +179,23 @@ bool BlockEvaluator::eval(const Node* node, int64_t begin, int64_t n, int depth,
           auto [b, ok] = toBool(args[0].at(i));
           if (!ok) return false;
           result[i] = b ? args[1].at(i) : args[2].at(i);
+        }
+      } else if (node->upperName == "AND" || node->upperName == "OR") {
+        const bool isAnd = node->upperName == "AND";
+        for (int64_t i = 0; i < n; ++i) {
+          bool r = isAnd;
+          for (size_t j = 0; j < k; ++j) {
+            auto [b, ok] = toBool(args[j].at(i));
+            if (isAnd && (!ok || !b)) {
+              r = false;
+              break;
+            }
+            if (!isAnd && ok && b) {
+              r = true;
+              break;
+            }
+          }
+          result[i] = boolValue(r);
         }
       } else {
         Value values[kSlots];
