@@ -343,41 +343,70 @@ MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, st
     return n ? *n : kNoName;
   };
   using Rows = std::span<const int64_t>;
-  auto visit = [&](const std::string& key, const Rows* L, const Rows* R, const Value* keyValue) {
+  // Rows of one key: every pair of its rows in the two tables, or one side's
+  // rows alone as the mode allows.
+  auto visit = [&](MergedRows& into, bool named, const std::string& key, const Rows* L, const Rows* R,
+                   const Value* keyValue) {
     if (L && R) {
       for (int64_t l : *L)
         for (int64_t r : *R) {
-          out.name(nameOf(l, r, key));
-          out.row(l, r, nullptr);
+          if (named) into.name(nameOf(l, r, key));
+          into.row(l, r, nullptr);
         }
     } else if (L && (mode == MergeModeOuter || mode == MergeModeLeft)) {
       for (int64_t l : *L) {
-        out.name(nameOf(l, -1, key));
-        out.row(l, -1, nullptr);
+        if (named) into.name(nameOf(l, -1, key));
+        into.row(l, -1, nullptr);
       }
     } else if (R && (mode == MergeModeOuter || mode == MergeModeRight)) {
       for (int64_t r : *R) {
-        out.name(nameOf(-1, r, key));
-        out.row(-1, r, keyValue);
+        if (named) into.name(nameOf(-1, r, key));
+        into.row(-1, r, keyValue);
       }
     }
   };
-  if (mode != MergeModeRight) {
-    for (size_t k = 0; k < ia.size(); ++k) {
-      const size_t* kb = ib.findKeyOf(ia, k);
-      if (mode == MergeModeInner && !kb) continue;
-      Rows L = ia.rowsOf(k), R;
-      if (kb) R = ib.rowsOf(*kb);
-      visit(byRowNames ? ia.text(k) : kNoKey, &L, kb ? &R : nullptr, nullptr);
+  // The first table's keys [lo, hi), then (pass 2) the second table's.
+  auto visitKeys = [&](MergedRows& into, bool named, int pass, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k) {
+      if (pass == 1) {
+        const size_t* kb = ib.findKeyOf(ia, k);
+        if (mode == MergeModeInner && !kb) continue;
+        Rows L = ia.rowsOf(k), R;
+        if (kb) R = ib.rowsOf(*kb);
+        visit(into, named, byRowNames ? ia.text(k) : kNoKey, &L, kb ? &R : nullptr, nullptr);
+      } else {
+        const size_t* ka = ia.findKeyOf(ib, k);
+        if (mode == MergeModeOuter && ka) continue;  // visited with the first table's keys
+        Rows R = ib.rowsOf(k), L;
+        if (ka) L = ia.rowsOf(*ka);
+        visit(into, named, byRowNames ? ib.text(k) : kNoKey, ka ? &L : nullptr, &R, &ib.keyValue[k]);
+      }
     }
-  }
-  if (mode == MergeModeOuter || mode == MergeModeRight) {
-    for (size_t k = 0; k < ib.size(); ++k) {
-      const size_t* ka = ia.findKeyOf(ib, k);
-      if (mode == MergeModeOuter && ka) continue;  // visited with the first table's keys
-      Rows R = ib.rowsOf(k), L;
-      if (ka) L = ia.rowsOf(*ka);
-      visit(byRowNames ? ib.text(k) : kNoKey, ka ? &L : nullptr, &R, &ib.keyValue[k]);
+  };
+  std::vector<std::pair<int, size_t>> passes;  // (pass, number of keys)
+  if (mode != MergeModeRight) passes.emplace_back(1, ia.size());
+  if (mode == MergeModeOuter || mode == MergeModeRight) passes.emplace_back(2, ib.size());
+  bool named = byRowNames || anyRowNames;
+  size_t parts = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 16);
+  if (named || ia.size() + ib.size() < 100000 || parts < 2) {
+    for (auto [pass, keys] : passes) visitKeys(out, named, pass, 0, keys);
+  } else {
+    // Without row names the key ranges are independent: visited side by side,
+    // then joined in key order.
+    for (auto [pass, keys] : passes) {
+      std::vector<MergedRows> pieces(parts, MergedRows{a, b, keyA, keyB, {}, {}, {}, {}, {}, 0});
+      std::vector<std::thread> tasks;
+      for (size_t k = 0; k < parts; ++k)
+        tasks.emplace_back([&, k, pass = pass, keys = keys] {
+          visitKeys(pieces[k], false, pass, keys * k / parts, keys * (k + 1) / parts);
+        });
+      for (auto& task : tasks) task.join();
+      for (auto& piece : pieces) {
+        out.lefts.insert(out.lefts.end(), piece.lefts.begin(), piece.lefts.end());
+        out.rights.insert(out.rights.end(), piece.rights.begin(), piece.rights.end());
+        out.keyValues.insert(out.keyValues.end(), piece.keyValues.begin(), piece.keyValues.end());
+        out.count += piece.count;
+      }
     }
   }
   if (byRowNames) {

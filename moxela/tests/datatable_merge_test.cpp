@@ -115,6 +115,30 @@ TEST(DataTableMerge, IntKeys) {
   }
 }
 
+// Large joins without row names visit key ranges side by side; a row name
+// makes the same join run in one pass. Both give the same rows in the same order.
+TEST(DataTableMerge, LargeJoinMatchesOnePassJoin) {
+  std::vector<Value> ka, va, kb, vb;
+  for (int i = 0; i < 70000; ++i) {
+    ka.push_back(Value::Int(i % 50000));
+    va.push_back(Value::Int(i));
+    kb.push_back(Value::Int((i * 7) % 90000));
+    vb.push_back(Value::String("b" + std::to_string(i)));
+  }
+  DataTableRef a = NewDataTable({named("k", ka), named("va", va)});
+  DataTableRef b = NewDataTable({named("k", kb), named("vb", vb)});
+  DataTableRef aNamed = a->Clone();
+  aNamed->SetRowNameByIndex(0, "x");
+  std::vector<std::string> on = {"k"};
+  for (int64_t mode : {0, 1, 3}) {
+    auto [m, e1] = a->Merge(b.get(), MergeDirectionHorizontal, mode, on);
+    auto [one, e2] = aNamed->Merge(b.get(), MergeDirectionHorizontal, mode, on);
+    ASSERT_TRUE(m && one);
+    ASSERT_EQ(m->NumRows(), one->NumRows()) << mode;
+    for (size_t c = 0; c < 3; ++c) EXPECT_EQ(colText(*m, c), colText(*one, c)) << mode;
+  }
+}
+
 TEST(DataTableMerge, NilKeysJoinAndNamesClash) {
   DataTableRef a = NewDataTable({named("k", {Value()}), named("score", vals(1)), named("score_other", vals(2))});
   DataTableRef b = NewDataTable({named("k", {Value()}), named("score", vals(3))});
