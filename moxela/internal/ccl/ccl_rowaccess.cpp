@@ -45,38 +45,41 @@ Result<Value> Evaluator::evaluateRowAccess(const Node* left, const Node* right) 
   }
 
   // What is read at each selected row.
-  std::function<Result<Value>(int64_t)> read;
-  std::optional<ColumnRange> columns;
+  enum class Source { Column, Name, Row, Columns } source = Source::Column;
+  int64_t col = 0;
+  ColumnRange columns{};
   switch (left ? left->kind : NodeKind::Nil) {
     case NodeKind::Identifier:
     case NodeKind::ColIndex: {
-      auto [col, ok] = ParseColIndex(left->text);
+      auto [pos, ok] = ParseColIndex(left->text);
       if (!ok) return fail("invalid column index");
-      read = [this, col = col](int64_t row) { return ctx_.GetCell(col, row); };
+      col = pos;
       break;
     }
-    case NodeKind::ResolvedCol:
-      read = [this, col = left->index](int64_t row) { return ctx_.GetCell(col, row); };
-      break;
-    case NodeKind::ColName:
-      read = [this, left](int64_t row) { return ctx_.GetCellByName(left->text, row); };
-      break;
-    case NodeKind::At:
-      read = [this](int64_t row) { return ctx_.GetRowAt(row); };
-      break;
+    case NodeKind::ResolvedCol: col = left->index; break;
+    case NodeKind::ColName: source = Source::Name; break;
+    case NodeKind::At: source = Source::Row; break;
     default: {
       Result<Value> v = eval(left);
       if (!v.ok()) return v;
-      columns = asColumnRange(v.value);
-      if (!columns) return fail("invalid left operand for row access: %T", v.value);
-      read = [this, r = *columns](int64_t row) -> Result<Value> {
-        Result<std::vector<Value>> cells = rangeCells(r, row);
-        if (!cells.ok()) return Failure{*cells.error};
-        return makeList(std::move(cells.value));
-      };
+      auto r = asColumnRange(v.value);
+      if (!r) return fail("invalid left operand for row access: %T", v.value);
+      source = Source::Columns;
+      columns = *r;
       break;
     }
   }
+  auto read = [&](int64_t row) -> Result<Value> {
+    switch (source) {
+      case Source::Column: return ctx_.GetCell(col, row);
+      case Source::Name: return ctx_.GetCellByName(left->text, row);
+      case Source::Row: return ctx_.GetRowAt(row);
+      case Source::Columns: break;
+    }
+    Result<std::vector<Value>> cells = rangeCells(columns, row);
+    if (!cells.ok()) return Failure{*cells.error};
+    return makeList(std::move(cells.value));
+  };
 
   if (!rangeMode) return read(first);
   std::vector<Value> out;
