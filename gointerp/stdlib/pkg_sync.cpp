@@ -12,9 +12,14 @@ namespace {
 
 constexpr std::string_view kSync = R"(package sync
 
+// semaphore holds the state of a lock or wait group (made on first use).
+type semaphore struct {
+	state uintptr
+}
+
 // A Mutex is a mutual exclusion lock; its zero value is unlocked.
 type Mutex struct {
-	sema int64
+	sema semaphore
 }
 
 type Locker interface {
@@ -22,11 +27,11 @@ type Locker interface {
 	Unlock()
 }
 
-func semAcquire(p *int64, initial int)
-func semRelease(p *int64, initial int)
-func semTryAcquire(p *int64, initial int) bool
-func groupAdd(p *int64, delta int)
-func groupWait(p *int64)
+func semAcquire(p *semaphore, initial int)
+func semRelease(p *semaphore, initial int)
+func semTryAcquire(p *semaphore, initial int) bool
+func groupAdd(p *semaphore, delta int)
+func groupWait(p *semaphore)
 
 func (m *Mutex) Lock()         { semAcquire(&m.sema, 1) }
 func (m *Mutex) Unlock()       { semRelease(&m.sema, 1) }
@@ -75,7 +80,7 @@ func (rw *RWMutex) RLocker() Locker { return (*rlocker)(rw) }
 
 // A WaitGroup waits for a collection of goroutines to finish.
 type WaitGroup struct {
-	state int64
+	state semaphore
 }
 
 func (wg *WaitGroup) Add(delta int) { groupAdd(&wg.state, delta) }
@@ -434,9 +439,11 @@ void syncNatives(bind::Registry& r) {
   r.fn("groupWait", [](const Value& p) { sema::groupWait(p); });
 }
 
+const NativeType kSyncTypes[] = {{"semaphore", sema::semaphoreType}};
+
 }  // namespace
 
-PackageSource syncPackage() { return {"sync", kSync, syncNatives}; }
+PackageSource syncPackage() { return {"sync", kSync, syncNatives, kSyncTypes}; }
 PackageSource atomicPackage() { return {"sync/atomic", kAtomic, atomicNatives}; }
 
 }  // namespace gointerp::stdlib

@@ -10,6 +10,7 @@
 
 #include "govalue/memory.h"
 #include "govalue/methods.h"
+#include "govalue/native.h"
 #include "gointerp/bind/values.h"
 #include "gointerp/vm/runtime.h"
 
@@ -25,26 +26,24 @@ struct State {
   std::deque<vm::Goroutine*> groupWaiters;
 };
 
-std::mutex gTableMu;
-
-// The state lives in a table under an id stored in the value's first word (0 until first use),
-// so that a value's state never passes to another value at a reused address.
+// The state hangs off the semaphore word of the Go value (null until first use): it lives as
+// long as the value does, and copies of the value share it.
 State& stateOf(const govalue::Value& ptr, int64_t initial) {
   if (!ptr.object()) govalue::panicRuntime("invalid memory address or nil pointer dereference");
   govalue::Word* w = govalue::pointerTarget(ptr.object());
-  static std::deque<State> table;
-  static std::atomic<int64_t> nextId{0};
-  std::atomic_ref<int64_t> id(w->i);
-  int64_t cur = id.load();
-  std::lock_guard<std::mutex> lock(gTableMu);
-  cur = id.load();
-  if (cur <= 0 || cur > int64_t(table.size())) {
-    table.emplace_back();
-    table.back().units = initial;
-    cur = ++nextId;
-    id.store(cur);
+  std::atomic_ref<govalue::Object*> slot(w->obj);
+  govalue::Object* cur = slot.load(std::memory_order_acquire);
+  if (!cur) {
+    auto* fresh = new govalue::NativeObj<std::unique_ptr<State>>(std::make_unique<State>());
+    fresh->value->units = initial;
+    fresh->retain();
+    if (slot.compare_exchange_strong(cur, fresh, std::memory_order_acq_rel)) {
+      cur = fresh;
+    } else {
+      fresh->release();
+    }
   }
-  return table[size_t(cur - 1)];
+  return *static_cast<govalue::NativeObj<std::unique_ptr<State>>*>(cur)->value;
 }
 
 // Parks g until woken; on a stop, leaves the queue and ends the goroutine.
@@ -63,6 +62,13 @@ void parkIn(State& s, std::deque<vm::Goroutine*>& queue, vm::Goroutine& g, std::
 }
 
 }  // namespace
+
+const govalue::Type* semaphoreType() {
+  static const govalue::Type* t = govalue::newNativeType(
+      "semaphore", "sync", "sync", [](const govalue::Object* a, const govalue::Object* b) { return a == b; },
+      [](const govalue::Object* a) { return uint64_t(reinterpret_cast<uintptr_t>(a)); });
+  return t;
+}
 
 void acquire(const govalue::Value& ptr, int64_t initial) {
   State& s = stateOf(ptr, initial);

@@ -1,4 +1,4 @@
-// Semaphores keyed by the address of a Go value, parking goroutines the way channels do.
+// Semaphores held in a word of a Go value, parking goroutines the way channels do.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,9 @@
 #include "govalue/value.h"
 
 namespace gointerp::stdlib::sema {
+
+// The type of the word that holds a semaphore's state (sync's `semaphore`).
+const govalue::Type* semaphoreType();
 
 // Waits until the semaphore of the pointer's target has a unit, then takes it.
 // Semaphores start with `initial` units. The wait counts for deadlock detection
