@@ -7,6 +7,8 @@
 
 namespace gointerp::types {
 
+void ResolveInstanceUnderlying(Named* n);  // subst.cpp
+
 void Checker::ConstDecl(Const* obj, syntax::Expr* typ, syntax::Expr* init, bool inherited) {
   // An inherited initializer's errors are reported at the constant being declared.
   Pos savedErrpos = env.errpos;
@@ -102,6 +104,8 @@ Type* ResolveUnder(Type* t) {
   for (int i = 0; i < 100 && t != nullptr; i++) {
     auto* n = As<Named>(t);
     if (n == nullptr) return t;
+    // An instance gets its underlying type once its generic type has one.
+    if (n->underlying == nullptr && n->orig != n) ResolveInstanceUnderlying(n);
     t = n->underlying;
   }
   return nullptr;
