@@ -54,7 +54,7 @@ def collect(args):
         base = os.path.join(progdir, name[:-3])
         cases.append({
             "id": "own/" + name,
-            "feature": "own:" + name.split("_")[0],
+            "feature": "own:" + name[:-3].split("_")[0],
             "path": base + ".go",
             "stdout": read(base + ".out"),
             "stderr": read(base + ".err"),
