@@ -20,10 +20,11 @@ namespace {
 
 std::string lettersOf(int64_t i) { return CalcColIndex(i).first; }
 
-// Runs fn(i) for i in [0, n) on up to one thread per processor.
+// Runs fn(i) for i in [0, n) on up to one thread per processor (on the
+// caller's thread alone when the work is small).
 template <class F>
-void forEachParallel(size_t n, F&& fn) {
-  size_t workers = std::min<size_t>(n, std::max(1u, std::thread::hardware_concurrency()));
+void forEachParallel(size_t n, F&& fn, bool small = false) {
+  size_t workers = small ? 1 : std::min<size_t>(n, std::max(1u, std::thread::hardware_concurrency()));
   if (workers <= 1) {
     for (size_t i = 0; i < n; ++i) fn(i);
     return;
@@ -90,6 +91,7 @@ int64_t DataTable::Count(const Value& v) {
   int64_t total = 0;
   atomicDo([&](DataTable& t) {
     std::vector<int64_t> counts(t.columns_.size());
+    bool small = size_t(t.maxColLength()) * t.columns_.size() < 100000;
     forEachParallel(t.columns_.size(), [&](size_t i) {
       t.columns_[i]->atomicDo([&](DataList& l) {
         if (l.values().empty()) {
@@ -101,7 +103,7 @@ int64_t DataTable::Count(const Value& v) {
         for (const Value& cell : l.values()) n += match(cell) ? 1 : 0;
         counts[i] = n;
       });
-    });
+    }, small);
     for (int64_t n : counts) total += n;
   });
   return total;
@@ -229,13 +231,14 @@ DataTableRef DataTable::Clone() {
   atomicDo([&](DataTable& t) {
     std::vector<DataListRef> cols(t.columns_.size());
     RowNameIndexRef names;
+    bool small = size_t(t.maxColLength()) * t.columns_.size() < 100000;
     forEachParallel(cols.size() + 1, [&](size_t i) {
       if (i == cols.size()) {
         names = std::make_shared<RowNameIndex>(t.rowNames_ ? t.rowNames_->Clone() : RowNameIndex());
         return;
       }
       cols[i] = t.columns_[i]->Clone();
-    });
+    }, small);
     c->columns_ = std::move(cols);
     c->rowNames_ = std::move(names);
     c->name_ = t.name_;

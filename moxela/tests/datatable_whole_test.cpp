@@ -108,6 +108,7 @@ TEST(DataTableWhole, TransposeOfALargeTable) {
   EXPECT_EQ(govalue::fmt::toString(t->GetElementByNumberIndex(299, 399)), "399299");
   EXPECT_TRUE(t->GetElementByNumberIndex(0, 404).isNil());
   EXPECT_EQ(t->GetRowNameByIndex(123).first, "c123");
+  EXPECT_EQ(t->Count(Value::Int(404007)), 1);  // columns counted on several threads
   EXPECT_EQ(render(std::vector<Value>(held->values().begin(), held->values().begin() + 2)), "[7 1007]");
 }
 
