@@ -393,7 +393,7 @@ bool Checker::Infer(Pos pos, std::span<TypeParam* const> tparams0, std::vector<T
   // Type parameters with a core type: a known argument must unify with it, an unknown one
   // with a single exact term is that term.
   auto coreAdjust = [&]() -> bool {
-    for (int round = 0; round < 4; round++) {
+    for (size_t round = 0; round <= n + 1; round++) {
       bool changed = false;
       for (size_t i = 0; i < n; i++) {
         bool tilde = false, single = false;
