@@ -1,0 +1,131 @@
+// End to end through the test host program: workspace files made by bound calls, then Go script runs that use them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "brimvale/tests/e2e_testhost_client.h"
+#include "brimvale/tests/test_support.h"
+
+namespace brimvale::testing {
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+class TestHostEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path program = built_program("brimvale-testhost");
+    ASSERT_TRUE(fs::exists(program)) << program << " is not built";
+    host_.emplace(program, tmp_.str());
+    ASSERT_GT(host_->port(), 0) << "the host never said where it listens:\n" << host_->output();
+    bridge_.emplace(host_->port());
+    ASSERT_TRUE(bridge_->wait_until_open()) << host_->output();
+  }
+
+  void TearDown() override {
+    bridge_.reset();
+    if (host_) host_.reset();
+  }
+
+  // A call that must succeed; its value.
+  Json must(const std::string& method, const Json& args = Json::array()) {
+    BridgeClient::Result r = bridge_->call(method, args);
+    EXPECT_TRUE(r.ok) << method << " failed: " << r.error;
+    return r.value;
+  }
+
+  // The HTML of one run of `code`.
+  std::string run(const std::string& code) {
+    Json html = must("ExecuteCode", Json::array({code}));
+    return html.is_string() ? html.get<std::string>() : html.dump();
+  }
+
+  ScratchDir tmp_;
+  std::optional<TestHostProcess> host_;
+  std::optional<BridgeClient> bridge_;
+};
+
+TEST_F(TestHostEndToEnd, ScriptReadsAWorkspaceFileAndPrintsColouredEscapedHtml) {
+  Json info = must("GetWorkspaceInfo");
+  ASSERT_TRUE(info.value("isTemp", false)) << info.dump();
+  const fs::path folder = info.value("workDir", std::string());
+  // The temporary workspace lives where the host's TMPDIR says.
+  ASSERT_EQ(folder.parent_path(), tmp_.path()) << info.dump();
+
+  // What the page does for a new file: create it, push the editor text, let the autosave write it.
+  const std::string content = "<b>Tom & \"Jerry\"</b>'s";
+  must("CreateNewFile", Json::array({"notes/input.txt"}));
+  must("UpdateFileContent", Json::array({"notes/input.txt", content}));
+  EXPECT_EQ(read_text(folder / "notes/input.txt"), "") << "nothing is written before the save";
+  must("AutoSaveTempWorkspace");
+  ASSERT_EQ(read_text(folder / "notes/input.txt"), content);
+
+  const std::string script = R"(import (
+	"fmt"
+	"os"
+)
+
+func main() {
+	data, err := os.ReadFile("notes/input.txt")
+	if err != nil {
+		fmt.Println("read failed:", err)
+		return
+	}
+	fmt.Printf("\x1b[1;31m%s\x1b[0m|\x1b[32mgreen\n", data)
+	if err := os.WriteFile("out/copy.txt", data, 0o644); err != nil {
+		fmt.Println("write failed:", err)
+	}
+}
+)";
+  // Written before the run: the relative write needs the folder.
+  must("CreateFolder", Json::array({"out"}));
+  EXPECT_EQ(run(script),
+            "<span class='ansi-bold'><span class='ansi-fg-31'>&lt;b&gt;Tom &amp; &#34;Jerry&#34;&lt;/b&gt;&#39;s"
+            "</span></span>|<span class='ansi-fg-32'>green\n</span>");
+
+  // Relative paths of the script meant the workspace folder, and the page's refresh finds the new file.
+  EXPECT_EQ(read_text(folder / "out/copy.txt"), content);
+  Json files = must("GetWorkspaceFiles");
+  bool listed = false;
+  for (const auto& f : files) listed = listed || f.value("name", std::string()) == "out/copy.txt";
+  EXPECT_TRUE(listed) << files.dump();
+
+  // Closing the host discards its temporary workspace.
+  bridge_.reset();
+  std::optional<int> code = host_->stop();
+  ASSERT_TRUE(code.has_value()) << "the host did not end:\n" << host_->output();
+  EXPECT_EQ(*code, 0) << host_->output();
+  EXPECT_NE(host_->output().find("Brimvale is shutting down..."), std::string::npos) << host_->output();
+  EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(TestHostEndToEnd, FailedRunsComeBackAsEscapedTextAfterTheOutput) {
+  struct Case {
+    std::string name;
+    std::string code;
+    std::string want_start;  // the HTML begins with this
+    std::string want_inside;  // and holds this
+  } cases[] = {
+      // Output without a line break, then the failure on a line of its own.
+      {"panic after partial output", "print(\"half\")\npanic(\"<boom> & 'bang'\")\n",
+       "half\nFailed to execute code: ", "&lt;boom&gt; &amp; &#39;bang&#39;"},
+      {"compile error", "x := \n", "Failed to execute code: ", ""},
+      {"missing file", "import \"os\"\n_, err := os.ReadFile(\"absent.txt\")\nif err != nil {\n\tpanic(err)\n}\n",
+       "Failed to execute code: ", "absent.txt"},
+      // os.Exit ends the run, not the host.
+      {"exit", "import (\n\t\"fmt\"\n\t\"os\"\n)\nfmt.Println(\"bye\")\nos.Exit(3)\n", "bye\nFailed to execute code: ",
+       "exit status 3"},
+  };
+  for (const auto& c : cases) {
+    std::string html = run(c.code);
+    EXPECT_EQ(html.substr(0, c.want_start.size()), c.want_start) << c.name << "\n" << html;
+    EXPECT_NE(html.find(c.want_inside), std::string::npos) << c.name << "\n" << html;
+  }
+  // The host is still there and runs the next script normally.
+  EXPECT_EQ(run("print(6 * 7)\n"), "42");
+}
+
+}  // namespace
+}  // namespace brimvale::testing
