@@ -41,20 +41,6 @@ struct RV {
   Value toValue() const { return Value::fromWords(type, w); }
 };
 
-bool isNilRef(const RV& v) {
-  switch (v.kind()) {
-    case Kind::Pointer:
-    case Kind::Slice:
-    case Kind::Map:
-    case Kind::Chan:
-    case Kind::Func:
-    case Kind::UnsafePointer:
-      return v.w->u == 0;
-    default:
-      return false;
-  }
-}
-
 uint64_t pointerBits(const RV& v) {
   if (v.kind() == Kind::Slice) {
     auto* s = static_cast<const SliceObj*>(v.w->obj);
