@@ -31,44 +31,29 @@ std::shared_ptr<Constant::Rep> NewRep(Constant::Kind k) {
 double RoundToBinary(const mpq_class& v, int mant, int emin, int emax) {
   int sign = sgn(v);
   if (sign == 0) return 0.0;
-  mpz_class a = abs(v.get_num());
-  const mpz_class& b = v.get_den();
-  long e = long(mpz_sizeinbase(a.get_mpz_t(), 2)) - long(mpz_sizeinbase(b.get_mpz_t(), 2));
-  // Quotient with at least mant+2 bits.
-  long s = mant + 2 - e;
-  mpz_class q, r;
-  if (s >= 0) {
-    mpz_class num = a << s;
-    mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), num.get_mpz_t(), b.get_mpz_t());
-  } else {
-    mpz_class den = b << -s;
-    mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), a.get_mpz_t(), den.get_mpz_t());
-  }
-  bool sticky = r != 0;
-  long qbits = long(mpz_sizeinbase(q.get_mpz_t(), 2));
-  long exp = qbits - 1 - s;  // value in [2^exp, 2^(exp+1))
-  long prec = mant;
-  if (exp < emin) prec = mant - (emin - exp);
-  if (prec < 0) prec = 0;
-  long drop = qbits - prec;
-  if (drop > 0) {
-    mpz_class kept = q >> drop;
-    mpz_class rest = q - (kept << drop);
-    mpz_class half = mpz_class(1) << (drop - 1);
-    bool roundUp = rest > half || (rest == half && (sticky || mpz_odd_p(kept.get_mpz_t())));
-    if (rest == half && !sticky && mpz_even_p(kept.get_mpz_t())) roundUp = false;
-    if (roundUp) kept += 1;
-    q = kept;
-  } else {
-    drop = 0;
-  }
-  long scale = drop - s;
-  // Rounding up may carry into the next power of two, past the largest exponent.
-  long finalExp = long(mpz_sizeinbase(q.get_mpz_t(), 2)) - 1 + scale;
-  if (q == 0) finalExp = LONG_MIN;
-  // q has at most mant+1 bits: exact in a double.
-  double d = std::ldexp(q.get_d(), int(std::max<long>(std::min<long>(scale, 100000), -100000)));
-  if (exp > emax || finalExp > emax) d = HUGE_VAL;
+  mpq_class a = abs(v);
+  // e = floor(log2(a)).
+  long e = long(mpz_sizeinbase(a.get_num_mpz_t(), 2)) - long(mpz_sizeinbase(a.get_den_mpz_t(), 2));
+  auto pow2 = [](long k) {
+    mpq_class p(1);
+    if (k >= 0) mpz_mul_2exp(p.get_num_mpz_t(), p.get_num_mpz_t(), static_cast<unsigned long>(k));
+    else mpz_mul_2exp(p.get_den_mpz_t(), p.get_den_mpz_t(), static_cast<unsigned long>(-k));
+    p.canonicalize();
+    return p;
+  };
+  if (a < pow2(e)) e--;
+  if (e > emax) return sign < 0 ? -HUGE_VAL : HUGE_VAL;
+  // The spacing of representable values around a: fixed for subnormals.
+  long quantum = std::max<long>(e - mant + 1, long(emin) - mant + 1);
+  mpq_class t = a / pow2(quantum);
+  mpz_class n;
+  mpz_fdiv_q(n.get_mpz_t(), t.get_num_mpz_t(), t.get_den_mpz_t());
+  mpq_class frac = t - mpq_class(n);
+  int c = cmp(frac, mpq_class(1, 2));
+  if (c > 0 || (c == 0 && mpz_odd_p(n.get_mpz_t()))) n += 1;
+  // Rounding up may carry past the largest finite value.
+  if (n != 0 && long(mpz_sizeinbase(n.get_mpz_t(), 2)) - 1 + quantum > emax) return sign < 0 ? -HUGE_VAL : HUGE_VAL;
+  double d = std::ldexp(n.get_d(), int(std::max<long>(std::min<long>(quantum, 100000), -100000)));
   return sign < 0 ? -d : d;
 }
 

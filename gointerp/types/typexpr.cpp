@@ -42,8 +42,7 @@ void Checker::Ident(Operand& x, syntax::Ident* e, Named* def, bool wantType) {
   Type* typ = obj->type();
   switch (obj->kind()) {
     case ObjKind::PkgName:
-      Errorf(e->name_pos, "use of package " + obj->name() + " without selector");
-      static_cast<PkgName*>(obj)->used = true;
+      Errorf(e->name_pos, "use of package " + obj->name() + " not in selector");
       return;
     case ObjKind::Const: {
       AddDeclDep(obj);
