@@ -113,7 +113,9 @@ TEST(CsvReader, MatchesGoOnEveryCase) {
       EXPECT_EQ(got.records, want.records);
       EXPECT_EQ(got.positions, want.positions);
       EXPECT_EQ(got.err, want.err);
-      if (!want.err.empty() && want.err != "csv: invalid field or comment delimiter") EXPECT_EQ(got.errRecord, want.errRecord);
+      if (!want.err.empty() && want.err != "csv: invalid field or comment delimiter") {
+        EXPECT_EQ(got.errRecord, want.errRecord);
+      }
       EXPECT_EQ(got.offset, want.offset);
     }
   }
