@@ -390,11 +390,7 @@ void Checker::Selector(Operand& x, syntax::SelectorExpr* e, Named* def, bool wan
     if (r.ambiguous) {
       Errorf(e->sel->name_pos, "ambiguous selector " + ExprStr(e->x) + "." + sel);
     } else if (r.needPtr) {
-      Operand saved = x;
-      if (syntax::As<syntax::Ident>(e->x) != nullptr || true) {
-        Errorf(e->sel->name_pos, "cannot call pointer method " + sel + " on " + TS(x.type));
-      }
-      (void)saved;
+      Errorf(e->sel->name_pos, "cannot call pointer method " + sel + " on " + TS(x.type));
     } else {
       std::string why;
       if (auto* p = As<Pointer>(x.type); p != nullptr && IsInterface(p->elem)) {

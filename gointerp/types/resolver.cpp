@@ -207,21 +207,13 @@ void Checker::CollectObjects() {
             std::vector<Var*> lhs;
             for (syntax::Ident* id : s->names)
               lhs.push_back(heap.New<Var>(DeclPos{env.file, id->name_pos}, pkg, std::string(id->name), nullptr));
-            DeclInfo* shared = nullptr;
             for (size_t i = 0; i < lhs.size(); i++) {
               auto d = newDecl();
               d->vtype = s->type;
               if (s->values.size() == 1 && lhs.size() > 1) {
-                if (i == 0) {
-                  d->lhs = lhs;
-                  d->init = s->values[0];
-                  shared = d.get();
-                } else {
-                  // All variables of an n:1 declaration share the first one's declaration.
-                  d->lhs = lhs;
-                  d->init = s->values[0];
-                  (void)shared;
-                }
+                // Variables of an n:1 declaration are declared together by their shared initializer.
+                d->lhs = lhs;
+                d->init = s->values[0];
               } else if (i < s->values.size()) {
                 d->init = s->values[i];
               }
