@@ -1,6 +1,7 @@
 // This file implements the DataList statistics.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -43,118 +44,84 @@ double sortedQuartile(const std::vector<double>& s, double f) {
   return s[size_t(lower)] + (s[size_t(upper)] - s[size_t(lower)]) * (pos - std::floor(pos));
 }
 
+// Runs a statistic as one job of the list; an empty list warns and gives NaN.
+template <class Body>
+double statistic(DataList& self, std::string_view fn, Body&& body) {
+  double out = kNaN;
+  self.atomicDo([&](DataList& l) {
+    if (l.values().empty()) {
+      l.warn(fn, "DataList is empty");
+      return;
+    }
+    out = body(l);
+  });
+  return out;
+}
+
+double giveUp(DataList& l, std::string_view fn, std::string_view why) {
+  l.warn(fn, why);
+  return kNaN;
+}
+
+// The numeric element that is better than all others (greater: the largest).
+template <class Better>
+double extreme(DataList& l, std::string_view fn, std::string_view noneMsg, Better better) {
+  internal::NumericReader reader;
+  bool any = false;
+  double best = 0;
+  for (const Value& v : l.values()) {
+    double x;
+    if (!reader.read(v, x)) {
+      l.warnf(fn, "Element %v is not a numeric type, skipping.", v);
+      continue;
+    }
+    if (!any || better(x, best)) best = x;
+    any = true;
+  }
+  return any ? best : giveUp(l, fn, noneMsg);
+}
+
 }  // namespace
 
 double DataList::Sum() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("Sum", "DataList is empty");
-      return;
-    }
+  return statistic(*this, "Sum", [](DataList& l) {
     auto [sum, count] = internal::sumNumbers(
-        l.data_, [&](const Value& v) { l.warnf("Sum", "Element %v cannot be converted to float64, skipping.", v); });
-    if (count == 0) {
-      l.warn("Sum", "No valid elements to compute sum");
-      return;
-    }
-    out = sum;
+        l.values(), [&](const Value& v) { l.warnf("Sum", "Element %v cannot be converted to float64, skipping.", v); });
+    return count == 0 ? giveUp(l, "Sum", "No valid elements to compute sum") : sum;
   });
-  return out;
 }
 
 double DataList::Max() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("Max", "DataList is empty");
-      return;
-    }
-    internal::NumericReader reader;
-    bool any = false;
-    double best = 0;
-    for (const Value& v : l.data_) {
-      double x;
-      if (!reader.read(v, x)) {
-        l.warnf("Max", "Element %v is not a numeric type, skipping.", v);
-        continue;
-      }
-      if (!any || x > best) best = x;
-      any = true;
-    }
-    if (!any) {
-      l.warn("Max", "No valid elements to compute maximum");
-      return;
-    }
-    out = best;
+  return statistic(*this, "Max", [](DataList& l) {
+    return extreme(l, "Max", "No valid elements to compute maximum", std::greater<double>());
   });
-  return out;
 }
 
 double DataList::Min() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("Min", "DataList is empty");
-      return;
-    }
-    internal::NumericReader reader;
-    bool any = false;
-    double best = 0;
-    for (const Value& v : l.data_) {
-      double x;
-      if (!reader.read(v, x)) {
-        l.warnf("Min", "Element %v is not a numeric type, skipping.", v);
-        continue;
-      }
-      if (!any || x < best) best = x;
-      any = true;
-    }
-    if (!any) {
-      l.warn("Min", "No valid elements to compute minimum");
-      return;
-    }
-    out = best;
+  return statistic(*this, "Min", [](DataList& l) {
+    return extreme(l, "Min", "No valid elements to compute minimum", std::less<double>());
   });
-  return out;
 }
 
 double DataList::Mean() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("Mean", "DataList is empty");
-      return;
-    }
+  return statistic(*this, "Mean", [](DataList& l) {
     auto [sum, count] = internal::sumNumbers(
-        l.data_, [&](const Value& v) { l.warnf("Mean", "Element %v is not a numeric type, skipping.", v); });
-    if (count == 0) {
-      l.warn("Mean", "No elements could be converted to float64");
-      return;
-    }
-    out = sum / double(count);
+        l.values(), [&](const Value& v) { l.warnf("Mean", "Element %v is not a numeric type, skipping.", v); });
+    return count == 0 ? giveUp(l, "Mean", "No elements could be converted to float64") : sum / double(count);
   });
-  return out;
 }
 
 double DataList::WeightedMean(const Value& weights) {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("WeightedMean", "DataList is empty");
-      return;
-    }
+  return statistic(*this, "WeightedMean", [&](DataList& l) {
+    const std::vector<Value>& data = l.values();
     auto [w, count] = ProcessData(weights);
-    if (count != int64_t(l.data_.size())) {
-      l.warn("WeightedMean", "Weights length does not match data length");
-      return;
-    }
+    if (count != int64_t(data.size())) return giveUp(l, "WeightedMean", "Weights length does not match data length");
     internal::NumericReader reader;
     double total = 0, weighted = 0;
     size_t pairs = 0;
-    for (size_t i = 0; i < l.data_.size(); ++i) {
+    for (size_t i = 0; i < data.size(); ++i) {
       double x, wt;
-      if (!reader.read(l.data_[i], x)) {
+      if (!reader.read(data[i], x)) {
         l.warnf("WeightedMean", "Data element at index %d cannot be converted to float64, skipping", int64_t(i));
         continue;
       }
@@ -166,26 +133,14 @@ double DataList::WeightedMean(const Value& weights) {
       weighted += x * wt;
       ++pairs;
     }
-    if (pairs == 0) {
-      l.warn("WeightedMean", "No valid elements to compute weighted mean");
-      return;
-    }
-    if (total == 0) {
-      l.warn("WeightedMean", "Total weight is zero, returning NaN");
-      return;
-    }
-    out = weighted / total;
+    if (pairs == 0) return giveUp(l, "WeightedMean", "No valid elements to compute weighted mean");
+    if (total == 0) return giveUp(l, "WeightedMean", "Total weight is zero, returning NaN");
+    return weighted / total;
   });
-  return out;
 }
 
 double DataList::GMean() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("GMean", "DataList is empty");
-      return;
-    }
+  return statistic(*this, "GMean", [](DataList& l) {
     internal::NumericReader reader;
     // The product is kept as mantissa and binary exponent so it can neither
     // overflow nor underflow; scaling by powers of two is exact, so where the
@@ -194,7 +149,7 @@ double DataList::GMean() {
     int64_t exp2 = 0;
     size_t count = 0;
     bool nan = false;
-    for (const Value& v : l.data_) {
+    for (const Value& v : l.values()) {
       double x;
       if (!reader.read(v, x)) {
         l.warnf("GMean", "Element %v is not a numeric type, skipping", v);
@@ -214,46 +169,24 @@ double DataList::GMean() {
       mant = std::frexp(mant * x, &e);
       exp2 += e;
     }
-    if (count == 0) {
-      l.warn("GMean", "No valid elements to compute geometric mean");
-      return;
-    }
-    if (nan || std::isinf(mant)) {
-      out = std::pow(mant, 1.0 / double(count));
-      return;
-    }
-    if (exp2 > -1021 && exp2 <= 1024) {
-      out = std::pow(std::ldexp(mant, int(exp2)), 1.0 / double(count));
-    } else {
-      out = std::exp2((std::log2(mant) + double(exp2)) / double(count));
-    }
+    if (count == 0) return giveUp(l, "GMean", "No valid elements to compute geometric mean");
+    if (nan || std::isinf(mant)) return std::pow(mant, 1.0 / double(count));
+    if (exp2 > -1021 && exp2 <= 1024) return std::pow(std::ldexp(mant, int(exp2)), 1.0 / double(count));
+    return std::exp2((std::log2(mant) + double(exp2)) / double(count));
   });
-  return out;
 }
 
 double DataList::Median() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("Median", "DataList is empty");
-      return;
-    }
+  return statistic(*this, "Median", [](DataList& l) {
     std::vector<double> s = collect(l, "Median", "Element %v is not a numeric type, skipping");
-    if (s.empty()) {
-      l.warn("Median", "No valid elements to compute median");
-      return;
-    }
+    if (s.empty()) return giveUp(l, "Median", "No valid elements to compute median");
     size_t n = s.size(), mid = n / 2;
     std::nth_element(s.begin(), s.begin() + mid, s.end(), nanFirstLess);
     double hi = s[mid];
-    if (n % 2 == 1) {
-      out = hi;
-      return;
-    }
+    if (n % 2 == 1) return hi;
     double lo = *std::max_element(s.begin(), s.begin() + mid, nanFirstLess);
-    out = (lo + hi) * 0.5;
+    return (lo + hi) * 0.5;
   });
-  return out;
 }
 
 std::optional<std::vector<double>> DataList::Mode() {
@@ -294,27 +227,15 @@ std::optional<std::vector<double>> DataList::Mode() {
 }
 
 double DataList::MAD() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("MAD", "DataList is empty");
-      return;
-    }
+  return statistic(*this, "MAD", [](DataList& l) {
     double m = l.Median();
-    if (std::isnan(m)) {
-      l.warn("MAD", "Median calculation failed");
-      return;
-    }
+    if (std::isnan(m)) return giveUp(l, "MAD", "Median calculation failed");
     std::vector<double> s = collect(l, "MAD", "Element %v is not a numeric type, skipping");
-    if (s.empty()) {
-      l.warn("MAD", "No valid elements to compute MAD");
-      return;
-    }
+    if (s.empty()) return giveUp(l, "MAD", "No valid elements to compute MAD");
     double sum = 0;
     for (double x : s) sum += std::fabs(x - m);
-    out = sum / double(s.size());
+    return sum / double(s.size());
   });
-  return out;
 }
 
 namespace {
@@ -325,9 +246,8 @@ double variance(DataList& l, bool sample) {
     l.warnf(sample ? "Var" : "VarP", "Element %v is not a numeric type, skipping", v);
   });
   if (sample ? count < 2 : count < 1) {
-    if (sample) l.warn("Var", "Not enough valid elements to compute variance");
-    else l.warn("VarP", "No valid elements to compute variance");
-    return kNaN;
+    if (sample) return giveUp(l, "Var", "Not enough valid elements to compute variance");
+    return giveUp(l, "VarP", "No valid elements to compute variance");
   }
   double mean = sum / double(count);
   double sq = internal::sumSquaredDeviations(l.values(), mean);
@@ -337,148 +257,67 @@ double variance(DataList& l, bool sample) {
 }  // namespace
 
 double DataList::Var() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("Var", "DataList is empty");
-      return;
-    }
-    out = variance(l, true);
-  });
-  return out;
+  return statistic(*this, "Var", [](DataList& l) { return variance(l, true); });
 }
 
 double DataList::VarP() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("VarP", "DataList is empty");
-      return;
-    }
-    out = variance(l, false);
-  });
-  return out;
+  return statistic(*this, "VarP", [](DataList& l) { return variance(l, false); });
 }
 
 double DataList::Stdev() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("Stdev", "DataList is empty");
-      return;
-    }
+  return statistic(*this, "Stdev", [](DataList& l) {
     double v = l.Var();
-    if (std::isnan(v)) {
-      l.warn("Stdev", "Variance calculation failed");
-      return;
-    }
-    out = std::sqrt(v);
+    return std::isnan(v) ? giveUp(l, "Stdev", "Variance calculation failed") : std::sqrt(v);
   });
-  return out;
 }
 
 double DataList::StdevP() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("StdevP", "DataList is empty");
-      return;
-    }
+  return statistic(*this, "StdevP", [](DataList& l) {
     double v = l.VarP();
-    if (std::isnan(v)) {
-      l.warn("StdevP", "Variance calculation failed");
-      return;
-    }
-    out = std::sqrt(v);
+    return std::isnan(v) ? giveUp(l, "StdevP", "Variance calculation failed") : std::sqrt(v);
   });
-  return out;
 }
 
 double DataList::Range() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("Range", "DataList is empty");
-      return;
-    }
+  return statistic(*this, "Range", [](DataList& l) {
     double hi = l.Max(), lo = l.Min();
-    if (std::isnan(hi) || std::isnan(lo)) {
-      l.warn("Range", "Max or Min calculation failed");
-      return;
-    }
-    out = hi - lo;
+    if (std::isnan(hi) || std::isnan(lo)) return giveUp(l, "Range", "Max or Min calculation failed");
+    return hi - lo;
   });
-  return out;
 }
 
 double DataList::Quartile(int64_t q) {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("Quartile", "DataList is empty");
-      return;
-    }
-    if (q < 1 || q > 3) {
-      l.warn("Quartile", "Invalid quartile value");
-      return;
-    }
+  return statistic(*this, "Quartile", [q](DataList& l) {
+    if (q < 1 || q > 3) return giveUp(l, "Quartile", "Invalid quartile value");
     std::vector<double> s = collect(l, "Quartile", "Element %v is not a numeric type, skipping");
-    if (s.empty()) {
-      l.warn("Quartile", "No valid elements to compute quartile");
-      return;
-    }
+    if (s.empty()) return giveUp(l, "Quartile", "No valid elements to compute quartile");
     std::sort(s.begin(), s.end(), nanFirstLess);
-    out = sortedQuartile(s, double(q) * 0.25);
+    return sortedQuartile(s, double(q) * 0.25);
   });
-  return out;
 }
 
 double DataList::IQR() {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("IQR", "DataList is empty");
-      return;
-    }
+  return statistic(*this, "IQR", [](DataList& l) {
     double q3 = l.Quartile(3), q1 = l.Quartile(1);
-    if (std::isnan(q1) || std::isnan(q3)) {
-      l.warn("IQR", "Q1 or Q3 calculation failed");
-      return;
-    }
-    out = q3 - q1;
+    if (std::isnan(q1) || std::isnan(q3)) return giveUp(l, "IQR", "Q1 or Q3 calculation failed");
+    return q3 - q1;
   });
-  return out;
 }
 
 double DataList::Percentile(double p) {
-  double out = kNaN;
-  atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
-      l.warn("Percentile", "DataList is empty");
-      return;
-    }
-    if (std::isnan(p) || p < 0 || p > 100) {
-      l.warn("Percentile", "Invalid percentile value");
-      return;
-    }
+  return statistic(*this, "Percentile", [p](DataList& l) {
+    if (std::isnan(p) || p < 0 || p > 100) return giveUp(l, "Percentile", "Invalid percentile value");
     std::vector<double> s = collect(l, "Percentile", "Element %v cannot be converted to float64, skipping");
-    if (s.empty()) {
-      l.warn("Percentile", "No valid elements to compute percentile");
-      return;
-    }
+    if (s.empty()) return giveUp(l, "Percentile", "No valid elements to compute percentile");
     std::sort(s.begin(), s.end(), nanFirstLess);
     size_t n = s.size();
-    if (n == 1) {
-      out = s[0];
-      return;
-    }
+    if (n == 1) return s[0];
     double pos = ((p / 100) * double(n - 1) + 1) - 1;
     int64_t lower = std::max<int64_t>(int64_t(std::floor(pos)), 0);
     int64_t upper = std::min<int64_t>(int64_t(std::ceil(pos)), int64_t(n) - 1);
-    if (lower == upper) out = s[size_t(lower)];
-    else out = s[size_t(lower)] + (s[size_t(upper)] - s[size_t(lower)]) * (pos - double(lower));
+    if (lower == upper) return s[size_t(lower)];
+    return s[size_t(lower)] + (s[size_t(upper)] - s[size_t(lower)]) * (pos - double(lower));
   });
-  return out;
 }
 
 DataListRef DataList::Difference() {
