@@ -69,6 +69,7 @@ void Checker::CheckFiles(std::span<const syntax::SyntaxTree* const> trees) {
   CheckFileScopeConflicts();
   PackageObjects();
   ProcessDelayed();
+  CheckInstantiationCycles();
   InitOrder();
   if (!conf.repl) UnusedImports();
   // Expressions still untyped (operands of constant expressions, untyped results nobody

@@ -110,6 +110,19 @@ class Checker {
   std::vector<std::pair<Named*, std::vector<Func*>>> methodUndo;
   void NoteScopeChange(Scope* scope, const std::string& name);
   void Rollback();
+
+  // Instantiations inside the package, for instantiation cycles (f[T] instantiating f[*T]).
+  struct InstEdge {
+    TypeParam* from;  // type parameter mentioned by the type argument
+    TypeParam* to;    // the instantiated generic's type parameter
+    int weight;       // 0 when the argument is `from` itself, 1 when it is built from it
+    Pos pos;
+    const syntax::SourceFile* file;
+    Type* targ;
+  };
+  std::vector<InstEdge> instEdges;
+  void RecordInstantiation(Pos pos, std::span<TypeParam* const> tparams, std::span<Type* const> targs);
+  void CheckInstantiationCycles();
   void ObjDecl(Object* obj);
   void ConstDecl(Const* obj, syntax::Expr* typ, syntax::Expr* init, bool inherited);
   void VarDecl(Var* obj, std::vector<Var*>& lhs, syntax::Expr* typ, syntax::Expr* init);

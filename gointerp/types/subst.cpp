@@ -233,6 +233,7 @@ Func* Named::Method(size_t i) {
 }
 
 Signature* Checker::InstantiateSignature(Signature* sig, std::vector<Type*> targs, Pos pos, bool verify) {
+  RecordInstantiation(pos, sig->typeParams, targs);
   auto* inst = static_cast<Signature*>(Subst(sig, sig->typeParams, targs));
   if (inst == sig) inst = heap.New<Signature>(sig->recv, sig->params, sig->results, sig->variadic);
   else inst = heap.New<Signature>(inst->recv, inst->params, inst->results, inst->variadic);

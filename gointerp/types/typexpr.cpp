@@ -605,6 +605,7 @@ Type* Checker::InstantiatedType(syntax::Expr* x, std::span<syntax::Expr* const> 
     return Typ(BasicKind::Invalid);
   }
   Named* inst = InstantiateNamed(orig, targs, syntax::NodePos(x));
+  RecordInstantiation(syntax::NodePos(x), orig->typeParams, targs);
   RecordInstance(x, targs, inst);
   std::vector<Pos> argPos;
   for (syntax::Expr* a : args) argPos.push_back(syntax::NodePos(a));
