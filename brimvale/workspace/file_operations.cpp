@@ -17,10 +17,6 @@ namespace {
 
 constexpr std::string_view kTempRefusal = "temporary workspace: please open or create a workspace first";
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 bool has_prefix_folder(std::string_view key, std::string_view folder) {
   return key.size() > folder.size() && key.substr(0, folder.size()) == folder && key[folder.size()] == '/';
 }
@@ -48,38 +44,31 @@ bool exists_on_disk(const std::string& path) {
 }
 
 Status update_file_content(WorkspaceHolder& holder, std::string_view path, std::string_view content) {
-  auto ws = holder.get();
-  if (!ws) return Error{kNotInitialized};
-  auto key = clean_relative_path(path);
-  if (!key) return key.status();
+  auto target = resolve_entry(holder, path);
+  if (!target) return target.status();
+  auto& [ws, key] = target.value();
   std::unique_lock lock(ws->mu);
-  auto it = ws->files.find(key.value());
-  if (it == ws->files.end()) return Error{"file not found: " + key.value()};
-  WorkspaceFile& f = it->second;
-  if (f.is_dir) return Error{"path is a directory: " + key.value()};
-  if (f.is_binary) return Error{"binary files cannot be edited: " + key.value()};
+  auto file = ws->find_file_locked(key);
+  if (!file) return file.status();
+  WorkspaceFile& f = *file.value();
+  if (f.is_binary) return Error{"binary files cannot be edited: " + key};
   if (f.too_large) return Error{"file too large to edit"};
   if (content == f.content) return {};
-  f.content = std::string(content);
-  f.size = static_cast<std::int64_t>(f.content.size());
-  f.modified = f.is_new || f.content != f.saved_content;
-  ws->recompute_modified_locked();
+  ws->set_content_locked(f, std::string(content));
   return {};
 }
 
 Status save_file(WorkspaceHolder& holder, std::string_view path) {
-  auto ws = holder.get();
-  if (!ws) return Error{kNotInitialized};
-  auto key = clean_relative_path(path);
-  if (!key) return key.status();
+  auto target = resolve_entry(holder, path);
+  if (!target) return target.status();
+  auto& [ws, key] = target.value();
   std::unique_lock lock(ws->mu);
   if (ws->is_temp) return Error{std::string(kTempRefusal)};
-  auto it = ws->files.find(key.value());
-  if (it == ws->files.end()) return Error{"file not found: " + key.value()};
-  WorkspaceFile& f = it->second;
-  if (f.is_dir) return Error{"path is a directory: " + key.value()};
+  auto file = ws->find_file_locked(key);
+  if (!file) return file.status();
+  WorkspaceFile& f = *file.value();
   if (f.too_large) return Error{"file too large to save"};
-  auto disk = ws->disk_path_locked(key.value());
+  auto disk = ws->disk_path_locked(key);
   if (!disk) return disk.status();
   Status s = write_entry(disk.value(), f,
                          {"failed to decode file: ", "failed to create parent directory: ", "failed to save file: "});
@@ -127,28 +116,26 @@ Status auto_save_temp_workspace(WorkspaceHolder& holder) {
 }
 
 Status create_new_file(WorkspaceHolder& holder, std::string_view path, const NewFileTemplates& templates) {
-  auto ws = holder.get();
-  if (!ws) return Error{kNotInitialized};
-  auto key = clean_relative_path(path);
-  if (!key) return key.status();
+  auto target = resolve_entry(holder, path);
+  if (!target) return target.status();
+  auto& [ws, k] = target.value();
   std::unique_lock lock(ws->mu);
-  const std::string& k = key.value();
   auto disk = ws->disk_path_locked(k);
   if (!disk) return disk.status();
   // The disk counts too: a file the map does not know yet (hidden folder, not yet listed) is never truncated.
   if (ws->files.contains(k) || exists_on_disk(disk.value())) return Error{"file already exists: " + k};
 
   std::string initial;
-  if (ends_with(k, ".go")) {
+  if (k.ends_with(".go")) {
     initial = templates.go_source;
-  } else if (ends_with(k, ".gonote")) {
+  } else if (k.ends_with(".gonote")) {
     if (!templates.notebook) return Error{"failed to create gonote template: notebook engine not available yet"};
     auto nb = templates.notebook();
     if (!nb) return wrap("failed to create gonote template: ", nb.error());
     initial = nb.value();
   }
   if (Status s = make_directories(parent_of(disk.value())); !s) return wrap("failed to create parent directory: ", s.error());
-  std::string bytes = ends_with(k, ".go") ? go_disk_form(initial) : initial;
+  std::string bytes = k.ends_with(".go") ? go_disk_form(initial) : initial;
   if (Status s = write_file(disk.value(), bytes); !s) return wrap("failed to write new file: ", s.error());
 
   WorkspaceFile f;
@@ -164,19 +151,15 @@ Status create_new_file(WorkspaceHolder& holder, std::string_view path, const New
 }
 
 Status delete_file(WorkspaceHolder& holder, std::string_view path) {
-  auto ws = holder.get();
-  if (!ws) return Error{kNotInitialized};
-  auto key = clean_relative_path(path);
-  if (!key) return key.status();
+  auto target = resolve_entry(holder, path);
+  if (!target) return target.status();
+  auto& [ws, k] = target.value();
   std::unique_lock lock(ws->mu);
-  const std::string& k = key.value();
   if (ws->files.size() < 2) return Error{"cannot delete the last file in workspace"};
-  auto it = ws->files.find(k);
-  if (it == ws->files.end()) return Error{"file not found: " + k};
-  if (it->second.is_dir) return Error{"path is a directory: " + k};
+  if (auto file = ws->find_file_locked(k); !file) return file.status();
   auto disk = ws->disk_path_locked(k);
   if (!disk) return disk.status();
-  ws->files.erase(it);
+  ws->files.erase(k);
   std::error_code ec;
   fs::remove(disk.value(), ec);
   if (ec && ec != std::errc::no_such_file_or_directory) return wrap("failed to delete file: ", ec.message());
@@ -186,18 +169,16 @@ Status delete_file(WorkspaceHolder& holder, std::string_view path) {
 }
 
 Status rename_file(WorkspaceHolder& holder, std::string_view old_path, std::string_view new_path) {
-  auto ws = holder.get();
-  if (!ws) return Error{kNotInitialized};
-  auto from = clean_relative_path(old_path);
-  if (!from) return from.status();
+  auto target = resolve_entry(holder, old_path);
+  if (!target) return target.status();
+  auto& [ws, from_key] = target.value();
   auto to = clean_relative_path(new_path);
   if (!to) return to.status();
-  if (from.value() == to.value()) return Error{"new filename is the same as the old filename"};
+  if (from_key == to.value()) return Error{"new filename is the same as the old filename"};
   std::unique_lock lock(ws->mu);
-  auto it = ws->files.find(from.value());
-  if (it == ws->files.end()) return Error{"file not found: " + from.value()};
-  if (it->second.is_dir) return Error{"path is a directory: " + from.value()};
-  auto from_disk = ws->disk_path_locked(from.value());
+  auto file = ws->find_file_locked(from_key);
+  if (!file) return file.status();
+  auto from_disk = ws->disk_path_locked(from_key);
   if (!from_disk) return from_disk.status();
   auto to_disk = ws->disk_path_locked(to.value());
   if (!to_disk) return to_disk.status();
@@ -208,22 +189,20 @@ Status rename_file(WorkspaceHolder& holder, std::string_view old_path, std::stri
   std::error_code ec;
   fs::rename(from_disk.value(), to_disk.value(), ec);
   if (ec && ec != std::errc::no_such_file_or_directory) return wrap("failed to rename file: ", ec.message());
-  WorkspaceFile moved = std::move(it->second);
-  ws->files.erase(it);
+  WorkspaceFile moved = std::move(*file.value());
+  ws->files.erase(from_key);
   moved.name = to.value();
   ws->files.insert_or_assign(to.value(), std::move(moved));
-  if (ws->active_file == from.value()) ws->active_file = to.value();
+  if (ws->active_file == from_key) ws->active_file = to.value();
   ws->recompute_modified_locked();
   return {};
 }
 
 Status create_folder(WorkspaceHolder& holder, std::string_view path) {
-  auto ws = holder.get();
-  if (!ws) return Error{kNotInitialized};
-  auto key = clean_relative_path(path);
-  if (!key) return key.status();
+  auto target = resolve_entry(holder, path);
+  if (!target) return target.status();
+  auto& [ws, k] = target.value();
   std::unique_lock lock(ws->mu);
-  const std::string& k = key.value();
   auto disk = ws->disk_path_locked(k);
   if (!disk) return disk.status();
   std::error_code ec;
@@ -240,12 +219,10 @@ Status create_folder(WorkspaceHolder& holder, std::string_view path) {
 }
 
 Status delete_folder(WorkspaceHolder& holder, std::string_view path) {
-  auto ws = holder.get();
-  if (!ws) return Error{kNotInitialized};
-  auto key = clean_relative_path(path);
-  if (!key) return key.status();
+  auto target = resolve_entry(holder, path);
+  if (!target) return target.status();
+  auto& [ws, k] = target.value();
   std::unique_lock lock(ws->mu);
-  const std::string& k = key.value();
   auto it = ws->files.find(k);
   if (it == ws->files.end() || !it->second.is_dir) return Error{"folder not found: " + k};
   auto disk = ws->disk_path_locked(k);
@@ -260,14 +237,12 @@ Status delete_folder(WorkspaceHolder& holder, std::string_view path) {
 }
 
 Status rename_folder(WorkspaceHolder& holder, std::string_view old_path, std::string_view new_path) {
-  auto ws = holder.get();
-  if (!ws) return Error{kNotInitialized};
-  auto from = clean_relative_path(old_path);
-  if (!from) return from.status();
+  auto target = resolve_entry(holder, old_path);
+  if (!target) return target.status();
+  auto& [ws, a] = target.value();
   auto to = clean_relative_path(new_path);
   if (!to) return to.status();
-  if (from.value() == to.value()) return Error{"new folder name is the same as the old name"};
-  const std::string& a = from.value();
+  if (a == to.value()) return Error{"new folder name is the same as the old name"};
   const std::string& b = to.value();
   std::unique_lock lock(ws->mu);
   auto it = ws->files.find(a);

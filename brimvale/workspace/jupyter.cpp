@@ -13,15 +13,15 @@ namespace brimvale::workspace {
 namespace {
 
 // Shared first steps: a workspace, a clean path, the .ipynb extension.
-Result<std::string> ipynb_key(const std::shared_ptr<Workspace>& ws, std::string_view path) {
-  if (!ws) return Error{kNotInitialized};
-  auto key = clean_relative_path(path);
-  if (!key) return Error{key.error()};
-  std::string lower = key.value();
+Result<EntryTarget> ipynb_entry(WorkspaceHolder& holder, std::string_view path) {
+  auto target = resolve_entry(holder, path);
+  if (!target) return target;
+  const std::string& key = target.value().key;
+  std::string lower = key;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   if (lower.size() < 6 || lower.compare(lower.size() - 6, 6, ".ipynb") != 0)
-    return Error{"file is not an ipynb file: " + key.value()};
-  return key.value();
+    return Error{"file is not an ipynb file: " + key};
+  return target;
 }
 
 Result<std::string> entry_bytes(const WorkspaceFile& f) {
@@ -52,14 +52,13 @@ std::string converted_notebook_name(const Workspace& ws, std::string_view key) {
 }
 
 Result<std::string> ipynb_as_gonote(WorkspaceHolder& holder, std::string_view path) {
-  auto ws = holder.get();
-  auto key = ipynb_key(ws, path);
-  if (!key) return Error{key.error()};
+  auto target = ipynb_entry(holder, path);
+  if (!target) return Error{target.error()};
+  auto& [ws, key] = target.value();
   std::shared_lock lock(ws->mu);
-  auto it = ws->files.find(key.value());
-  if (it == ws->files.end()) return Error{"file not found: " + key.value()};
-  const WorkspaceFile& f = it->second;
-  if (f.is_dir) return Error{"path is a directory: " + key.value()};
+  auto file = ws->find_file_locked(key);
+  if (!file) return Error{file.error()};
+  const WorkspaceFile& f = *file.value();
   if (f.too_large) return Error{"file too large to preview"};
   std::string bytes;
   if (!f.content.empty()) {
@@ -67,7 +66,7 @@ Result<std::string> ipynb_as_gonote(WorkspaceHolder& holder, std::string_view pa
     if (!b) return Error{b.error()};
     bytes = std::move(b.value());
   } else {
-    auto b = read_disk(*ws, key.value());
+    auto b = read_disk(*ws, key);
     if (!b) return wrap("failed to read file: ", b.error());
     bytes = std::move(b.value());
   }
@@ -77,40 +76,35 @@ Result<std::string> ipynb_as_gonote(WorkspaceHolder& holder, std::string_view pa
 }
 
 Status update_ipynb_content(WorkspaceHolder& holder, std::string_view path, std::string_view notebook_json) {
-  auto ws = holder.get();
-  auto key = ipynb_key(ws, path);
-  if (!key) return Error{key.error()};
+  auto target = ipynb_entry(holder, path);
+  if (!target) return Error{target.error()};
+  auto& [ws, key] = target.value();
   auto converted = gonote::GonoteToIPyNBJSON(notebook_json);
   if (!converted) return wrap("failed to convert to ipynb: ", converted.error().message());
   std::unique_lock lock(ws->mu);
-  auto it = ws->files.find(key.value());
-  if (it == ws->files.end()) return Error{"file not found: " + key.value()};
-  WorkspaceFile& f = it->second;
-  if (f.is_dir) return Error{"path is a directory: " + key.value()};
+  auto file = ws->find_file_locked(key);
+  if (!file) return file.status();
+  WorkspaceFile& f = *file.value();
   if (f.too_large) return Error{"file too large to edit"};
-  f.content = std::move(converted.value());
   f.is_binary = false;
-  f.size = static_cast<std::int64_t>(f.content.size());
-  f.modified = f.is_new || f.content != f.saved_content;
-  ws->recompute_modified_locked();
+  ws->set_content_locked(f, std::move(converted.value()));
   return {};
 }
 
 Result<std::string> convert_ipynb_to_gonote(WorkspaceHolder& holder, std::string_view path) {
-  auto ws = holder.get();
-  auto key = ipynb_key(ws, path);
-  if (!key) return Error{key.error()};
+  auto target = ipynb_entry(holder, path);
+  if (!target) return Error{target.error()};
+  auto& [ws, key] = target.value();
   std::unique_lock lock(ws->mu);
-  auto it = ws->files.find(key.value());
-  if (it == ws->files.end()) return Error{"file not found: " + key.value()};
-  const WorkspaceFile& f = it->second;
-  if (f.is_dir) return Error{"path is a directory: " + key.value()};
+  auto file = ws->find_file_locked(key);
+  if (!file) return Error{file.error()};
+  const WorkspaceFile& f = *file.value();
   if (f.too_large) return Error{"file too large to convert"};
   // Unsaved edits in the editor win over the file on disk, so converting never drops them.
   std::string bytes;
   bool from_memory = f.modified && !f.content.empty();
   if (!from_memory) {
-    auto disk = read_disk(*ws, key.value());
+    auto disk = read_disk(*ws, key);
     if (disk) bytes = std::move(disk.value());
     else from_memory = true;
   }
@@ -122,7 +116,7 @@ Result<std::string> convert_ipynb_to_gonote(WorkspaceHolder& holder, std::string
   auto converted = gonote::IPyNBToGonoteJSON(bytes);
   if (!converted) return wrap("failed to convert ipynb: ", converted.error().message());
 
-  std::string name = converted_notebook_name(*ws, key.value());
+  std::string name = converted_notebook_name(*ws, key);
   WorkspaceFile entry;
   entry.name = name;
   entry.content = std::move(converted.value());
@@ -138,10 +132,10 @@ Result<std::string> convert_ipynb_to_gonote(WorkspaceHolder& holder, std::string
     if (!disk) {
       write_status = Error{disk.error()};
     } else {
-      std::filesystem::path target(disk.value());
-      if (auto made = make_directories(target.parent_path()); !made.ok()) {
+      std::filesystem::path disk_file(disk.value());
+      if (auto made = make_directories(disk_file.parent_path()); !made.ok()) {
         write_status = wrap("failed to create parent directory: ", made.error());
-      } else if (auto written = write_file(target, added.content); !written.ok()) {
+      } else if (auto written = write_file(disk_file, added.content); !written.ok()) {
         write_status = wrap("failed to write gonote file: ", written.error());
       } else {
         added.is_new = false;

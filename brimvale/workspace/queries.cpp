@@ -78,29 +78,24 @@ std::string get_active_file(WorkspaceHolder& holder) {
 }
 
 Status set_active_file(WorkspaceHolder& holder, std::string_view path) {
-  auto ws = holder.get();
-  if (!ws) return Error{kNotInitialized};
-  auto key = clean_relative_path(path);
-  if (!key) return key.status();
+  auto target = resolve_entry(holder, path);
+  if (!target) return target.status();
+  auto& [ws, key] = target.value();
   std::unique_lock lock(ws->mu);
-  auto it = ws->files.find(key.value());
-  if (it == ws->files.end()) return Error{"file not found: " + key.value()};
-  if (it->second.is_dir) return Error{"path is a directory: " + key.value()};
-  ws->active_file = key.value();
+  if (auto file = ws->find_file_locked(key); !file) return file.status();
+  ws->active_file = key;
   return {};
 }
 
 Result<std::string> get_file_content(WorkspaceHolder& holder, std::string_view path) {
-  auto ws = holder.get();
-  if (!ws) return Error{kNotInitialized};
-  auto key = clean_relative_path(path);
-  if (!key) return Error{key.error()};
+  auto target = resolve_entry(holder, path);
+  if (!target) return Error{target.error()};
+  auto& [ws, key] = target.value();
   std::shared_lock lock(ws->mu);
-  auto it = ws->files.find(key.value());
-  if (it == ws->files.end()) return Error{"file not found: " + key.value()};
-  if (it->second.is_dir) return Error{"path is a directory: " + key.value()};
-  if (it->second.too_large) return Error{"file too large to preview"};
-  return it->second.content;
+  auto file = ws->find_file_locked(key);
+  if (!file) return Error{file.error()};
+  if (file.value()->too_large) return Error{"file too large to preview"};
+  return file.value()->content;
 }
 
 bool is_modified(WorkspaceHolder& holder) {

@@ -18,11 +18,7 @@ namespace {
 
 constexpr std::string_view kGoHeader = "package main\n\n";
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-bool is_go_key(std::string_view key) { return ends_with(key, ".go"); }
+bool is_go_key(std::string_view key) { return key.ends_with(".go"); }
 
 bool is_ident_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -155,6 +151,28 @@ Result<std::string> Workspace::disk_path_locked(std::string_view key) const {
   auto path = disk_path_for_key(work_dir, key);
   if (!path) return Error{path.error()};
   return path.value().string();
+}
+
+Result<WorkspaceFile*> Workspace::find_file_locked(const std::string& key) {
+  auto it = files.find(key);
+  if (it == files.end()) return Error{"file not found: " + key};
+  if (it->second.is_dir) return Error{"path is a directory: " + key};
+  return &it->second;
+}
+
+void Workspace::set_content_locked(WorkspaceFile& file, std::string content) {
+  file.content = std::move(content);
+  file.size = static_cast<std::int64_t>(file.content.size());
+  file.modified = file.is_new || file.content != file.saved_content;
+  recompute_modified_locked();
+}
+
+Result<EntryTarget> resolve_entry(WorkspaceHolder& holder, std::string_view path) {
+  auto ws = holder.get();
+  if (!ws) return Error{kNotInitialized};
+  auto key = clean_relative_path(path);
+  if (!key) return Error{key.error()};
+  return EntryTarget{std::move(ws), std::move(key).value()};
 }
 
 void Workspace::refresh_from_disk_locked() {

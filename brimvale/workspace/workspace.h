@@ -68,6 +68,10 @@ class Workspace {
   [[nodiscard]] std::string pick_active_file_locked() const;
   // Disk path of a key; refuses keys that leave the folder through a symbolic link.
   [[nodiscard]] Result<std::string> disk_path_locked(std::string_view key) const;
+  // The file entry under a key; refuses "file not found: %s" and "path is a directory: %s".
+  [[nodiscard]] Result<WorkspaceFile*> find_file_locked(const std::string& key);
+  // Replaces an entry's text; it counts as modified while new or unlike the saved text.
+  void set_content_locked(WorkspaceFile& file, std::string content);
 };
 
 // The process-wide reference to the one workspace: absent before initialisation and after cleanup.
@@ -101,5 +105,13 @@ struct ScanEntry {
 std::vector<ScanEntry> scan_folder(const std::string& root);
 
 inline const std::string kNotInitialized = "workspace not initialized";
+
+// The workspace and the cleaned key of a path from the page: the first two refusals of every
+// operation on one entry.
+struct EntryTarget {
+  std::shared_ptr<Workspace> ws;
+  std::string key;
+};
+Result<EntryTarget> resolve_entry(WorkspaceHolder& holder, std::string_view path);
 
 }  // namespace brimvale::workspace
