@@ -32,7 +32,10 @@ enum class Mode : uint8_t {
 
 struct TypeAndValue {
   Mode mode = Mode::Invalid;
-  Type* type = nullptr;  // after untyped operands have been converted: the final type
+  // The final type: untyped operands get the type they were converted to; nil, and untyped
+  // operands of constant expressions, keep their untyped type (as go/types records them).
+  // Comma-ok forms (v, ok := m[k]) have a (T, bool) tuple; built-in callees their signature.
+  Type* type = nullptr;
   Constant value;        // for Mode::Constant
 
   bool IsVoid() const { return mode == Mode::NoValue; }
