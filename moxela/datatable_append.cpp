@@ -1,9 +1,9 @@
 // This file implements appending columns and rows to a DataTable.
 #include <algorithm>
-#include <cctype>
 
 #include "moxela/datatable.h"
 #include "moxela/init.h"
+#include "moxela/internal/utils.h"
 #include "moxela/logger.h"
 #include "moxela/utils.h"
 
@@ -20,12 +20,6 @@ DataListRef newEmptyDataList(int64_t n) {
 void padColumns(std::vector<DataListRef>& cols, size_t n) {
   for (auto& c : cols)
     if (c->values().size() < n) c->values().resize(n);
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
 }
 
 }  // namespace
@@ -67,7 +61,7 @@ DataTableRef DataTable::AppendRowsByColIndex(std::span<const RowValueMap> rows) 
       RowValueMap u;
       u.reserve(m.size());
       for (const auto& [k, v] : m) {
-        std::string key = upper(k);
+        std::string key = internal::UpperASCII(k);
         auto it = std::find_if(u.begin(), u.end(), [&](const auto& e) { return e.first == key; });
         if (it != u.end()) it->second = v;
         else u.emplace_back(std::move(key), v);

@@ -1,27 +1,18 @@
 // This file implements DataTable cell, column and row access and update, and
 // turning a column into row names or a row into column names.
 #include <algorithm>
-#include <cctype>
 
 #include "govalue/fmt.h"
 #include "moxela/datatable.h"
+#include "moxela/internal/utils.h"
 #include "moxela/utils.h"
 
 namespace moxela {
 
+using internal::ColumnOfLetters;
+using internal::ResolveIndex;
+
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
-}
-
-// The column number of letters naming an existing column, or -1.
-int64_t columnOfLetters(std::string_view letters, size_t ncols) {
-  auto [pos, ok] = ParseColIndex(upper(letters));
-  return ok && pos >= 0 && pos < int64_t(ncols) ? pos : -1;
-}
 
 std::string textOf(const Value& v) {
   if (v.kind() == govalue::Kind::String) return v.toString();
@@ -33,7 +24,7 @@ std::string textOf(const Value& v) {
 Value DataTable::GetElement(int64_t row, std::string_view letters) {
   Value out;
   atomicDo([&](DataTable& t) {
-    int64_t c = columnOfLetters(letters, t.columns_.size());
+    int64_t c = ColumnOfLetters(letters, t.columns_.size());
     if (c < 0) return;
     const auto& vals = t.columns_[size_t(c)]->values();
     if (row < 0) row += int64_t(vals.size());
@@ -64,7 +55,7 @@ Value DataTable::GetElementByNumberIndex(int64_t row, int64_t col) {
 DataListRef DataTable::GetCol(std::string_view lettersOrName) {
   DataListRef out;
   atomicDo([&](DataTable& t) {
-    int64_t c = columnOfLetters(lettersOrName, t.columns_.size());
+    int64_t c = ColumnOfLetters(lettersOrName, t.columns_.size());
     if (c >= 0) {
       out = t.columns_[size_t(c)]->Clone();
       return;
@@ -92,9 +83,7 @@ DataListRef DataTable::GetColByName(std::string_view name) {
 DataListRef DataTable::GetColByNumber(int64_t number) {
   DataListRef out;
   atomicDo([&](DataTable& t) {
-    int64_t n = int64_t(t.columns_.size());
-    if (number < 0) number += n;
-    if (number < 0 || number >= n) {
+    if (!ResolveIndex(number, int64_t(t.columns_.size()))) {
       t.warn("GetColByNumber", "Col index is out of range, returning nil");
       return;
     }
@@ -140,7 +129,7 @@ DataListRef DataTable::GetRowByName(std::string_view name) {
 
 DataTableRef DataTable::UpdateElement(int64_t row, std::string_view letters, const Value& v) {
   atomicDo([&](DataTable& t) {
-    int64_t c = columnOfLetters(letters, t.columns_.size());
+    int64_t c = ColumnOfLetters(letters, t.columns_.size());
     if (c < 0) {
       t.warn("UpdateElement", "Col index does not exist, returning");
       t.updateTimestamp();
@@ -161,7 +150,7 @@ DataTableRef DataTable::UpdateElement(int64_t row, std::string_view letters, con
 DataTableRef DataTable::UpdateCol(std::string_view letters, const DataListRef& list) {
   panicIfNullList(list.get());
   atomicDo([&](DataTable& t) {
-    int64_t c = columnOfLetters(letters, t.columns_.size());
+    int64_t c = ColumnOfLetters(letters, t.columns_.size());
     if (c < 0) t.warn("UpdateCol", "Col index does not exist, returning");
     else t.columns_[size_t(c)] = list;
     t.updateTimestamp();
@@ -172,9 +161,7 @@ DataTableRef DataTable::UpdateCol(std::string_view letters, const DataListRef& l
 DataTableRef DataTable::UpdateColByNumber(int64_t number, const DataListRef& list) {
   panicIfNullList(list.get());
   atomicDo([&](DataTable& t) {
-    int64_t n = int64_t(t.columns_.size());
-    if (number < 0) number += n;
-    if (number < 0 || number >= n) {
+    if (!ResolveIndex(number, int64_t(t.columns_.size()))) {
       t.warn("UpdateColByNumber", "Index out of bounds");
       return;
     }
@@ -214,7 +201,7 @@ DataTableRef DataTable::UpdateRow(int64_t row, const DataListRef& list) {
 
 DataTableRef DataTable::SetColToRowNames(std::string_view letters) {
   atomicDo([&](DataTable& t) {
-    std::string up = upper(letters);
+    std::string up = internal::UpperASCII(letters);
     DataListRef col = t.GetCol(up);
     if (!col) return;
     RowNameIndex& idx = t.ensureRowNames();

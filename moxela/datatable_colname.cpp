@@ -1,20 +1,14 @@
 // This file implements DataTable column names and the translation between
 // column numbers, letters and names.
 #include <algorithm>
-#include <cctype>
 
 #include "moxela/datatable.h"
+#include "moxela/internal/utils.h"
 #include "moxela/utils.h"
 
 namespace moxela {
 
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
-}
 
 std::string lettersOf(int64_t i) { return CalcColIndex(i).first; }
 
@@ -63,9 +57,7 @@ DataTableRef DataTable::SetHeaders(std::span<const std::string> names) { return 
 std::string DataTable::GetColNameByNumber(int64_t number) {
   std::string out;
   atomicDo([&](DataTable& t) {
-    int64_t n = int64_t(t.columns_.size());
-    if (number < 0) number += n;
-    if (number < 0 || number >= n) {
+    if (!internal::ResolveIndex(number, int64_t(t.columns_.size()))) {
       t.warn("GetColNameByNumber", "index out of range");
       return;
     }
@@ -77,7 +69,7 @@ std::string DataTable::GetColNameByNumber(int64_t number) {
 std::string DataTable::GetColNameByIndex(std::string_view letters) {
   std::string out;
   atomicDo([&](DataTable& t) {
-    auto [pos, ok] = ParseColIndex(upper(letters));
+    auto [pos, ok] = ParseColIndex(letters);
     if (!ok) {
       t.warnf("GetColNameByIndex", "invalid column index: %s", std::string(letters));
       return;
@@ -107,9 +99,7 @@ std::string DataTable::GetColIndexByNumber(int64_t number) {
   std::string out;
   bool found = false;
   atomicDo([&](DataTable& t) {
-    int64_t n = int64_t(t.columns_.size());
-    if (number < 0) number += n;
-    if (number >= 0 && number < n) {
+    if (internal::ResolveIndex(number, int64_t(t.columns_.size()))) {
       out = lettersOf(number);
       found = true;
     }
@@ -134,7 +124,7 @@ int64_t DataTable::GetColNumberByName(std::string_view name) {
 
 DataTableRef DataTable::SetColNameByIndex(std::string_view letters, std::string_view name) {
   atomicDo([&](DataTable& t) {
-    auto [pos, ok] = ParseColIndex(upper(letters));
+    auto [pos, ok] = ParseColIndex(letters);
     if (!ok) {
       t.warnf("SetColNameByIndex", "invalid column index: %s", std::string(letters));
       return;
@@ -151,9 +141,7 @@ DataTableRef DataTable::SetColNameByIndex(std::string_view letters, std::string_
 
 DataTableRef DataTable::SetColNameByNumber(int64_t number, std::string_view name) {
   atomicDo([&](DataTable& t) {
-    int64_t n = int64_t(t.columns_.size());
-    if (number < 0) number += n;
-    if (number < 0 || number >= n) {
+    if (!internal::ResolveIndex(number, int64_t(t.columns_.size()))) {
       t.warn("SetColNameByNumber", "Index out of bounds");
       return;
     }

@@ -1,12 +1,12 @@
 // This file implements dropping DataTable columns and rows by position, name
 // or content, with row names following their rows.
 #include <algorithm>
-#include <cctype>
 #include <thread>
 #include <unordered_set>
 
 #include "moxela/datatable.h"
 #include "moxela/internal/match.h"
+#include "moxela/internal/utils.h"
 #include "moxela/utils.h"
 
 namespace moxela {
@@ -70,11 +70,6 @@ void eraseRows(std::vector<DataListRef>& cols, std::span<const int64_t> sorted) 
   for (auto& t : tasks) t.join();
 }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
-}
 
 }  // namespace
 
@@ -95,8 +90,7 @@ DataTableRef DataTable::DropColsByIndex(std::span<const std::string> letters) {
   atomicDo([&](DataTable& t) {
     std::vector<int64_t> pos;
     for (const auto& l : letters) {
-      auto [p, ok] = ParseColIndex(upper(l));
-      if (ok && p >= 0 && p < int64_t(t.columns_.size())) pos.push_back(p);
+      if (int64_t p = internal::ColumnOfLetters(l, t.columns_.size()); p >= 0) pos.push_back(p);
     }
     eraseColumns(t.columns_, std::move(pos));
     t.updateTimestamp();
@@ -186,8 +180,7 @@ DataTableRef DataTable::DropRowsByIndex(std::span<const int64_t> rows) {
     std::vector<int64_t> pos;
     pos.reserve(rows.size());
     for (int64_t r : rows) {
-      if (r < 0) r += n;
-      if (r >= 0 && r < n) pos.push_back(r);
+      if (internal::ResolveIndex(r, n)) pos.push_back(r);
     }
     std::sort(pos.begin(), pos.end());
     pos.erase(std::unique(pos.begin(), pos.end()), pos.end());

@@ -1,7 +1,6 @@
 // This file implements the DataTable filters: column views by letters or
 // name, and new tables of the rows or columns a test selects.
 #include <algorithm>
-#include <cctype>
 #include <thread>
 
 #include "moxela/datatable.h"
@@ -10,12 +9,6 @@
 namespace moxela {
 
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
-}
 
 std::vector<std::string> lettersOfColumns(size_t n) {
   std::vector<std::string> out(n);
@@ -59,7 +52,7 @@ enum class Cmp { Eq, Gt, Ge, Lt, Le };
 DataTableRef filterColsByIndex(DataTable& self, std::string_view letters, Cmp cmp) {
   DataTableRef out;
   self.atomicDo([&](DataTable& t) {
-    auto [p, ok] = ParseColIndex(upper(letters));
+    auto [p, ok] = ParseColIndex(letters);
     if (!ok || p < 0) {
       out = emptyResult();
       return;

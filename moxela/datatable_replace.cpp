@@ -1,11 +1,11 @@
 // This file implements replacing DataTable cells: by value, NaN or nil, over
 // the whole table, one row or one column.
-#include <cctype>
 #include <cmath>
 
 #include "govalue/errors.h"
 #include "moxela/datatable.h"
 #include "moxela/internal/match.h"
+#include "moxela/internal/utils.h"
 #include "moxela/utils.h"
 
 namespace moxela {
@@ -16,11 +16,6 @@ const Value kNaN = Value::Float64(std::nan(""));
 
 bool isNilOrNaN(const Value& v) { return v.isNil() || internal::isNaN64(v); }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
-}
 
 // Replaces in one row: every match (0), the first (1) or the last (-1) in column order.
 template <class Test>
@@ -51,8 +46,8 @@ std::string replaceInRowWith(std::vector<DataListRef>& cols, int64_t row, const 
 std::pair<DataList*, std::string> columnFor(std::vector<DataListRef>& cols, std::string_view letters,
                                             std::span<const int64_t> mode) {
   if (mode.size() > 1) return {nullptr, "mode parameter can only have 0 or 1 value"};
-  auto [p, ok] = ParseColIndex(upper(letters));
-  if (!ok || p < 0 || p >= int64_t(cols.size()))
+  int64_t p = internal::ColumnOfLetters(letters, cols.size());
+  if (p < 0)
     return {nullptr, govalue::fmt::sprintf("column '%s' does not exist", std::string(letters))};
   return {cols[size_t(p)].get(), ""};
 }

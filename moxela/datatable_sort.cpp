@@ -1,6 +1,5 @@
 // This file implements SortBy: a stable sort of DataTable rows by several keys.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <thread>
 #include <unordered_map>
@@ -113,10 +112,7 @@ DataList* keyColumn(DataTable& t, const DataTableSortConfig& cfg) {
     return nullptr;
   };
   if (!cfg.ColumnIndex.empty()) {
-    std::string up = cfg.ColumnIndex;
-    for (char& ch : up) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    auto [p, ok] = ParseColIndex(up);
-    if (ok && p >= 0 && p < int64_t(cols.size())) return cols[size_t(p)].get();
+    if (int64_t p = internal::ColumnOfLetters(cfg.ColumnIndex, cols.size()); p >= 0) return cols[size_t(p)].get();
     DataList* c = byName(cfg.ColumnIndex);
     if (!c) t.warnf("GetCol", "Column '%s' not found, returning nil", cfg.ColumnIndex);
     return c;

@@ -1,20 +1,9 @@
 // This file implements swapping two DataTable columns or two rows.
-#include <cctype>
-
 #include "moxela/datatable.h"
+#include "moxela/internal/utils.h"
 #include "moxela/utils.h"
 
 namespace moxela {
-
-namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& ch : out) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  return out;
-}
-
-}  // namespace
 
 DataTableRef DataTable::SwapColsByName(std::string_view a, std::string_view b) {
   atomicDo([&](DataTable& t) {
@@ -38,8 +27,8 @@ DataTableRef DataTable::SwapColsByIndex(std::string_view a, std::string_view b) 
     int64_t pos[2];
     std::string_view texts[2] = {a, b};
     for (int k = 0; k < 2; ++k) {
-      auto [p, ok] = ParseColIndex(upper(texts[k]));
-      if (!ok || p < 0 || p >= int64_t(t.columns_.size())) {
+      int64_t p = internal::ColumnOfLetters(texts[k], t.columns_.size());
+      if (p < 0) {
         t.warnf("SwapColsByIndex", "Column index '%s' not found", std::string(texts[k]));
         return;
       }
@@ -56,8 +45,7 @@ DataTableRef DataTable::SwapColsByNumber(int64_t a, int64_t b) {
     int64_t n = int64_t(t.columns_.size());
     int64_t pos[2] = {a, b};
     for (int64_t& p : pos) {
-      if (p < 0) p += n;
-      if (p < 0 || p >= n) {
+      if (!internal::ResolveIndex(p, n)) {
         t.warnf("SwapColsByNumber", "Column number %d is out of range", Value::Int(p));
         return;
       }
@@ -73,8 +61,7 @@ DataTableRef DataTable::SwapRowsByIndex(int64_t a, int64_t b) {
     int64_t n = t.maxColLength();
     int64_t pos[2] = {a, b};
     for (int64_t& p : pos) {
-      if (p < 0) p += n;
-      if (p < 0 || p >= n) {
+      if (!internal::ResolveIndex(p, n)) {
         t.warnf("SwapRowsByIndex", "Row index %d is out of range", Value::Int(p));
         return;
       }

@@ -43,6 +43,18 @@ std::pair<int64_t, bool> ParseColIndex(std::string_view letters) {
   return {r - 1, true};
 }
 
+int64_t ColumnOfLetters(std::string_view letters, size_t ncols) {
+  auto [pos, ok] = ParseColIndex(letters);
+  return ok && pos < int64_t(ncols) ? pos : -1;
+}
+
+std::string UpperASCII(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out)
+    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
+  return out;
+}
+
 std::pair<std::string, bool> CalcColIndex(int64_t index) {
   if (index < 0) return {"", false};
   std::string out;

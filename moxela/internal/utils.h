@@ -33,6 +33,15 @@ std::pair<double, bool> ToFloat64Safe(const govalue::Value& v);
 
 std::pair<int64_t, bool> ParseColIndex(std::string_view letters);
 std::pair<std::string, bool> CalcColIndex(int64_t index);
+// The number of an existing column named by letters (either case), or -1.
+int64_t ColumnOfLetters(std::string_view letters, size_t ncols);
+// Counts a negative index back from the end; false when it then lies outside [0, n).
+inline bool ResolveIndex(int64_t& index, int64_t n) {
+  if (index < 0) index += n;
+  return index >= 0 && index < n;
+}
+// ASCII letters in upper case, other bytes kept.
+std::string UpperASCII(std::string_view s);
 
 std::string TruncateString(std::string_view s, int64_t maxWidth);
 // Display width of a text: East Asian wide characters count 2.
