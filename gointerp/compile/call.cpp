@@ -112,38 +112,30 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
         b->emitBx(Op::Closure, r, b->child(tb.finish(uint16_t(rs.size()))));
         return r;
       }
+      if (s->index.size() > 1) {
+        // A method promoted through embedding: the forwarding method attached to the type.
+        bool recvIsPtr = tc::As<tc::Pointer>(recvT->Underlying()) != nullptr;
+        const RType* rt = rtype(recvT);
+        const RType* holder = recvIsPtr ? rt->elem() : rt;
+        attachPromotedMethods(unit.prog, const_cast<RType*>(holder));
+        std::string pkgPath = m->Exported() || !m->pkg() ? "" : m->pkg()->path();
+        const govalue::Method* gm = holder->findDeclaredMethod(m->name(), pkgPath);
+        if (gm && gm->impl && recvIsPtr && !gm->pointerReceiver) {
+          derefThunk(sel, holder, nullptr, gm->impl.get(), r);
+          return r;
+        }
+        if (!gm || !gm->impl || gm->pointerReceiver != recvIsPtr) {
+          throw CompileError("method expression " + m->name() + " through embedding is not supported here");
+        }
+        Reg k{};
+        k.w0.obj = gm->impl.get();
+        b->emitBx(Op::LoadKRef, r, b->constWords(k));
+        return r;
+      }
       if (tc::As<tc::Pointer>(recvT->Underlying()) && !m->hasPtrRecv) {
         // (*T).m for a value method: a function taking the pointer, calling m on the pointee.
-        auto* fsig = tc::UnderAs<tc::Signature>(ctypeOf(sel));
-        std::vector<const RType*> ps, rs;
-        for (tc::Var* p : fsig->params->vars) ps.push_back(rtype(p->type()));
-        for (tc::Var* res : fsig->results->vars) rs.push_back(rtype(res->type()));
-        const RType* valT = rtype(tc::As<tc::Pointer>(recvT->Underlying())->elem);
-        FunctionBuilder tb(name_ + ".methodexpr", govalue::funcOf(ps, rs, fsig->variadic));
-        std::vector<RK> kinds;
-        for (const RType* p : ps) kinds.push_back(regKindOf(reprOf(p)));
-        tb.setParams(kinds);
-        uint16_t w = tb.newWindow(uint16_t(std::max(ps.size(), rs.size()) + 1));
-        tb.emit(Op::Clear, w);
-        Repr vr = reprOf(valT);
-        if (vr == Repr::W) tb.emit(Op::LoadW, w, 0);
-        else if (vr == Repr::R) tb.emit(Op::LoadR, w, 0);
-        else if (vr == Repr::I) tb.emit(Op::LoadI, w, 0);
-        else tb.emitX(Op::LoadT, w, 0, 0, tb.type(valT));
-        for (size_t i = 1; i < ps.size(); ++i) {
-          uint16_t d = uint16_t(w + i);
-          tb.emit(Op::Clear, d);
-          switch (reprOf(ps[i])) {
-            case Repr::W: tb.emit(Op::Move, d, uint16_t(i)); break;
-            case Repr::W2: tb.emit(Op::Move2, d, uint16_t(i)); break;
-            case Repr::R: tb.emit(Op::MoveRef, d, uint16_t(i)); break;
-            case Repr::I: tb.emit(Op::MoveIface, d, uint16_t(i)); break;
-            case Repr::B: tb.emit(Op::CopyBox, d, uint16_t(i)); break;
-          }
-        }
-        tb.emitBx(Op::Call, w, tb.func(slotFor(m, sel->sel, tc::As<tc::Pointer>(recvT->Underlying())->elem)));
-        tb.emit(Op::Ret, w, uint16_t(rs.size()));
-        b->emitBx(Op::Closure, r, b->child(tb.finish(uint16_t(rs.size()))));
+        derefThunk(sel, rtype(tc::As<tc::Pointer>(recvT->Underlying())->elem),
+                   slotFor(m, sel->sel, tc::As<tc::Pointer>(recvT->Underlying())->elem), nullptr, r);
         return r;
       }
       b->emitBx(Op::FuncRef, r, b->func(slotFor(m, sel->sel, recvT)));
@@ -167,6 +159,49 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
   }
   // A function in a variable: the variable's register (it outlives the call).
   return expr(e);
+}
+
+// For (*T).m with a value method: a function taking the pointer that calls the method
+// (a slot, or a function object) on a copy of the pointee. The function value goes to r.
+void FuncCompiler::derefThunk(sx::SelectorExpr* sel, const RType* valT, vm::FuncSlot* slot, govalue::FuncObj* fn,
+                              uint16_t r) {
+  auto* fsig = tc::UnderAs<tc::Signature>(ctypeOf(sel));
+  std::vector<const RType*> ps, rs;
+  for (tc::Var* p : fsig->params->vars) ps.push_back(rtype(p->type()));
+  for (tc::Var* res : fsig->results->vars) rs.push_back(rtype(res->type()));
+  FunctionBuilder tb(name_ + ".methodexpr", govalue::funcOf(ps, rs, fsig->variadic));
+  std::vector<RK> kinds;
+  for (const RType* p : ps) kinds.push_back(regKindOf(reprOf(p)));
+  tb.setParams(kinds);
+  uint16_t fnReg = tb.newReg(RK::Ref);
+  uint16_t w = tb.newWindow(uint16_t(std::max(ps.size(), rs.size()) + 1));
+  tb.emit(Op::Clear, w);
+  Repr vr = reprOf(valT);
+  if (vr == Repr::W) tb.emit(Op::LoadW, w, 0);
+  else if (vr == Repr::R) tb.emit(Op::LoadR, w, 0);
+  else if (vr == Repr::I) tb.emit(Op::LoadI, w, 0);
+  else tb.emitX(Op::LoadT, w, 0, 0, tb.type(valT));
+  for (size_t i = 1; i < ps.size(); ++i) {
+    uint16_t d = uint16_t(w + i);
+    tb.emit(Op::Clear, d);
+    switch (reprOf(ps[i])) {
+      case Repr::W: tb.emit(Op::Move, d, uint16_t(i)); break;
+      case Repr::W2: tb.emit(Op::Move2, d, uint16_t(i)); break;
+      case Repr::R: tb.emit(Op::MoveRef, d, uint16_t(i)); break;
+      case Repr::I: tb.emit(Op::MoveIface, d, uint16_t(i)); break;
+      case Repr::B: tb.emit(Op::CopyBox, d, uint16_t(i)); break;
+    }
+  }
+  if (slot) {
+    tb.emitBx(Op::Call, w, tb.func(slot));
+  } else {
+    Reg k{};
+    k.w0.obj = fn;
+    tb.emitBx(Op::LoadKRef, fnReg, tb.constWords(k));
+    tb.emit(Op::CallV, w, fnReg);
+  }
+  tb.emit(Op::Ret, w, uint16_t(rs.size()));
+  b->emitBx(Op::Closure, r, b->child(tb.finish(uint16_t(rs.size()))));
 }
 
 // Puts the receiver of method m selected by sel into window register w.
@@ -465,6 +500,13 @@ uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vecto
       uint16_t x = expr(arg(0));
       uint16_t r = temp(RK::Plain);
       bool len = id == tc::BuiltinId::Len;
+      tc::Array* arr = tc::As<tc::Array>(xt);
+      if (auto* p = tc::As<tc::Pointer>(xt)) arr = tc::UnderAs<tc::Array>(p->elem);
+      if (arr) {
+        // An array's length is fixed; the operand was still evaluated for its effects.
+        b->emitBx(Op::LoadInt, r, uint32_t(int32_t(arr->len)));
+        return r;
+      }
       if (tc::IsString(xt)) b->emit(Op::LenS, r, x);
       else if (tc::As<tc::Map>(xt)) b->emit(Op::LenMap, r, x);
       else if (tc::As<tc::Chan>(xt)) b->emit(len ? Op::LenCh : Op::CapCh, r, x);

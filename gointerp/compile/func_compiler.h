@@ -147,6 +147,7 @@ class FuncCompiler {
   uint16_t builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi);
   void goOrDefer(sx::CallExpr* e, bool isGo);
   void builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo);
+  void derefThunk(sx::SelectorExpr* sel, const RType* valT, vm::FuncSlot* slot, govalue::FuncObj* fn, uint16_t r);
   void receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w, bool share = true);
   struct EmbeddedField embeddedField(sx::SelectorExpr* sel, const tc::Selection* s);
   void argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w);

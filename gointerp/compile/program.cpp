@@ -247,11 +247,20 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
   Unit unit;
   std::vector<vm::FuncSlot*> inits;
   int initCount = 0;
-  for (const syntax::SyntaxTree* t : files) {
-    if (!t || !t->file()) continue;
-    for (sx::Decl* d : t->file()->decls) {
-      auto* fd = sx::As<sx::FuncDecl>(d);
-      if (!fd || !fd->body) continue;
+  // Methods first, so that every declared method is attached to its type before function
+  // bodies look methods up (method expressions through embedding).
+  std::vector<sx::FuncDecl*> decls;
+  for (int methods = 1; methods >= 0; --methods) {
+    for (const syntax::SyntaxTree* t : files) {
+      if (!t || !t->file()) continue;
+      for (sx::Decl* d : t->file()->decls) {
+        auto* fd = sx::As<sx::FuncDecl>(d);
+        if (fd && fd->body && (fd->recv != nullptr) == (methods == 1)) decls.push_back(fd);
+      }
+    }
+  }
+  {
+    for (sx::FuncDecl* fd : decls) {
       auto* f = tc::As<tc::Func>(info.ObjectOf(fd->name));
       if (!f) continue;
       // Generic bodies are compiled per instantiation, when used.
