@@ -1,0 +1,97 @@
+// Benchmarks of one script run as the Run button makes it: fresh interpreter, output capture, HTML conversion.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "brimvale/runner/go_evaluator.h"
+#include "brimvale/runner/script_runner.h"
+#include "brimvale/workspace/workspace.h"
+
+namespace {
+
+using brimvale::runner::RunBuffer;
+using brimvale::runner::ScriptRunner;
+using brimvale::runner::make_go_evaluator;
+namespace workspace = brimvale::workspace;
+
+// A trivial script with a main, an import and coloured output, as a user's first run looks.
+constexpr std::string_view kTrivialScript = R"(import "fmt"
+
+func main() {
+	total := 0
+	for i := range 10 {
+		total += i
+	}
+	fmt.Println("\x1b[32mtotal\x1b[0m", total, "<done>")
+}
+)";
+
+// A folder workspace in a scratch folder, so runs switch the working directory as in the IDE.
+class ScratchWorkspace {
+ public:
+  ScratchWorkspace() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brimvale-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+    auto ws = std::make_shared<workspace::Workspace>();
+    ws->work_dir = folder_;
+    ws->initialized = true;
+    holder_.set(ws);
+  }
+  ~ScratchWorkspace() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  ScratchWorkspace(const ScratchWorkspace&) = delete;
+  ScratchWorkspace& operator=(const ScratchWorkspace&) = delete;
+
+  workspace::WorkspaceHolder& holder() { return holder_; }
+
+ private:
+  std::string folder_;
+  workspace::WorkspaceHolder holder_;
+};
+
+// The whole run: directory switch, fresh interpreter, stream capture, evaluation, HTML.
+void BM_ScriptRunInWorkspace(benchmark::State& state) {
+  ScratchWorkspace ws;
+  ScriptRunner runner(ws.holder(), make_go_evaluator);
+  if (runner.execute_go_code(kTrivialScript, "dark").find("total") == std::string::npos) {
+    state.SkipWithError("the script did not run");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(runner.execute_go_code(kTrivialScript, "dark"));
+}
+BENCHMARK(BM_ScriptRunInWorkspace)->Unit(benchmark::kMillisecond);
+
+// The same run without a workspace folder (no directory switch).
+void BM_ScriptRunWithoutWorkspace(benchmark::State& state) {
+  workspace::WorkspaceHolder holder;
+  ScriptRunner runner(holder, make_go_evaluator);
+  for (auto _ : state) benchmark::DoNotOptimize(runner.execute_go_code(kTrivialScript, "dark"));
+}
+BENCHMARK(BM_ScriptRunWithoutWorkspace)->Unit(benchmark::kMillisecond);
+
+// Only the fresh interpreter and its evaluation: the rest of a run is the runner's own cost.
+void BM_FreshInterpreterEvaluation(benchmark::State& state) {
+  for (auto _ : state) {
+    RunBuffer output;
+    auto evaluator = make_go_evaluator();
+    benchmark::DoNotOptimize(evaluator->evaluate(kTrivialScript, output));
+  }
+}
+BENCHMARK(BM_FreshInterpreterEvaluation)->Unit(benchmark::kMillisecond);
+
+// The smallest script: what making an interpreter costs by itself.
+void BM_EmptyScriptRun(benchmark::State& state) {
+  workspace::WorkspaceHolder holder;
+  ScriptRunner runner(holder, make_go_evaluator);
+  for (auto _ : state) benchmark::DoNotOptimize(runner.execute_go_code("", "dark"));
+}
+BENCHMARK(BM_EmptyScriptRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace
