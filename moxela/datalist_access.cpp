@@ -1,6 +1,5 @@
 // This file implements DataList element access and editing.
 #include <thread>
-#include <unordered_map>
 
 #include "govalue/errors.h"
 #include "govalue/methods.h"
@@ -61,9 +60,7 @@ DataListRef DataList::AppendDataList(IDataList* other) {
 Value DataList::Get(int64_t index) {
   Value out;
   atomicDo([&](DataList& l) {
-    int64_t n = int64_t(l.data_.size());
-    if (index < 0) index += n;
-    if (index < 0 || index >= n) {
+    if (!internal::ResolveIndex(index, int64_t(l.data_.size()))) {
       l.warn("Get", "Index out of bounds, returning nil.");
       return;
     }
@@ -91,32 +88,9 @@ int64_t DataList::Count(const Value& v) { return int64_t(FindAll(v).size()); }
 std::vector<std::pair<Value, int64_t>> DataList::Counter() {
   std::vector<std::pair<Value, int64_t>> out;
   atomicDo([&](DataList& l) {
-    std::unordered_multimap<uint64_t, size_t> index;
-    for (const Value& v : l.data_) {
-      uint64_t h = 0;
-      bool hashable = !isNaN64(v);
-      if (hashable) {
-        try {
-          h = govalue::hash(v);
-        } catch (const govalue::UncomparableError&) {
-          hashable = false;
-        }
-      }
-      if (hashable) {
-        auto [b, e] = index.equal_range(h);
-        bool found = false;
-        for (auto it = b; it != e; ++it) {
-          if (internal::valuesEqual(out[it->second].first, v)) {
-            ++out[it->second].second;
-            found = true;
-            break;
-          }
-        }
-        if (found) continue;
-        index.emplace(h, out.size());
-      }
-      out.emplace_back(v, 1);
-    }
+    internal::ValueCounter counter;
+    for (const Value& v : l.data_) counter.add(v);
+    out = std::move(counter).take();
   });
   return out;
 }
@@ -124,9 +98,7 @@ std::vector<std::pair<Value, int64_t>> DataList::Counter() {
 DataListRef DataList::Update(int64_t index, const Value& v) {
   bool changed = false;
   atomicDo([&](DataList& l) {
-    int64_t n = int64_t(l.data_.size());
-    if (index < 0) index += n;
-    if (index < 0 || index >= n) {
+    if (!internal::ResolveIndex(index, int64_t(l.data_.size()))) {
       l.warnf("ReplaceAtIndex", "Index %d out of bounds", index);
       return;
     }
@@ -208,9 +180,7 @@ Value DataList::Pop() {
 DataListRef DataList::Drop(int64_t index) {
   bool changed = false;
   atomicDo([&](DataList& l) {
-    int64_t n = int64_t(l.data_.size());
-    if (index < 0) index += n;
-    if (index < 0 || index >= n) {
+    if (!internal::ResolveIndex(index, int64_t(l.data_.size()))) {
       l.warn("Drop", "Index out of bounds, returning");
       return;
     }

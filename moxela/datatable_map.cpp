@@ -5,7 +5,6 @@
 #include <ctime>
 #include <exception>
 #include <thread>
-#include <unordered_map>
 
 #include "govalue/errors.h"
 #include "govalue/methods.h"
@@ -112,31 +111,10 @@ int64_t DataTable::Count(const Value& v) {
 std::vector<std::pair<Value, int64_t>> DataTable::Counter() {
   std::vector<std::pair<Value, int64_t>> out;
   atomicDo([&](DataTable& t) {
-    std::unordered_multimap<uint64_t, size_t> index;
-    for (const auto& c : t.columns_) {
-      for (const Value& v : c->values()) {
-        bool hashable = !internal::isNaN64(v);
-        uint64_t h = 0;
-        if (hashable) {
-          try {
-            h = govalue::hash(v);
-          } catch (const govalue::UncomparableError&) {
-            hashable = false;
-          }
-        }
-        if (hashable) {
-          auto [b, e] = index.equal_range(h);
-          auto it = std::find_if(b, e, [&](const auto& kv) { return internal::valuesEqual(out[kv.second].first, v); });
-          if (it != e) {
-            ++out[it->second].second;
-            continue;
-          }
-          index.emplace(h, out.size());
-        }
-        // Values without an equality (and each NaN) stand alone.
-        out.emplace_back(v, 1);
-      }
-    }
+    internal::ValueCounter counter;
+    for (const auto& c : t.columns_)
+      for (const Value& v : c->values()) counter.add(v);
+    out = std::move(counter).take();
   });
   return out;
 }
