@@ -27,6 +27,24 @@ std::string listTitle(std::string_view base, const DataList& l) {
   return title;
 }
 
+// The title, item count and rule; showSpan adds the chosen span. A chosen
+// range with no items shows only its note and gives false.
+bool rangeHeader(std::string& out, std::string_view title, int64_t L, const display::Range& rg, bool showSpan, int W) {
+  bool emptyRange = rg.hasArgs && rg.empty();
+  std::string size = govalue::fmt::sprintf("(%d items)", L);
+  if (showSpan && !emptyRange) size += govalue::fmt::sprintf(" [showing items %d to %d]", rg.s, rg.e - 1);
+  out += coloured("1;33", title) + " " + coloured("3;33", size) + "\n" + std::string(size_t(W), '=') + "\n";
+  if (emptyRange) out += coloured("2;37", "(empty range)") + "\n";
+  return !emptyRange;
+}
+
+std::string shortenedNote(const display::Range& rg) {
+  return "\n" +
+         coloured("3;33", govalue::fmt::sprintf("Displaying %d items (from index %d to index %d)", rg.e - rg.s, rg.s,
+                                                rg.e - 1)) +
+         "\n";
+}
+
 std::string statLines(std::span<const Value> items, bool selected, int W) {
   auto nums = display::statNumbers(items);
   if (nums.empty()) return {};
@@ -64,19 +82,10 @@ void ShowDataListRange(DataList* list, std::span<const Value> args) {
   list->atomicDo([&](DataList& l) {
     const auto& items = l.values();
     int W = std::min(getDataListTerminalWidth(), 80);
-    std::string title = listTitle("DataList", l);
     auto L = int64_t(items.size());
     display::Range rg = display::parseRange(args, L);
-    std::string eq(size_t(W), '=');
-    if (rg.hasArgs && rg.empty()) {
-      out += coloured("1;33", title) + " " + coloured("3;33", govalue::fmt::sprintf("(%d items)", L)) + "\n" + eq +
-             "\n" + coloured("2;37", "(empty range)") + "\n";
-      return;
-    }
     bool selected = rg.s > 0 || rg.e < L;
-    std::string size = govalue::fmt::sprintf("(%d items)", L);
-    if (selected) size += govalue::fmt::sprintf(" [showing items %d to %d]", rg.s, rg.e - 1);
-    out += coloured("1;33", title) + " " + coloured("3;33", size) + "\n" + eq + "\n";
+    if (!rangeHeader(out, listTitle("DataList", l), L, rg, selected, W)) return;
     if (L == 0) {
       out += coloured("2;37", "(empty)") + "\n";
       return;
@@ -98,9 +107,7 @@ void ShowDataListRange(DataList* list, std::span<const Value> args) {
       if (shortened && k == 20) out += coloured("1;33", "...   ") + " " + coloured("1;33", "...") + "\n";
       out += itemLine(view[k], items[size_t(view[k])], u);
     }
-    if (shortened)
-      out += "\n" + coloured("3;33", govalue::fmt::sprintf("Displaying %d items (from index %d to index %d)", rg.e - rg.s,
-                                                         rg.s, rg.e - 1)) + "\n";
+    if (shortened) out += shortenedNote(rg);
   });
   writeOut(out + "\n");
 }
@@ -114,18 +121,9 @@ void ShowDataListTypesRange(DataList* list, std::span<const Value> args) {
   list->atomicDo([&](DataList& l) {
     const auto& items = l.values();
     int W = std::min(getDataListTerminalWidth(), 80);
-    std::string title = listTitle("DataList Type Info", l);
     auto L = int64_t(items.size());
     display::Range rg = display::parseRange(args, L);
-    std::string eq(size_t(W), '=');
-    if (rg.hasArgs && rg.empty()) {
-      out += coloured("1;33", title) + " " + coloured("3;33", govalue::fmt::sprintf("(%d items)", L)) + "\n" + eq +
-             "\n" + coloured("2;37", "(empty range)") + "\n";
-      return;
-    }
-    std::string size = govalue::fmt::sprintf("(%d items)", L);
-    if (rg.hasArgs) size += govalue::fmt::sprintf(" [showing items %d to %d]", rg.s, rg.e - 1);
-    out += coloured("1;33", title) + " " + coloured("3;33", size) + "\n" + eq + "\n";
+    if (!rangeHeader(out, listTitle("DataList Type Info", l), L, rg, rg.hasArgs, W)) return;
     if (rg.s == rg.e) {
       out += coloured("2;37", "(empty)") + "\n";
       return;
@@ -148,8 +146,7 @@ void ShowDataListTypesRange(DataList* list, std::span<const Value> args) {
     for (int64_t i = rg.s; i < rg.s + 20; ++i) row(i);
     out += coloured("1;33", padTo("...", iw + 2)) + " " + coloured("1;33", padTo("...", tw + 1)) + "\n";
     for (int64_t i = rg.e - 5; i < rg.e; ++i) row(i);
-    out += "\n" + coloured("3;33", govalue::fmt::sprintf("Displaying %d items (from index %d to index %d)", rg.e - rg.s,
-                                                       rg.s, rg.e - 1)) + "\n";
+    out += shortenedNote(rg);
   });
   writeOut(out + "\n");
 }
