@@ -9,8 +9,10 @@
 #include "govalue/map.h"
 #include "govalue/methods.h"
 #include "govalue/strconv.h"
+#include "test_values.h"
 
 using namespace govalue;
+using govalue::testing::record;
 
 namespace {
 
@@ -80,19 +82,6 @@ const Fixture& fixture() {
 double parseF(const std::string& s) { return strconv::ParseFloat(s, 64).value; }
 int64_t parseI(const std::string& s) { return strconv::ParseInt(s, 10, 64).value; }
 uint64_t parseU(const std::string& s) { return strconv::ParseUint(s, 10, 64).value; }
-
-Value record(const Type* t, std::vector<Value> fields) {
-  Word w;
-  zeroWords(t, &w);
-  auto fs = t->underlying()->fields();
-  for (size_t i = 0; i < fields.size(); ++i) {
-    Word tmp[2];
-    fields[i].toWords(fs[i].type, tmp);
-    assignWords(fs[i].type, static_cast<Box*>(w.obj)->data() + fs[i].offset, tmp);
-    destroyWords(fs[i].type, tmp);
-  }
-  return Value::adopt(t, w);
-}
 
 Value slice(const Type* elem, const std::vector<Value>& items) {
   Ref<SliceObj> s(SliceObj::make(elem, int64_t(items.size()), int64_t(items.size())));

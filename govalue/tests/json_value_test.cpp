@@ -9,8 +9,10 @@
 #include "govalue/methods.h"
 #include "govalue/strconv.h"
 #include "govalue/time_value.h"
+#include "test_values.h"
 
 using namespace govalue;
+using govalue::testing::record;
 
 namespace {
 
@@ -19,19 +21,6 @@ std::vector<std::string> readLines(const std::string& path) {
   std::vector<std::string> out;
   for (std::string line; std::getline(in, line);) out.push_back(line);
   return out;
-}
-
-Value record(const Type* t, std::vector<Value> fields) {
-  Word w;
-  zeroWords(t, &w);
-  auto fs = t->underlying()->fields();
-  for (size_t i = 0; i < fields.size(); ++i) {
-    Word tmp[2];
-    fields[i].toWords(fs[i].type, tmp);
-    assignWords(fs[i].type, static_cast<Box*>(w.obj)->data() + fs[i].offset, tmp);
-    destroyWords(fs[i].type, tmp);
-  }
-  return Value::adopt(t, w);
 }
 
 }  // namespace
