@@ -351,6 +351,15 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
         }
       }
       if (auto* ix = sx::As<sx::IndexExpr>(e)) {
+        // f[T]: an instantiated generic function as a value.
+        sx::Expr* fx = ix->x;
+        while (auto* p = sx::As<sx::ParenExpr>(fx)) fx = p->x;
+        sx::Ident* fid = sx::As<sx::Ident>(fx);
+        if (auto* fsel = sx::As<sx::SelectorExpr>(fx)) fid = fsel->sel;
+        if (fid && tc::As<tc::Func>(unit.info.ObjectOf(fid))) {
+          b->emit(Op::MoveRef, dst, funcValue(e));
+          break;
+        }
         tc::Type* xt = ctypeOf(ix->x)->Underlying();
         if (auto* m = tc::As<tc::Map>(xt)) {
           uint16_t mr = expr(ix->x);
@@ -412,6 +421,7 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
       break;
     }
     case sx::NodeKind::CompositeLit: compositeLit(static_cast<sx::CompositeLit*>(e), dst); break;
+    case sx::NodeKind::IndexListExpr: b->emit(Op::MoveRef, dst, funcValue(e)); break;
     case sx::NodeKind::UnaryExpr: {
       auto* u = static_cast<sx::UnaryExpr*>(e);
       switch (u->op) {
