@@ -111,6 +111,11 @@ class Importer {
   virtual ~Importer() = default;
   // The package for `path`, or null when there is none (reported as an error naming the path).
   virtual std::shared_ptr<Package> Import(std::string_view path) = 0;
+  // Why Import returned null for `path`, shown in parentheses after "could not import PATH".
+  virtual std::string ImportError(std::string_view path) {
+    (void)path;
+    return "package not found";
+  }
 };
 
 struct Config {

@@ -128,7 +128,8 @@ void Checker::CollectObjects() {
             }
             if (conf.importer != nullptr) imp = conf.importer->Import(path);
             if (!imp) {
-              Errorf(s->path->value_pos, "could not import " + path + " (package not found)");
+              std::string why = conf.importer != nullptr ? conf.importer->ImportError(path) : "package not found";
+              Errorf(s->path->value_pos, "could not import " + path + " (" + why + ")");
               continue;
             }
             pkg->AddImport(imp);
