@@ -20,27 +20,14 @@ using testing::write_text;
 
 const NewFileTemplates kTemplates{"func main() {}", [] { return Result<std::string>(std::string("{\"cells\":[]}")); }};
 
-class FileOps : public ::testing::Test {
+class FileOps : public ::testing::Test, protected testing::FolderWorkspace {
  protected:
   void SetUp() override {
     write_text(dir / "main.go", "package main\n\nx := 1\n");
     write_text(dir / "data/x.csv", "1,2");
     write_text(dir / "database.csv", "3,4");
-    ws = use_folder(holder, dir.str());
-    list_files(holder);
+    open();
   }
-  WorkspaceFile entry(const std::string& key) {
-    std::shared_lock lock(ws->mu);
-    return ws->files.at(key);
-  }
-  bool has(const std::string& key) {
-    std::shared_lock lock(ws->mu);
-    return ws->files.contains(key);
-  }
-
-  ScratchDir dir;
-  WorkspaceHolder holder;
-  std::shared_ptr<Workspace> ws;
 };
 
 TEST_F(FileOps, EditingBackToTheSavedTextMakesTheFileClean) {

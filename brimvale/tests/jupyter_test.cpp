@@ -11,31 +11,20 @@ namespace brimvale::workspace {
 namespace {
 
 using testing::read_text;
-using testing::ScratchDir;
-using testing::use_folder;
 using testing::write_text;
 
 std::string fixture(const std::string& name) {
   return read_text(std::filesystem::path(BRIMVALE_SOURCE_DIR) / "gonote/tests/data/ipynb" / name);
 }
 
-class Jupyter : public ::testing::Test {
+class Jupyter : public ::testing::Test, protected testing::FolderWorkspace {
  protected:
   void SetUp() override {
     write_text(dir / "analysis.ipynb", fixture("analysis.ipynb"));
     write_text(dir / "data/run.v2.IPYNB", fixture("analysis.ipynb"));
     write_text(dir / "notes.txt", "x");
-    ws = use_folder(holder, dir.str());
-    list_files(holder);
+    open();
   }
-  WorkspaceFile entry(const std::string& key) {
-    std::shared_lock lock(ws->mu);
-    return ws->files.at(key);
-  }
-
-  ScratchDir dir;
-  WorkspaceHolder holder;
-  std::shared_ptr<Workspace> ws;
 };
 
 TEST_F(Jupyter, ConversionNamesCountUpAndKeepTheFolder) {

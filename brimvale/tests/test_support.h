@@ -54,6 +54,7 @@ inline void write_filled(const std::filesystem::path& p, std::size_t size, char 
 
 }  // namespace brimvale::testing
 
+#include "brimvale/workspace/queries.h"
 #include "brimvale/workspace/workspace.h"
 
 namespace brimvale::testing {
@@ -68,6 +69,26 @@ inline std::shared_ptr<workspace::Workspace> use_folder(workspace::WorkspaceHold
   holder.set(ws);
   return ws;
 }
+
+// Fixture state: a workspace over a scratch folder. Write the files into `dir`, then open().
+struct FolderWorkspace {
+  void open() {
+    ws = use_folder(holder, dir.str());
+    workspace::list_files(holder);
+  }
+  workspace::WorkspaceFile entry(const std::string& key) {
+    std::shared_lock lock(ws->mu);
+    return ws->files.at(key);
+  }
+  bool has(const std::string& key) {
+    std::shared_lock lock(ws->mu);
+    return ws->files.contains(key);
+  }
+
+  ScratchDir dir;
+  workspace::WorkspaceHolder holder;
+  std::shared_ptr<workspace::Workspace> ws;
+};
 
 inline const workspace::WorkspaceFile* find_entry(const std::vector<workspace::WorkspaceFile>& list,
                                                   const std::string& name) {
