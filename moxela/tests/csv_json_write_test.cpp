@@ -10,13 +10,8 @@
 namespace moxela {
 namespace {
 
+using testing::col;
 using testing::TempDir;
-
-DataListRef col(std::string_view name, std::vector<Value> values) {
-  DataListRef l = NewDataList(values);
-  if (!name.empty()) l->SetName(name);
-  return l;
-}
 
 std::string errText(const Value& e) { return e.isNil() ? "" : govalue::fmt::toString(e); }
 

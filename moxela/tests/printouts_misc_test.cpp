@@ -91,12 +91,7 @@ TEST_F(Summary, ColouredHeadersWrapTheWholeRow) {
 }
 
 TEST(Interpolation, TableOfResults) {
-  struct Case {
-    std::vector<Value> data;
-    std::function<double(DataList&)> f;
-    double want;
-    std::string warning;
-  } cases[] = {
+  const testing::ListNumberCase cases[] = {
       {vals(0.0, 10.0, 20.0), [](DataList& l) { return l.LinearInterpolation(1.5); }, 15, ""},
       {vals(0.0, 10.0, 20.0), [](DataList& l) { return l.LinearInterpolation(2); }, 20, ""},
       {vals(0.0, 10.0, 20.0), [](DataList& l) { return l.LinearInterpolation(2.5); }, NAN, "X value out of bounds"},
@@ -117,18 +112,7 @@ TEST(Interpolation, TableOfResults) {
       {vals(0, 1), [](DataList& l) { double d[] = {1}; return l.HermiteInterpolation(0.5, d); }, NAN,
        "Data and derivatives length mismatch"},
   };
-  int i = 0;
-  for (auto& c : cases) {
-    auto l = NewDataList(c.data);
-    double got = c.f(*l);
-    if (std::isnan(c.want)) {
-      EXPECT_TRUE(std::isnan(got)) << "case " << i;
-    } else {
-      EXPECT_NEAR(got, c.want, 1e-12) << "case " << i;
-    }
-    EXPECT_EQ(lastWarning(*l), c.warning) << "case " << i;
-    ++i;
-  }
+  testing::ExpectListNumbers(cases);
 }
 
 TEST(ParallelGroup, RunsTogetherAndKeepsSlots) {

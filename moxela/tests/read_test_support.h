@@ -1,6 +1,7 @@
 // Shared helpers of the reader, writer and display tests: typed table text, temporary files, Go values.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -18,6 +19,21 @@
 namespace moxela::testing {
 
 inline const bool kReadStarted = (EnsureStarted(), true);
+
+// A list of the values; a blank name leaves it unnamed.
+inline DataListRef col(std::string_view name, std::vector<Value> values) {
+  DataListRef l = NewDataList(values);
+  if (!name.empty()) l->SetName(name);
+  return l;
+}
+
+// What f writes to standard output.
+template <class F>
+std::string captured(F&& f) {
+  ::testing::internal::CaptureStdout();
+  f();
+  return ::testing::internal::GetCapturedStdout();
+}
 
 // A value with its kind: f:1 for a float, "a" for a text (quoted), <nil>, else %T:%v.
 inline std::string typed(const Value& v) {

@@ -10,19 +10,8 @@ namespace moxela {
 namespace {
 
 using display::parseRange;
-
-DataListRef col(std::string_view name, std::vector<Value> values) {
-  DataListRef l = NewDataList(values);
-  if (!name.empty()) l->SetName(name);
-  return l;
-}
-
-template <class F>
-std::string captured(F&& f) {
-  ::testing::internal::CaptureStdout();
-  f();
-  return ::testing::internal::GetCapturedStdout();
-}
+using testing::captured;
+using testing::col;
 
 std::vector<Value> ints(int64_t from, int64_t to) {
   std::vector<Value> v;

@@ -19,12 +19,7 @@ using testing::kNaN;
 using testing::lastWarning;
 
 TEST(Statistics, TableOfResults) {
-  struct Case {
-    std::vector<Value> data;
-    std::function<double(DataList&)> stat;
-    double want;
-    std::string warning;
-  } cases[] = {
+  const testing::ListNumberCase cases[] = {
       {vals(1, "a", 2), [](DataList& l) { return l.Sum(); }, 3, "Element a cannot be converted to float64, skipping."},
       {vals(1, 2, 3, 4), [](DataList& l) { return l.Quartile(1); }, 1.25, ""},
       {vals(1, 2, 3, 4), [](DataList& l) { return l.Quartile(3); }, 3.75, ""},
@@ -48,18 +43,7 @@ TEST(Statistics, TableOfResults) {
       {vals(1, 2, 3), [](DataList& l) { return l.WeightedMean(dataListValue(NewDataList(vals(1, 1)))); }, NAN,
        "Weights length does not match data length"},
   };
-  int i = 0;
-  for (auto& c : cases) {
-    auto l = NewDataList(c.data);
-    double got = c.stat(*l);
-    if (std::isnan(c.want)) {
-      EXPECT_TRUE(std::isnan(got)) << "case " << i;
-    } else {
-      EXPECT_NEAR(got, c.want, 1e-12) << "case " << i;
-    }
-    EXPECT_EQ(lastWarning(*l), c.warning) << "case " << i;
-    ++i;
-  }
+  testing::ExpectListNumbers(cases);
   auto maxNaN = NewDataList({kNaN, Value::Int(1), Value::Int(2)});
   EXPECT_TRUE(std::isnan(maxNaN->Max()));
   EXPECT_EQ(NewDataList({Value::Int(1), kNaN, Value::Int(2)})->Max(), 2);

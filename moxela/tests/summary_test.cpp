@@ -7,16 +7,10 @@
 namespace moxela {
 namespace {
 
-DataListRef col(std::string_view name, std::vector<Value> values) {
-  DataListRef l = NewDataList(values);
-  if (!name.empty()) l->SetName(name);
-  return l;
-}
+using testing::col;
 
 std::string summaryOf(DataTable& t) {
-  ::testing::internal::CaptureStdout();
-  t.Summary();
-  return ::testing::internal::GetCapturedStdout();
+  return testing::captured([&] { t.Summary(); });
 }
 
 // Code points of a line: the boxes are measured in characters.
