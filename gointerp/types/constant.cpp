@@ -540,7 +540,16 @@ Constant Constant::BinaryOp(const Constant& x, Token op, const Constant& y, bool
       default: return {};
     }
   }
-  // Complex.
+  // Complex. A float beyond exact range takes part only when tiny (as zero); huge ones are unknown.
+  if (x.IsBig() || y.IsBig()) {
+    auto shrink = [](const Constant& v) {
+      if (!v.IsBig()) return v;
+      return abs(v.AsBigFloat()) < 1 ? Constant::Rat(mpq_class(0)) : Constant();
+    };
+    Constant xs = shrink(x), ys = shrink(y);
+    if (!xs.IsKnown() || !ys.IsKnown()) return {};
+    return BinaryOp(xs.ToComplex(), op, ys.ToComplex(), intDiv);
+  }
   const mpq_class &a = x.Real(), &b = x.Imag(), &c = y.Real(), &d = y.Imag();
   switch (op) {
     case Token::Add: return Complex(a + c, b + d);

@@ -78,7 +78,11 @@ void Checker::Ident(Operand& x, syntax::Ident* e, Named* def, bool wantType) {
     }
     case ObjKind::Func:
       AddDeclDep(obj);
-      if (typ == nullptr) return;
+      if (typ == nullptr) {
+        // A function used inside its own signature.
+        if (wantType) Errorf(e->name_pos, std::string(e->name) + " is not a type");
+        return;
+      }
       x.mode = Mode::Value;
       break;
     case ObjKind::Builtin:
