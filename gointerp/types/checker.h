@@ -37,7 +37,7 @@ struct DeclInfo {
   std::vector<Var*> lhs;             // variables declared together by one n:1 initializer
   syntax::Expr* vtype = nullptr;     // declared type, or null
   syntax::Expr* init = nullptr;      // initializer, or null
-  bool inherited = false;            // constant initializer repeated from an earlier spec
+  bool inherited = false;            // constant initializer repeated from an earlier line of the declaration
   int64_t iota = 0;                  // constant's iota
   syntax::TypeSpec* tdecl = nullptr;
   syntax::FuncDecl* fdecl = nullptr;
