@@ -6,20 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "gonote/tests/test_files.h"
 
 namespace gonote {
 namespace {
 
-std::filesystem::path DataDir() { return std::filesystem::path(BRIMVALE_SOURCE_DIR) / "gonote/tests/data"; }
+using test_support::ReadFile;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::filesystem::path DataDir() { return std::filesystem::path(BRIMVALE_SOURCE_DIR) / "gonote/tests/data"; }
 
 TEST(GonoteFormat, DefaultNotebookIsExactText) {
   Result<std::string> text = DefaultNotebookJSON();

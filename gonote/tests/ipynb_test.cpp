@@ -4,25 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "gonote/tests/nbformat_check.h"
+#include "gonote/tests/test_files.h"
 
 namespace gonote {
 namespace {
 
 using test_support::NbformatProblems;
+using test_support::ReadFile;
 
 std::filesystem::path DataDir() { return std::filesystem::path(BRIMVALE_SOURCE_DIR) / "gonote/tests/data/ipynb"; }
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << path;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string ToIPyNB(std::string_view gonote_text) {
   Result<std::string> text = GonoteToIPyNBJSON(gonote_text);
