@@ -515,6 +515,14 @@ uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vecto
     }
     case tc::BuiltinId::Append: {
       uint16_t r = temp(t);
+      if (e->args.size() == 1 && tc::As<tc::Tuple>(unit.info.TypeOfExpr(arg(0)))) {
+        // append(f()) where f returns the slice and the elements.
+        std::vector<uint16_t> rs = call(sx::As<sx::CallExpr>(unparen(arg(0))));
+        const RType* et = t->underlying()->elem();
+        take(t, r, rs[0]);
+        for (size_t i = 1; i < rs.size(); ++i) b->emitX(Op::Append, r, rs[i], 0, b->type(et));
+        return r;
+      }
       exprTo(arg(0), r);
       const RType* et = t->underlying()->elem();
       if (e->ellipsis) {
@@ -597,7 +605,16 @@ uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vecto
     case tc::BuiltinId::Close: b->emit(Op::Close, expr(arg(0))); return 0xFFFF;
     case tc::BuiltinId::Complex: {
       uint16_t r = temp(t);
-      uint16_t re = expr(arg(0)), im = expr(arg(1));
+      uint16_t re, im;
+      if (e->args.size() == 1) {
+        // complex(f()) where f returns both parts.
+        std::vector<uint16_t> rs = call(sx::As<sx::CallExpr>(unparen(arg(0))));
+        re = rs[0];
+        im = rs[1];
+      } else {
+        re = expr(arg(0));
+        im = expr(arg(1));
+      }
       b->emit(Op::MakeC, r, re, im);
       if (t->kind() == Kind::Complex64) b->emit(Op::C128To64, r, r);
       return r;
