@@ -65,33 +65,6 @@ Status check_directory(const std::string& path) {
   return {};
 }
 
-WorkspaceFile folder_entry(const ScanEntry& item) {
-  WorkspaceFile f;
-  f.name = item.display_name;
-  f.is_dir = true;
-  f.size = item.size;
-  return f;
-}
-
-WorkspaceFile file_entry(const ScanEntry& item, std::string_view bytes) {
-  LoadedContent loaded = load_content(item.display_name, bytes);
-  WorkspaceFile f;
-  f.name = item.display_name;
-  f.content = loaded.content;
-  f.saved_content = std::move(loaded.content);
-  f.is_binary = loaded.is_binary;
-  f.size = item.size;
-  return f;
-}
-
-WorkspaceFile too_large_entry(const ScanEntry& item) {
-  WorkspaceFile f;
-  f.name = item.display_name;
-  f.too_large = true;
-  f.size = item.size;
-  return f;
-}
-
 // The last step of both open routes: nothing of the workspace changes before it.
 void switch_to_folder(Workspace& ws, const std::string& folder, std::map<std::string, WorkspaceFile> entries) {
   std::unique_lock lock(ws.mu);

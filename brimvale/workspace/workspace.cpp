@@ -153,6 +153,33 @@ Result<std::string> Workspace::disk_path_locked(std::string_view key) const {
   return path.value().string();
 }
 
+WorkspaceFile folder_entry(const ScanEntry& item) {
+  WorkspaceFile f;
+  f.name = item.display_name;
+  f.is_dir = true;
+  f.size = item.size;
+  return f;
+}
+
+WorkspaceFile file_entry(const ScanEntry& item, std::string_view bytes) {
+  LoadedContent loaded = load_content(item.display_name, bytes);
+  WorkspaceFile f;
+  f.name = item.display_name;
+  f.content = loaded.content;
+  f.saved_content = std::move(loaded.content);
+  f.is_binary = loaded.is_binary;
+  f.size = item.size;
+  return f;
+}
+
+WorkspaceFile too_large_entry(const ScanEntry& item) {
+  WorkspaceFile f;
+  f.name = item.display_name;
+  f.too_large = true;
+  f.size = item.size;
+  return f;
+}
+
 Result<WorkspaceFile*> Workspace::find_file_locked(const std::string& key) {
   auto it = files.find(key);
   if (it == files.end()) return Error{"file not found: " + key};
@@ -181,42 +208,32 @@ void Workspace::refresh_from_disk_locked() {
   for (const ScanEntry& item : scan_folder(work_dir)) {
     const std::string& key = item.display_name;
     seen.insert(key);
-    auto existing = files.find(key);
     if (item.is_dir) {
-      WorkspaceFile folder;
-      folder.name = key;
-      folder.is_dir = true;
-      folder.size = item.size;
-      files.insert_or_assign(key, std::move(folder));
+      files.insert_or_assign(key, folder_entry(item));
       continue;
     }
     bool too_large = item.size > kSizeLimit;
-    LoadedContent loaded;
+    std::string bytes;
     if (!too_large) {
-      auto bytes = read_whole_file(item.path);
-      if (!bytes) continue;  // left alone, still counted as seen
-      loaded = load_content(key, bytes.value());
+      auto read = read_whole_file(item.path);
+      if (!read) continue;  // left alone, still counted as seen
+      bytes = std::move(read).value();
     }
-    if (existing != files.end()) {
-      WorkspaceFile& f = existing->second;
-      if (f.modified || f.is_new) continue;  // unsaved text wins over the disk
-      f.size = item.size;
-      f.too_large = too_large;
-      f.is_binary = loaded.is_binary;
-      f.is_dir = false;
-      if (loaded.content != f.content) {
-        f.content = loaded.content;
-        f.saved_content = std::move(loaded.content);
-      }
-    } else {
-      WorkspaceFile f;
-      f.name = key;
+    auto existing = files.find(key);
+    if (existing == files.end()) {
+      files.emplace(key, too_large ? too_large_entry(item) : file_entry(item, bytes));
+      continue;
+    }
+    WorkspaceFile& f = existing->second;
+    if (f.modified || f.is_new) continue;  // unsaved text wins over the disk
+    LoadedContent loaded = too_large ? LoadedContent{} : load_content(key, bytes);
+    f.size = item.size;
+    f.too_large = too_large;
+    f.is_binary = loaded.is_binary;
+    f.is_dir = false;
+    if (loaded.content != f.content) {
       f.content = loaded.content;
       f.saved_content = std::move(loaded.content);
-      f.size = item.size;
-      f.too_large = too_large;
-      f.is_binary = loaded.is_binary;
-      files.emplace(key, std::move(f));
     }
   }
   std::erase_if(files, [&](const auto& kv) {

@@ -104,6 +104,11 @@ struct ScanEntry {
 // skipped, symbolic links that lead out of the root skipped.
 std::vector<ScanEntry> scan_folder(const std::string& root);
 
+// The entries of scanned items: a folder, a file loaded from its bytes, a file too large to load.
+WorkspaceFile folder_entry(const ScanEntry& item);
+WorkspaceFile file_entry(const ScanEntry& item, std::string_view bytes);
+WorkspaceFile too_large_entry(const ScanEntry& item);
+
 inline const std::string kNotInitialized = "workspace not initialized";
 
 // The workspace and the cleaned key of a path from the page: the first two refusals of every
