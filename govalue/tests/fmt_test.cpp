@@ -1,5 +1,4 @@
 // Tests of fmt printing against the output of Go's fmt on the same case table.
-#include <fstream>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "test_values.h"
 
 using namespace govalue;
+using govalue::testing::readLines;
 using govalue::testing::record;
 
 namespace {
@@ -177,13 +177,6 @@ Value operand(const std::string& field) {
   if (kind == "gostr") return Value::ofInt(fx.goStr, 1);
   ADD_FAILURE() << "unknown operand kind " << kind;
   return Value();
-}
-
-std::vector<std::string> readLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
 }
 
 }  // namespace

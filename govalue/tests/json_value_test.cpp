@@ -1,6 +1,5 @@
 // Tests of encoding/json on dynamic values: decoding, encoding and layout against Go's output.
 #include <cmath>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -12,18 +11,8 @@
 #include "test_values.h"
 
 using namespace govalue;
+using govalue::testing::readLines;
 using govalue::testing::record;
-
-namespace {
-
-std::vector<std::string> readLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-}  // namespace
 
 TEST(JsonValueTest, DecodeEncodeAndErrorsMatchGo) {
   std::string dir = std::string(BRIMVALE_SOURCE_DIR) + "/govalue/tests/data/json_value/";

@@ -1,6 +1,8 @@
-// Building Go values in tests: records of a struct type from their field values.
+// Helpers shared by the value tests: records built from field values, data files read as lines.
 #pragma once
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "govalue/memory.h"
@@ -21,6 +23,13 @@ inline Value record(const Type* t, std::vector<Value> fields) {
     destroyWords(fs[i].type, tmp);
   }
   return Value::adopt(t, w);
+}
+
+inline std::vector<std::string> readLines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
 }
 
 }  // namespace govalue::testing
