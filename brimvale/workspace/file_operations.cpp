@@ -36,6 +36,17 @@ Status write_entry(const std::string& disk_path, const WorkspaceFile& file, cons
   return {};
 }
 
+// Writes one entry and marks it saved.
+Status save_entry(const Workspace& ws, const std::string& key, WorkspaceFile& f, const WriteMessages& msg) {
+  auto disk = ws.disk_path_locked(key);
+  if (!disk) return disk.status();
+  if (Status s = write_entry(disk.value(), f, msg); !s) return s;
+  f.modified = false;
+  f.is_new = false;
+  f.saved_content = f.content;
+  return {};
+}
+
 }  // namespace
 
 bool exists_on_disk(const std::string& path) {
@@ -68,14 +79,9 @@ Status save_file(WorkspaceHolder& holder, std::string_view path) {
   if (!file) return file.status();
   WorkspaceFile& f = *file.value();
   if (f.too_large) return Error{"file too large to save"};
-  auto disk = ws->disk_path_locked(key);
-  if (!disk) return disk.status();
-  Status s = write_entry(disk.value(), f,
-                         {"failed to decode file: ", "failed to create parent directory: ", "failed to save file: "});
+  Status s = save_entry(*ws, key, f,
+                        {"failed to decode file: ", "failed to create parent directory: ", "failed to save file: "});
   if (!s) return s;
-  f.modified = false;
-  f.is_new = false;
-  f.saved_content = f.content;
   ws->recompute_modified_locked();
   return {};
 }
@@ -87,15 +93,10 @@ Status save_all_files(WorkspaceHolder& holder) {
   if (ws->is_temp) return Error{std::string(kTempRefusal)};
   for (auto& [key, f] : ws->files) {
     if (f.is_dir || f.too_large) continue;
-    auto disk = ws->disk_path_locked(key);
-    if (!disk) return disk.status();
-    Status s = write_entry(disk.value(), f,
-                           {"failed to decode file " + key + ": ", "failed to create parent directory: ",
-                            "failed to save file " + key + ": "});
+    Status s = save_entry(*ws, key, f,
+                          {"failed to decode file " + key + ": ", "failed to create parent directory: ",
+                           "failed to save file " + key + ": "});
     if (!s) return s;
-    f.modified = false;
-    f.is_new = false;
-    f.saved_content = f.content;
   }
   ws->recompute_modified_locked();
   return {};
