@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "brimvale/tests/e2e_testhost_client.h"
 #include "brimvale/tests/test_support.h"
@@ -125,6 +126,41 @@ TEST_F(TestHostEndToEnd, FailedRunsComeBackAsEscapedTextAfterTheOutput) {
   }
   // The host is still there and runs the next script normally.
   EXPECT_EQ(run("print(6 * 7)\n"), "42");
+}
+
+TEST_F(TestHostEndToEnd, LargeAndOverlappingRunsKeepTheirOutputWhole) {
+  // Two megabytes of output, with characters to escape, come back whole in one answer.
+  const std::string big = R"(import (
+	"fmt"
+	"strings"
+)
+
+line := strings.Repeat("x", 1021) + "<&\n"
+for i := 0; i < 2048; i++ {
+	fmt.Print(line)
+}
+fmt.Print("end")
+)";
+  std::string html = run(big);
+  const std::string line = std::string(1021, 'x') + "&lt;&amp;\n";
+  ASSERT_EQ(html.size(), 2048 * line.size() + 3) << html.substr(0, 200);
+  EXPECT_EQ(html.substr(0, line.size()), line);
+  EXPECT_EQ(html.substr(html.size() - line.size() - 3), line + "end");
+
+  // Two runs posted at once: each answer holds its own output only, in its own order.
+  auto script = [](const std::string& tag) {
+    return "import (\n\t\"fmt\"\n\t\"time\"\n)\n"
+           "fmt.Print(\"" + tag + "1 \")\n"
+           "time.Sleep(300 * time.Millisecond)\n"
+           "fmt.Print(\"" + tag + "2\")\n";
+  };
+  std::optional<BridgeClient::Result> first;
+  std::thread other([&] { first = bridge_->call("ExecuteCode", Json::array({script("A")})); });
+  BridgeClient::Result second = bridge_->call("ExecuteCode", Json::array({script("B")}));
+  other.join();
+  ASSERT_TRUE(first && first->ok && second.ok);
+  EXPECT_EQ(first->value, "A1 A2");
+  EXPECT_EQ(second.value, "B1 B2");
 }
 
 }  // namespace
