@@ -27,8 +27,7 @@ Value DataTable::GetElement(int64_t row, std::string_view letters) {
     int64_t c = ColumnOfLetters(letters, t.columns_.size());
     if (c < 0) return;
     const auto& vals = t.columns_[size_t(c)]->values();
-    if (row < 0) row += int64_t(vals.size());
-    if (row < 0 || row >= int64_t(vals.size())) {
+    if (!ResolveIndex(row, int64_t(vals.size()))) {
       t.warn("GetElement", "Row index is out of range, returning nil");
       return;
     }
@@ -42,8 +41,7 @@ Value DataTable::GetElementByNumberIndex(int64_t row, int64_t col) {
   atomicDo([&](DataTable& t) {
     if (col < 0 || col >= int64_t(t.columns_.size())) return;
     const auto& vals = t.columns_[size_t(col)]->values();
-    if (row < 0) row += int64_t(vals.size());
-    if (row < 0 || row >= int64_t(vals.size())) {
+    if (!ResolveIndex(row, int64_t(vals.size()))) {
       t.warn("GetElementByNumberIndex", "Row index is out of range, returning nil");
       return;
     }
@@ -95,9 +93,7 @@ DataListRef DataTable::GetColByNumber(int64_t number) {
 DataListRef DataTable::GetRow(int64_t row) {
   DataListRef out;
   atomicDo([&](DataTable& t) {
-    int64_t rows = t.maxColLength();
-    if (row < 0) row += rows;
-    if (row < 0 || row >= rows) {
+    if (!ResolveIndex(row, t.maxColLength())) {
       t.warn("GetRow", "Row index is out of range, returning nil");
       return;
     }
@@ -136,8 +132,7 @@ DataTableRef DataTable::UpdateElement(int64_t row, std::string_view letters, con
       return;
     }
     auto& vals = t.columns_[size_t(c)]->values();
-    if (row < 0) row += int64_t(vals.size());
-    if (row < 0 || row >= int64_t(vals.size())) {
+    if (!ResolveIndex(row, int64_t(vals.size()))) {
       t.warn("UpdateElement", "Row index is out of range, returning");
       return;
     }

@@ -1,15 +1,14 @@
 // This file implements DataTable row names: setting, reading, renaming,
 // listing and dropping them, and moving them into a first column.
 #include "moxela/datatable.h"
+#include "moxela/internal/utils.h"
 
 namespace moxela {
 
 DataTableRef DataTable::SetRowNameByIndex(int64_t row, std::string_view name) {
   atomicDo([&](DataTable& t) {
     int64_t given = row;
-    int64_t rows = t.maxColLength();
-    if (row < 0) row += rows;
-    if (row < 0 || row >= rows) {
+    if (!internal::ResolveIndex(row, t.maxColLength())) {
       t.warnf("SetRowNameByIndex", "Row index %d is out of range, returning", Value::Int(given));
       return;
     }
