@@ -8,6 +8,7 @@
 #include "govalue/native.h"
 #include "govalue/time.h"
 #include "moxela/init.h"
+#include "moxela/internal/warning.h"
 #include "moxela/logger.h"
 
 namespace moxela {
@@ -116,15 +117,7 @@ void DataList::updateTimestamp() {
 }
 
 void DataList::warn(std::string_view fn, std::string_view format, std::span<const Value> args) {
-  std::string message = govalue::fmt::Sprintf(format, args);
-  LogWarning("DataList", fn, "%s", message);
-  auto info = std::make_shared<ErrorInfo>();
-  info->Level = LogLevelWarning;
-  info->PackageName = "DataList";
-  info->FuncName = std::string(fn);
-  info->Message = std::move(message);
-  info->Timestamp = govalue::gotime::Time::Now();
-  lastError_.store(std::move(info));
+  lastError_.store(internal::logWarning("DataList", fn, format, args));
 }
 
 const govalue::Type* dataListType() {

@@ -10,6 +10,7 @@
 #include "govalue/native.h"
 #include "govalue/time.h"
 #include "moxela/init.h"
+#include "moxela/internal/warning.h"
 #include "moxela/logger.h"
 
 namespace moxela {
@@ -228,15 +229,7 @@ void DataTable::remapRowNamesByIndices(std::span<const int64_t> kept) {
 }
 
 void DataTable::warn(std::string_view fn, std::string_view format, std::span<const Value> args) {
-  std::string message = govalue::fmt::Sprintf(format, args);
-  LogWarning("DataTable", fn, "%s", message);
-  auto info = std::make_shared<ErrorInfo>();
-  info->Level = LogLevelWarning;
-  info->PackageName = "DataTable";
-  info->FuncName = std::string(fn);
-  info->Message = std::move(message);
-  info->Timestamp = govalue::gotime::Time::Now();
-  lastError_.store(std::move(info));
+  lastError_.store(internal::logWarning("DataTable", fn, format, args));
 }
 
 const govalue::Type* dataTableType() {
