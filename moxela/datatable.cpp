@@ -11,7 +11,6 @@
 #include "govalue/time.h"
 #include "moxela/init.h"
 #include "moxela/internal/warning.h"
-#include "moxela/logger.h"
 
 namespace moxela {
 
