@@ -1,9 +1,11 @@
 // This file implements package time: Time as the value model's native type, durations, zones and sleeping.
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <mutex>
 #include <thread>
 
+#include "govalue/memory.h"
 #include "govalue/time.h"
 #include "govalue/time_value.h"
 #include "gointerp/stdlib/packages_list.h"
@@ -332,56 +334,65 @@ func Tick(d Duration) <-chan Time {
 	return NewTicker(d).C
 }
 
+// A Timer sends the time on C (or calls its function) once, unless stopped first.
 type Timer struct {
-	C       <-chan Time
-	stopped chan bool
-	fired   bool
+	C     <-chan Time
+	c     chan Time
+	f     func()
+	state *int64
+}
+
+// sleepUnless sleeps for d unless *state leaves zero first; it reports whether it slept it all.
+func sleepUnless(d Duration, state *int64) bool
+
+// claim moves *state from zero to v, reporting whether it did.
+func claim(state *int64, v int64) bool
+
+func (t *Timer) start(d Duration) {
+	state := new(int64)
+	t.state = state
+	go func() {
+		if !sleepUnless(d, state) || !claim(state, 2) {
+			return
+		}
+		if t.f != nil {
+			t.f()
+			return
+		}
+		select {
+		case t.c <- Now():
+		default:
+		}
+	}()
 }
 
 func NewTimer(d Duration) *Timer {
 	c := make(chan Time, 1)
-	t := &Timer{C: c, stopped: make(chan bool, 1)}
-	go func() {
-		sleep(d)
-		select {
-		case <-t.stopped:
-		default:
-			t.fired = true
-			c <- Now()
-		}
-	}()
+	t := &Timer{C: c, c: c}
+	t.start(d)
 	return t
-}
-
-func (t *Timer) Stop() bool {
-	if t.fired {
-		return false
-	}
-	select {
-	case t.stopped <- true:
-		return true
-	default:
-		return false
-	}
 }
 
 func AfterFunc(d Duration, f func()) *Timer {
-	t := &Timer{stopped: make(chan bool, 1)}
-	go func() {
-		sleep(d)
-		select {
-		case <-t.stopped:
-		default:
-			t.fired = true
-			f()
-		}
-	}()
+	t := &Timer{f: f}
+	t.start(d)
 	return t
 }
 
+func (t *Timer) Stop() bool { return claim(t.state, 1) }
+
+func (t *Timer) Reset(d Duration) bool {
+	active := t.Stop()
+	t.start(d)
+	return active
+}
+
+// A Ticker sends the time on C every period until stopped; slow receivers miss ticks.
 type Ticker struct {
-	C    <-chan Time
-	stop chan bool
+	C     <-chan Time
+	c     chan Time
+	state *int64
+	d     Duration
 }
 
 func NewTicker(d Duration) *Ticker {
@@ -389,29 +400,33 @@ func NewTicker(d Duration) *Ticker {
 		panic("non-positive interval for NewTicker")
 	}
 	c := make(chan Time, 1)
-	t := &Ticker{C: c, stop: make(chan bool, 1)}
+	t := &Ticker{C: c, c: c, d: d}
+	t.start()
+	return t
+}
+
+func (t *Ticker) start() {
+	state := new(int64)
+	t.state = state
 	go func() {
-		for {
-			sleep(d)
+		for sleepUnless(t.d, state) {
 			select {
-			case <-t.stop:
-				return
-			default:
-			}
-			select {
-			case c <- Now():
+			case t.c <- Now():
 			default:
 			}
 		}
 	}()
-	return t
 }
 
-func (t *Ticker) Stop() {
-	select {
-	case t.stop <- true:
-	default:
+func (t *Ticker) Stop() { claim(t.state, 1) }
+
+func (t *Ticker) Reset(d Duration) {
+	if d <= 0 {
+		panic("non-positive interval for Ticker.Reset")
 	}
+	t.Stop()
+	t.d = d
+	t.start()
 }
 )";
 
@@ -450,6 +465,27 @@ class Locations {
 
 const gt::Time& T(const Value& v) { return govalue::timeOf(v); }
 Value V(const gt::Time& t) { return govalue::timeValue(t); }
+
+// Sleeps in short steps so that a stop of the evaluation or of the timer is noticed soon.
+bool sleepUnless(int64_t ns, const Value& statePtr) {
+  std::atomic_ref<int64_t> state(govalue::pointerTarget(statePtr.object())->i);
+  auto end = std::chrono::steady_clock::now() + std::chrono::nanoseconds(std::max<int64_t>(ns, 0));
+  vm::Goroutine* g = vm::Goroutine::current();
+  if (g) g->runtime().externalWaker(1);
+  struct Done {
+    vm::Goroutine* g;
+    ~Done() {
+      if (g) g->runtime().externalWaker(-1);
+    }
+  } done{g};
+  for (;;) {
+    if (state.load() != 0) return false;
+    if (g) g->checkStop();
+    auto now = std::chrono::steady_clock::now();
+    if (now >= end) return state.load() == 0;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(5)));
+  }
+}
 
 void sleepFor(int64_t ns) {
   if (ns <= 0) {
@@ -540,6 +576,12 @@ void natives(bind::Registry& r) {
   r.fn("tFormat", [](const Value& t, std::string_view layout) { return T(t).Format(layout); });
   r.fn("tString", [](const Value& t) { return T(t).String(); });
   r.fn("sleep", [](int64_t d) { sleepFor(d); });
+  r.fn("sleepUnless", [](int64_t d, const Value& state) { return sleepUnless(d, state); });
+  r.fn("claim", [](const Value& state, int64_t v) {
+    std::atomic_ref<int64_t> s(govalue::pointerTarget(state.object())->i);
+    int64_t expected = 0;
+    return s.compare_exchange_strong(expected, v);
+  });
 }
 
 const NativeType kNativeTypes[] = {
