@@ -2,22 +2,21 @@
 // the warning convention and the list as a Go value.
 #include "moxela/datalist.h"
 
-#include <ctime>
 
 #include "govalue/methods.h"
 #include "govalue/native.h"
 #include "govalue/time.h"
 #include "moxela/init.h"
+#include "moxela/internal/object_identity.h"
 #include "moxela/internal/warning.h"
 
 namespace moxela {
 
+using internal::identityEqual;
+using internal::identityHash;
+using internal::nowUnix;
+
 namespace {
-
-int64_t nowUnix() { return int64_t(std::time(nullptr)); }
-
-bool identityEqual(const govalue::Object* a, const govalue::Object* b) { return a == b; }
-uint64_t identityHash(const govalue::Object* a) { return uint64_t(reinterpret_cast<uintptr_t>(a)) * 0x9E3779B97F4A7C15ULL; }
 
 void flattenInto(const Value& v, std::vector<Value>& out) {
   if (!v.isNil() && v.type()->underlying()->kind() == govalue::Kind::Slice) {
@@ -107,13 +106,8 @@ DataListRef DataList::ClearErr() {
   return self();
 }
 
-// Raises the stored second only; done inline, as the refresh is a single CAS.
-void DataList::updateTimestamp() {
-  int64_t now = nowUnix();
-  int64_t cur = lastModifiedTimestamp_.load(std::memory_order_relaxed);
-  while (cur < now && !lastModifiedTimestamp_.compare_exchange_weak(cur, now)) {
-  }
-}
+// The stored second only ever rises.
+void DataList::updateTimestamp() { internal::raiseToNow(lastModifiedTimestamp_); }
 
 void DataList::warn(std::string_view fn, std::string_view format, std::span<const Value> args) {
   lastError_.store(internal::logWarning("DataList", fn, format, args));

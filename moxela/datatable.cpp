@@ -3,27 +3,20 @@
 #include "moxela/datatable.h"
 
 #include <algorithm>
-#include <ctime>
 #include <unordered_map>
 
 #include "govalue/methods.h"
 #include "govalue/native.h"
 #include "govalue/time.h"
 #include "moxela/init.h"
+#include "moxela/internal/object_identity.h"
 #include "moxela/internal/warning.h"
 
 namespace moxela {
 
-namespace {
-
-int64_t nowUnix() { return int64_t(std::time(nullptr)); }
-
-bool identityEqual(const govalue::Object* a, const govalue::Object* b) { return a == b; }
-uint64_t identityHash(const govalue::Object* a) {
-  return uint64_t(reinterpret_cast<uintptr_t>(a)) * 0x9E3779B97F4A7C15ULL;
-}
-
-}  // namespace
+using internal::identityEqual;
+using internal::identityHash;
+using internal::nowUnix;
 
 std::string DataTableSortConfig::plusV() const {
   return govalue::fmt::sprintf("{ColumnIndex:%s ColumnNumber:%d ColumnName:%s Descending:%t}", ColumnIndex,
@@ -74,13 +67,8 @@ int64_t DataTable::GetCreationTimestamp() { return creationTimestamp_; }
 
 int64_t DataTable::GetLastModifiedTimestamp() { return lastModifiedTimestamp_.load(std::memory_order_acquire); }
 
-// The stored second only ever rises; a single CAS, so it is done inline.
-void DataTable::updateTimestamp() {
-  int64_t now = nowUnix();
-  int64_t cur = lastModifiedTimestamp_.load(std::memory_order_relaxed);
-  while (cur < now && !lastModifiedTimestamp_.compare_exchange_weak(cur, now)) {
-  }
-}
+// The stored second only ever rises.
+void DataTable::updateTimestamp() { internal::raiseToNow(lastModifiedTimestamp_); }
 
 int64_t DataTable::maxColLength() const {
   size_t n = 0;
