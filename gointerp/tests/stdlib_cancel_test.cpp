@@ -52,3 +52,36 @@ INSTANTIATE_TEST_SUITE_P(Stdlib, CancelWhileBlocked, ::testing::ValuesIn(kCases)
 
 }  // namespace
 }  // namespace gointerp::stdlib
+
+namespace gointerp::stdlib {
+namespace {
+
+TEST(StdlibTimers, StoppedTimersLeaveDeadlocksVisible) {
+  // Cancelled contexts stop their timers; nothing is left that could wake main.
+  auto start = std::chrono::steady_clock::now();
+  testing::Run r = testing::runGo(R"(package main
+
+import (
+	"context"
+	"time"
+)
+
+func main() {
+	for i := 0; i < 200; i++ {
+		ctx, cancel := context.WithTimeout(context.Background(), time.Hour)
+		cancel()
+		<-ctx.Done()
+	}
+	t := time.NewTimer(time.Hour)
+	t.Stop()
+	block := make(chan int)
+	<-block
+}
+)");
+  ASSERT_EQ(r.compileError, "");
+  EXPECT_EQ(r.panic, "fatal error: all goroutines are asleep - deadlock!");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+}  // namespace
+}  // namespace gointerp::stdlib
