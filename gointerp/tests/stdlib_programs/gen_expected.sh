@@ -6,7 +6,7 @@ cd "$here"
 export GO111MODULE=off GOFLAGS= TZ=UTC
 for src in *.go; do
   name="${src%.go}"
-  go run "$src" >"$name.out" 2>"$name.err"
+  timeout 120 go run "$src" >"$name.out" 2>"$name.err"
   code=$?
   # go run reports the program's non-zero status on its last line and exits 1 itself.
   status="$(sed -n 's/^exit status \([0-9]*\)$/\1/p' "$name.err" | tail -1)"
