@@ -35,17 +35,18 @@ inline std::filesystem::path built_program(const std::string& name) {
   return self.parent_path().parent_path() / "bin" / name;
 }
 
-// The test host started as its own process, with TMPDIR pointing at a folder the test owns so
-// that its temporary workspace can be found and checked. Killed at scope end if still running.
+// The test host started as its own process in `cwd`, with TMPDIR pointing at a folder the test
+// owns so that its temporary workspace can be found and checked. Killed at scope end if still running.
 class TestHostProcess {
  public:
-  TestHostProcess(const std::filesystem::path& program, const std::string& tmpdir) {
+  TestHostProcess(const std::filesystem::path& program, const std::string& tmpdir, const std::string& cwd) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<std::string> env_text;
     for (char** e = environ; *e != nullptr; ++e) {
       if (std::strncmp(*e, "TMPDIR=", 7) != 0) env_text.emplace_back(*e);

@@ -19,7 +19,8 @@ class TestHostEndToEnd : public ::testing::Test {
   void SetUp() override {
     const fs::path program = built_program("brimvale-testhost");
     ASSERT_TRUE(fs::exists(program)) << program << " is not built";
-    host_.emplace(program, tmp_.str());
+    fs::create_directories(host_cwd());
+    host_.emplace(program, tmp_.str(), host_cwd().string());
     ASSERT_GT(host_->port(), 0) << "the host never said where it listens:\n" << host_->output();
     bridge_.emplace(host_->port());
     ASSERT_TRUE(bridge_->wait_until_open()) << host_->output();
@@ -42,6 +43,8 @@ class TestHostEndToEnd : public ::testing::Test {
     Json html = must("ExecuteCode", Json::array({code}));
     return html.is_string() ? html.get<std::string>() : html.dump();
   }
+
+  [[nodiscard]] fs::path host_cwd() const { return tmp_ / "host"; }
 
   ScratchDir tmp_;
   std::optional<TestHostProcess> host_;
@@ -161,6 +164,49 @@ fmt.Print("end")
   ASSERT_TRUE(first && first->ok && second.ok);
   EXPECT_EQ(first->value, "A1 A2");
   EXPECT_EQ(second.value, "B1 B2");
+}
+
+TEST_F(TestHostEndToEnd, RunsFollowTheWorkspaceFolderAndLeaveTheHostWhereItWas) {
+  const fs::path project = tmp_ / "project";
+  EXPECT_EQ(must("CreateWorkspaceAt", Json::array({project.string()})), project.string());
+  must("CreateNewFile", Json::array({"data/input.csv"}));
+  must("UpdateFileContent", Json::array({"data/input.csv", "a,b\n1,2\n"}));
+  must("SaveFile", Json::array({"data/input.csv"}));
+
+  const std::string where = R"(import (
+	"fmt"
+	"os"
+)
+
+data, err := os.ReadFile("data/input.csv")
+if err != nil {
+	panic(err)
+}
+wd, _ := os.Getwd()
+fmt.Print(wd, "|", string(data))
+err = os.WriteFile("written.txt", []byte("here"), 0o644)
+if err != nil {
+	panic(err)
+}
+)";
+  EXPECT_EQ(run(where), fs::canonical(project).string() + "|a,b\n1,2\n");
+  EXPECT_EQ(read_text(project / "written.txt"), "here");
+
+  // Without a workspace a run stays in the host's own folder: the first run's switch was undone.
+  must("CleanupWorkspace");
+  EXPECT_TRUE(fs::exists(project / "data/input.csv")) << "a folder workspace is never removed";
+  const std::string after = R"(import (
+	"fmt"
+	"os"
+)
+
+wd, _ := os.Getwd()
+fmt.Print(wd)
+os.WriteFile("after.txt", []byte("x"), 0o644)
+)";
+  EXPECT_EQ(run(after), fs::canonical(host_cwd()).string());
+  EXPECT_TRUE(fs::exists(host_cwd() / "after.txt"));
+  EXPECT_FALSE(fs::exists(project / "after.txt"));
 }
 
 }  // namespace
