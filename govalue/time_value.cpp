@@ -21,6 +21,15 @@ uint64_t timeHash(const Object* a) {
 
 const Type* stringFn() { return funcOf({}, {types::String()}, false); }
 
+// A named integer type of package time whose String method gives text(value).
+const Type* stringerType(std::string name, const Type* underlying, std::string (*text)(int64_t)) {
+  Type* t = newNamed(std::move(name), "time", "time", underlying);
+  t->addMethod(nativeMethod("String", stringFn(), false, [text](std::span<const Value> a) {
+    return std::vector<Value>{Value::String(text(a[0].toInt()))};
+  }));
+  return t;
+}
+
 }  // namespace
 
 const Type* timeType() {
@@ -35,35 +44,20 @@ const Type* timeType() {
 }
 
 const Type* durationType() {
-  static const Type* t = [] {
-    Type* d = newNamed("Duration", "time", "time", types::Int64());
-    d->addMethod(nativeMethod("String", stringFn(), false, [](std::span<const Value> a) {
-      return std::vector<Value>{Value::String(gotime::Duration(a[0].toInt()).String())};
-    }));
-    return d;
-  }();
+  static const Type* t =
+      stringerType("Duration", types::Int64(), [](int64_t d) { return gotime::Duration(d).String(); });
   return t;
 }
 
 const Type* monthType() {
-  static const Type* t = [] {
-    Type* m = newNamed("Month", "time", "time", types::Int());
-    m->addMethod(nativeMethod("String", stringFn(), false, [](std::span<const Value> a) {
-      return std::vector<Value>{Value::String(gotime::String(gotime::Month(a[0].toInt())))};
-    }));
-    return m;
-  }();
+  static const Type* t =
+      stringerType("Month", types::Int(), [](int64_t m) { return gotime::String(gotime::Month(m)); });
   return t;
 }
 
 const Type* weekdayType() {
-  static const Type* t = [] {
-    Type* w = newNamed("Weekday", "time", "time", types::Int());
-    w->addMethod(nativeMethod("String", stringFn(), false, [](std::span<const Value> a) {
-      return std::vector<Value>{Value::String(gotime::String(gotime::Weekday(a[0].toInt())))};
-    }));
-    return w;
-  }();
+  static const Type* t =
+      stringerType("Weekday", types::Int(), [](int64_t w) { return gotime::String(gotime::Weekday(w)); });
   return t;
 }
 

@@ -1,7 +1,9 @@
 // Formatting with every layout element and constant, Time::String and names, against real Go.
 #include <gtest/gtest.h>
 
+#include "govalue/fmt.h"
 #include "govalue/time.h"
+#include "govalue/time_value.h"
 #include "time_golden.h"
 
 namespace govalue::gotime {
@@ -58,6 +60,23 @@ TEST(TimeFormat, StringShowsMonotonicReadingUntilStripped) {
   EXPECT_EQ(now.Round(Duration(0)).String().find(" m="), std::string::npos);
   EXPECT_EQ(now.UTC().String().find(" m="), std::string::npos);
   EXPECT_EQ(now.Round(Duration(0)).String(), now.String().substr(0, m));
+}
+
+// The time package's named integers print through their String methods, as %v and %s do in Go.
+TEST(TimeFormat, NamedIntegersPrintTheirNames) {
+  struct Case {
+    const govalue::Type* type;
+    int64_t value;
+    const char* want;
+  } cases[] = {
+      {govalue::durationType(), 1500000000, "1.5s"},
+      {govalue::monthType(), 3, "March"},
+      {govalue::monthType(), 13, "%!Month(13)"},
+      {govalue::weekdayType(), 0, "Sunday"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(govalue::fmt::toString(govalue::Value::ofInt(c.type, c.value)), c.want) << c.want;
+  }
 }
 
 }  // namespace
