@@ -60,14 +60,12 @@ void FuncCompiler::rangeStmt(sx::RangeStmt* r) {
   tc::Type* u = xt->Underlying();
   auto top = b->newLabel(), next = b->newLabel(), end = b->newLabel();
   auto bindKV = [&](uint16_t k, const RType* kt, uint16_t v, const RType* vt) {
-    if (r->key) {
-      Place p = defineOrPlace(r->key, define);
-      if (p.kind != Place::Blank) assignReg(p, k, kt);
-    }
-    if (r->value && v != 0xFFFF) {
-      Place p = defineOrPlace(r->value, define);
-      if (p.kind != Place::Blank) assignReg(p, v, vt);
-    }
+    // As in an assignment: both places are evaluated before either is assigned.
+    Place kp, vp;
+    if (r->key) kp = define ? defineOrPlace(r->key, true) : stablePlace(place(r->key));
+    if (r->value && v != 0xFFFF) vp = define ? defineOrPlace(r->value, true) : stablePlace(place(r->value));
+    if (kp.kind != Place::Blank) assignReg(kp, k, kt);
+    if (vp.kind != Place::Blank) assignReg(vp, v, vt);
   };
   const RType* intT = govalue::types::Int();
   if (auto* bt = tc::As<tc::Basic>(u); bt && tc::IsInteger(u)) {
