@@ -12,19 +12,17 @@
 #include "govalue/strconv.h"
 #include "moxela/internal/csv/read_csv.h"
 #include "moxela/internal/encoding.h"
+#include "moxela/internal/utils.h"
 #include "moxela/logger.h"
 #include "moxela/read.h"
 
 namespace moxela {
 
+using internal::Errorf;
+
 namespace {
 
 using govalue::csv::Reader;
-
-Value errorf(std::string_view format, const auto&... args) {
-  Value vs[] = {govalue::fmt::toValue(args)..., Value()};
-  return govalue::fmt::Errorf(format, std::span<const Value>(vs, sizeof...(args)));
-}
 
 // Go's ParseFloat on a field, with a quick answer for plain decimals and for texts that cannot be numbers.
 std::optional<double> parseNumber(std::string_view f) {
@@ -186,18 +184,18 @@ ReadResult ReadCSV_String(std::string_view csvText, bool rowNamesAsFirstCol, boo
 
 std::pair<std::string, Value> DetectEncoding(std::string_view path) {
   auto [file, openErr] = internal::csv::openFile(path);
-  if (!file.valid()) return {"", errorf("failed to open file %s: %w", path, openErr)};
+  if (!file.valid()) return {"", Errorf("failed to open file %s: %w", path, openErr)};
   std::string block(8192, '\0');
   ssize_t n;
   do {
     n = ::read(file.get(), block.data(), block.size());
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return {"", errorf("failed to read file %s: %w", path, internal::csv::pathError("read", path, errno))};
-  if (n == 0) return {"", errorf("empty file %s", path)};
+  if (n < 0) return {"", Errorf("failed to read file %s: %w", path, internal::csv::pathError("read", path, errno))};
+  if (n == 0) return {"", Errorf("empty file %s", path)};
   block.resize(std::size_t(n));
   std::string why;
   std::string name = internal::detectBlockEncoding(block, &why);
-  if (name.empty()) return {"", errorf("failed to detect encoding for file %s: %w", path, govalue::errors::New(why))};
+  if (name.empty()) return {"", Errorf("failed to detect encoding for file %s: %w", path, govalue::errors::New(why))};
   return {name, Value()};
 }
 
@@ -209,7 +207,7 @@ ReadResult ReadCSV_File(std::string_view path, bool rowNamesAsFirstCol, bool col
   for (char& c : encoding) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (encoding == "auto") {
     auto [detected, err] = DetectEncoding(path);
-    if (!err.isNil()) return {DataTableRef(), errorf("failed to auto-detect encoding for %s: %v", path, err)};
+    if (!err.isNil()) return {DataTableRef(), Errorf("failed to auto-detect encoding for %s: %v", path, err)};
     encoding = detected;
     LogInfo("csvxl", "ReadCSV_File", "Auto-detected encoding %s for file %s", encoding, path);
   }
@@ -220,7 +218,7 @@ ReadResult ReadCSV_File(std::string_view path, bool rowNamesAsFirstCol, bool col
   int64_t sizeHint = decoding == internal::Decoding::None && ::fstat(file.get(), &st) == 0 ? int64_t(st.st_size) : 0;
   Reader reader(internal::csv::decodingSource(file.get(), pathText, decoding));
   return buildTable(reader, rowNamesAsFirstCol, colNamesAsFirstRow, true, sizeHint,
-                    [&](Value e) { return errorf("failed to read CSV file %s: %w", pathText, e); });
+                    [&](Value e) { return Errorf("failed to read CSV file %s: %w", pathText, e); });
 }
 
 }  // namespace moxela

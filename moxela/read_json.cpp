@@ -13,19 +13,17 @@
 #include "govalue/utf8.h"
 #include "govalue/map.h"
 #include "moxela/internal/csv/read_csv.h"
+#include "moxela/internal/utils.h"
 #include "moxela/read.h"
 
 namespace moxela {
+
+using internal::Errorf;
 
 namespace {
 
 using govalue::Kind;
 using govalue::Type;
-
-Value errorf(std::string_view format, const auto&... args) {
-  Value vs[] = {govalue::fmt::toValue(args)..., Value()};
-  return govalue::fmt::Errorf(format, std::span<const Value>(vs, sizeof...(args)));
-}
 
 // The word Go's decoder uses for a JSON value in a type error.
 std::string_view jsonKindWord(const Value& v) {
@@ -269,7 +267,7 @@ ReadResult ReadJSON(const Value& data) {
     if (auto rows = RowsScanner(text).run()) return tableOfRows(*rows);
     Objects objs = objectsOfText(text);
     if (!objs.error.empty())
-      return {DataTableRef(), errorf("failed to unmarshal JSON: %w", govalue::errors::New(objs.error))};
+      return {DataTableRef(), Errorf("failed to unmarshal JSON: %w", govalue::errors::New(objs.error))};
     return tableOf(objs.maps);
   }
   if (isAnyMap(t)) return tableOf({data});
@@ -288,39 +286,39 @@ ReadResult ReadJSON(const Value& data) {
       }
       auto text = govalue::json::Marshal(e);
       if (!text.ok())
-        return {DataTableRef(), errorf("failed to marshal array element: %w", govalue::errors::New(text.error))};
+        return {DataTableRef(), Errorf("failed to marshal array element: %w", govalue::errors::New(text.error))};
       Objects one = asObjects(govalue::json::Unmarshal(text.text), false);
       if (!one.error.empty())
-        return {DataTableRef(), errorf("failed to unmarshal array element: %w", govalue::errors::New(one.error))};
+        return {DataTableRef(), Errorf("failed to unmarshal array element: %w", govalue::errors::New(one.error))};
       maps.push_back(one.maps[0]);
     }
     return tableOf(maps);
   }
   auto text = govalue::json::Marshal(data);
-  if (!text.ok()) return {DataTableRef(), errorf("failed to marshal input: %w", govalue::errors::New(text.error))};
+  if (!text.ok()) return {DataTableRef(), Errorf("failed to marshal input: %w", govalue::errors::New(text.error))};
   Objects objs = objectsOfText(text.text);
   if (!objs.error.empty())
-    return {DataTableRef(), errorf("failed to marshal/unmarshal input as JSON: %w", govalue::errors::New(objs.error))};
+    return {DataTableRef(), Errorf("failed to marshal/unmarshal input as JSON: %w", govalue::errors::New(objs.error))};
   return tableOf(objs.maps);
 }
 
 ReadResult ReadJSON_File(std::string_view path) {
   auto [file, openErr] = internal::csv::openFile(path);
-  if (!file.valid()) return {DataTableRef(), errorf("failed to read file %s: %w", path, openErr)};
+  if (!file.valid()) return {DataTableRef(), Errorf("failed to read file %s: %w", path, openErr)};
   std::string text;
   char buf[1 << 16];
   for (;;) {
     ssize_t n = ::read(file.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0)
-      return {DataTableRef(), errorf("failed to read file %s: %w", path, internal::csv::pathError("read", path, errno))};
+      return {DataTableRef(), Errorf("failed to read file %s: %w", path, internal::csv::pathError("read", path, errno))};
     if (n == 0) break;
     text.append(buf, size_t(n));
   }
   if (auto rows = RowsScanner(text).run()) return tableOfRows(*rows);
   Objects objs = asObjects(govalue::json::Unmarshal(text), true);
   if (!objs.error.empty())
-    return {DataTableRef(), errorf("failed to unmarshal JSON: %w", govalue::errors::New(objs.error))};
+    return {DataTableRef(), Errorf("failed to unmarshal JSON: %w", govalue::errors::New(objs.error))};
   return tableOf(objs.maps);
 }
 

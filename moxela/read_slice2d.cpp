@@ -4,16 +4,14 @@
 #include <mutex>
 
 #include "govalue/errors.h"
+#include "moxela/internal/utils.h"
 #include "moxela/read.h"
 
 namespace moxela {
 
-namespace {
+using internal::Errorf;
 
-Value errorf(std::string_view format, const auto&... args) {
-  Value vs[] = {govalue::fmt::toValue(args)..., Value()};
-  return govalue::fmt::Errorf(format, std::span<const Value>(vs, sizeof...(args)));
-}
+namespace {
 
 bool isListKind(govalue::Kind k) { return k == govalue::Kind::Slice || k == govalue::Kind::Array; }
 
@@ -23,13 +21,13 @@ ReadResult Slice2DToDataTable(const Value& data) {
   if (data.isNil()) return {DataTableRef(), govalue::errors::New("input data cannot be nil")};
   govalue::Kind kind = data.kind();
   if (kind != govalue::Kind::Slice)
-    return {DataTableRef(), errorf("input data must be a 2D slice, got %s", govalue::kindName(kind))};
+    return {DataTableRef(), Errorf("input data must be a 2D slice, got %s", govalue::kindName(kind))};
   int64_t rows = data.len();
   if (rows == 0) return {DataTableRef(), govalue::errors::New("input data cannot be empty")};
   // Elements are seen in their stored form: a list of values of any kind holds interfaces, not lists.
   govalue::Kind rowKind = data.type()->underlying()->elem()->kind();
   if (!isListKind(rowKind))
-    return {DataTableRef(), errorf("input data must be a 2D slice, first element is %s", govalue::kindName(rowKind))};
+    return {DataTableRef(), Errorf("input data must be a 2D slice, first element is %s", govalue::kindName(rowKind))};
   int64_t cols = data.index(0).len();
   if (cols == 0) return {DataTableRef(), govalue::errors::New("first row cannot be empty")};
   std::vector<DataListRef> lists;
@@ -41,7 +39,7 @@ ReadResult Slice2DToDataTable(const Value& data) {
   for (int64_t r = 0; r < rows; ++r) {
     Value row = data.index(r);
     if (!isListKind(row.kind()))
-      return {DataTableRef(), errorf("row %d is not a slice or array, got %s", int(r), govalue::kindName(row.kind()))};
+      return {DataTableRef(), Errorf("row %d is not a slice or array, got %s", int(r), govalue::kindName(row.kind()))};
     int64_t n = row.len();
     for (int64_t j = 0; j < cols; ++j) lists[size_t(j)]->values().push_back(j < n ? row.index(j) : Value());
   }

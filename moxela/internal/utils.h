@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "govalue/fmt.h"
 #include "govalue/time.h"
 #include "govalue/value.h"
 
@@ -26,6 +27,13 @@ inline double builtinNumberAsFloat(const govalue::Value& v) {
   if (govalue::isSignedInt(k)) return double(v.toInt());
   if (govalue::isUnsignedInt(k)) return double(v.toUint());
   return v.toFloat();
+}
+
+// Go's fmt.Errorf over C++ arguments.
+template <class... A>
+govalue::Value Errorf(std::string_view format, const A&... args) {
+  govalue::Value vs[] = {govalue::fmt::toValue(args)..., govalue::Value()};
+  return govalue::fmt::Errorf(format, std::span<const govalue::Value>(vs, sizeof...(args)));
 }
 
 double ToFloat64(const govalue::Value& v);
