@@ -101,6 +101,13 @@ std::vector<tc::Func*> markNatives(tc::Package& pkg) {
   return natives;
 }
 
+void keepForever(govalue::Value v) {
+  static std::mutex mu;
+  static std::vector<govalue::Value>* kept = new std::vector<govalue::Value>();
+  std::lock_guard<std::mutex> lock(mu);
+  kept->push_back(std::move(v));
+}
+
 }  // namespace
 
 std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
@@ -147,7 +154,11 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
       const bind::Maker* make = registry.find(f->name());
       // Generic natives and missing ones stay unregistered: a call reports the missing implementation.
       if (!make || !f->sig()->typeParams.empty()) continue;
-      prog_.setNative(f->nativeKey, (*make)(compile::runtimeType(f->sig())));
+      govalue::Value fn = (*make)(compile::runtimeType(f->sig()));
+      // Methods compiled onto process-wide native types (time.Time) outlive this program:
+      // the natives their code calls must too.
+      if (!src->nativeTypes.empty()) keepForever(fn);
+      prog_.setNative(f->nativeKey, std::move(fn));
     }
     compile::Unit unit = compile::compileFiles(prog_, pkg, *l->info, files);
     if (unit.init) {

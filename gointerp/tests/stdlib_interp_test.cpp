@@ -91,3 +91,39 @@ TEST_F(StdlibEval, UnknownImportNamesThePath) {
 
 }  // namespace
 }  // namespace gointerp
+
+namespace gointerp {
+namespace {
+
+TEST(StdlibEvalLifetime, TimeMethodsOutliveTheFirstInterpreter) {
+  // Methods of time.Time belong to a process-wide type; they must work after the
+  // interpreter that installed them is gone.
+  const char* program = R"(package main
+
+import (
+	"fmt"
+	"time"
+)
+
+type yearer interface{ Year() int }
+
+func main() {
+	var y yearer = time.Date(2021, 5, 6, 0, 0, 0, 0, time.FixedZone("Z", 0))
+	fmt.Println(y.Year(), time.Duration(90)*time.Minute)
+}
+)";
+  for (int round = 0; round < 3; ++round) {
+    std::string out;
+    std::mutex mu;
+    auto in = std::make_unique<Interpreter>(InterpreterOptions{[&](std::string_view s) {
+      std::lock_guard<std::mutex> l(mu);
+      out += s;
+    }});
+    EvalResult r = in->Eval(govalue::context::Background(), program);
+    ASSERT_TRUE(r.ok()) << r.errorText();
+    EXPECT_EQ(out, "2021 1h30m0s\n");
+  }
+}
+
+}  // namespace
+}  // namespace gointerp
