@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Smoke test of the desktop program on a virtual display: window, page, bound calls, a script run, closing.
+"""Smoke test of the desktop program on a virtual display: window, page, bound calls, a script run and its output, closing.
 
 Usage: window_smoke.py PATH_TO_BRIMVALE
 Runs itself under xvfb-run; exits 77 (skipped) only when xvfb-run is missing.
@@ -141,6 +141,23 @@ def screen_pixels():
     return raw.stdout
 
 
+ANSI_RED = (0xcd, 0x31, 0x31)  # the page's colour for a red background span
+
+
+def count_colour(pixels, region, colour, tolerance=24):
+    """How many pixels of a region are close to a colour."""
+    left, top, width, height = region
+    count = 0
+    for y in range(top, top + height):
+        row = (y * SCREEN[0] + left) * 3
+        line = pixels[row:row + width * 3]
+        for i in range(0, len(line), 3):
+            if (abs(line[i] - colour[0]) <= tolerance and abs(line[i + 1] - colour[1]) <= tolerance
+                    and abs(line[i + 2] - colour[2]) <= tolerance):
+                count += 1
+    return count
+
+
 def region_spread(pixels, left, top, width, height):
     """Standard deviation of the grey level and the number of distinct colours in a region."""
     total = total_sq = count = 0
@@ -246,27 +263,41 @@ def drive(proc, tmpdir, root, out_path):
             log(f"marker not saved yet (attempt {attempt}); typing again")
     log("editor text saved through the bound calls")
 
-    # A script run from the keyboard: relative paths refer to the workspace folder.
+    # A script run from the keyboard: relative paths refer to the workspace folder, and its
+    # coloured output reaches the output pane as HTML (a red background span). The escape
+    # sequence is built from runes: the editor would close a typed bracket by itself.
     ran = os.path.join(folder, "ran.txt")
+    pane = (left + width * 6 // 10, top + 90, width * 4 // 10, height - 100)  # the output pane
+    red_before = count_colour(screen_pixels(), pane, ANSI_RED)
+
+    def red_shown():
+        red = count_colour(screen_pixels(), pane, ANSI_RED)
+        return red if red > red_before + 500 else None
+
+    lines = ['import "os"',
+             'var _ = os.WriteFile("ran.txt", []byte("ran"), 0o644)',
+             'var esc = string(rune(27)) + string(rune(91))',
+             'print(esc + "41m" + "' + "M" * 30 + '")']
     for attempt in range(1, 4):
         alive()
         xdotool("windowfocus", "--sync", window)
         click(left + width // 2 - 150, top + height // 2)
         xdotool("key", "ctrl+a", "BackSpace")
-        type_text('import "os"')
-        xdotool("key", "End", "Return")
-        type_text('var _ = os.WriteFile("ran.txt", []byte("ran"), 0o644)')
+        for i, line in enumerate(lines):
+            if i:
+                xdotool("key", "End", "Return")
+            type_text(line)
         xdotool("key", "ctrl+Return")
         log("script typed and run")
         try:
             wait_until("ran.txt written by the script", lambda: read(ran) == "ran", 30)
+            red = wait_until("the red output in the pane", red_shown, 20, step=1)
             break
         except SmokeFailure:
             if attempt == 3:
                 raise
-            log(f"no output file yet (attempt {attempt}); typing the script again")
-    log("script run wrote its file into the workspace")
-    time.sleep(1)
+            log(f"no run result yet (attempt {attempt}); typing the script again")
+    log(f"script run wrote its file into the workspace and showed its output ({red} red pixels)")
     subprocess.run(["import", "-window", "root", os.path.join(root, "after-run.png")], timeout=60)
 
     # Closing asks about the temporary workspace; "No (N)" closes without saving.
