@@ -65,14 +65,7 @@ func (e errno) Is(target error) bool {
 
 func errnoText(e int) string
 
-type PathError struct {
-	Op   string
-	Path string
-	Err  error
-}
-
-func (e *PathError) Error() string { return e.Op + " " + e.Path + ": " + e.Err.Error() }
-func (e *PathError) Unwrap() error { return e.Err }
+type PathError = fs.PathError
 
 type LinkError struct {
 	Op  string

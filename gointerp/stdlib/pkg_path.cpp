@@ -400,6 +400,15 @@ var (
 	ErrClosed     = errors.New("file already closed")
 )
 
+type PathError struct {
+	Op   string
+	Path string
+	Err  error
+}
+
+func (e *PathError) Error() string { return e.Op + " " + e.Path + ": " + e.Err.Error() }
+func (e *PathError) Unwrap() error { return e.Err }
+
 var SkipDir = errors.New("skip this directory")
 var SkipAll = errors.New("skip everything and stop the walk")
 

@@ -21,6 +21,7 @@ func main() {
 	fmt.Printf("%q %v\n", data, err)
 	_, err = os.ReadFile(dir + "/missing.txt")
 	fmt.Println(strings.Replace(err.Error(), dir, "DIR", 1), os.IsNotExist(err))
+	fmt.Printf("%T\n", err)
 	f, err := os.Create(dir + "/b.txt")
 	fmt.Println(err)
 	fmt.Fprintf(f, "%d-%s\n", 1, "x")
