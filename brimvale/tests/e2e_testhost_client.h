@@ -203,6 +203,7 @@ class BridgeClient {
       // A call whose result comes back proves the stream is listening.
       Result r = call("GetVersion", Json::array(), std::chrono::milliseconds(200));
       if (r.ok) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
@@ -226,16 +227,10 @@ class BridgeClient {
     return r;
   }
 
-  // Events seen so far as (name, payload).
-  std::vector<std::pair<std::string, Json>> events() {
-    std::lock_guard lock(mutex_);
-    return events_;
-  }
-
  private:
   [[nodiscard]] std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-  // One "event: ...\ndata: ..." block; keepalive comments start with ':'.
+  // One "event: ...\ndata: ..." block; keepalive comments start with ':'. Only results matter here.
   void take_block(const std::string& block) {
     if (block.empty() || block.front() == ':') return;
     auto nl = block.find('\n');
@@ -249,8 +244,6 @@ class BridgeClient {
       if (r.ok) r.value = data.value("value", Json());
       else r.error = data.value("error", std::string());
       results_[data["id"].get<long>()] = std::move(r);
-    } else if (kind == "event") {
-      events_.emplace_back(data.value("name", std::string()), data.value("payload", Json()));
     }
   }
 
@@ -262,7 +255,6 @@ class BridgeClient {
   std::condition_variable changed_;
   std::string buffer_;                                   // guarded by mutex_
   std::map<long, Result> results_;                       // guarded by mutex_
-  std::vector<std::pair<std::string, Json>> events_;     // guarded by mutex_
   bool stop_ = false;                                    // guarded by mutex_
   bool closed_ = false;                                  // guarded by mutex_
 };
