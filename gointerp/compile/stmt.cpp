@@ -117,10 +117,16 @@ void FuncCompiler::assign(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs
     }
     return;
   }
-  // One right side with several values.
+  // One right side with several values: the left operands first, then the values, then the stores.
+  std::vector<Place> places;
+  if (!define) {
+    for (sx::Expr* l : lhs) places.push_back(stablePlace(place(l)));
+  }
   std::vector<const RType*> types;
   std::vector<uint16_t> vals = multiValue(rhs[0], &types);
-  for (size_t i = 0; i < lhs.size() && i < vals.size(); ++i) assignReg(defineOrPlace(lhs[i], define), vals[i], types[i]);
+  for (size_t i = 0; i < lhs.size() && i < vals.size(); ++i) {
+    assignReg(define ? defineOrPlace(lhs[i], true) : places[i], vals[i], types[i]);
+  }
 }
 
 std::vector<uint16_t> FuncCompiler::multiValue(sx::Expr* rhs, std::vector<const RType*>* types) {
