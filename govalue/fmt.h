@@ -48,6 +48,11 @@ std::string sprintf(std::string_view format, const A&... a) {
   return Sprintf(format, std::span<const Value>(vs, sizeof...(A)));
 }
 template <class... A>
+Value errorf(std::string_view format, const A&... a) {
+  Value vs[] = {toValue(a)..., Value()};
+  return Errorf(format, std::span<const Value>(vs, sizeof...(A)));
+}
+template <class... A>
 std::string sprint(const A&... a) {
   Value vs[] = {toValue(a)..., Value()};
   return Sprint(std::span<const Value>(vs, sizeof...(A)));

@@ -32,8 +32,7 @@ inline double builtinNumberAsFloat(const govalue::Value& v) {
 // Go's fmt.Errorf over C++ arguments.
 template <class... A>
 govalue::Value Errorf(std::string_view format, const A&... args) {
-  govalue::Value vs[] = {govalue::fmt::toValue(args)..., govalue::Value()};
-  return govalue::fmt::Errorf(format, std::span<const govalue::Value>(vs, sizeof...(args)));
+  return govalue::fmt::errorf(format, args...);
 }
 
 double ToFloat64(const govalue::Value& v);
