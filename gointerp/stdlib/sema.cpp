@@ -47,7 +47,7 @@ State& stateOf(const govalue::Value& ptr, int64_t initial) {
 }
 
 // Parks g until woken; on a stop, leaves the queue and ends the goroutine.
-void parkIn(State& s, std::deque<vm::Goroutine*>& queue, vm::Goroutine& g, std::unique_lock<std::mutex>& lock) {
+void parkIn(std::deque<vm::Goroutine*>& queue, vm::Goroutine& g, std::unique_lock<std::mutex>& lock) {
   g.prepareToPark();
   queue.push_back(&g);
   lock.unlock();
@@ -80,7 +80,7 @@ void acquire(const govalue::Value& ptr, int64_t initial) {
   vm::Goroutine* g = vm::Goroutine::current();
   if (!g) bind::panicText("sync: blocking outside a goroutine");
   // The releaser hands its unit straight to the woken waiter.
-  parkIn(s, s.waiters, *g, lock);
+  parkIn(s.waiters, *g, lock);
 }
 
 bool tryAcquire(const govalue::Value& ptr, int64_t initial) {
@@ -123,7 +123,7 @@ void groupWait(const govalue::Value& ptr) {
   if (s.counter == 0) return;
   vm::Goroutine* g = vm::Goroutine::current();
   if (!g) bind::panicText("sync: blocking outside a goroutine");
-  parkIn(s, s.groupWaiters, *g, lock);
+  parkIn(s.groupWaiters, *g, lock);
 }
 
 }  // namespace gointerp::stdlib::sema
