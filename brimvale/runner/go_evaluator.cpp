@@ -3,6 +3,9 @@
 
 #include "gointerp/interp/interpreter.h"
 #include "govalue/context.h"
+#include "govalue/errors.h"
+#include "govalue/fmt.h"
+#include "govalue/methods.h"
 
 namespace brimvale::runner {
 
@@ -18,6 +21,12 @@ class GoEvaluator final : public ScriptEvaluator {
     // Script runs have no time-out and cannot be stopped: a background context.
     gointerp::EvalResult result = interpreter.Eval(govalue::context::Background(), code);
     if (result.ok()) return std::nullopt;
+    // A panic becomes the run's error: the value itself when it is an error, else its %v text.
+    if (result.panicked) {
+      const govalue::Value& v = result.panicValue;
+      if (govalue::errors::isError(v)) return govalue::errorText(v);
+      return govalue::fmt::toString(v);
+    }
     return result.errorText();
   }
 };

@@ -27,7 +27,11 @@ TEST(GoScriptRun, PrintsPanicsAndMainRunThroughTheRunner) {
   }
   EXPECT_NE(runner.run_to_text("var s []int\n_ = s[5]\n").find("index out of range [5] with length 0"),
             std::string::npos);
-  EXPECT_NE(runner.run_to_text("panic(\"boom\")\n").find("boom"), std::string::npos);
+  // A panic's run error is the panic value: an error's own text, or the value printed with %v.
+  EXPECT_EQ(runner.run_to_text("print(\"partial\")\npanic(\"boom\")\n"), "partial\nFailed to execute code: boom");
+  EXPECT_EQ(runner.run_to_text("var s []int\n_ = s[5]\n"),
+            "Failed to execute code: runtime error: index out of range [5] with length 0");
+  EXPECT_EQ(runner.run_to_text("panic(42)\n"), "Failed to execute code: 42");
 }
 
 }  // namespace

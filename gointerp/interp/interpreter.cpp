@@ -140,6 +140,8 @@ EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::strin
     if (r.panicked) {
       out.err = errorValue(r.panicText);
       out.exitCode = 2;
+      out.panicked = true;
+      out.panicValue = r.panicValue;
       return true;
     }
     if (r.stopped) {

@@ -31,6 +31,9 @@ struct EvalResult {
   // "exit status N", or an error wrapping context.Canceled.
   govalue::Value err;
   int exitCode = -1;  // set when os.Exit or log.Fatal ended the evaluation (2 for panics and fatal errors)
+  // An unrecovered panic ended the evaluation: its value (err holds Go's printed panic text).
+  bool panicked = false;
+  govalue::Value panicValue;
   bool ok() const { return err.isNil(); }
   std::string errorText() const;
 };
