@@ -1,6 +1,9 @@
 // This file implements package strings: searching, splitting and case natives; Builder, Reader and the func forms in Go.
 #include <algorithm>
 
+#include "govalue/memory.h"
+#include "govalue/methods.h"
+#include "govalue/native.h"
 #include "govalue/utf8.h"
 #include "gointerp/stdlib/packages_list.h"
 #include "gointerp/stdlib/runes.h"
@@ -153,45 +156,53 @@ func FieldsFunc(s string, f func(rune) bool) []string {
 	return out
 }
 
-// A Builder accumulates text; its zero value is ready to use.
+// A Builder accumulates text; its zero value is ready to use. The text lives in C++,
+// one byte per byte.
 type Builder struct {
-	buf []byte
+	buf textBuffer
 }
 
-func (b *Builder) String() string { return string(b.buf) }
-func (b *Builder) Len() int       { return len(b.buf) }
-func (b *Builder) Cap() int       { return cap(b.buf) }
-func (b *Builder) Reset()         { b.buf = nil }
+// textBuffer is the word that holds a Builder's bytes (made on first write).
+type textBuffer struct {
+	h uintptr
+}
+
+func bufWrite(b *textBuffer, s string)
+func bufWriteBytes(b *textBuffer, p []byte)
+func bufWriteByte(b *textBuffer, c byte)
+func bufWriteRune(b *textBuffer, r rune) int
+func bufString(b *textBuffer) string
+func bufLen(b *textBuffer) int
+func bufCap(b *textBuffer) int
+func bufGrow(b *textBuffer, n int)
+func bufReset(b *textBuffer)
+
+func (b *Builder) String() string { return bufString(&b.buf) }
+func (b *Builder) Len() int       { return bufLen(&b.buf) }
+func (b *Builder) Cap() int       { return bufCap(&b.buf) }
+func (b *Builder) Reset()         { bufReset(&b.buf) }
 
 func (b *Builder) Grow(n int) {
 	if n < 0 {
 		panic("strings.Builder.Grow: negative count")
 	}
-	if cap(b.buf)-len(b.buf) < n {
-		nb := make([]byte, len(b.buf), 2*cap(b.buf)+n)
-		copy(nb, b.buf)
-		b.buf = nb
-	}
+	bufGrow(&b.buf, n)
 }
 
 func (b *Builder) Write(p []byte) (int, error) {
-	b.buf = append(b.buf, p...)
+	bufWriteBytes(&b.buf, p)
 	return len(p), nil
 }
 
 func (b *Builder) WriteByte(c byte) error {
-	b.buf = append(b.buf, c)
+	bufWriteByte(&b.buf, c)
 	return nil
 }
 
-func (b *Builder) WriteRune(r rune) (int, error) {
-	n := len(b.buf)
-	b.buf = utf8.AppendRune(b.buf, r)
-	return len(b.buf) - n, nil
-}
+func (b *Builder) WriteRune(r rune) (int, error) { return bufWriteRune(&b.buf, r), nil }
 
 func (b *Builder) WriteString(s string) (int, error) {
-	b.buf = append(b.buf, s...)
+	bufWrite(&b.buf, s)
 	return len(s), nil
 }
 
@@ -350,8 +361,72 @@ var errShortWrite = sentinel("io.ErrShortWrite")
 )";
 
 using text::Str;
+using govalue::Value;
+
+using TextObj = govalue::NativeObj<std::string>;
+
+const govalue::Type* textBufferType() {
+  static const govalue::Type* t = govalue::newNativeType(
+      "textBuffer", "strings", "strings", [](const govalue::Object* a, const govalue::Object* b) { return a == b; },
+      [](const govalue::Object* a) { return uint64_t(reinterpret_cast<uintptr_t>(a)); });
+  return t;
+}
+
+// The text behind a textBuffer word, made on first use when create is set (null otherwise).
+std::string* textOf(const Value& ptr, bool create) {
+  if (!ptr.object()) govalue::panicRuntime("invalid memory address or nil pointer dereference");
+  govalue::Word* w = govalue::pointerTarget(ptr.object());
+  if (!w->obj && create) {
+    auto* obj = new TextObj(std::string());
+    obj->retain();
+    w->obj = obj;
+  }
+  return w->obj ? &static_cast<TextObj*>(w->obj)->value : nullptr;
+}
+
+void builderNatives(bind::Registry& r) {
+  r.fn("bufWrite", [](const Value& b, Str s) { textOf(b, true)->append(s); });
+  r.fn("bufWriteBytes", [](const Value& b, const Value& p) {
+    std::string* t = textOf(b, true);
+    if (p.isNilLike()) return;
+    govalue::SliceObj* sl = p.sliceObj();
+    for (int64_t i = 0; i < sl->len(); ++i) t->push_back(char(uint8_t(sl->at(i)->u)));
+  });
+  r.fn("bufWriteByte", [](const Value& b, uint8_t c) { textOf(b, true)->push_back(char(c)); });
+  r.fn("bufWriteRune", [](const Value& b, int32_t c) {
+    std::string* t = textOf(b, true);
+    size_t before = t->size();
+    govalue::utf8::AppendRune(*t, govalue::utf8::ValidRune(c) ? c : govalue::utf8::RuneError);
+    return int64_t(t->size() - before);
+  });
+  r.fn("bufString", [](const Value& b) {
+    std::string* t = textOf(b, false);
+    return t ? *t : std::string();
+  });
+  r.fn("bufLen", [](const Value& b) {
+    std::string* t = textOf(b, false);
+    return int64_t(t ? t->size() : 0);
+  });
+  r.fn("bufCap", [](const Value& b) {
+    std::string* t = textOf(b, false);
+    return int64_t(t ? t->capacity() : 0);
+  });
+  r.fn("bufGrow", [](const Value& b, int64_t n) {
+    std::string* t = textOf(b, true);
+    t->reserve(t->size() + size_t(n));
+  });
+  r.fn("bufReset", [](const Value& b) {
+    govalue::Word* w = govalue::pointerTarget(b.object());
+    govalue::Object* old = w->obj;
+    w->obj = nullptr;
+    govalue::releaseObj(old);
+  });
+}
+
+const NativeType kStringsTypes[] = {{"textBuffer", textBufferType}};
 
 void natives(bind::Registry& r) {
+  builderNatives(r);
   r.fn("Compare", [](Str a, Str b) { return int64_t(a < b ? -1 : a > b ? 1 : 0); });
   r.fn("Contains", [](Str s, Str sub) { return s.find(sub) != Str::npos; });
   r.fn("ContainsAny", [](Str s, Str chars) { return text::indexAny(s, chars) >= 0; });
@@ -391,6 +466,6 @@ void natives(bind::Registry& r) {
 
 }  // namespace
 
-PackageSource stringsPackage() { return {"strings", kSource, natives}; }
+PackageSource stringsPackage() { return {"strings", kSource, natives, kStringsTypes}; }
 
 }  // namespace gointerp::stdlib
