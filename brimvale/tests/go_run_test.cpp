@@ -32,6 +32,16 @@ TEST(GoScriptRun, PrintsPanicsAndMainRunThroughTheRunner) {
   EXPECT_EQ(runner.run_to_text("var s []int\n_ = s[5]\n"),
             "Failed to execute code: runtime error: index out of range [5] with length 0");
   EXPECT_EQ(runner.run_to_text("panic(42)\n"), "Failed to execute code: 42");
+  // Errors point at the line and column of the text the user wrote.
+  for (const auto& [code, place] : std::vector<std::pair<std::string, std::string>>{
+           {"x := 1\nprintln(x)\nprintln(undefinedThing)\n", "main.go:3:9: undefined: undefinedThing"},
+           {"x := 1\ny := missing + 2\n", "main.go:2:6: undefined: missing"},
+           {"func f() int {\n\treturn nope\n}\nprintln(f())\n", "main.go:2:9: undefined: nope"},
+           {"println(1)\nprintln(2)\nprintln(gone)\n", "main.go:3:9: undefined: gone"},
+       }) {
+    std::string out = runner.run_to_text(code);
+    EXPECT_NE(out.find(place), std::string::npos) << out;
+  }
 }
 
 }  // namespace

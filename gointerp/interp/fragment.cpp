@@ -29,16 +29,27 @@ Fragment splitFragment(std::string_view text) {
   size_t start = std::string_view::npos;
   syntax::Token first = syntax::Token::Illegal;
   bool defineAtTop = false;
+  // Each piece keeps its place in the user's text through a /*line*/ directive, so
+  // errors point at the line and column the user wrote, not at the generated file.
+  size_t line = 1, lineStart = 0, counted = 0;  // pieces come in order: count lines once
+  auto placeOf = [&](size_t offset) {
+    for (; counted < offset; ++counted)
+      if (text[counted] == '\n') {
+        ++line;
+        lineStart = counted + 1;
+      }
+    return "/*line main.go:" + std::to_string(line) + ":" + std::to_string(offset - lineStart + 1) + "*/";
+  };
   auto finish = [&](size_t end) {
     if (start == std::string_view::npos) return;
-    std::string item(text.substr(start, end - start));
+    std::string item = placeOf(start) + std::string(text.substr(start, end - start));
     if (first == syntax::Token::Package) {
       f.hasPackageClause = true;
     } else if (isDeclKeyword(first)) {
       f.decls.push_back(item);
     } else if (defineAtTop) {
       size_t at = item.find(":=");
-      f.hoisted.push_back("var " + item.substr(0, at) + "=" + item.substr(at + 2));
+      f.hoisted.push_back("var " + item.substr(0, at) + "= " + item.substr(at + 2));
     } else {
       f.statements.push_back(item);
     }
