@@ -1,4 +1,5 @@
-// This file implements package bytes: byte-slice searching over the shared text natives, Buffer and Reader in Go.
+// This file implements package bytes: byte-slice searching over the shared text natives, Reader in Go (Buffer in bytes_buffer.cpp).
+#include "gointerp/stdlib/bytes_buffer.h"
 #include "gointerp/stdlib/packages_list.h"
 #include "gointerp/stdlib/runes.h"
 #include "gointerp/stdlib/textops.h"
@@ -7,7 +8,7 @@ namespace gointerp::stdlib {
 
 namespace {
 
-constexpr std::string_view kSource = R"(package bytes
+constexpr std::string_view kFuncs = R"(package bytes
 
 import (
 	"errors"
@@ -197,221 +198,6 @@ func Cut(s, sep []byte) (before, after []byte, found bool) {
 	return s, nil, false
 }
 
-// A Buffer is a variable-sized buffer of bytes with Read and Write methods.
-type Buffer struct {
-	buf      []byte
-	off      int
-	lastRead int
-}
-
-func NewBuffer(buf []byte) *Buffer       { return &Buffer{buf: buf} }
-func NewBufferString(s string) *Buffer   { return &Buffer{buf: []byte(s)} }
-func (b *Buffer) Bytes() []byte          { return b.buf[b.off:] }
-func (b *Buffer) String() string {
-	if b == nil {
-		return "<nil>"
-	}
-	return string(b.buf[b.off:])
-}
-func (b *Buffer) Len() int      { return len(b.buf) - b.off }
-func (b *Buffer) Cap() int      { return cap(b.buf) }
-func (b *Buffer) Available() int { return cap(b.buf) - len(b.buf) }
-
-func (b *Buffer) Reset() {
-	b.buf = b.buf[:0]
-	b.off = 0
-	b.lastRead = 0
-}
-
-func (b *Buffer) Truncate(n int) {
-	if n == 0 {
-		b.Reset()
-		return
-	}
-	b.lastRead = 0
-	if n < 0 || n > b.Len() {
-		panic("bytes.Buffer: truncation out of range")
-	}
-	b.buf = b.buf[:b.off+n]
-}
-
-func (b *Buffer) Grow(n int) {
-	if n < 0 {
-		panic("bytes.Buffer.Grow: negative count")
-	}
-	if cap(b.buf)-len(b.buf) < n {
-		nb := make([]byte, len(b.buf)-b.off, 2*cap(b.buf)+n)
-		copy(nb, b.buf[b.off:])
-		b.buf = nb
-		b.off = 0
-	}
-}
-
-func (b *Buffer) Write(p []byte) (n int, err error) {
-	b.lastRead = 0
-	b.buf = append(b.buf, p...)
-	return len(p), nil
-}
-
-func (b *Buffer) WriteString(s string) (n int, err error) {
-	b.lastRead = 0
-	b.buf = append(b.buf, s...)
-	return len(s), nil
-}
-
-func (b *Buffer) WriteByte(c byte) error {
-	b.lastRead = 0
-	b.buf = append(b.buf, c)
-	return nil
-}
-
-func (b *Buffer) WriteRune(r rune) (n int, err error) {
-	b.lastRead = 0
-	m := len(b.buf)
-	b.buf = utf8.AppendRune(b.buf, r)
-	return len(b.buf) - m, nil
-}
-
-func (b *Buffer) empty() bool { return len(b.buf) <= b.off }
-
-func (b *Buffer) Read(p []byte) (n int, err error) {
-	b.lastRead = 0
-	if b.empty() {
-		b.Reset()
-		if len(p) == 0 {
-			return 0, nil
-		}
-		return 0, errEOF
-	}
-	n = copy(p, b.buf[b.off:])
-	b.off += n
-	if n > 0 {
-		b.lastRead = -1
-	}
-	return n, nil
-}
-
-func (b *Buffer) Next(n int) []byte {
-	b.lastRead = 0
-	m := b.Len()
-	if n > m {
-		n = m
-	}
-	data := b.buf[b.off : b.off+n]
-	b.off += n
-	if n > 0 {
-		b.lastRead = -1
-	}
-	return data
-}
-
-func (b *Buffer) ReadByte() (byte, error) {
-	if b.empty() {
-		b.Reset()
-		return 0, errEOF
-	}
-	c := b.buf[b.off]
-	b.off++
-	b.lastRead = -1
-	return c, nil
-}
-
-func (b *Buffer) ReadRune() (r rune, size int, err error) {
-	if b.empty() {
-		b.Reset()
-		return 0, 0, errEOF
-	}
-	c := b.buf[b.off]
-	if c < utf8.RuneSelf {
-		b.off++
-		b.lastRead = 1
-		return rune(c), 1, nil
-	}
-	r, n := utf8.DecodeRune(b.buf[b.off:])
-	b.off += n
-	b.lastRead = n
-	return r, n, nil
-}
-
-func (b *Buffer) UnreadRune() error {
-	if b.lastRead <= 0 {
-		return errors.New("bytes.Buffer: UnreadRune: previous operation was not a successful ReadRune")
-	}
-	if b.off >= b.lastRead {
-		b.off -= b.lastRead
-	}
-	b.lastRead = 0
-	return nil
-}
-
-func (b *Buffer) UnreadByte() error {
-	if b.lastRead == 0 {
-		return errors.New("bytes.Buffer: UnreadByte: previous operation was not a successful read")
-	}
-	b.lastRead = 0
-	if b.off > 0 {
-		b.off--
-	}
-	return nil
-}
-
-func (b *Buffer) ReadBytes(delim byte) (line []byte, err error) {
-	i := IndexByte(b.buf[b.off:], delim)
-	end := b.off + i + 1
-	if i < 0 {
-		end = len(b.buf)
-		err = errEOF
-	}
-	line = append([]byte(nil), b.buf[b.off:end]...)
-	b.off = end
-	b.lastRead = -1
-	return line, err
-}
-
-func (b *Buffer) ReadString(delim byte) (line string, err error) {
-	bytes, err := b.ReadBytes(delim)
-	return string(bytes), err
-}
-
-func (b *Buffer) WriteTo(w io.Writer) (n int64, err error) {
-	b.lastRead = 0
-	if nBytes := b.Len(); nBytes > 0 {
-		m, e := w.Write(b.buf[b.off:])
-		if m > nBytes {
-			panic("bytes.Buffer.WriteTo: invalid Write count")
-		}
-		b.off += m
-		n = int64(m)
-		if e != nil {
-			return n, e
-		}
-		if m != nBytes {
-			return n, sentinel("io.ErrShortWrite")
-		}
-	}
-	b.Reset()
-	return n, nil
-}
-
-func (b *Buffer) ReadFrom(r io.Reader) (n int64, err error) {
-	b.lastRead = 0
-	buf := make([]byte, MinRead)
-	for {
-		m, e := r.Read(buf)
-		if m < 0 {
-			panic("bytes.Buffer: reader returned negative count from Read")
-		}
-		b.buf = append(b.buf, buf[:m]...)
-		n += int64(m)
-		if e == errEOF {
-			return n, nil
-		}
-		if e != nil {
-			return n, e
-		}
-	}
-}
-
 // A Reader reads from a byte slice.
 type Reader struct {
 	s        []byte
@@ -473,7 +259,15 @@ std::vector<govalue::Value> byteSlices(const std::vector<std::string>& parts) {
   return out;
 }
 
+const std::string& source() {
+  static const std::string s = std::string(kFuncs) + std::string(bytesBufferSource());
+  return s;
+}
+
+const NativeType kBytesTypes[] = {{"byteStore", bytesStoreType}};
+
 void natives(bind::Registry& r) {
+  bytesBufferNatives(r);
   r.fn("index", [](Str s, Str sub) { return text::index(s, sub); });
   r.fn("lastIndex", [](Str s, Str sub) { return text::lastIndex(s, sub); });
   r.fn("indexAny", [](Str s, Str chars) { return text::indexAny(s, chars); });
@@ -499,6 +293,6 @@ void natives(bind::Registry& r) {
 
 }  // namespace
 
-PackageSource bytesPackage() { return {"bytes", kSource, natives}; }
+PackageSource bytesPackage() { return {"bytes", source(), natives, kBytesTypes}; }
 
 }  // namespace gointerp::stdlib
