@@ -107,14 +107,15 @@ bool Reader::readLine(Line& line) {
   if (!source_) {
     p = text_.data() + textPos_;
     avail = text_.size() - textPos_;
-    nlAt = static_cast<const char*>(std::memchr(p, '\n', avail));
+    nlAt = avail ? static_cast<const char*>(std::memchr(p, '\n', avail)) : nullptr;
     atEnd = nlAt == nullptr;
   } else {
     std::size_t scanned = 0;
     for (;;) {
       p = buf_.data() + bufBegin_;
       avail = bufEnd_ - bufBegin_;
-      nlAt = static_cast<const char*>(std::memchr(p + scanned, '\n', avail - scanned));
+      // Before the first fill the buffer has no storage; memchr must not see its null pointer.
+      nlAt = avail > scanned ? static_cast<const char*>(std::memchr(p + scanned, '\n', avail - scanned)) : nullptr;
       if (nlAt || sourceDone_) break;
       scanned = avail;
       fill();
