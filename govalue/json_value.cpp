@@ -191,8 +191,8 @@ class Encoder {
   void value(const Type* t, const Word* w, bool quoted = false);
 
  private:
-  bool marshalerMethod(const Type* t, const Word* w);
   // The bulky cases live apart so the recursive path keeps a small stack frame.
+  [[gnu::noinline]] bool marshalerMethod(const Type* t, const Word* w);
   [[gnu::noinline]] void encodeFloat(Kind k, const Word* w, bool quoted);
   [[gnu::noinline]] void encodeString(const Word* w, bool quoted);
   [[gnu::noinline]] void encodeStruct(const Type* t, const Word* w);
