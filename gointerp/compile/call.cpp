@@ -157,6 +157,9 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
       return r;
     }
   }
+  if (auto* id = sx::As<sx::Ident>(e); id && tc::As<tc::Func>(unit.info.ObjectOf(id))) {
+    throw CompileError("function " + std::string(id->name) + " has no value here");
+  }
   // A function in a variable: the variable's register (it outlives the call).
   return expr(e);
 }

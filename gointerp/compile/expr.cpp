@@ -345,6 +345,11 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
       }
       if (auto* sel = sx::As<sx::SelectorExpr>(e)) {
         const tc::Selection* s = unit.info.SelectionOf(sel);
+        if (!s && tc::As<tc::Var>(unit.info.ObjectOf(sel->sel))) {
+          // A package variable: pkg.V.
+          loadPlaceInto(place(e), dst);
+          break;
+        }
         if (!s || s->kind != tc::SelectionKind::FieldVal) {
           b->emit(Op::MoveRef, dst, funcValue(e));
           break;
