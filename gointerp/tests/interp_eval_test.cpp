@@ -90,6 +90,8 @@ TEST_F(Eval, ErrorsComeBackAsValues) {
        "panic: runtime error: index out of range [3] with length 0", 2},
       {"deadlock", "package main\nfunc main() { c := make(chan int); <-c }",
        "fatal error: all goroutines are asleep - deadlock!", 2},
+      {"os.Exit ends the evaluation only", "package main\nimport \"os\"\nfunc main() { defer println(1); os.Exit(3) }",
+       "exit status 3", 3},
   };
   for (const ErrorCase& c : cases) {
     Interpreter fresh;
