@@ -19,7 +19,6 @@ Closure::~Closure() {
   }
 }
 
-bool Closure::is(const govalue::FuncObj* f) { return typeid(*f) == typeid(Closure); }
 
 std::vector<Value> Closure::call(std::span<const Value> args) const {
   Goroutine* g = Goroutine::current();

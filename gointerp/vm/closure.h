@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <typeinfo>
 #include <span>
 #include <vector>
 
@@ -31,7 +32,7 @@ class Closure final : public govalue::FuncObj {
 
   std::vector<govalue::Value> call(std::span<const govalue::Value> args) const override;
 
-  static bool is(const govalue::FuncObj* f);
+  static bool is(const govalue::FuncObj* f) { return typeid(*f) == typeid(Closure); }
 
  private:
   std::shared_ptr<Runtime> rt_;
