@@ -105,12 +105,14 @@ workspace::Status MCPServer::start() {
   // Short idle keep-alive: a stop waits for idle connections to lapse.
   http->set_keep_alive_timeout(1);
   http->set_keep_alive_max_count(1000);  // agents and the page post many small requests
-  http->set_pre_routing_handler([st](const httplib::Request& req, httplib::Response& res) {
+  // The handler lives inside the state's own server, so it holds the state by plain pointer: a
+  // shared_ptr here would make a cycle that keeps the whole server alive after the IDE drops it.
+  http->set_pre_routing_handler([self = st.get()](const httplib::Request& req, httplib::Response& res) {
     RequestGuard guard;
     {
-      std::lock_guard lock(st->mu);
-      guard.port = st->bound_port;
-      guard.page_origin = st->page_origin;
+      std::lock_guard lock(self->mu);
+      guard.port = self->bound_port;
+      guard.page_origin = self->page_origin;
     }
     if (guard.host_allowed(header(req, "Host")) && guard.origin_allowed(header(req, "Origin"))) {
       return httplib::Server::HandlerResponse::Unhandled;
