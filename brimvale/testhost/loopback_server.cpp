@@ -75,19 +75,25 @@ int LoopbackServer::start(int port) {
   // Each open event stream holds one worker for its whole life.
   st->server.new_task_queue = [] { return new httplib::ThreadPool(32); };  // NOLINT: httplib owns it
 
-  st->server.set_pre_routing_handler([st](const httplib::Request& req, httplib::Response& res) {
+  // Handlers live inside the state's own server: they hold it weakly, since a shared_ptr there
+  // would be a cycle that keeps the state (and its server) alive forever.
+  std::weak_ptr<State> weak = st;
+  st->server.set_pre_routing_handler([weak](const httplib::Request& req, httplib::Response& res) {
+    auto st = weak.lock();
+    if (!st) return httplib::Server::HandlerResponse::Handled;
     if (req.path.rfind("/bridge/", 0) != 0 || from_own_page(req, st->port)) return httplib::Server::HandlerResponse::Unhandled;
     res.status = 403;
     res.set_content("forbidden", "text/plain");
     return httplib::Server::HandlerResponse::Handled;
   });
 
-  std::weak_ptr<State> weak = st;
   st->subscription = st->app.events().subscribe([weak](std::string_view name, const Json& payload) {
     if (auto s = weak.lock()) s->broadcast(sse_message("event", Json{{"name", name}, {"payload", payload}}));
   });
 
-  st->server.Get("/bridge/events", [st](const httplib::Request&, httplib::Response& res) {
+  st->server.Get("/bridge/events", [weak](const httplib::Request&, httplib::Response& res) {
+    auto st = weak.lock();
+    if (!st) return;
     auto stream = std::make_shared<Stream>();
     {
       std::lock_guard lock(st->mutex);
@@ -119,7 +125,9 @@ int LoopbackServer::start(int port) {
         });
   });
 
-  st->server.Post("/bridge/call", [st](const httplib::Request& req, httplib::Response& res) {
+  st->server.Post("/bridge/call", [weak](const httplib::Request& req, httplib::Response& res) {
+    auto st = weak.lock();
+    if (!st) return;
     Json body = Json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object() || !body.contains("method") || !body["method"].is_string()) {
       res.status = 400;
@@ -149,7 +157,9 @@ int LoopbackServer::start(int port) {
     res.status = 202;
   });
 
-  st->server.Post("/bridge/dialog", [st](const httplib::Request& req, httplib::Response& res) {
+  st->server.Post("/bridge/dialog", [weak](const httplib::Request& req, httplib::Response& res) {
+    auto st = weak.lock();
+    if (!st) return;
     Json body = Json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object() || !body.contains("answers") || !body["answers"].is_array()) {
       res.status = 400;
