@@ -65,14 +65,31 @@ void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
       });
     for (auto& task : tasks) task.join();
   };
-  std::vector<std::vector<Value>> scratch(full.size());
-  for (auto& sc : scratch) sc.resize(n);
-  inSlices([&](size_t c, size_t lo, size_t hi) {
-    for (size_t k = lo; k < hi; ++k) scratch[c][k] = std::move((*full[c])[k]);
+  // Each full column's cells move to a fresh vector in the new order; the
+  // vectors are made and the emptied ones freed a column per task.
+  std::vector<std::vector<Value>> before(full.size());
+  for (size_t c = 0; c < full.size(); ++c) before[c] = std::move(*full[c]);
+  auto perColumn = [&](auto&& work) {
+    if (slices == 1 || full.size() < 2) {
+      for (size_t c = 0; c < full.size(); ++c) work(c);
+      return;
+    }
+    std::vector<std::thread> tasks;
+    for (size_t c = 0; c < full.size(); ++c) tasks.emplace_back([&, c] { work(c); });
+    for (auto& task : tasks) task.join();
+  };
+  perColumn([&](size_t c) {
+    // Cells past the sorted rows keep their places.
+    std::vector<Value> fresh(before[c].size());
+    for (size_t k = n; k < fresh.size(); ++k) fresh[k].swap(before[c][k]);
+    *full[c] = std::move(fresh);
   });
   inSlices([&](size_t c, size_t lo, size_t hi) {
-    for (size_t k = lo; k < hi; ++k) (*full[c])[k] = std::move(scratch[c][size_t(order[k])]);
+    Value* dst = full[c]->data();
+    Value* src = before[c].data();
+    for (size_t k = lo; k < hi; ++k) dst[k].swap(src[size_t(order[k])]);
   });
+  perColumn([&](size_t c) { std::vector<Value>().swap(before[c]); });
   for (auto& c : t.columns()) {
     auto& vals = c->values();
     if (vals.size() >= n) continue;
@@ -235,7 +252,73 @@ std::vector<int64_t> sortedOrderPlainK(const std::vector<PlainKeys>& keys, size_
   return order;
 }
 
+// Every row's keys as one small whole number in key order, primary key most
+// significant: per key nil, false, true, the numbers, then the texts, folded
+// for a descending key. Empty when a key holds numbers that are not whole or
+// spread too far for such a number to stay small.
+std::vector<uint32_t> denseGroups(const std::vector<PlainKeys>& keys, size_t n, uint64_t& groups) {
+  constexpr uint64_t kMaxGroups = uint64_t(1) << 22;
+  struct Layout {
+    double lowest;      // the smallest number
+    uint64_t textBase;  // the code of the first text
+    uint64_t domain;    // codes in use
+  };
+  std::vector<Layout> layouts(keys.size());
+  groups = 1;
+  for (size_t j = 0; j < keys.size(); ++j) {
+    const PlainKeys& k = keys[j];
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo, texts = 0;
+    for (size_t i = 0; i < n; ++i) {
+      double v = k.v[i];
+      if (k.rank[i] == 2) {
+        if (v != std::floor(v)) return {};  // fractions and infinities
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      } else if (k.rank[i] == 3) {
+        texts = std::max(texts, v + 1);
+      }
+    }
+    double numbers = hi >= lo ? hi - lo + 1 : 0;
+    if (numbers > double(kMaxGroups) || texts > double(kMaxGroups)) return {};
+    layouts[j] = {hi >= lo ? lo : 0, 3 + uint64_t(numbers), 3 + uint64_t(numbers) + uint64_t(texts)};
+    groups *= layouts[j].domain;
+    if (groups > kMaxGroups || groups > 4 * uint64_t(n) + 4096) return {};
+  }
+  std::vector<uint32_t> group(n, 0);
+  for (size_t j = 0; j < keys.size(); ++j) {
+    const PlainKeys& k = keys[j];
+    const Layout& l = layouts[j];
+    for (size_t i = 0; i < n; ++i) {
+      double v = k.v[i];
+      uint64_t c;
+      switch (k.rank[i]) {
+        case 0: c = 0; break;
+        case 1: c = 1 + uint64_t(v); break;
+        case 2: c = 3 + uint64_t(v - l.lowest); break;
+        default: c = l.textBase + uint64_t(v); break;
+      }
+      if (k.desc) c = l.domain - 1 - c;
+      group[i] = uint32_t(uint64_t(group[i]) * l.domain + c);
+    }
+  }
+  return group;
+}
+
+// Counting sort on the rows' groups: rows of one group keep their order,
+// which is the stable order.
+std::vector<int64_t> countingOrder(const std::vector<uint32_t>& group, uint64_t groups) {
+  std::vector<uint32_t> start(size_t(groups) + 1, 0);
+  for (uint32_t g : group) ++start[g + 1];
+  for (size_t g = 1; g < start.size(); ++g) start[g] += start[g - 1];
+  std::vector<int64_t> order(group.size());
+  for (size_t i = 0; i < group.size(); ++i) order[start[group[i]]++] = int64_t(i);
+  return order;
+}
+
 std::vector<int64_t> sortedOrderPlain(const std::vector<PlainKeys>& keys, size_t n) {
+  uint64_t groups = 0;
+  if (n > 0)
+    if (std::vector<uint32_t> group = denseGroups(keys, n, groups); !group.empty()) return countingOrder(group, groups);
   switch (keys.size()) {
     case 1: return sortedOrderPlainK<1>(keys, n);
     case 2: return sortedOrderPlainK<2>(keys, n);
