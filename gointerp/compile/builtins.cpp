@@ -245,6 +245,12 @@ void FuncCompiler::builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo) {
       break;
     }
     case tc::BuiltinId::Delete: tb.emit(Op::MapDel, 0, 1); break;
+    case tc::BuiltinId::Copy: {
+      uint16_t n = tb.newReg();
+      bool str = types.size() > 1 && types[1]->underlying()->kind() == Kind::String;
+      tb.emitX(Op::Copy, n, 0, 1, 0, str ? 1 : 0);
+      break;
+    }
     case tc::BuiltinId::Recover: {
       uint16_t r = tb.newReg(RK::Iface);
       tb.emit(Op::Recover, r);

@@ -112,6 +112,23 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
         b->emitBx(Op::Closure, r, b->child(tb.finish(uint16_t(rs.size()))));
         return r;
       }
+      if (m->ifaceRecv && !tc::IsInterface(recvT)) {
+        // T.m for a type parameter's constraint method: the concrete type's method.
+        bool recvIsPtr = tc::As<tc::Pointer>(recvT->Underlying()) != nullptr;
+        const RType* rt = rtype(recvT);
+        const RType* holder = recvIsPtr ? rt->elem() : rt;
+        std::string pkgPath = m->Exported() || !m->pkg() ? "" : m->pkg()->path();
+        const govalue::Method* gm = rt->findMethod(m->name(), pkgPath);
+        if (!gm || !gm->impl) throw CompileError("method " + m->name() + " not found on " + rt->string());
+        if (recvIsPtr && !gm->pointerReceiver) {
+          derefThunk(sel, holder, nullptr, gm->impl.get(), r);
+          return r;
+        }
+        Reg k{};
+        k.w0.obj = gm->impl.get();
+        b->emitBx(Op::LoadKRef, r, b->constWords(k));
+        return r;
+      }
       if (s->index.size() > 1) {
         // A method promoted through embedding: the forwarding method attached to the type.
         bool recvIsPtr = tc::As<tc::Pointer>(recvT->Underlying()) != nullptr;
