@@ -1,5 +1,6 @@
 // This file implements SortBy: a stable sort of DataTable rows by several keys.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <unordered_map>
@@ -171,32 +172,99 @@ struct PlainKeys {
   bool desc = false;
 };
 
-PlainKeys plainKeys(const std::vector<SortKey>& keys, bool desc) {
-  // One hash lookup per text: provisional ids in first-seen order, then
-  // remapped to the ids' places among the sorted distinct texts.
-  std::unordered_map<std::string_view, uint32_t> firstSeen;
-  std::vector<std::string_view> distinct;
-  std::vector<uint32_t> provisional(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].rank != 3) continue;
-    auto [it, fresh] = firstSeen.try_emplace(keys[i].text, uint32_t(distinct.size()));
-    if (fresh) distinct.push_back(keys[i].text);
-    provisional[i] = it->second;
+// Runs work(slice, first row, end row) over n rows, in slices on several
+// threads when there are many.
+template <class F>
+void inRowSlices(size_t n, F&& work) {
+  size_t slices = n >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) : 1;
+  if (slices == 1) {
+    work(size_t(0), size_t(0), n);
+    return;
   }
-  std::vector<double> ordinalOf(distinct.size());
+  std::vector<std::thread> tasks;
+  for (size_t k = 0; k < slices; ++k) tasks.emplace_back([&, k] { work(k, n * k / slices, n * (k + 1) / slices); });
+  for (auto& task : tasks) task.join();
+}
+
+// Reads one key column as plain keys, in row slices side by side: false when a
+// cell is not plain. Texts are numbered by their place among the distinct
+// texts: first per slice in first-seen order, then remapped once all are known.
+bool readPlainKeys(const std::vector<Value>& cells, bool desc, PlainKeys& out) {
+  size_t n = cells.size();
+  if (n > std::numeric_limits<uint32_t>::max()) return false;  // positions are packed in 32 bits
+  out.desc = desc;
+  out.v.resize(n);
+  out.rank.resize(n);
+  std::vector<std::vector<std::string_view>> sliceTexts(16);  // at most 8 slices
+  std::atomic<bool> plain{true};
+  std::atomic<size_t> sliceCount{0};
+  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+    sliceCount.fetch_add(1);
+    std::unordered_map<std::string_view, uint32_t> firstSeen;
+    auto& texts = sliceTexts[slice];
+    // Columns mostly hold one type: its rank is worked out once.
+    const govalue::Type* lastType = nullptr;
+    int lastRank = 0;
+    for (size_t i = lo; i < hi; ++i) {
+      const Value& v = cells[i];
+      int rank = lastRank;
+      if (v.type() != lastType) {
+        rank = keyOf(v).rank;
+        lastType = v.type();
+        lastRank = rank;
+      }
+      double num = 0;
+      switch (rank) {
+        case 0: break;
+        case 1: num = v.toBool() ? 1.0 : 0.0; break;
+        case 2:
+          num = internal::builtinNumberAsFloat(v);
+          if (std::isnan(num)) rank = 4;
+          break;
+        case 3: {
+          auto [it, fresh] = firstSeen.try_emplace(v.str(), uint32_t(texts.size()));
+          if (fresh) texts.push_back(it->first);
+          num = double(it->second);
+          break;
+        }
+        default: break;
+      }
+      if (rank >= 4) {
+        plain.store(false);
+        return;
+      }
+      out.rank[i] = uint8_t(rank);
+      out.v[i] = num;
+    }
+  });
+  if (!plain.load()) return false;
+  size_t slices = sliceCount.load();
+  size_t textCount = 0;
+  for (size_t k = 0; k < slices; ++k) textCount += sliceTexts[k].size();
+  if (textCount == 0) return true;
+  // Every slice's text ids to places among all distinct texts.
+  std::unordered_map<std::string_view, uint32_t> globalId;
+  std::vector<std::string_view> distinct;
+  std::vector<std::vector<uint32_t>> toGlobal(slices);
+  for (size_t k = 0; k < slices; ++k)
+    for (std::string_view text : sliceTexts[k]) {
+      auto [it, fresh] = globalId.try_emplace(text, uint32_t(distinct.size()));
+      if (fresh) distinct.push_back(text);
+      toGlobal[k].push_back(it->second);
+    }
   std::vector<uint32_t> byText(distinct.size());
   std::iota(byText.begin(), byText.end(), 0);
   std::sort(byText.begin(), byText.end(), [&](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
+  std::vector<double> ordinalOf(distinct.size());
   for (size_t r = 0; r < byText.size(); ++r) ordinalOf[byText[r]] = double(r);
-  PlainKeys out;
-  out.desc = desc;
-  out.v.resize(keys.size());
-  out.rank.resize(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    out.rank[i] = uint8_t(keys[i].rank);
-    out.v[i] = keys[i].rank == 3 ? ordinalOf[provisional[i]] : keys[i].num;
-  }
-  return out;
+  for (size_t k = 0; k < slices; ++k)
+    for (uint32_t& id : toGlobal[k]) id = uint32_t(ordinalOf[id]);
+  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+    const auto& ids = toGlobal[slice];
+    for (size_t i = lo; i < hi; ++i)
+      if (out.rank[i] == 3) out.v[i] = double(ids[size_t(out.v[i])]);
+  });
+  return true;
 }
 
 // Stable order by up to kMaxKeys plain keys at once, primary key first: the
@@ -333,16 +401,10 @@ std::vector<SortKey> sortKeysOf(const std::vector<Value>& cells) {
   return keys;
 }
 
-bool isPlain(const std::vector<SortKey>& keys) {
-  if (keys.size() > std::numeric_limits<uint32_t>::max()) return false;  // positions are packed in 32 bits
-  return std::none_of(keys.begin(), keys.end(),
-                      [](const SortKey& k) { return k.rank >= 4 || (k.rank == 2 && std::isnan(k.num)); });
-}
-
 // Stable order of one key column's rows, exactly as CompareAny orders the cells.
 std::vector<int64_t> sortedOrder(const std::vector<Value>& cells, bool desc) {
+  if (PlainKeys plain; readPlainKeys(cells, desc, plain)) return sortedOrderPlain({std::move(plain)}, cells.size());
   std::vector<SortKey> keys = sortKeysOf(cells);
-  if (isPlain(keys)) return sortedOrderPlain({plainKeys(keys, desc)}, cells.size());
   std::vector<int64_t> order(cells.size());
   std::iota(order.begin(), order.end(), 0);
   auto cmp = [&](int64_t a, int64_t b) {
@@ -401,9 +463,7 @@ DataTableRef DataTable::SortBy(std::span<const DataTableSortConfig> configs) {
       std::vector<char> ok(passes.size(), 0);
       auto build = [&](size_t j) {
         const auto& [key, desc] = passes[passes.size() - 1 - j];
-        std::vector<SortKey> keys = sortKeysOf(key->values());
-        if (!isPlain(keys)) return;
-        plain[j] = plainKeys(keys, desc);
+        if (!readPlainKeys(key->values(), desc, plain[j])) return;
         ok[j] = 1;
       };
       if (n >= 100000) {
