@@ -322,11 +322,16 @@ EmbeddedField FuncCompiler::embeddedField(sx::SelectorExpr* sel, const tc::Selec
   return f;
 }
 
-std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dst) {
+std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
   const tc::TypeAndValue* ftv = unit.info.TypeOf(e->fun);
   if (ftv && ftv->IsType()) {
     // A conversion.
     const RType* to = typeOf(e);
+    if (isNilExpr(e->args[0])) {
+      uint16_t dst = dstReg != 0xFFFF ? dstReg : temp(to);
+      b->emit(Op::Zero, dst, b->type(to));
+      return {dst};
+    }
     const RType* from = typeOf(e->args[0]);
     uint16_t src = expr(e->args[0]);
     uint16_t dst = temp(to);
@@ -421,7 +426,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dst) {
   std::vector<uint16_t> out;
   for (size_t i = 0; i < nresults; ++i) {
     const RType* rt = rtype(c.sig->results->At(i));
-    uint16_t r = i == 0 && nresults == 1 && dst != 0xFFFF ? dst : temp(rt);
+    uint16_t r = i == 0 && nresults == 1 && dstReg != 0xFFFF ? dstReg : temp(rt);
     take(rt, r, uint16_t(w + i));
     out.push_back(r);
   }

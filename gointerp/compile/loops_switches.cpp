@@ -183,7 +183,8 @@ void FuncCompiler::rangeStmt(sx::RangeStmt* r) {
   b->bind(top);
   b->jumpShort(Op::JLeI, n, i, end);
   uint16_t vr = 0xFFFF;
-  if (r->value) {
+  auto* blank = sx::As<sx::Ident>(r->value);
+  if (r->value && !(blank && blank->name == "_")) {
     Place el{isArray ? Place::ArrayElem : Place::SliceElem, x, i, et, nullptr};
     size_t mark = markTemps();
     uint16_t t = loadPlace(el);
@@ -224,7 +225,7 @@ void FuncCompiler::switchStmt(sx::SwitchStmt* s) {
       } else {
         const RType* et = typeOf(e);
         uint16_t eq = temp(RK::Plain);
-        if (tagT->kind() != Kind::Interface && et->kind() == Kind::Interface) {
+        if (tagT->kind() != Kind::Interface && et->kind() == Kind::Interface && !isNilExpr(e)) {
           // A concrete tag against an interface case compares as interfaces.
           uint16_t ti = temp(RK::Iface);
           b->emit(Op::ToIface, ti, tag, b->type(tagT));
