@@ -184,7 +184,8 @@ FuncCompiler::Place FuncCompiler::stablePlace(Place p) {
   };
   switch (p.kind) {
     case Place::SliceElem: pin(p.base, RK::Ref); pin(p.index, RK::Plain); break;
-    case Place::ArrayElem: pin(p.index, RK::Plain); break;
+    case Place::ArrayElem: pin(p.base, RK::Ref); pin(p.index, RK::Plain); break;
+    case Place::Field: pin(p.base, RK::Ref); break;
     case Place::Deref: pin(p.base, RK::Ref); break;
     case Place::MapElem: {
       pin(p.base, RK::Ref);
