@@ -150,48 +150,71 @@ DataTableRef DataTable::Transpose() {
 
     size_t width = 0;
     for (const auto& c : old) width = std::max(width, c->values().size());
-    // Each old column becomes a row; copied in square tiles so that both
-    // the reads and the writes stay within cache. A column that only this
-    // table holds gives its cells up instead of copying them.
+    // Each old column becomes a row. Every new column is filled front to back
+    // from a few old rows at a time, so each old cache line is read once and
+    // the new columns are written in order; a column that only this table
+    // holds gives its cells up instead of copying them.
     std::vector<DataListRef> cols(width);
+    size_t height = old.size();
+    // Reserved here rather than on the workers: memory from this thread's
+    // heap is reused by the next large table instead of faulted in afresh.
     for (auto& c : cols) {
       c = NewDataList();
-      c->values().resize(old.size());
+      c->values().reserve(height);
     }
-    std::vector<char> own(old.size());
-    std::vector<Value*> src(old.size()), dst(width);
-    std::vector<size_t> srcLen(old.size());
-    for (size_t j = 0; j < old.size(); ++j) {
+    std::vector<char> own(height);
+    std::vector<Value*> src(height);
+    std::vector<size_t> srcLen(height);
+    for (size_t j = 0; j < height; ++j) {
       own[j] = old[j]->unique();
       src[j] = old[j]->values().data();
       srcLen[j] = old[j]->values().size();
     }
-    for (size_t i = 0; i < width; ++i) dst[i] = cols[i]->values().data();
-    // Threads take disjoint ranges of new columns (= old rows), so no cell
-    // is touched twice.
-    constexpr size_t kTile = 32;
-    auto copyRows = [&](size_t iLo, size_t iHi) {
-      for (size_t j0 = 0; j0 < old.size(); j0 += kTile)
-        for (size_t i0 = iLo; i0 < iHi; i0 += kTile)
-          for (size_t j = j0; j < std::min(j0 + kTile, old.size()); ++j) {
-            size_t end = std::min({i0 + kTile, iHi, srcLen[j]});
-            if (own[j])
-              for (size_t i = i0; i < end; ++i) dst[i][j] = std::move(src[j][i]);
-            else
-              for (size_t i = i0; i < end; ++i) dst[i][j] = src[j][i];
-          }
+    constexpr size_t kBlock = 16;  // new columns filled together
+    auto fillColumns = [&](size_t iLo, size_t iHi) {
+      for (size_t i0 = iLo; i0 < iHi; i0 += kBlock) {
+        size_t i1 = std::min(i0 + kBlock, iHi);
+        std::vector<Value>* dst[kBlock];
+        for (size_t i = i0; i < i1; ++i) dst[i - i0] = &cols[i]->values();
+        for (size_t j = 0; j < height; ++j) {
+          size_t end = std::min(i1, srcLen[j]);
+          size_t i = i0;
+          // Cells without a counted payload are copied: moving them would
+          // also write every old cell back to memory.
+          if (own[j])
+            for (; i < end; ++i) {
+              Value& cell = src[j][i];
+              if (cell.type() && govalue::payloadIsRef(cell.type())) dst[i - i0]->emplace_back(std::move(cell));
+              else dst[i - i0]->push_back(cell);
+            }
+          else
+            for (; i < end; ++i) dst[i - i0]->push_back(src[j][i]);
+          for (; i < i1; ++i) dst[i - i0]->emplace_back();
+        }
+      }
     };
-    size_t parts = width * old.size() >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) : 1;
+    // Threads take disjoint ranges of new columns, then free disjoint ranges
+    // of the emptied old ones.
+    size_t parts = width * height >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) : 1;
+    std::vector<std::string> colNames(height);  // the old columns are freed below
+    for (size_t j = 0; j < height; ++j) colNames[j] = old[j]->name();
     if (parts == 1) {
-      copyRows(0, width);
+      fillColumns(0, width);
+      old.clear();
     } else {
       std::vector<std::thread> tasks;
-      for (size_t k = 0; k < parts; ++k) tasks.emplace_back(copyRows, width * k / parts, width * (k + 1) / parts);
+      for (size_t k = 0; k < parts; ++k) tasks.emplace_back(fillColumns, width * k / parts, width * (k + 1) / parts);
+      for (auto& task : tasks) task.join();
+      tasks.clear();
+      for (size_t k = 0; k < parts; ++k)
+        tasks.emplace_back([&, k] {
+          for (size_t j = height * k / parts; j < height * (k + 1) / parts; ++j) old[j] = DataListRef();
+        });
       for (auto& task : tasks) task.join();
     }
     RowNameHints hints;
-    for (size_t j = 0; j < old.size(); ++j) {
-      if (!old[j]->name().empty()) t.rowNames_->Set(int64_t(j), t.safeRowName(old[j]->name(), &hints));
+    for (size_t j = 0; j < height; ++j) {
+      if (!colNames[j].empty()) t.rowNames_->Set(int64_t(j), t.safeRowName(colNames[j], &hints));
     }
     if (oldNames) {
       for (int64_t id : oldNames->IDs())
