@@ -116,6 +116,8 @@ void panicTypeAssert(const Type* iface, const Type* have, const Type* want) {
   std::string ifaceText = iface ? iface->string() : "interface {}";
   std::string t = "interface conversion: " + ifaceText + " is " + typeText(have) + ", not " + typeText(want);
   if (!have) t = "interface conversion: " + ifaceText + " is nil, not " + typeText(want);
+  // Two types that print alike but are different declarations.
+  if (have && want && have != want && have->string() == want->string()) t += " (types from different scopes)";
   panicValue(runtimeError("TypeAssertionError", std::move(t)));
 }
 
