@@ -1,6 +1,7 @@
 // This file implements whole-table operations of DataTable: export as a map
 // or rows, counts, size, mean, transpose, clone and Map.
 #include <algorithm>
+#include <barrier>
 #include <cmath>
 #include <ctime>
 #include <exception>
@@ -193,25 +194,27 @@ DataTableRef DataTable::Transpose() {
         }
       }
     };
-    // Threads take disjoint ranges of new columns, then free disjoint ranges
-    // of the emptied old ones.
+    // Threads fill disjoint ranges of new columns, then empty disjoint ranges
+    // of the old ones; the emptied storage is freed on this thread, whose
+    // heap it came from.
     size_t parts = width * height >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) : 1;
     std::vector<std::string> colNames(height);  // the old columns are freed below
     for (size_t j = 0; j < height; ++j) colNames[j] = old[j]->name();
     if (parts == 1) {
       fillColumns(0, width);
-      old.clear();
     } else {
+      std::barrier filled{std::ptrdiff_t(parts)};
       std::vector<std::thread> tasks;
-      for (size_t k = 0; k < parts; ++k) tasks.emplace_back(fillColumns, width * k / parts, width * (k + 1) / parts);
-      for (auto& task : tasks) task.join();
-      tasks.clear();
       for (size_t k = 0; k < parts; ++k)
         tasks.emplace_back([&, k] {
-          for (size_t j = height * k / parts; j < height * (k + 1) / parts; ++j) old[j] = DataListRef();
+          fillColumns(width * k / parts, width * (k + 1) / parts);
+          filled.arrive_and_wait();
+          for (size_t j = height * k / parts; j < height * (k + 1) / parts; ++j)
+            if (own[j]) old[j]->values().clear();
         });
       for (auto& task : tasks) task.join();
     }
+    old.clear();
     RowNameHints hints;
     for (size_t j = 0; j < height; ++j) {
       if (!colNames[j].empty()) t.rowNames_->Set(int64_t(j), t.safeRowName(colNames[j], &hints));
