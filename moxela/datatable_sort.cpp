@@ -172,11 +172,16 @@ struct PlainKeys {
   bool desc = false;
 };
 
-// Runs work(slice, first row, end row) over n rows, in slices on several
-// threads when there are many.
+// How many slices inRowSlices cuts n rows into.
+size_t rowSliceCount(size_t n) {
+  return n >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) : 1;
+}
+
+// Runs work(slice, first row, end row) over n rows, in rowSliceCount(n)
+// slices on as many threads.
 template <class F>
 void inRowSlices(size_t n, F&& work) {
-  size_t slices = n >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) : 1;
+  size_t slices = rowSliceCount(n);
   if (slices == 1) {
     work(size_t(0), size_t(0), n);
     return;
@@ -326,6 +331,11 @@ std::vector<int64_t> sortedOrderPlainK(const std::vector<PlainKeys>& keys, size_
 // spread too far for such a number to stay small.
 std::vector<uint32_t> denseGroups(const std::vector<PlainKeys>& keys, size_t n, uint64_t& groups) {
   constexpr uint64_t kMaxGroups = uint64_t(1) << 22;
+  struct Span {
+    double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
+    double texts = 0;
+    bool whole = true;
+  };
   struct Layout {
     double lowest;      // the smallest number
     uint64_t textBase;  // the code of the first text
@@ -335,51 +345,87 @@ std::vector<uint32_t> denseGroups(const std::vector<PlainKeys>& keys, size_t n, 
   groups = 1;
   for (size_t j = 0; j < keys.size(); ++j) {
     const PlainKeys& k = keys[j];
-    double lo = std::numeric_limits<double>::infinity(), hi = -lo, texts = 0;
-    for (size_t i = 0; i < n; ++i) {
-      double v = k.v[i];
-      if (k.rank[i] == 2) {
-        if (v != std::floor(v)) return {};  // fractions and infinities
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      } else if (k.rank[i] == 3) {
-        texts = std::max(texts, v + 1);
+    std::vector<Span> spans(rowSliceCount(n));
+    inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+      Span sp;
+      for (size_t i = lo; i < hi; ++i) {
+        double v = k.v[i];
+        if (k.rank[i] == 2) {
+          sp.whole = sp.whole && v == std::floor(v);  // fractions and infinities are not
+          sp.lo = std::min(sp.lo, v);
+          sp.hi = std::max(sp.hi, v);
+        } else if (k.rank[i] == 3) {
+          sp.texts = std::max(sp.texts, v + 1);
+        }
       }
+      spans[slice] = sp;
+    });
+    Span all;
+    for (const Span& sp : spans) {
+      all.whole = all.whole && sp.whole;
+      all.lo = std::min(all.lo, sp.lo);
+      all.hi = std::max(all.hi, sp.hi);
+      all.texts = std::max(all.texts, sp.texts);
     }
-    double numbers = hi >= lo ? hi - lo + 1 : 0;
-    if (numbers > double(kMaxGroups) || texts > double(kMaxGroups)) return {};
-    layouts[j] = {hi >= lo ? lo : 0, 3 + uint64_t(numbers), 3 + uint64_t(numbers) + uint64_t(texts)};
+    if (!all.whole) return {};
+    double numbers = all.hi >= all.lo ? all.hi - all.lo + 1 : 0;
+    if (numbers > double(kMaxGroups) || all.texts > double(kMaxGroups)) return {};
+    layouts[j] = {all.hi >= all.lo ? all.lo : 0, 3 + uint64_t(numbers), 3 + uint64_t(numbers) + uint64_t(all.texts)};
     groups *= layouts[j].domain;
     if (groups > kMaxGroups || groups > 4 * uint64_t(n) + 4096) return {};
   }
-  std::vector<uint32_t> group(n, 0);
-  for (size_t j = 0; j < keys.size(); ++j) {
-    const PlainKeys& k = keys[j];
-    const Layout& l = layouts[j];
-    for (size_t i = 0; i < n; ++i) {
-      double v = k.v[i];
-      uint64_t c;
-      switch (k.rank[i]) {
-        case 0: c = 0; break;
-        case 1: c = 1 + uint64_t(v); break;
-        case 2: c = 3 + uint64_t(v - l.lowest); break;
-        default: c = l.textBase + uint64_t(v); break;
+  std::vector<uint32_t> group(n);
+  inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
+    for (size_t i = lo; i < hi; ++i) group[i] = 0;
+    for (size_t j = 0; j < keys.size(); ++j) {
+      const PlainKeys& k = keys[j];
+      const Layout& l = layouts[j];
+      for (size_t i = lo; i < hi; ++i) {
+        double v = k.v[i];
+        uint64_t c;
+        switch (k.rank[i]) {
+          case 0: c = 0; break;
+          case 1: c = 1 + uint64_t(v); break;
+          case 2: c = 3 + uint64_t(v - l.lowest); break;
+          default: c = l.textBase + uint64_t(v); break;
+        }
+        if (k.desc) c = l.domain - 1 - c;
+        group[i] = uint32_t(uint64_t(group[i]) * l.domain + c);
       }
-      if (k.desc) c = l.domain - 1 - c;
-      group[i] = uint32_t(uint64_t(group[i]) * l.domain + c);
     }
-  }
+  });
   return group;
 }
 
 // Counting sort on the rows' groups: rows of one group keep their order,
-// which is the stable order.
+// which is the stable order. With few groups every slice of rows counts and
+// places its own rows, after all the rows of that group in earlier slices.
 std::vector<int64_t> countingOrder(const std::vector<uint32_t>& group, uint64_t groups) {
-  std::vector<uint32_t> start(size_t(groups) + 1, 0);
-  for (uint32_t g : group) ++start[g + 1];
-  for (size_t g = 1; g < start.size(); ++g) start[g] += start[g - 1];
-  std::vector<int64_t> order(group.size());
-  for (size_t i = 0; i < group.size(); ++i) order[start[group[i]]++] = int64_t(i);
+  size_t n = group.size();
+  std::vector<int64_t> order(n);
+  if (groups > (uint64_t(1) << 16) || rowSliceCount(n) == 1) {
+    std::vector<size_t> next(size_t(groups) + 1, 0);
+    for (uint32_t g : group) ++next[g + 1];
+    for (size_t g = 1; g < next.size(); ++g) next[g] += next[g - 1];
+    for (size_t i = 0; i < n; ++i) order[next[group[i]]++] = int64_t(i);
+    return order;
+  }
+  std::vector<std::vector<size_t>> next(rowSliceCount(n), std::vector<size_t>(size_t(groups), 0));
+  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+    auto& count = next[slice];
+    for (size_t i = lo; i < hi; ++i) ++count[group[i]];
+  });
+  size_t pos = 0;
+  for (size_t g = 0; g < size_t(groups); ++g)
+    for (auto& count : next) {
+      size_t c = count[g];
+      count[g] = pos;
+      pos += c;
+    }
+  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+    auto& at = next[slice];
+    for (size_t i = lo; i < hi; ++i) order[at[group[i]]++] = int64_t(i);
+  });
   return order;
 }
 
