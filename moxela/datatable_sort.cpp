@@ -1,6 +1,7 @@
 // This file implements SortBy: a stable sort of DataTable rows by several keys.
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cmath>
 #include <thread>
 #include <unordered_map>
@@ -46,51 +47,57 @@ void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
     swaps = swapsOf(order);
     if (swaps.empty()) return;
   }
-  // Full columns are gathered through a scratch copy; large ones in slices
-  // on several threads (every slice writes its own range).
+  // Full columns are gathered one after another into a spare vector, which
+  // then trades places with the column: the emptied column is the next spare,
+  // so one column's worth of memory serves them all. Large columns are
+  // gathered in slices on several threads (every slice writes its own range).
   size_t n = order.size();
   std::vector<std::vector<Value>*> full;
   for (auto& c : t.columns())
     if (c->values().size() >= n) full.push_back(&c->values());
-  size_t slices = n >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 16) : 1;
-  // work(column, first row, end row) over every full column, slice by slice.
-  auto inSlices = [&](auto&& work) {
-    if (slices == 1) {
-      for (size_t c = 0; c < full.size(); ++c) work(c, 0, n);
-      return;
+  std::vector<Value> spare;
+  // Cells past the sorted rows keep their places. A spare holds only nils
+  // and cells without a counted payload, so no cell is owned twice.
+  auto prepare = [&](size_t c) {
+    auto& vals = *full[c];
+    spare.resize(vals.size());
+    for (size_t k = n; k < vals.size(); ++k) spare[k] = std::move(vals[k]);
+  };
+  auto gather = [&](size_t c, size_t lo, size_t hi) {
+    Value* dst = spare.data();
+    Value* src = full[c]->data();
+    for (size_t k = lo; k < hi; ++k) {
+      // Cells without a counted payload are copied: moving them would also
+      // write every old cell back to memory.
+      Value& cell = src[size_t(order[k])];
+      if (cell.type() && govalue::payloadIsRef(cell.type())) dst[k] = std::move(cell);
+      else dst[k] = cell;
     }
+  };
+  size_t slices = n >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 16) : 1;
+  if (slices == 1 || full.size() == 0) {
+    for (size_t c = 0; c < full.size(); ++c) {
+      prepare(c);
+      gather(c, 0, n);
+      full[c]->swap(spare);
+    }
+  } else {
+    prepare(0);
+    size_t current = 0;
+    std::barrier columnDone{std::ptrdiff_t(slices), [&]() noexcept {
+                              full[current]->swap(spare);
+                              if (++current < full.size()) prepare(current);
+                            }};
     std::vector<std::thread> tasks;
     for (size_t k = 0; k < slices; ++k)
       tasks.emplace_back([&, k] {
-        for (size_t c = 0; c < full.size(); ++c) work(c, n * k / slices, n * (k + 1) / slices);
+        for (size_t c = 0; c < full.size(); ++c) {
+          gather(c, n * k / slices, n * (k + 1) / slices);
+          columnDone.arrive_and_wait();
+        }
       });
     for (auto& task : tasks) task.join();
-  };
-  // Each full column's cells move to a fresh vector in the new order; the
-  // vectors are made and the emptied ones freed a column per task.
-  std::vector<std::vector<Value>> before(full.size());
-  for (size_t c = 0; c < full.size(); ++c) before[c] = std::move(*full[c]);
-  auto perColumn = [&](auto&& work) {
-    if (slices == 1 || full.size() < 2) {
-      for (size_t c = 0; c < full.size(); ++c) work(c);
-      return;
-    }
-    std::vector<std::thread> tasks;
-    for (size_t c = 0; c < full.size(); ++c) tasks.emplace_back([&, c] { work(c); });
-    for (auto& task : tasks) task.join();
-  };
-  perColumn([&](size_t c) {
-    // Cells past the sorted rows keep their places.
-    std::vector<Value> fresh(before[c].size());
-    for (size_t k = n; k < fresh.size(); ++k) fresh[k].swap(before[c][k]);
-    *full[c] = std::move(fresh);
-  });
-  inSlices([&](size_t c, size_t lo, size_t hi) {
-    Value* dst = full[c]->data();
-    Value* src = before[c].data();
-    for (size_t k = lo; k < hi; ++k) dst[k].swap(src[size_t(order[k])]);
-  });
-  perColumn([&](size_t c) { std::vector<Value>().swap(before[c]); });
+  }
   for (auto& c : t.columns()) {
     auto& vals = c->values();
     if (vals.size() >= n) continue;
