@@ -1,7 +1,7 @@
 // DataTable operations on a 1,000,000-row table of mixed columns (the numbers
-// that bench/datatable_compare.sh puts beside pandas'): sort by two keys,
-// filter by a predicate, merge on a key column, drop 100,000 rows by index,
-// and transpose of a 1000x1000 table.
+// that bench/datatable_compare.sh puts beside pandas'): sort by two keys, sort
+// by one float key, filter by a predicate, merge on a key column, drop 100,000
+// rows by index, and transpose of a 1000x1000 table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,6 +78,18 @@ void BM_SortByTwoKeys(benchmark::State& state) {
   }
 }
 
+// One key of 1,000,000 distinct fractions: no small set of key values to count.
+void BM_SortByFloatKey(benchmark::State& state) {
+  std::vector<moxela::DataTableSortConfig> cfg = {{"", 0, "score", false}};
+  DataTableRef t;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t = mixedTable()->Clone();
+    state.ResumeTiming();
+    t->SortBy(cfg);
+  }
+}
+
 void BM_FilterRows(benchmark::State& state) {
   mixedTable();
   for (auto _ : state) {
@@ -125,6 +137,7 @@ void BM_Transpose1000(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SortByTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortByFloatKey)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FilterRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MergeOnKey)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DropRowsByIndex)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -30,6 +30,7 @@ def bench(name, fn, repeat=3):
 
 
 bench("SortByTwoKeys", lambda: df.sort_values(["city", "age"], ascending=[True, False], kind="stable"))
+bench("SortByFloatKey", lambda: df.sort_values("score", kind="stable"))
 bench("FilterRows", lambda: df[df["score"] > 50])
 bench("MergeOnKey", lambda: df.merge(lookup, on="id", how="inner"))
 bench("DropRowsByIndex", lambda: df.drop(index=drop))
