@@ -64,6 +64,24 @@ inline Word* arrayElem(const Reg& r, int64_t i, uint32_t words) {
   return b->data() + i * words;
 }
 
+// Copies a register as two word moves. Registers are mostly written a word at
+// a time; one wide load over two narrow stores stalls store forwarding.
+inline void moveReg(Reg& dst, const Reg& src) {
+  uint64_t lo = src.w0.u, hi = src.w1.u;
+  asm("" : "+r"(lo), "+r"(hi));  // keeps the compiler from fusing them into one wide move
+  dst.w0.u = lo;
+  dst.w1.u = hi;
+}
+
+// Zeroes the registers of a new frame inline: frames are small and a library call costs more.
+inline void zeroRegs(Reg* from, Reg* to) {
+  for (Reg* r = from; r < to; ++r) {
+    asm("" : : "r"(r));  // stops the loop from becoming a memset call
+    r->w0.u = 0;
+    r->w1.u = 0;
+  }
+}
+
 void popFrame(Goroutine& g) {
   Frame& f = g.frames.back();
   releaseFrameRegisters(f.proto, f.base);
@@ -124,7 +142,7 @@ void run(Goroutine* gp, size_t entryDepth) {
     if (nb_ + c_->numRegs > stackLimit || g.frames.size() >= kMaxFrames) [[unlikely]] stackOverflow(); \
     if (!c_->code[0].handler) [[unlikely]] c_->link();                                      \
     g.frames.push_back(Frame{c_, nb_, ip + 1, nullptr, (clo), 0});                          \
-    std::memset(static_cast<void*>(nb_ + c_->numParams), 0, (c_->numRegs - c_->numParams) * sizeof(Reg)); \
+    zeroRegs(nb_ + c_->numParams, nb_ + c_->numRegs);                                      \
     g.checkStop();                                                                          \
     P = c_;                                                                                 \
     base = nb_;                                                                             \
@@ -147,7 +165,7 @@ L_Move:
   RA.w0 = RB.w0;
   NEXT();
 L_Move2:
-  RA = RB;
+  moveReg(RA, RB);
   NEXT();
 L_MoveRef:
   regSetRef(RA, RB.w0.obj);
@@ -167,7 +185,7 @@ L_AssignBox:
   if (RA.w0.obj != RB.w0.obj) static_cast<Box*>(RA.w0.obj)->assignFrom(*static_cast<Box*>(RB.w0.obj));
   NEXT();
 L_Take:
-  RA = RB;
+  moveReg(RA, RB);
   RB = Reg{};
   NEXT();
 L_TakeR: {
@@ -801,7 +819,7 @@ L_Ret: {
   const uint16_t a = ip->a, n = ip->b;
   if (!P->hasCleanup) {
     // Nothing to release: results move down, the frame pops.
-    for (uint16_t i = 0; i < n; ++i) base[i] = base[a + i];
+    for (uint16_t i = 0; i < n; ++i) moveReg(base[i], base[a + i]);
     const Instr* resume = g.frames.back().resume;
     g.frames.pop_back();
     if (g.frames.size() < entryDepth) return;
@@ -818,11 +836,21 @@ L_Ret: {
       tmp = big.data();
     }
     for (uint16_t i = 0; i < n; ++i) {
-      tmp[i] = base[a + i];
+      moveReg(tmp[i], base[a + i]);
       base[a + i] = Reg{};
     }
-    releaseFrameRegisters(P, base);
-    for (uint16_t i = 0; i < n; ++i) base[i] = tmp[i];
+    // Inline for the common frame that holds only one-word references.
+    for (uint16_t r : P->cleanup.refs) {
+      govalue::releaseObj(base[r].w0.obj);
+      base[r].w0.obj = nullptr;
+    }
+    if (!P->cleanup.ifaces.empty()) [[unlikely]] {
+      for (uint16_t r : P->cleanup.ifaces) {
+        ifaceRelease(base[r]);
+        base[r] = Reg{};
+      }
+    }
+    for (uint16_t i = 0; i < n; ++i) moveReg(base[i], tmp[i]);
   }
   const Instr* resume = g.frames.back().resume;
   g.frames.pop_back();
