@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "moxela/datatable.h"
+#include "moxela/internal/radix_order.h"
 #include "moxela/internal/sort.h"
 #include "moxela/internal/utils.h"
 #include "moxela/logger.h"
@@ -440,6 +441,9 @@ std::vector<int64_t> sortedOrderPlain(const std::vector<PlainKeys>& keys, size_t
   uint64_t groups = 0;
   if (n > 0)
     if (std::vector<uint32_t> group = denseGroups(keys, n, groups); !group.empty()) return countingOrder(group, groups);
+  // One key of numbers only: a radix sort on their bits.
+  if (keys.size() == 1 && n >= 4096 && std::all_of(keys[0].rank.begin(), keys[0].rank.end(), [](uint8_t r) { return r == 2; }))
+    return internal::StableRadixOrder(keys[0].v, keys[0].desc);
   switch (keys.size()) {
     case 1: return sortedOrderPlainK<1>(keys, n);
     case 2: return sortedOrderPlainK<2>(keys, n);

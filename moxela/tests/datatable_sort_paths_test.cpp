@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -26,6 +27,14 @@ const std::vector<KeyKind>& keyKinds() {
       {"ints far apart", [](std::mt19937_64& r) { return Value::Int(int64_t(r() % 5) * 1'000'000'007); }},
       {"fractions", [](std::mt19937_64& r) { return Value::Float64(double(r() % 9) / 4); }},
       {"whole floats and -0", [](std::mt19937_64& r) { return Value::Float64(r() % 3 == 0 ? -0.0 : double(r() % 4)); }},
+      {"signed fractions, -0 and infinities",
+       [](std::mt19937_64& r) {
+         switch (r() % 6) {
+           case 0: return Value::Float64(-0.0);
+           case 1: return Value::Float64(r() % 2 ? HUGE_VAL : -HUGE_VAL);
+           default: return Value::Float64((double(r() % 2001) - 1000) / 8);
+         }
+       }},
       {"few texts", [](std::mt19937_64& r) { return Value::String("t" + std::to_string(r() % 5)); }},
       {"mixed kinds",
        [](std::mt19937_64& r) {
@@ -91,9 +100,9 @@ TEST(DataTableSortPaths, OneKeyOfEachKindBothWays) {
 
 TEST(DataTableSortPaths, SeveralKeysOfMixedKindsAndDirections) {
   const std::vector<std::pair<std::vector<size_t>, std::vector<bool>>> cases = {
-      {{4, 0}, {false, true}},        {{0, 4}, {true, false}},        {{5, 0}, {false, false}},
-      {{2, 4}, {true, true}},         {{1, 0}, {false, true}},        {{3, 5, 0}, {true, false, true}},
-      {{4, 0, 5, 3}, {false, true, true, false}},
+      {{5, 0}, {false, true}},        {{0, 5}, {true, false}},        {{6, 0}, {false, false}},
+      {{2, 5}, {true, true}},         {{1, 0}, {false, true}},        {{3, 6, 0}, {true, false, true}},
+      {{5, 0, 6, 3}, {false, true, true, false}}, {{4, 0}, {true, false}},
   };
   for (size_t rows : {300, 120'000})
     for (size_t c = 0; c < cases.size(); ++c) checkSort(rows, cases[c].first, cases[c].second, 100 + c);
