@@ -11,7 +11,9 @@ namespace gointerp::vm {
 using govalue::Value;
 
 Closure::Closure(std::shared_ptr<Runtime> rt, std::shared_ptr<const Proto> proto)
-    : FuncObj(proto->signature), rt_(std::move(rt)), proto_(std::move(proto)) {}
+    : FuncObj(proto->signature), rt_(std::move(rt)), proto_(std::move(proto)) {
+  if (!ownVtable_.load(std::memory_order_relaxed)) ownVtable_.store(vtableOf(this), std::memory_order_relaxed);
+}
 
 Closure::~Closure() {
   for (Upvalue& u : upvals) {

@@ -1,6 +1,7 @@
 // Script function values (closures) and the entry points that run compiled code.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <typeinfo>
 #include <span>
@@ -32,9 +33,17 @@ class Closure final : public govalue::FuncObj {
 
   std::vector<govalue::Value> call(std::span<const govalue::Value> args) const override;
 
-  static bool is(const govalue::FuncObj* f) { return typeid(*f) == typeid(Closure); }
+  // Every call asks this, so it compares the object's vtable pointer (the same
+  // for all objects of this final class) instead of walking type information.
+  static bool is(const govalue::FuncObj* f) {
+    return vtableOf(f) == ownVtable_.load(std::memory_order_relaxed);
+  }
 
  private:
+  static const void* vtableOf(const govalue::FuncObj* f) { return *reinterpret_cast<const void* const*>(f); }
+  // Set by the first constructor; until then no object can be a Closure.
+  static inline std::atomic<const void*> ownVtable_{nullptr};
+
   std::shared_ptr<Runtime> rt_;
   std::shared_ptr<const Proto> proto_;
 };
