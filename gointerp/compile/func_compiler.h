@@ -162,6 +162,10 @@ class FuncCompiler {
   Place defineOrPlace(sx::Expr* lhs, bool define);
   bool appendInPlace(sx::Expr* lhs, sx::Expr* rhs, uint16_t reg);
   Place stablePlace(Place p);
+  // As stablePlace for the left side l of a parallel assignment, given the places stored to before it:
+  // operands held in a variable's own register stay as they are unless one of those stores writes it.
+  Place stablePlace(Place p, sx::Expr* l, const std::vector<Place>& before);
+  bool isOwnRegisterOf(sx::Expr* x, uint16_t reg);
   void varDecl(sx::GenDecl* d);
   void returnStmt(sx::ReturnStmt* r);
   void forStmt(sx::ForStmt* f);

@@ -102,7 +102,7 @@ void FuncCompiler::assign(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs
     // Parallel assignment: the operands of the left sides, then every right side, then the stores.
     std::vector<Place> places;
     if (!define) {
-      for (sx::Expr* l : lhs) places.push_back(stablePlace(place(l)));
+      for (sx::Expr* l : lhs) places.push_back(stablePlace(place(l), l, places));
     }
     std::vector<uint16_t> vals;
     std::vector<const RType*> types;
@@ -194,6 +194,61 @@ FuncCompiler::Place FuncCompiler::stablePlace(Place p) {
     default: break;
   }
   return p;
+}
+
+// True when x names a variable of this frame that lives in register reg.
+bool FuncCompiler::isOwnRegisterOf(sx::Expr* x, uint16_t reg) {
+  auto* id = sx::As<sx::Ident>(unparen(x));
+  auto* v = id ? tc::As<tc::Var>(unit.info.ObjectOf(id)) : nullptr;
+  if (!v || isCellVar(v) || v->isGlobal()) return false;
+  const VarLoc* loc = findVar(v);
+  return loc && !loc->cell && loc->reg == reg;
+}
+
+FuncCompiler::Place FuncCompiler::stablePlace(Place p, sx::Expr* l, const std::vector<Place>& before) {
+  // Copying an operand costs a retain and a release per store; a variable's
+  // register only changes when an earlier store of this statement assigns the variable.
+  auto keeps = [&](sx::Expr* x, uint16_t reg) {
+    if (!x || !isOwnRegisterOf(x, reg)) return false;
+    for (const Place& q : before) {
+      if (q.kind == Place::Reg && q.base == reg) return false;
+    }
+    return true;
+  };
+  sx::Expr* e = unparen(l);
+  sx::Expr* baseX = nullptr;
+  sx::Expr* indexX = nullptr;
+  if (p.kind == Place::Field) {
+    auto* sel = sx::As<sx::SelectorExpr>(e);
+    const tc::Selection* s = sel ? unit.info.SelectionOf(sel) : nullptr;
+    if (s && s->index.size() == 1) baseX = sel->x;
+  } else if (p.kind == Place::SliceElem || p.kind == Place::ArrayElem) {
+    if (auto* ix = sx::As<sx::IndexExpr>(e)) {
+      baseX = ix->x;
+      indexX = ix->index;
+    }
+  } else if (p.kind == Place::Deref) {
+    if (auto* st = sx::As<sx::StarExpr>(e)) baseX = st->x;
+  }
+  const bool baseKept = keeps(baseX, p.base);
+  const bool indexKept = keeps(indexX, p.index);
+  auto pin = [&](uint16_t& r, RK kind) {
+    uint16_t t = temp(kind);
+    b->emit(kind == RK::Ref ? Op::MoveRef : Op::Move, t, r);
+    r = t;
+  };
+  switch (p.kind) {
+    case Place::SliceElem:
+    case Place::ArrayElem:
+      if (!baseKept) pin(p.base, RK::Ref);
+      if (!indexKept) pin(p.index, RK::Plain);
+      return p;
+    case Place::Field:
+    case Place::Deref:
+      if (!baseKept) pin(p.base, RK::Ref);
+      return p;
+    default: return stablePlace(p);
+  }
 }
 
 void FuncCompiler::varDecl(sx::GenDecl* d) {
