@@ -1,4 +1,3 @@
-// needs: qualified package variables
 package main
 
 import (
