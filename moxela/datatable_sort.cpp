@@ -64,10 +64,13 @@ void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
     spare.resize(vals.size());
     for (size_t k = n; k < vals.size(); ++k) spare[k] = std::move(vals[k]);
   };
+  constexpr size_t kGatherAhead = 16;
   auto gather = [&](size_t c, size_t lo, size_t hi) {
     Value* dst = spare.data();
     Value* src = full[c]->data();
     for (size_t k = lo; k < hi; ++k) {
+      // The reads jump around: ask for the cells a little ahead.
+      if (k + kGatherAhead < hi) __builtin_prefetch(src + order[k + kGatherAhead]);
       // Cells without a counted payload are copied: moving them would also
       // write every old cell back to memory.
       Value& cell = src[size_t(order[k])];
