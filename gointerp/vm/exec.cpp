@@ -786,9 +786,27 @@ L_CallI: {
   if (!dyn) [[unlikely]] panicNilDeref();
   const MethodSite& site = P->methodSites[ip->b];
   const MethodSite::Entry* e = site.cache.load(std::memory_order_acquire);
-  const govalue::Method* m = e && e->type == dyn ? e->method : resolveMethod(site, dyn);
-  ifaceToReceiver(r, m);
+  if (!e || e->type != dyn) [[unlikely]] {
+    // A few dynamic types per site are usual: look through the ways before the locked table.
+    e = nullptr;
+    for (const auto& way : site.ways) {
+      const MethodSite::Entry* w = way.load(std::memory_order_acquire);
+      if (w && w->type == dyn) {
+        e = w;
+        break;
+      }
+    }
+    if (!e) e = resolveEntry(site, dyn);
+  }
+  const govalue::Method* m = e->method;
   govalue::FuncObj* fn = m->impl.get();
+  if (fn == e->impl && e->movesPayload) {
+    r.w0 = r.w1;
+    r.w1.u = 0;
+  } else {
+    ifaceToReceiver(r, m);
+  }
+  if (fn == e->impl && e->proto) ENTER(e->proto, base + ip->a, nullptr);
   if (Closure::is(fn)) ENTER(static_cast<Closure*>(fn)->proto(), base + ip->a, nullptr);
   callFuncObjOnWindow(g, fn, base + ip->a);
   NEXT();

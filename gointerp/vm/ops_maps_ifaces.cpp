@@ -127,11 +127,15 @@ bool typedEqual(const Type* t, const Reg& a, const Reg& b) {
 }
 
 const govalue::Method* resolveMethod(const MethodSite& site, const Type* dyn) {
+  return resolveEntry(site, dyn)->method;
+}
+
+const MethodSite::Entry* resolveEntry(const MethodSite& site, const Type* dyn) {
   for (const auto& way : site.ways) {
     const MethodSite::Entry* e = way.load(std::memory_order_acquire);
     if (e && e->type == dyn) {
       site.cache.store(e, std::memory_order_release);
-      return e->method;
+      return e;
     }
   }
   std::lock_guard<std::mutex> lock(site.entriesMu);
@@ -142,13 +146,21 @@ const govalue::Method* resolveMethod(const MethodSite& site, const Type* dyn) {
   if (!found) {
     const govalue::Method* m = dyn->findMethod(site.name, site.pkgPath);
     if (!m) panicPlain("method " + site.name + " not found on " + dyn->string());
-    site.entries.push_back(MethodSite::Entry{dyn, m});
+    MethodSite::Entry e{dyn, m};
+    e.impl = m->impl.get();
+    const bool compiled = e.impl && Closure::is(e.impl);
+    if (compiled) e.proto = static_cast<const Closure*>(e.impl)->proto();
+    // The cases of ifaceToReceiver that hand over the payload word unchanged.
+    const bool valueKind = dyn->kind() != Kind::Pointer && dyn->valueWords() != 2;
+    e.movesPayload = m->pointerReceiver ||
+                     (valueKind && (!dyn->isBoxedValue() || (compiled && e.proto->readOnlyReceiver)));
+    site.entries.push_back(e);
     found = &site.entries.back();
   }
   unsigned w = site.nextWay.fetch_add(1, std::memory_order_relaxed) % MethodSite::kWays;
   site.ways[w].store(found, std::memory_order_release);
   site.cache.store(found, std::memory_order_release);
-  return found->method;
+  return found;
 }
 
 void ifaceToReceiver(Reg& r, const govalue::Method* m) {

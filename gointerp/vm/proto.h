@@ -37,6 +37,7 @@ struct Instr {
 static_assert(sizeof(Instr) == 16);
 
 class Goroutine;
+struct Proto;
 
 // A native function on the fast path: arguments are the registers of the
 // window in the static types of its signature; it writes its results to
@@ -58,6 +59,10 @@ struct MethodSite {
   struct Entry {
     const Type* type;
     const govalue::Method* method;
+    // What a call needs, worked out when the entry was made; valid while method->impl is still impl.
+    const govalue::FuncObj* impl = nullptr;
+    const Proto* proto = nullptr;  // the compiled body, when impl is one
+    bool movesPayload = false;     // the receiver is the interface's payload word as it is
   };
   static constexpr int kWays = 4;
   mutable std::atomic<const Entry*> cache{nullptr};  // the most recent hit

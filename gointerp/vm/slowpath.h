@@ -65,6 +65,8 @@ void fromIface(Reg& dst, const Reg& src, const Type* t);
 bool ifaceEqual(const Reg& a, const Reg& b);
 bool typedEqual(const Type* t, const Reg& a, const Reg& b);
 const govalue::Method* resolveMethod(const MethodSite& site, const Type* dynType);
+// The site's entry for dynType, made on first use.
+const MethodSite::Entry* resolveEntry(const MethodSite& site, const Type* dynType);
 // Turns the interface in r into the receiver method m expects.
 void ifaceToReceiver(Reg& r, const govalue::Method* m);
 bool implementsCached(const Type* dyn, const Type* iface);
