@@ -86,6 +86,11 @@ void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
       full[c]->swap(spare);
     }
   } else {
+    // Room for the longest column up front: the resizes between columns,
+    // made while every thread waits, then never allocate.
+    size_t longest = 0;
+    for (auto* vals : full) longest = std::max(longest, vals->size());
+    spare.reserve(longest);
     prepare(0);
     size_t current = 0;
     std::barrier columnDone{std::ptrdiff_t(slices), [&]() noexcept {
