@@ -108,5 +108,30 @@ TEST(DataTableSortPaths, SeveralKeysOfMixedKindsAndDirections) {
     for (size_t c = 0; c < cases.size(); ++c) checkSort(rows, cases[c].first, cases[c].second, 100 + c);
 }
 
+// A key column shorter than the others: its rows are sorted in every column
+// and the cells past them keep their places.
+TEST(DataTableSortPaths, CellsPastAShortKeyColumnStay) {
+  constexpr int64_t kRows = 120'000;
+  std::vector<Value> key, text;
+  for (int64_t i = 0; i < kRows; ++i) key.push_back(Value::Int(kRows - 1 - i));
+  for (int64_t i = 0; i < kRows + 3; ++i) text.push_back(Value::String("v" + std::to_string(i)));
+  DataTableRef t = NewDataTable({named("k", key), named("v", text)});
+  t->atomicDo([](DataTable& tt) { tt.columns()[0]->values().resize(size_t(kRows)); });
+  std::vector<DataTableSortConfig> cfg = {{"", 0, "k", false}};
+  t->SortBy(cfg);
+  t->atomicDo([&](DataTable& tt) {
+    const auto& k = tt.columns()[0]->values();
+    const auto& v = tt.columns()[1]->values();
+    ASSERT_EQ(k.size(), size_t(kRows));
+    ASSERT_EQ(v.size(), size_t(kRows + 3));
+    EXPECT_EQ(k.front().toInt(), 0);
+    EXPECT_EQ(k.back().toInt(), kRows - 1);
+    EXPECT_EQ(v.front().str(), "v" + std::to_string(kRows - 1));
+    EXPECT_EQ(v[size_t(kRows - 1)].str(), "v0");
+    EXPECT_EQ(v[size_t(kRows)].str(), "v" + std::to_string(kRows));
+    EXPECT_EQ(v.back().str(), "v" + std::to_string(kRows + 2));
+  });
+}
+
 }  // namespace
 }  // namespace moxela::testing
