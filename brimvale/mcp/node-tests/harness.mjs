@@ -14,9 +14,23 @@ class ScriptedPage {
     this.answer = () => undefined;
     this.postStatuses = [];
     this.port = 0;
+    this.pending = new Set();
   }
 
-  async handle(event, payload) {
+  // The backend hands the answer to the agent as soon as it reads the post, so the agent can see
+  // its result before the page has the post's status: wait for the page's own posts to finish.
+  async settled() {
+    await Promise.allSettled([...this.pending]);
+  }
+
+  handle(event, payload) {
+    const done = this.answerEvent(event, payload);
+    this.pending.add(done);
+    done.finally(() => this.pending.delete(done)).catch(() => {});
+    return done;
+  }
+
+  async answerEvent(event, payload) {
     this.events.push({ event, payload });
     const text = await this.answer(event, payload);
     if (text === undefined) return;

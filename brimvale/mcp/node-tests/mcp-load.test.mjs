@@ -40,6 +40,7 @@ test(`${CLIENTS} concurrent clients each make ${CALLS_EACH} tool calls, none los
     await Promise.all(clients.map(runAgent));
 
     assert.equal(server.page.events.length, CLIENTS * CALLS_EACH);
+    await server.page.settled();
     assert.equal(server.page.postStatuses.length, CLIENTS * CALLS_EACH);
     assert.ok(server.page.postStatuses.every((s) => s === 204));
     assert.deepEqual(server.pageErrors, []);

@@ -86,6 +86,7 @@ test('the page answers a call through /mcp/result, and only schema keys reach it
     assert.deepEqual(Object.keys(writeEvent.payload).sort(), ['action', 'content', 'path', 'request_id']);
     const ids = new Set(server.page.events.map((e) => e.payload.request_id));
     assert.equal(ids.size, server.page.events.length);
+    await server.page.settled();
     assert.deepEqual(server.page.postStatuses, [204, 204, 204, 204]);
   } finally {
     await server.close();
