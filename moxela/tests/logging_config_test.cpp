@@ -166,6 +166,8 @@ TEST(Config, ThreadSafetySwitchAndDefaults) {
 
 TEST(Config, DefaultHandlerSeesEveryStoredRecord) {
   ConfigGuard guard;
+  // Records still queued by earlier tests would otherwise reach this handler too.
+  internal::waitErrorQueueDrained();
   std::mutex mu;
   std::condition_variable cv;
   std::vector<std::string> seen;
