@@ -162,9 +162,14 @@ TEST(ScriptRunner, RunsInTheWorkspaceFolderAndRestoresTheDirectory) {
   EXPECT_EQ(read_text(dir / "relative.txt"), "written");
   EXPECT_EQ(fs::current_path(), before);
 
-  // A folder that cannot be entered: the run goes on where it is.
+  // A folder that cannot be entered: the run goes on where it is (and writes nothing there).
   use_folder(holder, (dir / "missing").string());
-  runner.run_to_text("");
+  ScriptRunner staying(holder, fake([&](std::string_view, RunBuffer&) -> std::optional<std::string> {
+    seen = fs::current_path();
+    return "fails";
+  }));
+  staying.run_to_text("");
+  EXPECT_EQ(seen, before);
   EXPECT_EQ(fs::current_path(), before);
 }
 
