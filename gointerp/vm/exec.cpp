@@ -73,15 +73,6 @@ inline void moveReg(Reg& dst, const Reg& src) {
   dst.w1.u = hi;
 }
 
-// Zeroes the registers of a new frame inline: frames are small and a library call costs more.
-inline void zeroRegs(Reg* from, Reg* to) {
-  for (Reg* r = from; r < to; ++r) {
-    asm("" : : "r"(r));  // stops the loop from becoming a memset call
-    r->w0.u = 0;
-    r->w1.u = 0;
-  }
-}
-
 void popFrame(Goroutine& g) {
   Frame& f = g.frames.back();
   releaseFrameRegisters(f.proto, f.base);
@@ -142,7 +133,7 @@ void run(Goroutine* gp, size_t entryDepth) {
     if (nb_ + c_->numRegs > stackLimit || g.frames.size() >= kMaxFrames) [[unlikely]] stackOverflow(); \
     if (!c_->code[0].handler) [[unlikely]] c_->link();                                      \
     g.frames.push_back(Frame{c_, nb_, ip + 1, nullptr, (clo), 0});                          \
-    zeroRegs(nb_ + c_->numParams, nb_ + c_->numRegs);                                      \
+    std::memset(static_cast<void*>(nb_ + c_->numParams), 0, (c_->numRegs - c_->numParams) * sizeof(Reg)); \
     g.checkStop();                                                                          \
     P = c_;                                                                                 \
     base = nb_;                                                                             \
