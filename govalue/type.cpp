@@ -129,9 +129,9 @@ const Field* Type::fieldByName(std::string_view name) const {
 
 const Method* Type::findDeclaredMethod(std::string_view name, std::string_view pkgPath) const {
   auto it = std::lower_bound(methods_.begin(), methods_.end(), name,
-                             [](const Method& m, std::string_view n) { return m.name < n; });
-  for (; it != methods_.end() && it->name == name; ++it)
-    if (it->pkgPath.empty() || it->pkgPath == pkgPath) return &*it;
+                             [](const std::unique_ptr<Method>& m, std::string_view n) { return m->name < n; });
+  for (; it != methods_.end() && (*it)->name == name; ++it)
+    if ((*it)->pkgPath.empty() || (*it)->pkgPath == pkgPath) return it->get();
   return nullptr;
 }
 
@@ -187,12 +187,12 @@ void Type::setUnderlying(const Type* u) {
 
 void Type::addMethod(Method m) {
   auto pos = std::lower_bound(methods_.begin(), methods_.end(), m.name,
-                              [](const Method& a, const std::string& n) { return a.name < n; });
-  if (pos != methods_.end() && pos->name == m.name && pos->pkgPath == m.pkgPath) {
-    *pos = std::move(m);
+                              [](const std::unique_ptr<Method>& a, const std::string& n) { return a->name < n; });
+  if (pos != methods_.end() && (*pos)->name == m.name && (*pos)->pkgPath == m.pkgPath) {
+    **pos = std::move(m);  // a re-declaration: same entry, new body
     return;
   }
-  methods_.insert(pos, std::move(m));
+  methods_.insert(pos, std::make_unique<Method>(std::move(m)));
 }
 
 namespace {

@@ -104,7 +104,9 @@ class Type {
   bool isEmptyInterface() const { return kind_ == Kind::Interface && imethods_.empty(); }
 
   // Methods declared on this type (value and pointer receivers), sorted by name.
-  std::span<const Method> methods() const { return methods_; }
+  // Each Method stays at its address for the life of the type, so call-site
+  // caches may keep pointers to it while later declarations add methods.
+  const std::vector<std::unique_ptr<Method>>& methods() const { return methods_; }
   // The method of that name in the method set of this type: for a pointer
   // type, the methods of its element type with either receiver; for other
   // types, the value-receiver methods only. pkgPath matters for unexported names.
@@ -185,7 +187,7 @@ class Type {
   std::vector<Field> fields_;
   std::vector<const Type*> params_, results_;
   std::vector<InterfaceMethod> imethods_;
-  std::vector<Method> methods_;
+  std::vector<std::unique_ptr<Method>> methods_;
   std::vector<const Type*> typeArgs_;
   std::string string_;
   mutable const Type* ptrTo_ = nullptr;

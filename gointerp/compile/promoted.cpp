@@ -109,7 +109,8 @@ void attachPromotedMethods(Program& prog, govalue::Type* outer) {
     bool viaPointer = ft->kind() == Kind::Pointer;
     const RType* base = viaPointer ? ft->elem() : ft;
     if (base->underlying()->kind() == Kind::Struct) attachPromotedMethods(prog, const_cast<govalue::Type*>(base));
-    for (const govalue::Method& m : base->methods()) {
+    for (const auto& method : base->methods()) {
+      const govalue::Method& m = *method;
       offer({m.name, m.pkgPath, m.sig, m.pointerReceiver && !viaPointer, i, 1, 1 + depthOf(base, m.name)});
     }
   }

@@ -220,3 +220,27 @@ TEST(MapTest, EraseDuringIterationAndReuse) {
   ASSERT_NE(m->find(&k), nullptr);
   EXPECT_EQ(strView(*m->find(&k)), "998");
 }
+
+TEST(TypeTest, MethodEntriesKeepTheirAddressWhenMethodsAreAdded) {
+  Type* t = newNamed("Grows", "main", "main", types::Int());
+  const Type* sig = funcOf({}, {types::Int()}, false);
+  Method first;
+  first.name = "M";
+  first.sig = sig;
+  t->addMethod(first);
+  const Method* cached = t->findDeclaredMethod("M");
+  for (int i = 0; i < 100; ++i) {
+    Method m;
+    m.name = "A" + std::to_string(i);  // sorts before "M": entries are inserted in front of it
+    m.sig = sig;
+    t->addMethod(m);
+  }
+  EXPECT_EQ(t->findDeclaredMethod("M"), cached);
+  Method redeclared;
+  redeclared.name = "M";
+  redeclared.sig = funcOf({}, {types::String()}, false);
+  t->addMethod(redeclared);
+  EXPECT_EQ(t->findDeclaredMethod("M"), cached) << "a re-declaration replaces the body in place";
+  EXPECT_EQ(cached->sig->results()[0], types::String());
+  EXPECT_EQ(t->methods().size(), 101u);
+}
