@@ -464,17 +464,17 @@ struct RangeStmt : Stmt {
 
 struct ImportSpec : Spec {
   GOINTERP_NODE(ImportSpec, Spec)
-  CommentGroup* doc = nullptr;      // comment lines before the spec, or null
+  CommentGroup* doc = nullptr;      // comment lines before this spec node, or null
   Ident* name = nullptr;            // local package name (including "."), or null
   BasicLit* path = nullptr;         // import path literal
   CommentGroup* comment = nullptr;  // trailing comment, or null
-  Pos end_pos = kNoPos;             // end of the spec, overriding path's end when valid
+  Pos end_pos = kNoPos;             // end of this spec node, overriding path's end when valid
 };
 
 // One line of a const or var declaration.
 struct ValueSpec : Spec {
   GOINTERP_NODE(ValueSpec, Spec)
-  CommentGroup* doc = nullptr;      // comment lines before the spec, or null
+  CommentGroup* doc = nullptr;      // comment lines before this spec node, or null
   NodeList<Ident> names;            // declared names (at least one)
   Expr* type = nullptr;             // value type, or null
   NodeList<Expr> values;            // initial values
@@ -483,7 +483,7 @@ struct ValueSpec : Spec {
 
 struct TypeSpec : Spec {
   GOINTERP_NODE(TypeSpec, Spec)
-  CommentGroup* doc = nullptr;        // comment lines before the spec, or null
+  CommentGroup* doc = nullptr;        // comment lines before this spec node, or null
   Ident* name = nullptr;              // type name
   FieldList* type_params = nullptr;   // type parameters, or null
   Pos assign = kNoPos;                // position of "=" for an alias, if any
