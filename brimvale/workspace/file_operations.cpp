@@ -145,9 +145,7 @@ Status create_new_file(WorkspaceHolder& holder, std::string_view path, const New
   f.saved_content = initial;
   f.size = static_cast<std::int64_t>(initial.size());
   f.is_binary = is_binary_preview_file(k);
-  ws->files.insert_or_assign(k, std::move(f));
-  ws->add_parent_folders_locked(k);
-  ws->recompute_modified_locked();
+  ws->put_entry_locked(std::move(f));
   return {};
 }
 
@@ -213,9 +211,7 @@ Status create_folder(WorkspaceHolder& holder, std::string_view path) {
   WorkspaceFile folder;
   folder.name = k;
   folder.is_dir = true;
-  ws->files.insert_or_assign(k, std::move(folder));
-  ws->add_parent_folders_locked(k);
-  ws->recompute_modified_locked();
+  ws->put_entry_locked(std::move(folder));
   return {};
 }
 

@@ -123,8 +123,7 @@ Result<std::string> convert_ipynb_to_gonote(WorkspaceHolder& holder, std::string
   entry.size = static_cast<std::int64_t>(entry.content.size());
   entry.is_new = true;
   entry.modified = true;
-  WorkspaceFile& added = ws->files[name] = std::move(entry);
-  ws->add_parent_folders_locked(name);
+  WorkspaceFile& added = ws->put_entry_locked(std::move(entry));
 
   Status write_status;
   if (!ws->is_temp && !ws->work_dir.empty()) {

@@ -146,9 +146,7 @@ Status add_imported_file(Workspace& ws, const std::string& target, const ImportS
       report(src.size, src.size);
     }
   }
-  ws.files.insert_or_assign(key, std::move(f));
-  ws.add_parent_folders_locked(key);
-  ws.recompute_modified_locked();
+  ws.put_entry_locked(std::move(f));
   return {};
 }
 

@@ -128,6 +128,14 @@ std::vector<WorkspaceFile> Workspace::snapshot_locked() const {
   return out;
 }
 
+WorkspaceFile& Workspace::put_entry_locked(WorkspaceFile entry) {
+  std::string key = entry.name;
+  WorkspaceFile& stored = files.insert_or_assign(key, std::move(entry)).first->second;
+  add_parent_folders_locked(key);
+  recompute_modified_locked();
+  return stored;
+}
+
 void Workspace::add_parent_folders_locked(std::string_view key) {
   for (std::size_t slash = key.find('/'); slash != std::string_view::npos; slash = key.find('/', slash + 1)) {
     std::string prefix(key.substr(0, slash));

@@ -64,6 +64,9 @@ class Workspace {
   void refresh_from_disk_locked();
   [[nodiscard]] std::vector<WorkspaceFile> snapshot_locked() const;
   void add_parent_folders_locked(std::string_view key);
+  // Puts the entry under its name (replacing one of that name), adds its parent folders and
+  // recomputes the modified flag; returns the stored entry.
+  WorkspaceFile& put_entry_locked(WorkspaceFile entry);
   // The first file entry by key that is not a folder, or "".
   [[nodiscard]] std::string pick_active_file_locked() const;
   // Disk path of a key; refuses keys that leave the folder through a symbolic link.
