@@ -69,9 +69,16 @@ export function treePaths(page) {
   return page.$$eval('#file-tree .file-item', (rows) => rows.map((row) => row.dataset.path));
 }
 
-/** The text of the notification now on screen. */
+/**
+ * The text of the newest notification not read yet. Each notification is read
+ * once, so an action that notifies after an await is never answered by the
+ * notification of the action before it, still on screen.
+ */
 export async function notificationText(page) {
-  const node = page.locator('.notification-message').last();
+  const node = page.locator('.notification-message:not([data-test-read])').last();
   await node.waitFor();
-  return node.textContent();
+  return node.evaluate((element) => {
+    element.dataset.testRead = '1';
+    return element.textContent;
+  });
 }
