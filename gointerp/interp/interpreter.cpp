@@ -48,7 +48,11 @@ Interpreter::Interpreter(InterpreterOptions options) : s_(std::make_unique<State
   s_->importer = std::make_unique<stdlib::Importer>(*s_->prog);
 }
 
-Interpreter::~Interpreter() = default;
+Interpreter::~Interpreter() {
+  // Goroutines still running (started by notebook texts) use the program; late
+  // calls of closures the library kept are refused; cycles through cells are broken.
+  s_->rt->close();
+}
 
 void Interpreter::Use(const Symbols& symbols) {
   std::lock_guard<std::mutex> lock(s_->evalMu);

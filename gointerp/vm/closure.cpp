@@ -3,6 +3,7 @@
 
 #include <typeinfo>
 
+#include "govalue/errors.h"
 #include "govalue/methods.h"
 #include "gointerp/vm/slowpath.h"
 
@@ -11,7 +12,7 @@ namespace gointerp::vm {
 using govalue::Value;
 
 Closure::Closure(std::shared_ptr<Runtime> rt, std::shared_ptr<const Proto> proto)
-    : FuncObj(proto->signature), rt_(std::move(rt)), proto_(std::move(proto)) {
+    : FuncObj(proto->signature), rt_(rt), rtAddress_(rt.get()), proto_(std::move(proto)) {
   if (!ownVtable_.load(std::memory_order_relaxed)) ownVtable_.store(vtableOf(this), std::memory_order_relaxed);
 }
 
@@ -22,9 +23,14 @@ Closure::~Closure() {
 }
 
 
+Value closedInterpreterError() {
+  static const Value err = govalue::errors::New("call of a script function after its interpreter was closed");
+  return err;
+}
+
 std::vector<Value> Closure::call(std::span<const Value> args) const {
   Goroutine* g = Goroutine::current();
-  if (g && &g->runtime() == rt_.get()) {
+  if (g && &g->runtime() == rtAddress_ && !rt_.expired()) {
     try {
       return callFunc(*g, *this, args);
     } catch (GoPanic& e) {
@@ -38,9 +44,12 @@ std::vector<Value> Closure::call(std::span<const Value> args) const {
       throw govalue::GoPanic(std::move(v));
     }
   }
-  // A foreign thread: run as a temporary goroutine.
-  auto tg = std::make_shared<Goroutine>(*rt_, rt_->nextGoroutineId(), std::make_shared<StopToken>());
-  rt_->attach(tg);
+  // A foreign thread: run as a temporary goroutine, unless the interpreter is gone
+  // (its functions, variables and cells may no longer be there).
+  std::shared_ptr<Runtime> rt = rt_.lock();
+  if (!rt) throw govalue::GoPanic(closedInterpreterError());
+  auto tg = std::make_shared<Goroutine>(*rt, rt->nextGoroutineId(), std::make_shared<StopToken>());
+  if (!rt->attachIfOpen(tg)) throw govalue::GoPanic(closedInterpreterError());
   Goroutine* saved = Goroutine::current();
   Goroutine::setCurrent(tg.get());
   struct Restore {
@@ -53,7 +62,7 @@ std::vector<Value> Closure::call(std::span<const Value> args) const {
       Goroutine::setCurrent(saved);
       rt.detach(g);
     }
-  } restore{*rt_, *tg, saved};
+  } restore{*rt, *tg, saved};
   try {
     return callFunc(*tg, *this, args);
   } catch (GoPanic& e) {

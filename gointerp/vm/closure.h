@@ -14,15 +14,16 @@
 
 namespace gointerp::vm {
 
-// A compiled function with its captured variables. It keeps its runtime
-// alive and may be called from any thread (as a temporary goroutine).
+// A compiled function with its captured variables. It may be called from any
+// thread (as a temporary goroutine). It refers to its runtime weakly: closures
+// kept by interned types (methods) or caught in reference cycles must not keep
+// a whole interpreter alive; a call after the interpreter is gone panics.
 class Closure final : public govalue::FuncObj {
  public:
   Closure(std::shared_ptr<Runtime> rt, std::shared_ptr<const Proto> proto);
   ~Closure() override;
 
   const Proto* proto() const { return proto_.get(); }
-  Runtime& runtime() const { return *rt_; }
 
   // Captured words: references (cells, strings, functions...) are retained.
   struct Upvalue {
@@ -44,9 +45,13 @@ class Closure final : public govalue::FuncObj {
   // Set by the first constructor; until then no object can be a Closure.
   static inline std::atomic<const void*> ownVtable_{nullptr};
 
-  std::shared_ptr<Runtime> rt_;
+  std::weak_ptr<Runtime> rt_;
+  const Runtime* rtAddress_;  // for telling whether the calling goroutine is ours
   std::shared_ptr<const Proto> proto_;
 };
+
+// The panic value of a call from outside that comes after the interpreter was closed.
+govalue::Value closedInterpreterError();
 
 // Runs proto (with closure c, may be null) on g with its frame at window,
 // where the arguments already are; results are left in window[0...].

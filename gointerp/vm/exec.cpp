@@ -2,6 +2,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "govalue/methods.h"
 #include "gointerp/vm/channel.h"
@@ -73,6 +74,12 @@ inline void moveReg(Reg& dst, const Reg& src) {
   dst.w1.u = hi;
 }
 
+// Zeroes the registers of a new frame with 16-byte stores; a memset call costs more for the few of a small frame.
+inline void zeroRegs(Reg* r, size_t n) {
+  const __m128i z = _mm_setzero_si128();
+  for (Reg* e = r + n; r < e; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(r), z);
+}
+
 void popFrame(Goroutine& g) {
   Frame& f = g.frames.back();
   releaseFrameRegisters(f.proto, f.base);
@@ -80,9 +87,6 @@ void popFrame(Goroutine& g) {
 }
 
 const void* const* gHandlers = nullptr;
-
-// Go's 1 GB stack holds a few million small frames; deeper recursion is a stack overflow.
-constexpr size_t kMaxFrames = 4'000'000;
 
 // Runs frames from g.frames.back() until the frame at entryDepth returns.
 // With g == nullptr it only publishes the handler table.
@@ -98,6 +102,7 @@ void run(Goroutine* gp, size_t entryDepth) {
   }
   Goroutine& g = *gp;
   const Reg* const stackLimit = g.stackLimit();
+  const std::atomic<int>* const stopFlag = g.stopFlag();
   const Proto* P;
   Reg* base;
   const Instr* ip;
@@ -125,16 +130,16 @@ void run(Goroutine* gp, size_t entryDepth) {
 #define RB base[ip->b]
 #define RC base[ip->c]
 #define XT (P->types[ip[1].a])
-// Enters callee with its frame at nb; clo (retained by the caller of ENTER) may be null.
+// Enters callee with its frame at nb; clo (kept alive by the caller of ENTER) may be null.
+// Protos are linked when built, and the frame stack itself bounds the depth.
 #define ENTER(callee, nb, clo)                                                              \
   do {                                                                                      \
     const Proto* c_ = (callee);                                                             \
     Reg* nb_ = (nb);                                                                        \
-    if (nb_ + c_->numRegs > stackLimit || g.frames.size() >= kMaxFrames) [[unlikely]] stackOverflow(); \
-    if (!c_->code[0].handler) [[unlikely]] c_->link();                                      \
+    if (nb_ + c_->numRegs > stackLimit) [[unlikely]] stackOverflow();                      \
     g.frames.push_back(Frame{c_, nb_, ip + 1, nullptr, (clo), 0});                          \
-    std::memset(static_cast<void*>(nb_ + c_->numParams), 0, (c_->numRegs - c_->numParams) * sizeof(Reg)); \
-    g.checkStop();                                                                          \
+    zeroRegs(nb_ + c_->numParams, size_t(c_->numRegs - c_->numParams));                    \
+    if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();          \
     P = c_;                                                                                 \
     base = nb_;                                                                             \
     CL = (clo);                                                                             \
@@ -592,8 +597,9 @@ L_NewBox: {
 }
 L_NewCell: {
   const Type* t = P->types[ip->b];
-  Object* b = t->isBoxedValue() ? Box::makeValue(t) : Box::makeItems(t, 1);
+  Box* b = t->isBoxedValue() ? Box::makeValue(t) : Box::makeItems(t, 1);
   b->retain();
+  if (ip->c) [[unlikely]] g.runtime().cells().add(b);  // may close a closure cycle
   Object* old = RA.w0.obj;
   RA.w0.obj = b;
   govalue::releaseObj(old);
@@ -1081,7 +1087,11 @@ void Proto::link() const {
     if (!gHandlers) run(nullptr, 0);
     auto& code = const_cast<std::vector<Instr>&>(this->code);
     if (code.empty()) code.push_back(Instr{nullptr, Op::Ret, 0, 0, 0});
-    for (Instr& in : code) in.handler = gHandlers[int(in.op)];
+    for (Instr& in : code) {
+      in.handler = gHandlers[int(in.op)];
+      // C marks the cells the runtime keeps so that teardown can break closure cycles.
+      if (in.op == Op::NewCell) in.c = mayHoldFunctions(types[in.b]) ? 1 : 0;
+    }
     const_cast<Proto*>(this)->hasCleanup = !cleanup.refs.empty() || !cleanup.ifaces.empty();
   });
 }

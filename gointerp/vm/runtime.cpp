@@ -113,6 +113,34 @@ void Runtime::attach(const std::shared_ptr<Goroutine>& g) {
   deadlockDeclared_ = false;
 }
 
+bool Runtime::attachIfOpen(const std::shared_ptr<Goroutine>& g) {
+  std::lock_guard<std::mutex> lock(schedMu_);
+  if (closed_.load()) return false;
+  goroutines_.push_back(g);
+  ++alive_;
+  deadlockDeclared_ = false;
+  return true;
+}
+
+void Runtime::close() {
+  {
+    std::lock_guard<std::mutex> lock(schedMu_);
+    closed_.store(true, std::memory_order_release);
+  }
+  stopAll(Stopped::Reason::Exit, "", 0);
+  {
+    // Goroutines started by a stopping one stop at their first instruction.
+    std::unique_lock<std::mutex> lock(schedMu_);
+    goneCv_.wait(lock, [&] { return alive_ == 0; });
+  }
+  {
+    // Idle pool threads hold the runtime: let them end now.
+    std::lock_guard<std::mutex> lock(poolMu_);
+    poolCv_.notify_all();
+  }
+  cells_.clearAll();
+}
+
 void Runtime::detach(Goroutine& g) {
   bool deadlock = false;
   std::shared_ptr<Goroutine> keep;
@@ -240,9 +268,9 @@ void Runtime::spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::v
       runGoroutine(*self, job);
       std::unique_lock<std::mutex> lock(self->poolMu_);
       ++self->idleThreads_;
-      bool got = self->poolCv_.wait_for(lock, std::chrono::seconds(2), [&] { return !self->jobs_.empty(); });
+      bool got = self->poolCv_.wait_for(lock, std::chrono::seconds(2), [&] { return !self->jobs_.empty() || self->closed(); });
       --self->idleThreads_;
-      if (!got) return;
+      if (!got || self->jobs_.empty()) return;
       job = std::move(self->jobs_.front());
       self->jobs_.pop_front();
     }

@@ -14,6 +14,7 @@
 
 #include "govalue/func.h"
 #include "govalue/value.h"
+#include "gointerp/vm/cell_registry.h"
 #include "gointerp/vm/errors.h"
 #include "gointerp/vm/proto.h"
 
@@ -41,10 +42,13 @@ struct Frame {
 };
 inline constexpr uint8_t kFrameDeferredByPanic = 1;  // a deferred call run by a panicking goroutine
 
-// A deferred call: the function value and its evaluated arguments.
+[[noreturn]] void stackOverflow();
+
 // The frames of a goroutine: a growable stack whose push is a compare and a store.
+// Go's 1 GB stack holds a few million small frames; deeper recursion is a stack overflow.
 class FrameStack {
  public:
+  static constexpr size_t kMaxFrames = 4'000'000;
   FrameStack() { grow(64); }
   void push_back(const Frame& f) {
     if (size_ == cap_) [[unlikely]] grow(cap_ * 2);
@@ -61,6 +65,10 @@ class FrameStack {
 
  private:
   void grow(size_t n) {
+    if (n > kMaxFrames) {
+      if (size_ >= kMaxFrames) stackOverflow();
+      n = kMaxFrames;
+    }
     auto bigger = std::make_unique<Frame[]>(n);
     for (size_t i = 0; i < size_; ++i) bigger[i] = data_[i];
     data_ = std::move(bigger);
@@ -70,6 +78,7 @@ class FrameStack {
   size_t size_ = 0, cap_ = 0;
 };
 
+// A deferred call: the function value and its evaluated arguments.
 struct DeferRecord {
   size_t depth;                        // frames.size() of the deferring frame
   govalue::Ref<govalue::FuncObj> fn;
@@ -102,6 +111,7 @@ class Goroutine {
   int64_t id() const { return id_; }
   const std::shared_ptr<StopToken>& stopToken() const { return stop_; }
   bool stopRequested() const { return stopFlag_->load(std::memory_order_relaxed) != 0; }
+  const std::atomic<int>* stopFlag() const { return stopFlag_; }
   // Throws Stopped when the goroutine's evaluation was stopped.
   void checkStop() const {
     if (stopRequested()) [[unlikely]] throwStopped();
@@ -158,6 +168,8 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
 
   // Registers g as alive (a new goroutine) and removes it again.
   void attach(const std::shared_ptr<Goroutine>& g);
+  // attach, unless the runtime was closed (a late call from outside); false then.
+  bool attachIfOpen(const std::shared_ptr<Goroutine>& g);
   void detach(Goroutine& g);
   int64_t nextGoroutineId() { return nextId_.fetch_add(1); }
 
@@ -172,6 +184,12 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   void externalWaker(int delta);
   // Goroutines still alive (for tests and for waiting after a stop).
   int aliveCount() const;
+  // The interpreter is going away: later calls from outside are refused, every
+  // goroutine is stopped and waited for, and closure cycles through cells are broken.
+  void close();
+  bool closed() const { return closed_.load(std::memory_order_acquire); }
+  // Cells that may hold functions (see CellRegistry).
+  CellRegistry& cells() { return cells_; }
   // Waits until no goroutine of the token is alive, up to the timeout; true when none is.
   bool waitForGoroutines(const std::shared_ptr<StopToken>& token, int timeoutMs);
 
@@ -190,6 +208,8 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   int blocked_ = 0;
   int wakers_ = 0;
   bool deadlockDeclared_ = false;
+  std::atomic<bool> closed_{false};
+  CellRegistry cells_;
   // Threads whose goroutine ended wait a little for the next one.
   std::mutex poolMu_;
   std::condition_variable poolCv_;
