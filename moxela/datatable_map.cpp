@@ -1,7 +1,6 @@
 // This file implements whole-table operations of DataTable: export as a map
-// or rows, counts, size, mean, transpose, clone and Map.
+// or rows, counts, size, mean, clone and Map.
 #include <algorithm>
-#include <barrier>
 #include <cmath>
 #include <ctime>
 #include <exception>
@@ -140,93 +139,6 @@ Value DataTable::Mean() {
     out = total / double(int64_t(t.columns_.size()) * rows);
   });
   return Value::Float64(out);
-}
-
-DataTableRef DataTable::Transpose() {
-  atomicDo([&](DataTable& t) {
-    std::vector<DataListRef> old = std::move(t.columns_);
-    t.columns_.clear();
-    RowNameIndexRef oldNames = t.rowNames_;
-    t.rowNames_ = std::make_shared<RowNameIndex>();
-
-    size_t width = 0;
-    for (const auto& c : old) width = std::max(width, c->values().size());
-    // Each old column becomes a row. Every new column is filled front to back
-    // from a few old rows at a time, so each old cache line is read once and
-    // the new columns are written in order; a column that only this table
-    // holds gives its cells up instead of copying them.
-    std::vector<DataListRef> cols(width);
-    size_t height = old.size();
-    // Reserved here rather than on the workers: memory from this thread's
-    // heap is reused by the next large table instead of faulted in afresh.
-    for (auto& c : cols) {
-      c = NewDataList();
-      c->values().reserve(height);
-    }
-    std::vector<char> own(height);
-    std::vector<Value*> src(height);
-    std::vector<size_t> srcLen(height);
-    for (size_t j = 0; j < height; ++j) {
-      own[j] = old[j]->unique();
-      src[j] = old[j]->values().data();
-      srcLen[j] = old[j]->values().size();
-    }
-    constexpr size_t kBlock = 16;  // new columns filled together
-    auto fillColumns = [&](size_t iLo, size_t iHi) {
-      for (size_t i0 = iLo; i0 < iHi; i0 += kBlock) {
-        size_t i1 = std::min(i0 + kBlock, iHi);
-        std::vector<Value>* dst[kBlock];
-        for (size_t i = i0; i < i1; ++i) dst[i - i0] = &cols[i]->values();
-        for (size_t j = 0; j < height; ++j) {
-          size_t end = std::min(i1, srcLen[j]);
-          size_t i = i0;
-          // Cells without a counted payload are copied: moving them would
-          // also write every old cell back to memory.
-          if (own[j])
-            for (; i < end; ++i) {
-              Value& cell = src[j][i];
-              if (cell.type() && govalue::payloadIsRef(cell.type())) dst[i - i0]->emplace_back(std::move(cell));
-              else dst[i - i0]->push_back(cell);
-            }
-          else
-            for (; i < end; ++i) dst[i - i0]->push_back(src[j][i]);
-          for (; i < i1; ++i) dst[i - i0]->emplace_back();
-        }
-      }
-    };
-    // Threads fill disjoint ranges of new columns, then empty disjoint ranges
-    // of the old ones; the emptied storage is freed on this thread, whose
-    // heap it came from.
-    size_t parts = width * height >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) : 1;
-    std::vector<std::string> colNames(height);  // the old columns are freed below
-    for (size_t j = 0; j < height; ++j) colNames[j] = old[j]->name();
-    if (parts == 1) {
-      fillColumns(0, width);
-    } else {
-      std::barrier filled{std::ptrdiff_t(parts)};
-      std::vector<std::thread> tasks;
-      for (size_t k = 0; k < parts; ++k)
-        tasks.emplace_back([&, k] {
-          fillColumns(width * k / parts, width * (k + 1) / parts);
-          filled.arrive_and_wait();
-          for (size_t j = height * k / parts; j < height * (k + 1) / parts; ++j)
-            if (own[j]) old[j]->values().clear();
-        });
-      for (auto& task : tasks) task.join();
-    }
-    old.clear();
-    RowNameHints hints;
-    for (size_t j = 0; j < height; ++j) {
-      if (!colNames[j].empty()) t.rowNames_->Set(int64_t(j), t.safeRowName(colNames[j], &hints));
-    }
-    if (oldNames) {
-      for (int64_t id : oldNames->IDs())
-        if (id >= 0 && size_t(id) < width) cols[size_t(id)]->setName(*oldNames->nameOf(id));
-    }
-    t.columns_ = std::move(cols);
-    t.updateTimestamp();
-  });
-  return self();
 }
 
 DataTableRef DataTable::Clone() {

@@ -50,5 +50,51 @@ TEST(DataTableTranspose, ColumnHeldElsewhereKeepsItsTexts) {
   EXPECT_EQ(govalue::fmt::toString(held->values()[399]), "r399c4");
 }
 
+// Square tables whose columns only the table holds swap their cells in
+// place; the cases around that path must come out as the copying path does.
+TEST(DataTableTranspose, SquareTablesSmallAndLargeComeOutTransposed) {
+  for (int n : {3, 40, 400}) {
+    SCOPED_TRACE("side " + std::to_string(n));
+    DataTableRef t = NewDataTable(columns(n, n));
+    std::vector<std::string> rows;
+    for (int r = 0; r < n; ++r) rows.push_back("row" + std::to_string(r));
+    t->SetRowNames(rows);
+    int64_t before = t->GetLastModifiedTimestamp();
+    t->Transpose();
+    ASSERT_EQ(t->Size(), std::make_pair(int64_t(n), int64_t(n)));
+    for (int r = 0; r < n; r += 1 + n / 37)
+      for (int c = 0; c < n; c += 1 + n / 41)
+        ASSERT_EQ(govalue::fmt::toString(t->GetElementByNumberIndex(c, r)), govalue::fmt::toString(cellAt(r, c)))
+            << "old row " << r << ", old column " << c;
+    EXPECT_EQ(t->GetColNameByNumber(n - 1), "row" + std::to_string(n - 1));
+    EXPECT_EQ(t->GetRowNameByIndex(n - 1).first, "c" + std::to_string(n - 1));
+    EXPECT_GE(t->GetLastModifiedTimestamp(), before);
+    t->Transpose();
+    EXPECT_EQ(colText(*t, size_t(n - 1)), render([&] {
+                std::vector<Value> v;
+                for (int r = 0; r < n; ++r) v.push_back(cellAt(r, n - 1));
+                return v;
+              }()));
+    EXPECT_EQ(rowNamesText(*t).substr(0, 14), "row0,row1,row2");
+  }
+}
+
+// Square by count but with a short column, or with a column held elsewhere:
+// nothing may be swapped into storage that is not the table's alone.
+TEST(DataTableTranspose, SquareTableWithAShortOrSharedColumn) {
+  DataTableRef shortCol = NewDataTable(columns(300, 300));
+  shortCol->atomicDo([](DataTable& tt) { tt.columns()[5]->values().resize(10); });
+  shortCol->Transpose();
+  EXPECT_EQ(govalue::fmt::toString(shortCol->GetElementByNumberIndex(5, 9)), govalue::fmt::toString(cellAt(9, 5)));
+  EXPECT_TRUE(shortCol->GetElementByNumberIndex(5, 10).isNil());
+  EXPECT_EQ(govalue::fmt::toString(shortCol->GetElementByNumberIndex(6, 299)), govalue::fmt::toString(cellAt(299, 6)));
+
+  DataTableRef shared = NewDataTable(columns(300, 300));
+  DataTableRef view = shared->FilterColsByColIndexEqualTo("B");
+  shared->Transpose();
+  EXPECT_EQ(colText(*view, 0).substr(0, 20), "[0.001 1.001 2.001 3");
+  EXPECT_EQ(govalue::fmt::toString(shared->GetElementByNumberIndex(1, 2)), govalue::fmt::toString(cellAt(2, 1)));
+}
+
 }  // namespace
 }  // namespace moxela::testing

@@ -1,0 +1,180 @@
+// This file implements DataTable::Transpose: rows become columns, in place.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "govalue/memory.h"
+#include "moxela/datatable.h"
+#include "moxela/datatable_workers.h"
+
+namespace moxela {
+
+namespace {
+
+// Below this many cells the work stays on the caller's thread.
+constexpr size_t kSplitCells = 100000;
+
+// The old columns as the transposing parts see them.
+struct OldColumns {
+  std::vector<DataListRef> lists;
+  std::vector<Value*> cells;
+  std::vector<size_t> lengths;
+  std::vector<char> own;  // held by the table alone: its cells may be taken
+  size_t longest = 0;
+
+  explicit OldColumns(std::vector<DataListRef> from) : lists(std::move(from)) {
+    size_t n = lists.size();
+    cells.resize(n);
+    lengths.resize(n);
+    own.resize(n);
+    for (size_t j = 0; j < n; ++j) {
+      auto& v = lists[j]->values();
+      cells[j] = v.data();
+      lengths[j] = v.size();
+      own[j] = lists[j]->unique();
+      longest = std::max(longest, v.size());
+    }
+  }
+
+  // Square, full and held by the table alone: the cells can change places
+  // inside the old storage, which the new columns then take over.
+  bool swappableInPlace() const {
+    if (lists.size() != longest) return false;
+    for (size_t j = 0; j < lists.size(); ++j)
+      if (!own[j] || lengths[j] != longest) return false;
+    return true;
+  }
+};
+
+// Swaps every cell across the diagonal, a pair of square tiles per step so
+// both tiles stay in the first-level cache. Swapping moves no counted
+// payload, so no cell is retained or released. `alongside` runs as one more
+// part, at the same time as the swapping.
+template <class F>
+void swapAcrossDiagonal(OldColumns& old, bool split, F&& alongside) {
+  constexpr size_t kTile = 32;
+  size_t n = old.longest, tiles = (n + kTile - 1) / kTile;
+  std::vector<std::pair<size_t, size_t>> pairs;
+  pairs.reserve(tiles * (tiles + 1) / 2);
+  for (size_t a = 0; a < tiles; ++a)
+    for (size_t b = a; b < tiles; ++b) pairs.emplace_back(a, b);
+  auto swapTiles = [&](size_t a, size_t b) {
+    size_t c1 = std::min(n, (a + 1) * kTile), r1 = std::min(n, (b + 1) * kTile);
+    for (size_t c = a * kTile; c < c1; ++c)
+      for (size_t r = a == b ? c + 1 : b * kTile; r < r1; ++r) old.cells[c][r].swap(old.cells[r][c]);
+  };
+  // Many small parts: a helper that the system keeps waiting holds up little.
+  size_t parts = split ? std::min<size_t>(pairs.size(), 64) : 1;
+  internal::runInParts(parts + 1, [&](size_t k) {
+    if (k == parts) {
+      alongside();
+      return;
+    }
+    for (size_t p = pairs.size() * k / parts; p < pairs.size() * (k + 1) / parts; ++p)
+      swapTiles(pairs[p].first, pairs[p].second);
+  });
+}
+
+// Fills new columns [lo, hi) from the old ones, a few new columns at a time
+// front to back, so each old cache line is read once and the new columns
+// are written in order. An old column that only the table holds gives its
+// counted cells up instead of having them copied.
+void fillNewColumns(OldColumns& old, std::vector<DataListRef>& cols, size_t lo, size_t hi) {
+  constexpr size_t kBlock = 16;
+  size_t height = old.lists.size();
+  for (size_t i0 = lo; i0 < hi; i0 += kBlock) {
+    size_t i1 = std::min(i0 + kBlock, hi);
+    std::vector<Value>* dst[kBlock];
+    for (size_t i = i0; i < i1; ++i) dst[i - i0] = &cols[i]->values();
+    for (size_t j = 0; j < height; ++j) {
+      size_t end = std::min(i1, old.lengths[j]);
+      size_t i = i0;
+      Value* src = old.cells[j];
+      // Cells without a counted payload are copied: moving them would also
+      // write every old cell back to memory.
+      if (old.own[j])
+        for (; i < end; ++i) {
+          Value& cell = src[i];
+          if (cell.type() && govalue::payloadIsRef(cell.type())) dst[i - i0]->emplace_back(std::move(cell));
+          else dst[i - i0]->push_back(cell);
+        }
+      else
+        for (; i < end; ++i) dst[i - i0]->push_back(src[i]);
+      for (; i < i1; ++i) dst[i - i0]->emplace_back();
+    }
+  }
+}
+
+// New columns of copied (or taken) cells; the old storage is left to be freed.
+std::vector<DataListRef> copyIntoNewColumns(OldColumns& old, bool split) {
+  size_t width = old.longest, height = old.lists.size();
+  // Made on this thread: its heap takes the old storage back when the old
+  // columns go and hands it out again next time, where the helpers' heaps
+  // would give it back to the system and fault it in afresh.
+  std::vector<DataListRef> cols(width);
+  for (auto& c : cols) {
+    c = NewDataList();
+    c->values().reserve(height);
+  }
+  constexpr size_t kColsPerPart = 16;
+  size_t parts = split ? (width + kColsPerPart - 1) / kColsPerPart : 1;
+  internal::runInParts(parts, [&](size_t k) {
+    if (split) fillNewColumns(old, cols, k * kColsPerPart, std::min(width, (k + 1) * kColsPerPart));
+    else fillNewColumns(old, cols, 0, width);
+  });
+  // The old cells are let go in parts too (a million of them take a while);
+  // the storage itself is freed on this thread, with the old lists.
+  size_t clearParts = split ? std::min<size_t>(height, 64) : 1;
+  internal::runInParts(clearParts, [&](size_t k) {
+    for (size_t j = height * k / clearParts; j < height * (k + 1) / clearParts; ++j)
+      if (old.own[j]) old.lists[j]->values().clear();
+  });
+  return cols;
+}
+
+}  // namespace
+
+DataTableRef DataTable::Transpose() {
+  atomicDo([&](DataTable& t) {
+    OldColumns old(std::move(t.columns_));
+    t.columns_.clear();
+    RowNameIndexRef oldNames = t.rowNames_;
+    size_t width = old.longest, height = old.lists.size();
+    bool split = width * height >= kSplitCells;
+
+    // Each old column j becomes row j, named after it (made unique).
+    std::vector<std::string> rowNames(height);
+    for (size_t j = 0; j < height; ++j) rowNames[j] = old.lists[j]->name();
+    auto nameRows = [&] {
+      t.rowNames_ = std::make_shared<RowNameIndex>(int64_t(height));
+      RowNameHints hints;
+      for (size_t j = 0; j < height; ++j)
+        if (!rowNames[j].empty()) t.rowNames_->Set(int64_t(j), t.safeRowName(rowNames[j], &hints));
+    };
+
+    std::vector<DataListRef> cols;
+    if (old.swappableInPlace()) {
+      cols.resize(width);
+      swapAcrossDiagonal(old, split, [&] {
+        nameRows();
+        for (auto& c : cols) c = NewDataList();
+      });
+      for (size_t i = 0; i < width; ++i) cols[i]->values() = std::move(old.lists[i]->values());
+    } else {
+      nameRows();
+      cols = copyIntoNewColumns(old, split);
+    }
+    old.lists.clear();
+
+    // Each old row i that had a name names new column i.
+    if (oldNames) {
+      for (int64_t id : oldNames->IDs())
+        if (id >= 0 && size_t(id) < width) cols[size_t(id)]->setName(*oldNames->nameOf(id));
+    }
+    t.columns_ = std::move(cols);
+    t.updateTimestamp();
+  });
+  return self();
+}
+
+}  // namespace moxela

@@ -1,0 +1,137 @@
+// This file implements the table helper threads: a fixed set of threads that
+// take the parts of one split operation at a time.
+#include "moxela/datatable_workers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace moxela::internal {
+
+namespace {
+
+// Set on a thread while it runs a part: a split inside a part runs serially.
+thread_local bool inPart = false;
+
+// One split operation. Helpers that wake late still hold it, so its counters
+// outlive the call; they find no part left and never touch fn.
+struct Batch {
+  const std::function<void(size_t)>* fn = nullptr;
+  size_t parts = 0;
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> finished{0};
+  std::mutex failureMu;
+  std::exception_ptr failure;
+
+  // Takes and runs parts until none is left; true when this ran the last one.
+  bool work() {
+    bool last = false;
+    for (size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < parts;) {
+      inPart = true;
+      try {
+        (*fn)(p);
+      } catch (...) {
+        std::lock_guard lock(failureMu);
+        if (!failure) failure = std::current_exception();
+      }
+      inPart = false;
+      last = finished.fetch_add(1, std::memory_order_acq_rel) + 1 == parts;
+    }
+    return last;
+  }
+};
+
+class Helpers {
+ public:
+  explicit Helpers(size_t count) {
+    for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { loop(); });
+  }
+  ~Helpers() {
+    {
+      std::lock_guard lock(mu_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  // False when another operation has the helpers.
+  bool tryRun(size_t parts, const std::function<void(size_t)>& fn) {
+    std::unique_lock<std::mutex> owner(busy_, std::try_to_lock);
+    if (!owner.owns_lock()) return false;
+    auto batch = std::make_shared<Batch>();
+    batch->fn = &fn;
+    batch->parts = parts;
+    {
+      std::lock_guard lock(mu_);
+      current_ = batch;
+      ++generation_;
+    }
+    wake_.notify_all();
+    batch->work();
+    {
+      std::unique_lock lock(mu_);
+      done_.wait(lock, [&] { return batch->finished.load(std::memory_order_acquire) == parts; });
+      current_.reset();
+    }
+    if (batch->failure) std::rethrow_exception(batch->failure);
+    return true;
+  }
+
+ private:
+  void loop() {
+    uint64_t seen = 0;
+    for (;;) {
+      std::shared_ptr<Batch> batch;
+      {
+        std::unique_lock lock(mu_);
+        wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && current_); });
+        if (stopping_) return;
+        seen = generation_;
+        batch = current_;
+      }
+      if (batch->work()) {
+        std::lock_guard lock(mu_);
+        done_.notify_all();
+      }
+    }
+  }
+
+  std::mutex busy_;  // held by the operation using the helpers
+  std::mutex mu_;
+  std::condition_variable wake_, done_;
+  std::shared_ptr<Batch> current_;
+  uint64_t generation_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+Helpers& helpers() {
+  static Helpers h(helperParts() - 1);
+  return h;
+}
+
+}  // namespace
+
+size_t helperParts() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16); }
+
+void runInParts(size_t parts, const std::function<void(size_t)>& fn) {
+  if (parts <= 1 || inPart || helperParts() <= 1 || !helpers().tryRun(parts, fn)) {
+    std::exception_ptr failure;
+    for (size_t p = 0; p < parts; ++p) {
+      try {
+        fn(p);
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace moxela::internal

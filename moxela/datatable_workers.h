@@ -1,0 +1,20 @@
+// Shared helper threads that split large table operations into parts.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace moxela::internal {
+
+// How many parts a large operation is worth splitting into on this machine.
+size_t helperParts();
+
+// Runs fn(part) for every part in [0, parts) and returns when all have ended.
+// The caller runs parts too; the helper threads are started once and kept, so
+// a split costs a wake-up rather than thread creation. When the helpers are
+// busy with another operation, the caller runs every part itself. The first
+// failure is rethrown after all parts have ended. fn must not wait for
+// another part (parts may run one after another).
+void runInParts(size_t parts, const std::function<void(size_t)>& fn);
+
+}  // namespace moxela::internal
