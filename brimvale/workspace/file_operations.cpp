@@ -47,6 +47,24 @@ Status save_entry(const Workspace& ws, const std::string& key, WorkspaceFile& f,
   return {};
 }
 
+// Moves an entry's disk form to a new workspace path that neither the model nor the disk holds yet.
+// `kind` names the entry in the error texts ("file" or "folder").
+Status move_on_disk_locked(const Workspace& ws, const std::string& from, const std::string& to,
+                           std::string_view taken_text, std::string_view kind) {
+  auto from_disk = ws.disk_path_locked(from);
+  if (!from_disk) return from_disk.status();
+  auto to_disk = ws.disk_path_locked(to);
+  if (!to_disk) return to_disk.status();
+  if (ws.files.contains(to) || exists_on_disk(to_disk.value())) return Error{std::string(taken_text) + to};
+  if (Status s = make_directories(parent_of(to_disk.value())); !s) return wrap("failed to create parent directory: ", s.error());
+  std::error_code ec;
+  fs::rename(from_disk.value(), to_disk.value(), ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    return wrap("failed to rename " + std::string(kind) + ": ", ec.message());
+  }
+  return {};
+}
+
 }  // namespace
 
 bool exists_on_disk(const std::string& path) {
@@ -177,17 +195,7 @@ Status rename_file(WorkspaceHolder& holder, std::string_view old_path, std::stri
   std::unique_lock lock(ws->mu);
   auto file = ws->find_file_locked(from_key);
   if (!file) return file.status();
-  auto from_disk = ws->disk_path_locked(from_key);
-  if (!from_disk) return from_disk.status();
-  auto to_disk = ws->disk_path_locked(to.value());
-  if (!to_disk) return to_disk.status();
-  if (ws->files.contains(to.value()) || exists_on_disk(to_disk.value())) {
-    return Error{"file already exists: " + to.value()};
-  }
-  if (Status s = make_directories(parent_of(to_disk.value())); !s) return wrap("failed to create parent directory: ", s.error());
-  std::error_code ec;
-  fs::rename(from_disk.value(), to_disk.value(), ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) return wrap("failed to rename file: ", ec.message());
+  if (Status s = move_on_disk_locked(*ws, from_key, to.value(), "file already exists: ", "file"); !s) return s;
   WorkspaceFile moved = std::move(*file.value());
   ws->files.erase(from_key);
   moved.name = to.value();
@@ -244,15 +252,7 @@ Status rename_folder(WorkspaceHolder& holder, std::string_view old_path, std::st
   std::unique_lock lock(ws->mu);
   auto it = ws->files.find(a);
   if (it == ws->files.end() || !it->second.is_dir) return Error{"folder not found: " + a};
-  auto from_disk = ws->disk_path_locked(a);
-  if (!from_disk) return from_disk.status();
-  auto to_disk = ws->disk_path_locked(b);
-  if (!to_disk) return to_disk.status();
-  if (ws->files.contains(b) || exists_on_disk(to_disk.value())) return Error{"path already exists: " + b};
-  if (Status s = make_directories(parent_of(to_disk.value())); !s) return wrap("failed to create parent directory: ", s.error());
-  std::error_code ec;
-  fs::rename(from_disk.value(), to_disk.value(), ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) return wrap("failed to rename folder: ", ec.message());
+  if (Status s = move_on_disk_locked(*ws, a, b, "path already exists: ", "folder"); !s) return s;
 
   std::vector<WorkspaceFile> moved;
   for (auto i = ws->files.begin(); i != ws->files.end();) {
