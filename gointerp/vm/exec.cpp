@@ -2,7 +2,6 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
-#include <emmintrin.h>
 
 #include "govalue/methods.h"
 #include "gointerp/vm/channel.h"
@@ -74,12 +73,6 @@ inline void moveReg(Reg& dst, const Reg& src) {
   dst.w1.u = hi;
 }
 
-// Zeroes the registers of a new frame with 16-byte stores; a memset call costs more for the few of a small frame.
-inline void zeroRegs(Reg* r, size_t n) {
-  const __m128i z = _mm_setzero_si128();
-  for (Reg* e = r + n; r < e; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(r), z);
-}
-
 void popFrame(Goroutine& g) {
   Frame& f = g.frames.back();
   releaseFrameRegisters(f.proto, f.base);
@@ -138,7 +131,7 @@ void run(Goroutine* gp, size_t entryDepth) {
     Reg* nb_ = (nb);                                                                        \
     if (nb_ + c_->numRegs > stackLimit) [[unlikely]] stackOverflow();                      \
     g.frames.push_back(Frame{c_, nb_, ip + 1, nullptr, (clo), 0});                          \
-    zeroRegs(nb_ + c_->numParams, size_t(c_->numRegs - c_->numParams));                    \
+    std::memset(static_cast<void*>(nb_ + c_->numParams), 0, (c_->numRegs - c_->numParams) * sizeof(Reg)); \
     if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();          \
     P = c_;                                                                                 \
     base = nb_;                                                                             \
@@ -428,7 +421,7 @@ L_Jmp:
   ip += ip->sbx() + 1;
   DISPATCH();
 L_Loop:
-  g.checkStop();
+  if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();
   ip += ip->sbx() + 1;
   DISPATCH();
 L_JmpIf:
@@ -463,7 +456,7 @@ L_JNLtF:
   COND_JUMP(!(RA.w0.f < RB.w0.f))
 L_ForLoopI:
   if (++RA.w0.i < RB.w0.i) {
-    g.checkStop();
+    if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();
     ip += ip->sc() + 1;
     DISPATCH();
   }
