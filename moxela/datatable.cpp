@@ -1,6 +1,7 @@
 // This file implements the DataTable model: construction, serialisation,
 // metadata, unique names, column adoption, row-name steps and the Go value.
 #include "moxela/datatable.h"
+#include "moxela/datatable_workers.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -26,7 +27,38 @@ std::string DataTableSortConfig::plusV() const {
 DataTable::DataTable()
     : govalue::Object(govalue::ObjKind::Native), mu_(std::make_shared<std::recursive_mutex>()) {}
 
-DataTable::~DataTable() { Close(); }
+namespace {
+
+// Letting go of a large table's cells takes a while (every counted payload is
+// released on its own), so the columns that only this table holds are
+// emptied in parts: first the cells, a piece of a column per part, then the
+// lists and their storage, a column per part.
+void releaseColumnsInParts(std::vector<DataListRef>& columns) {
+  constexpr size_t kPiece = 65536, kWorthSplitting = 200000;
+  std::vector<std::pair<std::vector<Value>*, size_t>> pieces;  // a column's cells, the piece's first
+  size_t total = 0;
+  for (auto& c : columns) {
+    if (!c || !c->unique()) continue;
+    auto& cells = c->values();
+    for (size_t i = 0; i < cells.size(); i += kPiece) pieces.emplace_back(&cells, i);
+    total += cells.size();
+  }
+  if (total < kWorthSplitting) return;
+  internal::runInParts(pieces.size(), [&](size_t k) {
+    auto [cells, from] = pieces[k];
+    for (size_t i = from, to = std::min(cells->size(), from + kPiece); i < to; ++i) (*cells)[i] = Value();
+  });
+  internal::runInParts(columns.size(), [&](size_t k) {
+    if (columns[k] && columns[k]->unique()) columns[k] = DataListRef();
+  });
+}
+
+}  // namespace
+
+DataTable::~DataTable() {
+  Close();
+  releaseColumnsInParts(columns_);
+}
 
 DataTableRef NewDataTable(std::span<const DataListRef> lists) {
   EnsureStarted();

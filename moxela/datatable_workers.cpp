@@ -61,7 +61,7 @@ class Helpers {
   }
 
   // False when another operation has the helpers.
-  bool tryRun(size_t parts, const std::function<void(size_t)>& fn) {
+  bool tryRun(size_t parts, const std::function<void(size_t)>& fn, const std::function<void()>* own = nullptr) {
     std::unique_lock<std::mutex> owner(busy_, std::try_to_lock);
     if (!owner.owns_lock()) return false;
     auto batch = std::make_shared<Batch>();
@@ -73,12 +73,23 @@ class Helpers {
       ++generation_;
     }
     wake_.notify_all();
+    std::exception_ptr ownFailure;
+    if (own) {
+      inPart = true;
+      try {
+        (*own)();
+      } catch (...) {
+        ownFailure = std::current_exception();
+      }
+      inPart = false;
+    }
     batch->work();
     {
       std::unique_lock lock(mu_);
       done_.wait(lock, [&] { return batch->finished.load(std::memory_order_acquire) == parts; });
       current_.reset();
     }
+    if (ownFailure) std::rethrow_exception(ownFailure);
     if (batch->failure) std::rethrow_exception(batch->failure);
     return true;
   }
@@ -120,18 +131,35 @@ Helpers& helpers() {
 
 size_t helperParts() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16); }
 
-void runInParts(size_t parts, const std::function<void(size_t)>& fn) {
-  if (parts <= 1 || inPart || helperParts() <= 1 || !helpers().tryRun(parts, fn)) {
-    std::exception_ptr failure;
-    for (size_t p = 0; p < parts; ++p) {
-      try {
-        fn(p);
-      } catch (...) {
-        if (!failure) failure = std::current_exception();
-      }
+namespace {
+
+// Every part on the caller, one after another.
+void runHere(size_t parts, const std::function<void(size_t)>& fn, std::exception_ptr failure = nullptr) {
+  for (size_t p = 0; p < parts; ++p) {
+    try {
+      fn(p);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
     }
-    if (failure) std::rethrow_exception(failure);
   }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void runInParts(size_t parts, const std::function<void(size_t)>& fn) {
+  if (parts <= 1 || inPart || helperParts() <= 1 || !helpers().tryRun(parts, fn)) runHere(parts, fn);
+}
+
+void runBeside(const std::function<void()>& own, size_t parts, const std::function<void(size_t)>& fn) {
+  if (parts > 0 && !inPart && helperParts() > 1 && helpers().tryRun(parts, fn, &own)) return;
+  std::exception_ptr failure;
+  try {
+    own();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  runHere(parts, fn, failure);
 }
 
 }  // namespace moxela::internal

@@ -17,4 +17,11 @@ size_t helperParts();
 // another part (parts may run one after another).
 void runInParts(size_t parts, const std::function<void(size_t)>& fn);
 
+// Runs `own` on the caller while helpers run the parts, then runs on the
+// caller the parts no helper has taken. Parts may wait for progress that
+// `own` makes (it always runs first on the caller, never after a part), but
+// must stop waiting once `own` has ended, however it ends. A failure of
+// `own` is rethrown first.
+void runBeside(const std::function<void()>& own, size_t parts, const std::function<void(size_t)>& fn);
+
 }  // namespace moxela::internal
