@@ -1,5 +1,6 @@
 // This file implements package context in Go: cancellation trees, deadlines and values.
 #include "gointerp/stdlib/packages_list.h"
+#include "gointerp/stdlib/sleep.h"
 
 namespace gointerp::stdlib {
 
@@ -59,7 +60,7 @@ type cancelCtx struct {
 	err         error
 	hasDeadline bool
 	deadline    time.Time
-	timer       *time.Timer
+	timerState  *int64 // the deadline's waiter: 0 waiting, 1 stopped, 2 fired
 	name        string
 }
 
@@ -92,9 +93,9 @@ func (c *cancelCtx) cancel(removeFromParent bool, err error) {
 	close(c.done)
 	children := c.children
 	c.children = nil
-	if c.timer != nil {
-		c.timer.Stop()
-		c.timer = nil
+	if c.timerState != nil {
+		claim(c.timerState, 1)
+		c.timerState = nil
 	}
 	c.mu.Unlock()
 	for child := range children {
@@ -183,11 +184,30 @@ func WithDeadline(parent Context, d time.Time) (Context, CancelFunc) {
 	}
 	c.mu.Lock()
 	if c.err == nil {
-		c.timer = time.AfterFunc(dur, func() { c.cancel(true, DeadlineExceeded) })
+		c.armDeadline(dur)
 	}
 	c.mu.Unlock()
 	return c, func() { c.cancel(true, Canceled) }
 }
+
+// armDeadline cancels c after d unless c ends first. The waiting goroutine
+// holds c; c holds only the state word, not the waiter, so a run that stops
+// before cancel leaves no reference cycle behind (a time.Timer would be one).
+func (c *cancelCtx) armDeadline(d time.Duration) {
+	state := new(int64)
+	c.timerState = state
+	go func() {
+		if sleepUnless(d, state) && claim(state, 2) {
+			c.cancel(true, DeadlineExceeded)
+		}
+	}()
+}
+
+// sleepUnless sleeps for d unless *state leaves zero first; it reports whether it slept it all.
+func sleepUnless(d time.Duration, state *int64) bool
+
+// claim moves *state from zero to v, reporting whether it did.
+func claim(state *int64, v int64) bool
 
 func WithTimeout(parent Context, timeout time.Duration) (Context, CancelFunc) {
 	return WithDeadline(parent, time.Now().Add(timeout))
@@ -233,8 +253,13 @@ func contextName(c Context) string {
 }
 )go";
 
+void natives(bind::Registry& r) {
+  r.fn("sleepUnless", [](int64_t d, const govalue::Value& state) { return sleepUnless(d, state); });
+  r.fn("claim", [](const govalue::Value& state, int64_t v) { return claimState(state, v); });
+}
+
 }  // namespace
 
-PackageSource contextPackage() { return {"context", kSource, nullptr}; }
+PackageSource contextPackage() { return {"context", kSource, natives}; }
 
 }  // namespace gointerp::stdlib

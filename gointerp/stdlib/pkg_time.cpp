@@ -9,6 +9,7 @@
 #include "govalue/time.h"
 #include "govalue/time_value.h"
 #include "gointerp/stdlib/packages_list.h"
+#include "gointerp/stdlib/sleep.h"
 #include "gointerp/vm/runtime.h"
 
 namespace gointerp::stdlib {
@@ -466,6 +467,8 @@ class Locations {
 const gt::Time& T(const Value& v) { return govalue::timeOf(v); }
 Value V(const gt::Time& t) { return govalue::timeValue(t); }
 
+}  // namespace
+
 // Sleeps in short steps so that a stop of the evaluation or of the timer is noticed soon.
 bool sleepUnless(int64_t ns, const Value& statePtr) {
   std::atomic_ref<int64_t> state(govalue::pointerTarget(statePtr.object())->i);
@@ -486,6 +489,14 @@ bool sleepUnless(int64_t ns, const Value& statePtr) {
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(5)));
   }
 }
+
+bool claimState(const Value& statePtr, int64_t v) {
+  std::atomic_ref<int64_t> s(govalue::pointerTarget(statePtr.object())->i);
+  int64_t expected = 0;
+  return s.compare_exchange_strong(expected, v);
+}
+
+namespace {
 
 void sleepFor(int64_t ns) {
   if (ns <= 0) {
@@ -577,11 +588,7 @@ void natives(bind::Registry& r) {
   r.fn("tString", [](const Value& t) { return T(t).String(); });
   r.fn("sleep", [](int64_t d) { sleepFor(d); });
   r.fn("sleepUnless", [](int64_t d, const Value& state) { return sleepUnless(d, state); });
-  r.fn("claim", [](const Value& state, int64_t v) {
-    std::atomic_ref<int64_t> s(govalue::pointerTarget(state.object())->i);
-    int64_t expected = 0;
-    return s.compare_exchange_strong(expected, v);
-  });
+  r.fn("claim", [](const Value& state, int64_t v) { return claimState(state, v); });
 }
 
 const NativeType kNativeTypes[] = {

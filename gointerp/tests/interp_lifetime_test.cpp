@@ -1,6 +1,7 @@
 // Tests that an interpreter's memory goes with it: reference cycles through closures, timers, late callers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,9 +42,11 @@ TEST_P(InterpLifetime, CyclesThroughClosuresDoNotOutliveTheInterpreter) {
     Tracked t;
     alive = t.token;
     EvalResult r = t.eval(GetParam().text);
-    ASSERT_TRUE(r.ok()) << r.errorText();
+    ASSERT_TRUE(r.ok() || r.exitCode == 3) << r.errorText();
     t.token.reset();
   }
+  // Threads that ran goroutines let go of the runtime as they end, just after.
+  for (int i = 0; i < 200 && !alive.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(alive.expired()) << "the interpreter's runtime is still referenced";
 }
 
@@ -130,6 +133,30 @@ func main() {
 		println(again(2))
 	}
 })"},
+    // The run ends before the deferred cancel: the context, its timer and the
+    // timer's function refer to each other.
+    {"DeadlineContextOfAnExitedRun", R"(package main
+import (
+	"context"
+	"os"
+	"time"
+)
+func main() {
+	ctx, cancel := context.WithTimeout(context.Background(), time.Hour)
+	defer cancel()
+	_ = ctx
+	os.Exit(3)
+})"},
+    {"DeadlineContextNeverCancelled", R"(package main
+import (
+	"context"
+	"time"
+)
+var keep context.Context
+func main() {
+	ctx, _ := context.WithDeadline(context.Background(), time.Now().Add(time.Hour))
+	keep = ctx
+})"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cycles, InterpLifetime, ::testing::ValuesIn(kCycles),
@@ -174,6 +201,47 @@ hold.Keep(count))");
     else callIt();
     ASSERT_TRUE(govalue::errors::isError(panicked)) << "a call after the interpreter was closed returned";
     EXPECT_TRUE(govalue::errors::Is(panicked, panicked));
+  }
+}
+
+// A run that ends before the deferred cancel of a context with a deadline must
+// not leave the context and its timer holding each other while the interpreter lives on.
+TEST(InterpLifetimeContext, StoppedRunReleasesItsDeadlineContext) {
+  auto token = std::make_shared<int>(0);
+  const govalue::Type* probeType = govalue::funcOf({}, {}, false);
+  const govalue::Type* newSig = govalue::funcOf({}, {probeType}, false);
+  auto* newProbe = new govalue::NativeFunc(newSig, [token, probeType](std::span<const govalue::Value>) {
+    auto* probe = new govalue::NativeFunc(probeType, [token](std::span<const govalue::Value>) {
+      return std::vector<govalue::Value>{};
+    });
+    return std::vector<govalue::Value>{govalue::Value::ofObject(probeType, probe)};
+  });
+  Tracked t;
+  t.interp->Use({{"example.com/probe/New", govalue::Value::ofObject(newSig, newProbe)}});
+  const long baseline = token.use_count();
+  const char* runs[] = {
+      // os.Exit: deferred calls do not run.
+      R"(import ("context"; "os"; "time"; "example.com/probe")
+func work() {
+	ctx, cancel := context.WithTimeout(context.WithValue(context.Background(), 1, probe.New()), time.Hour)
+	defer cancel()
+	_ = ctx
+	os.Exit(3)
+}
+work())",
+      // Never cancelled, and main returns.
+      R"(package main
+import ("context"; "time"; "example.com/probe")
+func main() {
+	ctx, _ := context.WithDeadline(context.WithValue(context.Background(), 1, probe.New()), time.Now().Add(time.Hour))
+	_ = ctx
+})",
+  };
+  for (const char* text : runs) {
+    t.eval(text);
+    // The timer's goroutine notices the stop within a few milliseconds.
+    for (int i = 0; i < 200 && token.use_count() > baseline; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(token.use_count(), baseline) << text;
   }
 }
 

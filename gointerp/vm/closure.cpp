@@ -17,6 +17,11 @@ Closure::Closure(std::shared_ptr<Runtime> rt, std::shared_ptr<const Proto> proto
 }
 
 Closure::~Closure() {
+  if (tracked_) {
+    // Leave the list first: teardown may be walking it. A runtime already gone
+    // no longer walks its list.
+    if (std::shared_ptr<Runtime> rt = rt_.lock()) rt->closures().remove(this);
+  }
   for (Upvalue& u : upvals) {
     if (u.ref) govalue::releaseObj(u.word.obj);
   }
@@ -142,8 +147,32 @@ Closure* makeClosure(Goroutine& g, const Proto& parent, uint32_t protoIndex, Clo
     if (cap.ref) govalue::retainObj(w.obj);
     c->upvals.push_back(Closure::Upvalue{w, cap.ref});
   }
+  Closure::trackIfNeeded(g.runtime(), c);
   c->retain();
   return c;
+}
+
+void Closure::trackIfNeeded(Runtime& rt, Closure* c) {
+  const Proto& p = *c->proto_;
+  int8_t known = p.capturesMayHoldFunctions.load(std::memory_order_relaxed);
+  if (known < 0) {
+    // Worked out from the first closure's captures: variable cells have their static
+    // type; anything else captured (or nil) is taken as able to hold a function.
+    known = 0;
+    for (const Upvalue& u : c->upvals) {
+      if (!u.ref) continue;
+      const govalue::Object* o = u.word.obj;
+      bool plain = o && (o->objKind() == govalue::ObjKind::String ||
+                         (o->objKind() == govalue::ObjKind::Box &&
+                          !mayHoldFunctions(static_cast<const govalue::Box*>(o)->type())));
+      if (!plain) known = 1;
+    }
+    p.capturesMayHoldFunctions.store(known, std::memory_order_relaxed);
+  }
+  if (known) {
+    c->tracked_ = true;
+    rt.closures().add(c);
+  }
 }
 
 govalue::FuncObj* functionValue(Goroutine& g, FuncSlot& slot) {

@@ -36,6 +36,9 @@ class Closure final : public govalue::FuncObj {
 
   // Every call asks this, so it compares the object's vtable pointer (the same
   // for all objects of this final class) instead of walking type information.
+  // Lists c with its runtime when its captures may close a reference cycle.
+  static void trackIfNeeded(Runtime& rt, Closure* c);
+
   static bool is(const govalue::FuncObj* f) {
     return vtableOf(f) == ownVtable_.load(std::memory_order_relaxed);
   }
@@ -44,6 +47,11 @@ class Closure final : public govalue::FuncObj {
   static const void* vtableOf(const govalue::FuncObj* f) { return *reinterpret_cast<const void* const*>(f); }
   // Set by the first constructor; until then no object can be a Closure.
   static inline std::atomic<const void*> ownVtable_{nullptr};
+
+  friend class ClosureRegistry;
+  Closure* prev_ = nullptr;  // the runtime's ClosureRegistry list, when tracked_
+  Closure* next_ = nullptr;
+  bool tracked_ = false;
 
   std::weak_ptr<Runtime> rt_;
   const Runtime* rtAddress_;  // for telling whether the calling goroutine is ours

@@ -590,9 +590,8 @@ L_NewBox: {
 }
 L_NewCell: {
   const Type* t = P->types[ip->b];
-  Box* b = t->isBoxedValue() ? Box::makeValue(t) : Box::makeItems(t, 1);
+  Object* b = t->isBoxedValue() ? Box::makeValue(t) : Box::makeItems(t, 1);
   b->retain();
-  if (ip->c) [[unlikely]] g.runtime().cells().add(b);  // may close a closure cycle
   Object* old = RA.w0.obj;
   RA.w0.obj = b;
   govalue::releaseObj(old);
@@ -1080,11 +1079,7 @@ void Proto::link() const {
     if (!gHandlers) run(nullptr, 0);
     auto& code = const_cast<std::vector<Instr>&>(this->code);
     if (code.empty()) code.push_back(Instr{nullptr, Op::Ret, 0, 0, 0});
-    for (Instr& in : code) {
-      in.handler = gHandlers[int(in.op)];
-      // C marks the cells the runtime keeps so that teardown can break closure cycles.
-      if (in.op == Op::NewCell) in.c = mayHoldFunctions(types[in.b]) ? 1 : 0;
-    }
+    for (Instr& in : code) in.handler = gHandlers[int(in.op)];
     const_cast<Proto*>(this)->hasCleanup = !cleanup.refs.empty() || !cleanup.ifaces.empty();
   });
 }

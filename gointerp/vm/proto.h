@@ -134,6 +134,8 @@ struct Proto {
     bool ref;      // holds a reference (a variable cell, a string, a function...)
   };
   std::vector<Capture> captures;  // for a closure body: what it captures, in upvalue order
+  // Whether its closures must be listed for teardown (-1: not known yet; see ClosureRegistry).
+  mutable std::atomic<int8_t> capturesMayHoldFunctions{-1};
   std::vector<Native> natives;
   std::deque<MethodSite> methodSites;
   std::vector<SelectTable> selects;

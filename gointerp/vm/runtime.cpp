@@ -138,7 +138,7 @@ void Runtime::close() {
     std::lock_guard<std::mutex> lock(poolMu_);
     poolCv_.notify_all();
   }
-  cells_.clearAll();
+  closures_.dropCaptures();
 }
 
 void Runtime::detach(Goroutine& g) {
