@@ -163,11 +163,10 @@ L_MoveIface:
   regSetIface(RA, &RB.w0);
   NEXT();
 L_CopyBox: {
-  Object* nb = Box::clone(*static_cast<Box*>(RB.w0.obj));
-  nb->retain();
+  Object* nb = g.boxes.copyOf(*static_cast<Box*>(RB.w0.obj));
   Object* old = RA.w0.obj;
   RA.w0.obj = nb;
-  govalue::releaseObj(old);
+  g.boxes.drop(old);
   NEXT();
 }
 L_AssignBox:
@@ -181,7 +180,7 @@ L_TakeR: {
   Object* old = RA.w0.obj;
   RA = RB;
   RB = Reg{};
-  govalue::releaseObj(old);
+  g.boxes.drop(old);
   NEXT();
 }
 L_TakeI: {
@@ -581,17 +580,25 @@ L_Copy:
 
   // ---- records and pointers ----
 L_NewBox: {
-  Object* b = Box::makeValue(P->types[ip->b]);
-  b->retain();
+  // C is set when linked for records of plain words, which the goroutine's pool serves.
+  const Type* t = P->types[ip->b];
+  Object* b;
+  if (ip->c) {
+    b = g.boxes.makeZero(t);
+  } else {
+    b = Box::makeValue(t);
+    b->retain();
+  }
   Object* old = RA.w0.obj;
   RA.w0.obj = b;
-  govalue::releaseObj(old);
+  g.boxes.drop(old);
   NEXT();
 }
 L_NewCell: {
   const Type* t = P->types[ip->b];
-  Object* b = t->isBoxedValue() ? Box::makeValue(t) : Box::makeItems(t, 1);
+  Box* b = t->isBoxedValue() ? Box::makeValue(t) : Box::makeItems(t, 1);
   b->retain();
+  if (ip->c) [[unlikely]] g.runtime().cells().add(b);  // may close a closure cycle
   Object* old = RA.w0.obj;
   RA.w0.obj = b;
   govalue::releaseObj(old);
@@ -848,7 +855,7 @@ L_Ret: {
     }
     // Inline for the common frame that holds only one-word references.
     for (uint16_t r : P->cleanup.refs) {
-      govalue::releaseObj(base[r].w0.obj);
+      g.boxes.drop(base[r].w0.obj);
       base[r].w0.obj = nullptr;
     }
     if (!P->cleanup.ifaces.empty()) [[unlikely]] {
@@ -1079,7 +1086,12 @@ void Proto::link() const {
     if (!gHandlers) run(nullptr, 0);
     auto& code = const_cast<std::vector<Instr>&>(this->code);
     if (code.empty()) code.push_back(Instr{nullptr, Op::Ret, 0, 0, 0});
-    for (Instr& in : code) in.handler = gHandlers[int(in.op)];
+    for (Instr& in : code) {
+      in.handler = gHandlers[int(in.op)];
+      // C marks the cells the runtime keeps so that teardown can break closure cycles.
+      if (in.op == Op::NewCell) in.c = mayHoldFunctions(types[in.b]) ? 1 : 0;
+      if (in.op == Op::NewBox) in.c = BoxPool::plainContents(types[in.b]) ? 1 : 0;
+    }
     const_cast<Proto*>(this)->hasCleanup = !cleanup.refs.empty() || !cleanup.ifaces.empty();
   });
 }
