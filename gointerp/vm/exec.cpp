@@ -596,9 +596,8 @@ L_NewBox: {
 }
 L_NewCell: {
   const Type* t = P->types[ip->b];
-  Box* b = t->isBoxedValue() ? Box::makeValue(t) : Box::makeItems(t, 1);
+  Object* b = t->isBoxedValue() ? Box::makeValue(t) : Box::makeItems(t, 1);
   b->retain();
-  if (ip->c) [[unlikely]] g.runtime().cells().add(b);  // may close a closure cycle
   Object* old = RA.w0.obj;
   RA.w0.obj = b;
   govalue::releaseObj(old);
@@ -1088,8 +1087,6 @@ void Proto::link() const {
     if (code.empty()) code.push_back(Instr{nullptr, Op::Ret, 0, 0, 0});
     for (Instr& in : code) {
       in.handler = gHandlers[int(in.op)];
-      // C marks the cells the runtime keeps so that teardown can break closure cycles.
-      if (in.op == Op::NewCell) in.c = mayHoldFunctions(types[in.b]) ? 1 : 0;
       if (in.op == Op::NewBox) in.c = BoxPool::plainContents(types[in.b]) ? 1 : 0;
     }
     const_cast<Proto*>(this)->hasCleanup = !cleanup.refs.empty() || !cleanup.ifaces.empty();

@@ -15,7 +15,7 @@
 #include "govalue/func.h"
 #include "govalue/value.h"
 #include "gointerp/vm/box_pool.h"
-#include "gointerp/vm/cell_registry.h"
+#include "gointerp/vm/closure_registry.h"
 #include "gointerp/vm/errors.h"
 #include "gointerp/vm/proto.h"
 
@@ -187,11 +187,11 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   // Goroutines still alive (for tests and for waiting after a stop).
   int aliveCount() const;
   // The interpreter is going away: later calls from outside are refused, every
-  // goroutine is stopped and waited for, and closure cycles through cells are broken.
+  // goroutine is stopped and waited for, and closure cycles through captures are broken.
   void close();
   bool closed() const { return closed_.load(std::memory_order_acquire); }
-  // Cells that may hold functions (see CellRegistry).
-  CellRegistry& cells() { return cells_; }
+  // Closures whose captures may hold functions (see ClosureRegistry).
+  ClosureRegistry& closures() { return closures_; }
   // Waits until no goroutine of the token is alive, up to the timeout; true when none is.
   bool waitForGoroutines(const std::shared_ptr<StopToken>& token, int timeoutMs);
 
@@ -211,7 +211,7 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   int wakers_ = 0;
   bool deadlockDeclared_ = false;
   std::atomic<bool> closed_{false};
-  CellRegistry cells_;
+  ClosureRegistry closures_;
   // Threads whose goroutine ended wait a little for the next one.
   std::mutex poolMu_;
   std::condition_variable poolCv_;
