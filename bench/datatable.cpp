@@ -27,6 +27,8 @@ DataListRef column(std::string_view name, std::vector<Value> values) {
 }
 
 // id (a shuffled permutation), city (one of 50 texts), age, score, flag.
+// The 50 city texts are 50 shared strings, as the CSV reader makes repeated
+// short texts and as pandas holds them (50 objects).
 const DataTableRef& mixedTable() {
   static DataTableRef t = [] {
     moxela::EnsureStarted();
@@ -36,9 +38,11 @@ const DataTableRef& mixedTable() {
     std::shuffle(ids.begin(), ids.end(), rng);
     std::vector<Value> id, city, age, score, flag;
     std::uniform_real_distribution<double> u(0, 100);
+    std::vector<Value> cities;
+    for (int c = 0; c < 50; ++c) cities.push_back(Value::String("city" + std::to_string(c)));
     for (int64_t i = 0; i < kRows; ++i) {
       id.push_back(Value::Int(ids[size_t(i)]));
-      city.push_back(Value::String("city" + std::to_string(rng() % 50)));
+      city.push_back(cities[rng() % 50]);
       age.push_back(Value::Int(int64_t(rng() % 100)));
       score.push_back(Value::Float64(u(rng)));
       flag.push_back(Value::Bool(rng() % 2));
@@ -136,11 +140,20 @@ void BM_Transpose1000(benchmark::State& state) {
   for (auto _ : state) t->Transpose();
 }
 
-BENCHMARK(BM_SortByTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SortByFloatKey)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FilterRows)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MergeOnKey)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DropRowsByIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Transpose1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Each run is timed on its own and the best run counts, as the pandas script
+// does (the same number of runs there), so both sides are measured alike on
+// a busy machine.
+double best(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
+
+void timed(benchmark::internal::Benchmark* b, int runs) {
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(runs)->ComputeStatistics("best", best);
+}
+
+BENCHMARK(BM_SortByTwoKeys)->Apply([](auto* b) { timed(b, 5); });
+BENCHMARK(BM_SortByFloatKey)->Apply([](auto* b) { timed(b, 5); });
+BENCHMARK(BM_FilterRows)->Apply([](auto* b) { timed(b, 5); });
+BENCHMARK(BM_MergeOnKey)->Apply([](auto* b) { timed(b, 5); });
+BENCHMARK(BM_DropRowsByIndex)->Apply([](auto* b) { timed(b, 5); });
+BENCHMARK(BM_Transpose1000)->Apply([](auto* b) { timed(b, 20); });
 
 }  // namespace

@@ -20,7 +20,7 @@ square = pd.DataFrame(np.arange(1_000_000, dtype=float).reshape(1000, 1000),
                       columns=[f"c{i}" for i in range(1000)])
 
 
-def bench(name, fn, repeat=3):
+def bench(name, fn, repeat=5):
     best = float("inf")
     for _ in range(repeat):
         t = time.perf_counter()
@@ -34,5 +34,7 @@ bench("SortByFloatKey", lambda: df.sort_values("score", kind="stable"))
 bench("FilterRows", lambda: df[df["score"] > 50])
 bench("MergeOnKey", lambda: df.merge(lookup, on="id", how="inner"))
 bench("DropRowsByIndex", lambda: df.drop(index=drop))
-bench("Transpose1000", lambda: square.T, repeat=5)
-bench("Transpose1000copy", lambda: square.T.copy(), repeat=5)
+# The table's transpose makes new columns, so the peer is a transposed copy;
+# .T alone only relabels a view of the same array (shown for reference).
+bench("Transpose1000", lambda: square.T.copy(), repeat=20)
+bench("Transpose1000view", lambda: square.T, repeat=20)

@@ -1,32 +1,16 @@
 // This file implements the DataTable filters: column views by letters or
-// name, and new tables of the rows or columns a test selects.
+// name, and new tables of the rows or columns a test selects (FilterRows has
+// a file of its own).
 #include <algorithm>
-#include <atomic>
-#include <memory>
 
 #include "moxela/datatable.h"
-#include "moxela/datatable_workers.h"
+#include "moxela/datatable_filters.h"
 #include "moxela/utils.h"
 
 namespace moxela {
 
-namespace {
+namespace internal {
 
-std::vector<std::string> lettersOfColumns(size_t n) {
-  std::vector<std::string> out(n);
-  for (size_t i = 0; i < n; ++i) out[i] = CalcColIndex(int64_t(i)).first;
-  return out;
-}
-
-// No columns, no row-name index, no name, times 0.
-DataTableRef emptyResult() {
-  DataTableRef t = NewDataTable();
-  t->setRowNameIndex(nullptr);
-  t->setTimestamps(0, 0);
-  return t;
-}
-
-// The result's row names: the source's names of the kept rows at their new places.
 RowNameIndexRef filterRowNames(const RowNameIndexRef& src, std::span<const int64_t> kept) {
   if (!src) return nullptr;
   auto out = std::make_shared<RowNameIndex>(src->Len());
@@ -36,9 +20,26 @@ RowNameIndexRef filterRowNames(const RowNameIndexRef& src, std::span<const int64
   return out;
 }
 
-}  // namespace
+std::vector<std::string> lettersOfColumns(size_t n) {
+  std::vector<std::string> out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = CalcColIndex(int64_t(i)).first;
+  return out;
+}
+
+}  // namespace internal
+
+using internal::filterRowNames;
+using internal::lettersOfColumns;
 
 namespace {
+
+// No columns, no row-name index, no name, times 0.
+DataTableRef emptyResult() {
+  DataTableRef t = NewDataTable();
+  t->setRowNameIndex(nullptr);
+  t->setTimestamps(0, 0);
+  return t;
+}
 
 // A view over source columns [from, to).
 DataTableRef viewOf(DataTable& src, size_t from, size_t to) {
@@ -230,149 +231,6 @@ DataTableRef DataTable::FilterCols(const ColumnCellTest& test) {
     }
     out = viewOf(t, 0, 0);
     out->columns() = std::move(copies);
-  });
-  return out;
-}
-
-namespace {
-
-// The cells FilterRows tests, column by column.
-struct RowCells {
-  std::vector<const Value*> cells;
-  std::vector<size_t> lengths;
-  std::vector<std::string_view> letters, names;
-  bool full = true;  // no column shorter than the rows tested
-};
-
-// Tests every cell of rows [from, to) in row order (the test may count its
-// calls); keep[r] tells whether row r had a selected cell. No branch on the
-// outcome, as kept rows come at random; everything the loop reads is local,
-// so the calls do not make it reload.
-void testRows(const RowCellTest& test, const RowCells& rc, size_t from, size_t to, uint8_t* keep) {
-  const Value* const* cells = rc.cells.data();
-  const std::string_view* letters = rc.letters.data();
-  const std::string_view* names = rc.names.data();
-  size_t ncols = rc.cells.size();
-  if (rc.full) {
-    for (size_t r = from; r < to; ++r) {
-      bool any = false;
-      for (size_t c = 0; c < ncols; ++c) any |= test(letters[c], names[c], cells[c][r]);
-      keep[r] = any;
-    }
-    return;
-  }
-  const Value nil;
-  const size_t* lengths = rc.lengths.data();
-  for (size_t r = from; r < to; ++r) {
-    bool any = false;
-    for (size_t c = 0; c < ncols; ++c) any |= test(letters[c], names[c], r < lengths[c] ? cells[c][r] : nil);
-    keep[r] = any;
-  }
-}
-
-}  // namespace
-
-DataTableRef DataTable::FilterRows(const RowCellTest& test) {
-  DataTableRef out;
-  atomicDo([&](DataTable& t) {
-    size_t ncols = t.columns_.size();
-    auto letters = lettersOfColumns(ncols);
-    out = NewDataTable();
-    for (const auto& c : t.columns_) {
-      DataListRef col = NewDataList();
-      col->setName(c->name());
-      out->columns().push_back(std::move(col));
-    }
-    size_t n = ncols ? t.columns_[0]->values().size() : 0;
-    RowCells rc;
-    rc.cells.resize(ncols);
-    rc.lengths.resize(ncols);
-    rc.letters.resize(ncols);
-    rc.names.resize(ncols);
-    for (size_t c = 0; c < ncols; ++c) {
-      rc.cells[c] = t.columns_[c]->values().data();
-      rc.lengths[c] = t.columns_[c]->values().size();
-      rc.full = rc.full && rc.lengths[c] >= n;
-      rc.letters[c] = letters[c];
-      rc.names[c] = t.columns_[c]->name();
-    }
-
-    // keep[r]: row r had a selected cell. The rows tested so far are
-    // published a chunk at a time, so that helpers copy the kept cells into
-    // the new columns while the test still runs here.
-    auto keep = std::make_unique_for_overwrite<uint8_t[]>(n);
-    constexpr uint64_t kEnded = uint64_t(1) << 63;
-    constexpr size_t kChunk = 16384;
-    std::atomic<uint64_t> published{0};
-    auto scan = [&] {
-      size_t r = 0;
-      struct EndMark {  // also when the test panics, so no copier waits on
-        std::atomic<uint64_t>& published;
-        const size_t& rows;
-        ~EndMark() {
-          published.store(rows | kEnded, std::memory_order_release);
-          published.notify_all();
-        }
-      } end{published, r};
-      while (r < n) {
-        size_t r1 = std::min(n, r + kChunk);
-        testRows(test, rc, r, r1, keep.get());
-        r = r1;
-        if (r < n) {
-          published.store(r, std::memory_order_release);
-          published.notify_all();
-        }
-      }
-    };
-    // The kept rows of [from, to) into rows, as offsets from `from`; their count.
-    auto keptRows = [&](size_t from, size_t to, uint32_t* rows) {
-      size_t k = 0;
-      for (size_t r = from; r < to; ++r) {
-        rows[k] = uint32_t(r - from);
-        k += keep[r];
-      }
-      return k;
-    };
-    const Value nil;
-    // One copier per new column, following the scan a chunk at a time.
-    auto copyColumn = [&](size_t c) {
-      auto& dst = out->columns()[c]->values();
-      const Value* src = rc.cells[c];
-      size_t len = rc.lengths[c], done = 0;
-      std::vector<uint32_t> rows(kChunk);
-      // Room for every row, so the column never moves while it grows (pages
-      // that stay unused are never touched); trimmed below if mostly unused.
-      dst.reserve(n);
-      for (;;) {
-        uint64_t state = published.load(std::memory_order_acquire);
-        size_t avail = size_t(state & ~kEnded);
-        for (; done < avail; done = std::min(avail, done + kChunk)) {
-          size_t to = std::min(avail, done + kChunk), k = keptRows(done, to, rows.data());
-          if (to <= len)
-            for (size_t i = 0; i < k; ++i) dst.push_back(src[done + rows[i]]);
-          else
-            for (size_t i = 0; i < k; ++i) dst.push_back(done + rows[i] < len ? src[done + rows[i]] : nil);
-        }
-        if (state & kEnded) break;
-        published.wait(state, std::memory_order_acquire);
-      }
-      if (dst.size() < dst.capacity() / 2) dst.shrink_to_fit();
-    };
-    if (n * ncols >= 100000) {
-      internal::runBeside(scan, ncols, copyColumn);
-    } else {
-      scan();
-      for (size_t c = 0; c < ncols; ++c) copyColumn(c);
-    }
-    std::vector<int64_t> kept;
-    if (t.rowNames_ && t.rowNames_->Len() > 0) {
-      kept.reserve(out->columns().empty() ? 0 : out->columns()[0]->values().size());
-      for (size_t r = 0; r < n; ++r)
-        if (keep[r]) kept.push_back(int64_t(r));
-    }
-    out->setRowNameIndex(filterRowNames(t.rowNames_, kept));
-    out->setName(t.name_);
-    out->setTimestamps(t.creationTimestamp_, t.lastModifiedTimestamp_.load());
   });
   return out;
 }

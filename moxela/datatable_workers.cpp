@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -46,6 +47,22 @@ struct Batch {
   }
 };
 
+// Spins (instead of sleeping at once) for this long: after a split, helpers
+// stay ready for the next one, and the caller sees the last part end without
+// a sleep and a wake-up, both slow on a virtual machine.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+// Calls ready() until it holds or kSpin has passed; its last answer.
+template <class F>
+bool spinUntil(F&& ready) {
+  auto until = std::chrono::steady_clock::now() + kSpin;
+  for (unsigned i = 1;; ++i) {
+    if (ready()) return true;
+    if (i % 64 == 0 && std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::yield();
+  }
+}
+
 class Helpers {
  public:
   explicit Helpers(size_t count) {
@@ -54,7 +71,7 @@ class Helpers {
   ~Helpers() {
     {
       std::lock_guard lock(mu_);
-      stopping_ = true;
+      stopping_.store(true);
     }
     wake_.notify_all();
     for (auto& t : threads_) t.join();
@@ -67,12 +84,14 @@ class Helpers {
     auto batch = std::make_shared<Batch>();
     batch->fn = &fn;
     batch->parts = parts;
+    bool anyAsleep;
     {
       std::lock_guard lock(mu_);
       current_ = batch;
-      ++generation_;
+      generation_.fetch_add(1, std::memory_order_release);
+      anyAsleep = asleep_ > 0;
     }
-    wake_.notify_all();
+    if (anyAsleep) wake_.notify_all();
     std::exception_ptr ownFailure;
     if (own) {
       inPart = true;
@@ -84,9 +103,13 @@ class Helpers {
       inPart = false;
     }
     batch->work();
-    {
+    auto allDone = [&] { return batch->finished.load(std::memory_order_acquire) == parts; };
+    if (!spinUntil(allDone)) {
       std::unique_lock lock(mu_);
-      done_.wait(lock, [&] { return batch->finished.load(std::memory_order_acquire) == parts; });
+      done_.wait(lock, allDone);
+    }
+    {
+      std::lock_guard lock(mu_);
       current_.reset();
     }
     if (ownFailure) std::rethrow_exception(ownFailure);
@@ -98,12 +121,18 @@ class Helpers {
   void loop() {
     uint64_t seen = 0;
     for (;;) {
+      spinUntil([&] { return stopping_.load() || generation_.load(std::memory_order_acquire) != seen; });
       std::shared_ptr<Batch> batch;
       {
         std::unique_lock lock(mu_);
-        wake_.wait(lock, [&] { return stopping_ || (generation_ != seen && current_); });
-        if (stopping_) return;
-        seen = generation_;
+        auto ready = [&] { return stopping_.load() || (generation_.load() != seen && current_); };
+        if (!ready()) {
+          ++asleep_;
+          wake_.wait(lock, ready);
+          --asleep_;
+        }
+        if (stopping_.load()) return;
+        seen = generation_.load();
         batch = current_;
       }
       if (batch->work()) {
@@ -117,8 +146,9 @@ class Helpers {
   std::mutex mu_;
   std::condition_variable wake_, done_;
   std::shared_ptr<Batch> current_;
-  uint64_t generation_ = 0;
-  bool stopping_ = false;
+  std::atomic<uint64_t> generation_{0};
+  size_t asleep_ = 0;  // helpers waiting on wake_
+  std::atomic<bool> stopping_{false};
   std::vector<std::thread> threads_;
 };
 
