@@ -221,7 +221,9 @@ void FuncCompiler::convertTo(uint16_t src, const RType* from, const RType* to, u
     }
   }
   if (fk == Kind::Slice && (tk == Kind::Array || tk == Kind::Pointer)) {
-    throw CompileError("conversion of a slice to an array or array pointer is not supported");
+    auto ck = tk == Kind::Array ? vm::ConvKind::SliceToArray : vm::ConvKind::SliceToArrayPtr;
+    b->emitX(Op::Conv, dst, src, uint16_t(ck), b->type(to));
+    return;
   }
   if (fk == Kind::String && tk == Kind::Slice) {
     Kind ek = to->underlying()->elem()->underlying()->kind();
@@ -261,8 +263,48 @@ void FuncCompiler::condJump(sx::Expr* cond, bool jumpIf, FunctionBuilder::Label 
     bool ints = xt == yt && govalue::isSignedInt(k) && reprOf(xt) == Repr::W;
     if (ints && (bin->op == Token::Lss || bin->op == Token::Leq || bin->op == Token::Gtr || bin->op == Token::Geq ||
                  bin->op == Token::Eql || bin->op == Token::Neq)) {
-      uint16_t x = expr(bin->x), y = expr(bin->y);
       Token o = bin->op;
+      // A constant operand is compared where it sits in the constant table.
+      auto constOf = [&](sx::Expr* e) -> std::optional<int64_t> {
+        const tc::TypeAndValue* tv = unit.info.TypeOf(e);
+        if (!tv || tv->mode != tc::Mode::Constant || !tv->value.IsKnown()) return std::nullopt;
+        return tv->value.ToInt().Int64Val();
+      };
+      sx::Expr* vx = bin->x;
+      std::optional<int64_t> kv = constOf(bin->y);
+      if (!kv && (kv = constOf(bin->x))) {
+        vx = bin->y;
+        switch (o) {  // k < x is x > k
+          case Token::Lss: o = Token::Gtr; break;
+          case Token::Leq: o = Token::Geq; break;
+          case Token::Gtr: o = Token::Lss; break;
+          case Token::Geq: o = Token::Leq; break;
+          default: break;
+        }
+      }
+      if (kv) {
+        if (!jumpIf) {
+          switch (o) {
+            case Token::Lss: o = Token::Geq; break;
+            case Token::Leq: o = Token::Gtr; break;
+            case Token::Gtr: o = Token::Leq; break;
+            case Token::Geq: o = Token::Lss; break;
+            case Token::Eql: o = Token::Neq; break;
+            default: o = Token::Eql; break;
+          }
+        }
+        uint32_t k = b->constInt(*kv);
+        if (k <= 0xFFFF) {
+          uint16_t x = expr(vx);
+          Op jop = o == Token::Lss ? Op::JLtIK : o == Token::Leq ? Op::JLeIK : o == Token::Gtr ? Op::JGtIK
+                 : o == Token::Geq ? Op::JGeIK : o == Token::Eql ? Op::JEqIK : Op::JNeIK;
+          b->jumpShort(jop, x, uint16_t(k), to);
+          releaseTemps(mark);
+          return;
+        }
+        o = bin->op;
+      }
+      uint16_t x = expr(bin->x), y = expr(bin->y);
       if (!jumpIf) {
         // Jump when the comparison fails: the negated comparison.
         switch (o) {
@@ -617,6 +659,20 @@ void FuncCompiler::binary(sx::BinaryExpr* e, uint16_t dst) {
     if (v && *v >= -32767 && *v <= 32767) {
       int64_t d = e->op == Token::Add ? *v : -*v;
       b->emit(Op::AddIK, dst, expr(e->x), uint16_t(int16_t(d)));
+      return;
+    }
+  }
+  if ((e->op == Token::Mul || e->op == Token::And || e->op == Token::Shl || e->op == Token::Shr) &&
+      govalue::isInteger(t->underlying()->kind()) && normaliser(t->underlying()->kind()) == Op::Nop) {
+    // x * k, x & k and shifts by a constant count: one instruction.
+    const tc::TypeAndValue* yv = unit.info.TypeOf(e->y);
+    std::optional<int64_t> v;
+    if (yv && yv->mode == tc::Mode::Constant && yv->value.IsKnown()) v = yv->value.ToInt().Int64Val();
+    bool shift = e->op == Token::Shl || e->op == Token::Shr;
+    if (v && (shift ? *v >= 0 && *v < 64 : *v >= -32768 && *v <= 32767)) {
+      Op o = e->op == Token::Mul ? Op::MulIK : e->op == Token::And ? Op::AndIK : e->op == Token::Shl ? Op::ShlIK
+             : isSigned(t->underlying()->kind()) ? Op::ShrIK : Op::ShrUK;
+      b->emit(o, dst, expr(e->x), uint16_t(int16_t(*v)));
       return;
     }
   }

@@ -7,7 +7,8 @@
 //   A B C   three 16-bit operands (registers, constant or table indexes)
 //   A sBx   a signed 32-bit immediate made of B (low) and C (high)
 //   A B sC  C read as a signed 16-bit immediate (short jumps, small constants)
-// Jump offsets count instructions from the one after the jump.
+// Jump offsets count instructions from the one after the jump. A conditional jump
+// backwards closes a loop: it checks for cancellation as Loop does.
 // Every register is 16 bytes (two words): one-word values use the first word;
 // interfaces and complex128 use both. Notation:
 //   R[x]   register x of the current frame      K[x]  constant x (raw words)
@@ -49,6 +50,11 @@ namespace gointerp::vm {
   X(DivU)       /* R[A] := R[B] / R[C]   unsigned                                         */      \
   X(RemU)       /* R[A] := R[B] % R[C]   unsigned                                         */      \
   X(AddIK)      /* R[A] := R[B] + sC                                                      */      \
+  X(MulIK)      /* R[A] := R[B] * sC                                                      */      \
+  X(AndIK)      /* R[A] := R[B] & sC                                                      */      \
+  X(ShlIK)      /* R[A] := R[B] << C     C < 64                                           */      \
+  X(ShrIK)      /* R[A] := R[B] >> C     arithmetic, C < 64                               */      \
+  X(ShrUK)      /* R[A] := R[B] >> C     logical, C < 64                                  */      \
   X(And)        /* R[A] := R[B] & R[C]                                                    */      \
   X(Or)         /* R[A] := R[B] | R[C]                                                    */      \
   X(Xor)        /* R[A] := R[B] ^ R[C]                                                    */      \
@@ -110,6 +116,12 @@ namespace gointerp::vm {
   X(JLeI)       /* if R[A] <= R[B] then pc += sC   signed                                 */      \
   X(JEqI)       /* if R[A] == R[B] then pc += sC                                          */      \
   X(JNeI)       /* if R[A] != R[B] then pc += sC                                          */      \
+  X(JLtIK)      /* if R[A] < K[B] then pc += sC    signed                                 */      \
+  X(JLeIK)      /* if R[A] <= K[B] then pc += sC   signed                                 */      \
+  X(JGtIK)      /* if R[A] > K[B] then pc += sC    signed                                 */      \
+  X(JGeIK)      /* if R[A] >= K[B] then pc += sC   signed                                 */      \
+  X(JEqIK)      /* if R[A] == K[B] then pc += sC                                          */      \
+  X(JNeIK)      /* if R[A] != K[B] then pc += sC                                          */      \
   X(JLtF)       /* if R[A] < R[B] then pc += sC                                           */      \
   X(JNLtF)      /* if not (R[A] < R[B]) then pc += sC                                     */      \
   X(ForLoopI)   /* R[A] += 1; if R[A] < R[B] then pc += sC (back edge, checks cancellation) */    \
@@ -232,6 +244,8 @@ enum class ConvKind : uint16_t {
   StringToBytes,   // []byte(string)
   StringToRunes,   // []rune(string)
   Retype,          // same representation, new type (string to a named string...)
+  SliceToArray,    // [N]T(slice)
+  SliceToArrayPtr, // (*[N]T)(slice)
 };
 
 }  // namespace gointerp::vm

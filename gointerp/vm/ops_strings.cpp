@@ -4,6 +4,7 @@
 
 #include "govalue/utf8.h"
 #include "gointerp/vm/errors.h"
+#include "gointerp/vm/slice_to_array.h"
 #include "gointerp/vm/slowpath.h"
 
 namespace gointerp::vm {
@@ -118,6 +119,12 @@ void convert(ConvKind kind, const Type* target, Reg& dst, const Reg& src) {
     }
     case ConvKind::Retype:
       regSetTyped(target, dst, &src.w0);
+      return;
+    case ConvKind::SliceToArray:
+      sliceToArray(target, dst, src);
+      return;
+    case ConvKind::SliceToArrayPtr:
+      sliceToArrayPointer(target, dst, src);
       return;
   }
 }
