@@ -1,12 +1,11 @@
 // This file implements the DataTable model: construction, serialisation,
 // metadata, unique names, column adoption, row-name steps and the Go value.
 #include "moxela/datatable.h"
-#include "moxela/datatable_workers.h"
+#include "moxela/datatable_release.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "govalue/memory.h"
 #include "govalue/methods.h"
 #include "govalue/native.h"
 #include "govalue/time.h"
@@ -28,58 +27,9 @@ std::string DataTableSortConfig::plusV() const {
 DataTable::DataTable()
     : govalue::Object(govalue::ObjKind::Native), mu_(std::make_shared<std::recursive_mutex>()) {}
 
-namespace {
-
-// True when the first counted payloads of the cells repeat (as the texts of
-// a category column do). Releasing such cells from several threads at once
-// would make the threads take turns on the same few counters.
-bool payloadsRepeat(const std::vector<Value>& cells) {
-  constexpr size_t kLook = 256;
-  std::vector<const govalue::Object*> seen;
-  for (size_t i = 0; i < cells.size() && seen.size() < kLook; ++i)
-    if (cells[i].type() && govalue::payloadIsRef(cells[i].type())) seen.push_back(cells[i].object());
-  std::sort(seen.begin(), seen.end());
-  return size_t(std::unique(seen.begin(), seen.end()) - seen.begin()) * 2 < seen.size();
-}
-
-// Letting go of a large table's cells takes a while (every counted payload is
-// released on its own), so the columns that only this table holds are
-// emptied in parts: first the cells, a piece of a column per part (a column
-// of repeated payloads is one piece), then the lists and their storage, a
-// column per part.
-void releaseColumnsInParts(std::vector<DataListRef>& columns) {
-  constexpr size_t kPiece = 65536, kWorthSplitting = 200000;
-  struct Piece {
-    std::vector<Value>* cells;
-    size_t from, to;
-  };
-  size_t total = 0;
-  for (auto& c : columns)
-    if (c && c->unique()) total += c->values().size();
-  if (total < kWorthSplitting) return;
-  std::vector<Piece> pieces;
-  for (auto& c : columns) {
-    if (!c || !c->unique()) continue;
-    auto& cells = c->values();
-    size_t step = payloadsRepeat(cells) ? cells.size() : kPiece;
-    for (size_t i = 0; i < cells.size(); i += step) pieces.push_back({&cells, i, std::min(cells.size(), i + step)});
-  }
-  // Longest first: the caller, sure to be running, takes the first part.
-  std::stable_sort(pieces.begin(), pieces.end(),
-                   [](const Piece& a, const Piece& b) { return a.to - a.from > b.to - b.from; });
-  internal::runInParts(pieces.size(), [&](size_t k) {
-    for (size_t i = pieces[k].from; i < pieces[k].to; ++i) (*pieces[k].cells)[i] = Value();
-  });
-  internal::runInParts(columns.size(), [&](size_t k) {
-    if (columns[k] && columns[k]->unique()) columns[k] = DataListRef();
-  });
-}
-
-}  // namespace
-
 DataTable::~DataTable() {
   Close();
-  releaseColumnsInParts(columns_);
+  internal::releaseColumnsInParts(columns_);
 }
 
 DataTableRef NewDataTable(std::span<const DataListRef> lists) {
