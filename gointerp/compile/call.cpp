@@ -4,6 +4,12 @@
 
 namespace gointerp::compile {
 
+// The pointee of a pointer type; other types as they are.
+static tc::Type* derefT(tc::Type* t) {
+  if (auto* p = tc::As<tc::Pointer>(t->Underlying())) return p->elem;
+  return t;
+}
+
 using govalue::Kind;
 using vm::Reg;
 
@@ -142,7 +148,34 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
           return r;
         }
         if (!gm || !gm->impl || gm->pointerReceiver != recvIsPtr) {
-          throw CompileError("method expression " + m->name() + " through embedding is not supported here");
+          // Not attached yet (the methods of generic instances are compiled after this
+          // body): a function that finds the method by name on the receiver when called.
+          auto* fsig = tc::UnderAs<tc::Signature>(ctypeOf(sel));
+          std::vector<const RType*> ps, rs;
+          for (tc::Var* p : fsig->params->vars) ps.push_back(rtype(p->type()));
+          for (tc::Var* res : fsig->results->vars) rs.push_back(rtype(res->type()));
+          FunctionBuilder tb(name_ + ".methodexpr", govalue::funcOf(ps, rs, fsig->variadic));
+          std::vector<RK> kinds;
+          for (const RType* p : ps) kinds.push_back(regKindOf(reprOf(p)));
+          tb.setParams(kinds);
+          uint16_t w = tb.newWindow(uint16_t(std::max(ps.size(), rs.size()) + 1));
+          tb.emit(Op::Clear, w);
+          tb.emit(Op::ToIface, w, 0, tb.type(rt));
+          for (size_t i = 1; i < ps.size(); ++i) {
+            uint16_t dst = uint16_t(w + i);
+            tb.emit(Op::Clear, dst);
+            switch (reprOf(ps[i])) {
+              case Repr::W: tb.emit(Op::Move, dst, uint16_t(i)); break;
+              case Repr::W2: tb.emit(Op::Move2, dst, uint16_t(i)); break;
+              case Repr::R: tb.emit(Op::MoveRef, dst, uint16_t(i)); break;
+              case Repr::I: tb.emit(Op::MoveIface, dst, uint16_t(i)); break;
+              case Repr::B: tb.emit(Op::CopyBox, dst, uint16_t(i)); break;
+            }
+          }
+          tb.emit(Op::CallI, w, tb.methodSite(m->name(), pkgPath));
+          tb.emit(Op::Ret, w, uint16_t(rs.size()));
+          b->emitBx(Op::Closure, r, b->child(tb.finish(uint16_t(rs.size()))));
+          return r;
         }
         Reg k{};
         k.w0.obj = gm->impl.get();
@@ -165,9 +198,29 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
         b->emit(Op::BindI, r, expr(sel->x), b->methodSite(m->name(), pkgPath));
         return r;
       }
-      const RType* recvT = rtype(m->sig()->recv->type());
+      const RType* recvT = nullptr;
+      if (s->index.size() > 1) {
+        // Promoted: the receiver's type comes from the embedded field (the method's
+        // own receiver may name type parameters of a generic embedded type).
+        tc::Type* ct = derefT(ctypeOf(sel->x));
+        for (size_t i = 0; i + 1 < s->index.size(); ++i) {
+          auto* st = tc::As<tc::Struct>(ct->Underlying());
+          ct = subst(st->fields[size_t(s->index[i])]->type());
+          if (i + 2 < s->index.size()) ct = derefT(ct);
+        }
+        if (tc::IsInterface(ct)) recvT = rtype(ct);
+        else recvT = m->hasPtrRecv ? govalue::pointerTo(rtype(derefT(ct))) : rtype(derefT(ct));
+      } else {
+        recvT = rtype(m->sig()->recv->type());
+      }
       uint16_t recv = temp(recvT);
       receiverTo(sel, s, m, recv);
+      if (recvT->kind() == govalue::Kind::Interface) {
+        // A method of an embedded interface field: bound to the field's dynamic value.
+        std::string pkgPath = m->Exported() || !m->pkg() ? "" : m->pkg()->path();
+        b->emit(Op::BindI, r, recv, b->methodSite(m->name(), pkgPath));
+        return r;
+      }
       uint16_t fn = temp(RK::Ref);
       b->emitBx(Op::FuncRef, fn, b->func(slotFor(m, sel->sel, ctypeOf(sel->x))));
       b->emitX(Op::Bind, r, recv, fn, b->type(recvT));
@@ -233,10 +286,6 @@ struct EmbeddedField {
   tc::Type* type = nullptr;
 };
 
-static tc::Type* derefT(tc::Type* t) {
-  if (auto* p = tc::As<tc::Pointer>(t->Underlying())) return p->elem;
-  return t;
-}
 
 void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w, bool share) {
   tc::Type* xt = ctypeOf(sel->x);

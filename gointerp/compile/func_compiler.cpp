@@ -1,6 +1,8 @@
 // This file implements the per-function compiler state: types, registers, windows, variables and the two passes.
 #include "gointerp/compile/func_compiler.h"
 
+#include <unordered_set>
+
 namespace gointerp::compile {
 
 using vm::Reg;
@@ -143,6 +145,38 @@ std::string typeArgsText(const std::vector<tc::Type*>& targs) {
 }
 }  // namespace
 
+namespace {
+
+// The instance of method m's generic receiver type that n is or embeds (a promoted
+// method's receiver is an embedded field, not the type named at the call).
+tc::Named* instanceHolding(tc::Named* n, tc::Func* m) {
+  tc::Type* mr = m->sig()->recv ? m->sig()->recv->type() : nullptr;
+  if (auto* p = mr ? tc::As<tc::Pointer>(mr) : nullptr) mr = p->elem;
+  auto* generic = mr ? tc::As<tc::Named>(mr) : nullptr;
+  if (!generic) return n;
+  std::vector<tc::Named*> level{n};
+  std::unordered_set<tc::Named*> seen;
+  while (!level.empty()) {
+    std::vector<tc::Named*> next;
+    for (tc::Named* cur : level) {
+      if (cur->orig == generic->orig) return cur;
+      if (!seen.insert(cur).second) continue;
+      auto* st = tc::As<tc::Struct>(cur->Underlying());
+      if (!st) continue;
+      for (tc::Var* f : st->fields) {
+        if (!f->embedded) continue;
+        tc::Type* ft = f->type();
+        if (auto* p = tc::As<tc::Pointer>(ft)) ft = p->elem;
+        if (auto* fn = tc::As<tc::Named>(ft)) next.push_back(fn);
+      }
+    }
+    level = std::move(next);
+  }
+  return n;
+}
+
+}  // namespace
+
 vm::FuncSlot* FuncCompiler::slotFor(tc::Func* f, const sx::Ident* id, tc::Type* recvType) {
   tc::Func* origin = f->origin ? f->origin : f;
   tc::Signature* osig = origin->sig();
@@ -155,6 +189,7 @@ vm::FuncSlot* FuncCompiler::slotFor(tc::Func* f, const sx::Ident* id, tc::Type* 
     tc::Type* rt = subst(recvType);
     if (auto* p = tc::As<tc::Pointer>(rt)) rt = p->elem;
     auto* n = tc::As<tc::Named>(rt);
+    if (n) n = instanceHolding(n, origin);
     if (!n) throw CompileError("method of a generic type without an instance");
     in.tparams = osig->recvTypeParams;
     for (tc::Type* a : n->typeArgs) in.targs.push_back(subst(a));
