@@ -59,7 +59,9 @@ void FuncCompiler::move(const RType* t, uint16_t dst, uint16_t src) {
 void FuncCompiler::take(const RType* t, uint16_t dst, uint16_t src) {
   if (dst == src) return;
   switch (reprOf(t)) {
-    case Repr::W: case Repr::W2: b->emit(Op::Take, dst, src); break;
+    // A plain value left behind in a window register does no harm.
+    case Repr::W: b->emit(Op::Move, dst, src); break;
+    case Repr::W2: b->emit(Op::Move2, dst, src); break;
     case Repr::R: case Repr::B: b->emit(Op::TakeR, dst, src); break;
     case Repr::I: b->emit(Op::TakeI, dst, src); break;
   }

@@ -28,9 +28,10 @@ void FuncCompiler::forStmt(sx::ForStmt* f) {
       }
     }
   }
-  auto top = b->newLabel(), post = b->newLabel(), end = b->newLabel();
+  // The condition sits at the bottom, so an iteration ends with one jump back.
+  auto top = b->newLabel(), post = b->newLabel(), end = b->newLabel(), check = b->newLabel();
+  if (f->cond) b->jump(Op::Jmp, 0, check);
   b->bind(top);
-  if (f->cond) condJump(f->cond, false, end);
   pushLoop(f, end, post, true);
   block(f->body->list);
   loops.pop_back();
@@ -50,7 +51,12 @@ void FuncCompiler::forStmt(sx::ForStmt* f) {
     releaseTemps(mark);
   }
   if (f->post) stmt(f->post);
-  b->jump(Op::Loop, 0, top);
+  if (f->cond) {
+    b->bind(check);
+    condJump(f->cond, true, top);
+  } else {
+    b->jump(Op::Loop, 0, top);
+  }
   b->bind(end);
 }
 

@@ -83,11 +83,15 @@ const void* const* gHandlers = nullptr;
 
 // Runs frames from g.frames.back() until the frame at entryDepth returns.
 // With g == nullptr it only publishes the handler table.
-void run(Goroutine* gp, size_t entryDepth) {
+// Without SLP vectorisation: it packs neighbouring register and frame stores into
+// vector moves through the stack, which costs more than the plain stores.
+__attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_t entryDepth) {
   static const void* const handlers[] = {
 #define GOINTERP_VM_LABEL(name) &&L_##name,
       GOINTERP_VM_OPCODES(GOINTERP_VM_LABEL)
 #undef GOINTERP_VM_LABEL
+      // Forms of Ret that link() picks for frames without references to release.
+      &&L_RetPlain, &&L_RetOnePlain,
   };
   if (!gp) {
     gHandlers = handlers;
@@ -241,6 +245,21 @@ L_RemU:
   NEXT();
 L_AddIK:
   RA.w0.u = RB.w0.u + uint64_t(int64_t(ip->sc()));
+  NEXT();
+L_MulIK:
+  RA.w0.u = RB.w0.u * uint64_t(int64_t(ip->sc()));
+  NEXT();
+L_AndIK:
+  RA.w0.u = RB.w0.u & uint64_t(int64_t(ip->sc()));
+  NEXT();
+L_ShlIK:
+  RA.w0.u = RB.w0.u << ip->c;
+  NEXT();
+L_ShrIK:
+  RA.w0.i = RB.w0.i >> ip->c;
+  NEXT();
+L_ShrUK:
+  RA.w0.u = RB.w0.u >> ip->c;
   NEXT();
 L_And:
   RA.w0.u = RB.w0.u & RC.w0.u;
@@ -423,24 +442,24 @@ L_Loop:
   if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();
   ip += ip->sbx() + 1;
   DISPATCH();
+// A taken jump backwards closes a loop: it checks for cancellation.
+#define TAKE_JUMP(off)                                                                  \
+  do {                                                                                  \
+    const int32_t o_ = (off);                                                           \
+    if (o_ < 0 && stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped(); \
+    ip += o_ + 1;                                                                       \
+    DISPATCH();                                                                         \
+  } while (0)
 L_JmpIf:
-  if (RA.w0.u) {
-    ip += ip->sbx() + 1;
-    DISPATCH();
-  }
+  if (RA.w0.u) TAKE_JUMP(ip->sbx());
   NEXT();
 L_JmpIfNot:
-  if (!RA.w0.u) {
-    ip += ip->sbx() + 1;
-    DISPATCH();
-  }
+  if (!RA.w0.u) TAKE_JUMP(ip->sbx());
   NEXT();
 #define COND_JUMP(cond)       \
-  if (cond) {                 \
-    ip += ip->sc() + 1;       \
-    DISPATCH();               \
-  }                           \
+  if (cond) TAKE_JUMP(ip->sc()); \
   NEXT();
+#define KI (P->consts[ip->b].w0.i)
 L_JLtI:
   COND_JUMP(RA.w0.i < RB.w0.i)
 L_JLeI:
@@ -449,6 +468,18 @@ L_JEqI:
   COND_JUMP(RA.w0.u == RB.w0.u)
 L_JNeI:
   COND_JUMP(RA.w0.u != RB.w0.u)
+L_JLtIK:
+  COND_JUMP(RA.w0.i < KI)
+L_JLeIK:
+  COND_JUMP(RA.w0.i <= KI)
+L_JGtIK:
+  COND_JUMP(RA.w0.i > KI)
+L_JGeIK:
+  COND_JUMP(RA.w0.i >= KI)
+L_JEqIK:
+  COND_JUMP(RA.w0.i == KI)
+L_JNeIK:
+  COND_JUMP(RA.w0.i != KI)
 L_JLtF:
   COND_JUMP(RA.w0.f < RB.w0.f)
 L_JNLtF:
@@ -828,6 +859,16 @@ L_BindI: {
   govalue::destroyWords(rt, &recv.w0);
   NEXT();
 }
+L_RetOnePlain: {
+  moveReg(base[0], base[ip->a]);
+  const Instr* resume = g.frames.back().resume;
+  g.frames.pop_back();
+  if (g.frames.size() < entryDepth) return;
+  LOAD_FRAME();
+  ip = resume;
+  DISPATCH();
+}
+L_RetPlain:
 L_Ret: {
   const uint16_t a = ip->a, n = ip->b;
   if (!P->hasCleanup) {
@@ -1021,6 +1062,8 @@ L_Select:
 #undef XT
 #undef ENTER
 #undef COND_JUMP
+#undef TAKE_JUMP
+#undef KI
 }
 
 // Runs the deferred calls of the panicking frames from the top down to
@@ -1085,8 +1128,10 @@ void Proto::link() const {
     if (!gHandlers) run(nullptr, 0);
     auto& code = const_cast<std::vector<Instr>&>(this->code);
     if (code.empty()) code.push_back(Instr{nullptr, Op::Ret, 0, 0, 0});
+    const bool plainFrame = cleanup.refs.empty() && cleanup.ifaces.empty();
     for (Instr& in : code) {
       in.handler = gHandlers[int(in.op)];
+      if (in.op == Op::Ret && plainFrame) in.handler = gHandlers[kOpCount + (in.b == 1 ? 1 : 0)];
       if (in.op == Op::NewBox) in.c = BoxPool::plainContents(types[in.b]) ? 1 : 0;
     }
     const_cast<Proto*>(this)->hasCleanup = !cleanup.refs.empty() || !cleanup.ifaces.empty();
