@@ -1,5 +1,6 @@
 // This file implements DataTable::Transpose: rows become columns, in place.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,30 +78,35 @@ void swapAcrossDiagonal(OldColumns& old, bool split, F&& alongside) {
 
 // Fills new columns [lo, hi) from the old ones, a few new columns at a time
 // front to back, so each old cache line is read once and the new columns
-// are written in order. An old column that only the table holds gives its
-// counted cells up instead of having them copied.
+// are written in order. Each block of new columns is sized first (nil
+// cells, still in the cache when the real ones are written over them), so
+// the cells are written through plain pointers. An old column that only the
+// table holds gives its counted cells up instead of having them copied.
 void fillNewColumns(OldColumns& old, std::vector<DataListRef>& cols, size_t lo, size_t hi) {
   constexpr size_t kBlock = 16;
   size_t height = old.lists.size();
   for (size_t i0 = lo; i0 < hi; i0 += kBlock) {
     size_t i1 = std::min(i0 + kBlock, hi);
-    std::vector<Value>* dst[kBlock];
-    for (size_t i = i0; i < i1; ++i) dst[i - i0] = &cols[i]->values();
+    Value* dst[kBlock];
+    for (size_t i = i0; i < i1; ++i) {
+      cols[i]->values().resize(height);
+      dst[i - i0] = cols[i]->values().data();
+    }
+    // Every destination cell is nil, so a cell is built over it without
+    // releasing anything; cells past an old column's end stay nil.
     for (size_t j = 0; j < height; ++j) {
       size_t end = std::min(i1, old.lengths[j]);
-      size_t i = i0;
       Value* src = old.cells[j];
       // Cells without a counted payload are copied: moving them would also
       // write every old cell back to memory.
       if (old.own[j])
-        for (; i < end; ++i) {
+        for (size_t i = i0; i < end; ++i) {
           Value& cell = src[i];
-          if (cell.type() && govalue::payloadIsRef(cell.type())) dst[i - i0]->emplace_back(std::move(cell));
-          else dst[i - i0]->push_back(cell);
+          if (cell.type() && govalue::payloadIsRef(cell.type())) std::construct_at(dst[i - i0] + j, std::move(cell));
+          else std::construct_at(dst[i - i0] + j, cell);
         }
       else
-        for (; i < end; ++i) dst[i - i0]->push_back(src[i]);
-      for (; i < i1; ++i) dst[i - i0]->emplace_back();
+        for (size_t i = i0; i < end; ++i) std::construct_at(dst[i - i0] + j, src[i]);
     }
   }
 }
@@ -116,7 +122,7 @@ std::vector<DataListRef> copyIntoNewColumns(OldColumns& old, bool split) {
     c = NewDataList();
     c->values().reserve(height);
   }
-  constexpr size_t kColsPerPart = 16;
+  constexpr size_t kColsPerPart = 32;
   size_t parts = split ? (width + kColsPerPart - 1) / kColsPerPart : 1;
   internal::runInParts(parts, [&](size_t k) {
     if (split) fillNewColumns(old, cols, k * kColsPerPart, std::min(width, (k + 1) * kColsPerPart));
