@@ -117,9 +117,6 @@ DataTableRef DataTable::FilterRows(const RowCellTest& test) {
       auto& dst = out->columns()[c]->values();
       const Value* src = rc.cells[c];
       size_t len = rc.lengths[c], done = 0;
-      // Room for every row, so the column never moves while it grows (pages
-      // that stay unused are never touched); trimmed below if mostly unused.
-      dst.reserve(n);
       for (;;) {
         uint64_t state = published.load(std::memory_order_acquire);
         size_t avail = size_t(state & ~kEnded);
@@ -131,6 +128,10 @@ DataTableRef DataTable::FilterRows(const RowCellTest& test) {
       }
       if (dst.size() < dst.capacity() / 2) dst.shrink_to_fit();
     };
+    // Room for every row, made here so that this thread's heap hands the same
+    // memory out again next time (the pages that stay unused are never
+    // touched); each column is trimmed at the end if mostly unused.
+    for (auto& col : out->columns()) col->values().reserve(n);
     if (n * ncols >= kSplitCells) {
       internal::runBeside(scan, ncols, copyColumn);
     } else {

@@ -66,11 +66,13 @@ void swapAcrossDiagonal(OldColumns& old, bool split, F&& alongside) {
   };
   // Many small parts: a helper that the system keeps waiting holds up little.
   size_t parts = split ? std::min<size_t>(pairs.size(), 64) : 1;
+  // The first part, taken first, is the work alongside.
   internal::runInParts(parts + 1, [&](size_t k) {
-    if (k == parts) {
+    if (k == 0) {
       alongside();
       return;
     }
+    --k;
     for (size_t p = pairs.size() * k / parts; p < pairs.size() * (k + 1) / parts; ++p)
       swapTiles(pairs[p].first, pairs[p].second);
   });
