@@ -58,13 +58,24 @@ uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vecto
         b->emitX(Op::AppendSl, r, expr(arg(1)), 0, b->type(et), str ? 1 : 0);
         return r;
       }
-      for (size_t i = 1; i < e->args.size(); ++i) {
+      if (e->args.size() == 2) {
         size_t mark = markTemps();
         uint16_t v = temp(et);
-        valueTo(arg(i), v, et);
+        valueTo(arg(1), v, et);
         b->emitX(Op::Append, r, v, 0, b->type(et));
         releaseTemps(mark);
+        return r;
       }
+      // Every element is evaluated before the first is stored: appending may
+      // overwrite what a later element reads (append(s[:n-1], x, s[n-1])).
+      size_t mark = markTemps();
+      std::vector<uint16_t> vs;
+      for (size_t i = 1; i < e->args.size(); ++i) {
+        vs.push_back(temp(et));
+        valueTo(arg(i), vs.back(), et);
+      }
+      for (uint16_t v : vs) b->emitX(Op::Append, r, v, 0, b->type(et));
+      releaseTemps(mark);
       return r;
     }
     case tc::BuiltinId::Make: {

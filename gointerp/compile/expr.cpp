@@ -206,6 +206,21 @@ void FuncCompiler::convertTo(uint16_t src, const RType* from, const RType* to, u
     }
     return;
   }
+  if (govalue::isComplex(tk) && (govalue::isInteger(fk) || govalue::isFloat(fk))) {
+    // T(x) in generic code with a complex T and a real x (a constant): x + 0i.
+    size_t mark = markTemps();
+    uint16_t re = src;
+    if (govalue::isInteger(fk)) {
+      re = temp(RK::Plain);
+      b->emit(govalue::isUnsignedInt(fk) ? Op::U2F : Op::I2F, re, src);
+    }
+    uint16_t im = temp(RK::Plain);
+    b->emitBx(Op::LoadInt, im, 0);
+    b->emit(Op::MakeC, dst, re, im);
+    if (tk == Kind::Complex64) b->emit(Op::C128To64, dst, dst);
+    releaseTemps(mark);
+    return;
+  }
   if (govalue::isFloat(fk) && govalue::isFloat(tk)) {
     b->emit(tk == Kind::Float32 ? Op::Round32 : Op::Move, dst, src);
     return;

@@ -174,7 +174,10 @@ void ifaceToReceiver(Reg& r, const govalue::Method* m) {
   if (dyn->kind() == Kind::Pointer) {
     // A value method through a pointer: the receiver is a copy of the pointee.
     const Type* t = dyn->elem();
-    if (!payload.obj) panicNilDeref();
+    if (!payload.obj) {
+      // Go's text for a value method reached through a nil pointer in an interface.
+      panicPlain("value method " + t->string() + "." + m->name + " called using nil *" + t->name() + " pointer");
+    }
     Reg v{};
     if (t->isBoxedValue()) {
       govalue::copyWords(t, &v.w0, &payload);

@@ -87,16 +87,22 @@ def collect(args):
 
 def run_case(case, gointerp, timeout):
     try:
-        p = subprocess.run([gointerp, "run", case["path"]], capture_output=True, timeout=timeout)
+        if case["compare_stderr"]:
+            p = subprocess.run([gointerp, "run", case["path"]], capture_output=True, timeout=timeout)
+            err = p.stderr.decode("utf-8", "replace")
+        else:
+            # Go's test harness reads both streams as one, in the order they were written.
+            p = subprocess.run([gointerp, "run", case["path"]], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, timeout=timeout)
+            err = ""
         out = p.stdout.decode("utf-8", "replace")
-        err = p.stderr.decode("utf-8", "replace")
         code = p.returncode
     except subprocess.TimeoutExpired:
         return "timeout", "no result within %ds" % timeout
     if code < 0:
         return "crash", "killed by signal %d: %s" % (-code, err[-300:])
     if code != case["exit"]:
-        return "fail", "exit status %d, want %d: %s" % (code, case["exit"], err.strip()[:300])
+        return "fail", "exit status %d, want %d: %s" % (code, case["exit"], err.strip()[:300] if err else out.strip()[-300:])
     compile_error = case["exit"] in (1, 2) and case["stderr"].startswith(("# command-line-arguments", "prog.go:"))
     if compile_error:
         return "pass", ""
