@@ -63,18 +63,19 @@ bool spinUntil(F&& ready) {
   }
 }
 
-class Helpers {
+class Helpers : public std::enable_shared_from_this<Helpers> {
  public:
-  explicit Helpers(size_t count) {
-    for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { loop(); });
+  // Each thread holds the helpers, so they outlive any handle.
+  void start(size_t count) {
+    for (size_t i = 0; i < count; ++i) std::thread([self = shared_from_this()] { self->loop(); }).detach();
   }
-  ~Helpers() {
+  // Idle helpers end; one still in a part ends with the process.
+  void stop() {
     {
       std::lock_guard lock(mu_);
       stopping_.store(true);
     }
     wake_.notify_all();
-    for (auto& t : threads_) t.join();
   }
 
   // False when another operation has the helpers.
@@ -149,12 +150,19 @@ class Helpers {
   std::atomic<uint64_t> generation_{0};
   size_t asleep_ = 0;  // helpers waiting on wake_
   std::atomic<bool> stopping_{false};
-  std::vector<std::thread> threads_;
+};
+
+// The helpers of the process. At exit they are told to stop but not waited
+// for: one may be waiting for progress of a part that exit interrupted.
+struct HelpersHandle {
+  std::shared_ptr<Helpers> helpers = std::make_shared<Helpers>();
+  explicit HelpersHandle(size_t count) { helpers->start(count); }
+  ~HelpersHandle() { helpers->stop(); }
 };
 
 Helpers& helpers() {
-  static Helpers h(helperParts() - 1);
-  return h;
+  static HelpersHandle h(helperParts() - 1);
+  return *h.helpers;
 }
 
 }  // namespace
