@@ -1,11 +1,11 @@
-// This file implements package sort: slice sorts as natives, the Interface algorithms in Go.
+// This file implements package sort: the sorts as natives, the stable Interface algorithm and searches in Go.
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
 #include "govalue/memory.h"
 #include "gointerp/stdlib/packages_list.h"
-#include "gointerp/stdlib/pdqsort.h"
+#include "gointerp/stdlib/native_sort.h"
 
 namespace gointerp::stdlib {
 
@@ -144,275 +144,8 @@ func (r reverse) Swap(i, j int)      { r.data.Swap(i, j) }
 
 func Reverse(data Interface) Interface { return &reverse{data} }
 
-func Sort(data Interface) {
-	n := data.Len()
-	if n <= 1 {
-		return
-	}
-	limit := 0
-	for m := uint(n); m != 0; m >>= 1 {
-		limit++
-	}
-	pdqsort(data, 0, n, limit)
-}
-
-const (
-	unknownHint = iota
-	increasingHint
-	decreasingHint
-)
-
-func heapSort(data Interface, a, b int) {
-	first := a
-	lo := 0
-	hi := b - a
-	for i := (hi - 1) / 2; i >= 0; i-- {
-		siftDown(data, i, hi, first)
-	}
-	for i := hi - 1; i >= 0; i-- {
-		data.Swap(first, first+i)
-		siftDown(data, lo, i, first)
-	}
-}
-
-func siftDown(data Interface, lo, hi, first int) {
-	root := lo
-	for {
-		child := 2*root + 1
-		if child >= hi {
-			return
-		}
-		if child+1 < hi && data.Less(first+child, first+child+1) {
-			child++
-		}
-		if !data.Less(first+root, first+child) {
-			return
-		}
-		data.Swap(first+root, first+child)
-		root = child
-	}
-}
-
-func pdqsort(data Interface, a, b, limit int) {
-	const maxInsertion = 12
-	wasBalanced := true
-	wasPartitioned := true
-	for {
-		length := b - a
-		if length <= maxInsertion {
-			insertionSort(data, a, b)
-			return
-		}
-		if limit == 0 {
-			heapSort(data, a, b)
-			return
-		}
-		if !wasBalanced {
-			breakPatterns(data, a, b)
-			limit--
-		}
-		pivot, hint := choosePivot(data, a, b)
-		if hint == decreasingHint {
-			reverseRange(data, a, b)
-			pivot = (b - 1) - (pivot - a)
-			hint = increasingHint
-		}
-		if wasBalanced && wasPartitioned && hint == increasingHint {
-			if partialInsertionSort(data, a, b) {
-				return
-			}
-		}
-		if a > 0 && !data.Less(a-1, pivot) {
-			mid := partitionEqual(data, a, b, pivot)
-			a = mid
-			continue
-		}
-		mid, alreadyPartitioned := partition(data, a, b, pivot)
-		wasPartitioned = alreadyPartitioned
-		leftLen, rightLen := mid-a, b-mid
-		balanceThreshold := length / 8
-		if leftLen < rightLen {
-			wasBalanced = leftLen >= balanceThreshold
-			pdqsort(data, a, mid, limit)
-			a = mid + 1
-		} else {
-			wasBalanced = rightLen >= balanceThreshold
-			pdqsort(data, mid+1, b, limit)
-			b = mid
-		}
-	}
-}
-
-func partition(data Interface, a, b, pivot int) (newpivot int, alreadyPartitioned bool) {
-	data.Swap(a, pivot)
-	i, j := a+1, b-1
-	for i <= j && data.Less(i, a) {
-		i++
-	}
-	for i <= j && !data.Less(j, a) {
-		j--
-	}
-	if i > j {
-		data.Swap(j, a)
-		return j, true
-	}
-	data.Swap(i, j)
-	i++
-	j--
-	for {
-		for i <= j && data.Less(i, a) {
-			i++
-		}
-		for i <= j && !data.Less(j, a) {
-			j--
-		}
-		if i > j {
-			break
-		}
-		data.Swap(i, j)
-		i++
-		j--
-	}
-	data.Swap(j, a)
-	return j, false
-}
-
-func partitionEqual(data Interface, a, b, pivot int) (newpivot int) {
-	data.Swap(a, pivot)
-	i, j := a+1, b-1
-	for {
-		for i <= j && !data.Less(a, i) {
-			i++
-		}
-		for i <= j && data.Less(a, j) {
-			j--
-		}
-		if i > j {
-			break
-		}
-		data.Swap(i, j)
-		i++
-		j--
-	}
-	return i
-}
-
-func partialInsertionSort(data Interface, a, b int) bool {
-	const (
-		maxSteps         = 5
-		shortestShifting = 50
-	)
-	i := a + 1
-	for j := 0; j < maxSteps; j++ {
-		for i < b && !data.Less(i, i-1) {
-			i++
-		}
-		if i == b {
-			return true
-		}
-		if b-a < shortestShifting {
-			return false
-		}
-		data.Swap(i, i-1)
-		if i-a >= 2 {
-			for j := i - 1; j >= 1; j-- {
-				if !data.Less(j, j-1) {
-					break
-				}
-				data.Swap(j, j-1)
-			}
-		}
-		if b-i >= 2 {
-			for j := i + 1; j < b; j++ {
-				if !data.Less(j, j-1) {
-					break
-				}
-				data.Swap(j, j-1)
-			}
-		}
-	}
-	return false
-}
-
-func breakPatterns(data Interface, a, b int) {
-	length := b - a
-	if length >= 8 {
-		random := uint64(length)
-		shift := 0
-		for m := uint(length); m != 0; m >>= 1 {
-			shift++
-		}
-		modulus := uint(1) << uint(shift)
-		idx := a + (length/4)*2 - 1
-		for i := 0; i < 3; i++ {
-			random ^= random << 13
-			random ^= random >> 17
-			random ^= random << 5
-			other := int(uint(random) & (modulus - 1))
-			if other >= length {
-				other -= length
-			}
-			data.Swap(idx+i, a+other)
-		}
-	}
-}
-
-func choosePivot(data Interface, a, b int) (pivot int, hint int) {
-	const (
-		shortestNinther = 50
-		maxSwaps        = 4 * 3
-	)
-	l := b - a
-	swaps := 0
-	i := a + l/4*1
-	j := a + l/4*2
-	k := a + l/4*3
-	if l >= 8 {
-		if l >= shortestNinther {
-			i = medianAdjacent(data, i, &swaps)
-			j = medianAdjacent(data, j, &swaps)
-			k = medianAdjacent(data, k, &swaps)
-		}
-		j = median(data, i, j, k, &swaps)
-	}
-	switch swaps {
-	case 0:
-		return j, increasingHint
-	case maxSwaps:
-		return j, decreasingHint
-	default:
-		return j, unknownHint
-	}
-}
-
-func order2(data Interface, a, b int, swaps *int) (int, int) {
-	if data.Less(b, a) {
-		*swaps++
-		return b, a
-	}
-	return a, b
-}
-
-func median(data Interface, a, b, c int, swaps *int) int {
-	a, b = order2(data, a, b, swaps)
-	b, c = order2(data, b, c, swaps)
-	a, b = order2(data, a, b, swaps)
-	return b
-}
-
-func medianAdjacent(data Interface, a int, swaps *int) int {
-	return median(data, a-1, a, a+1, swaps)
-}
-
-func reverseRange(data Interface, a, b int) {
-	i := a
-	j := b - 1
-	for i < j {
-		data.Swap(i, j)
-		i++
-		j--
-	}
-}
+// Sort runs natively; the steps are Go's, so equal elements end where Go puts them.
+func Sort(data Interface)
 
 func Stable(data Interface) {
 	n := data.Len()
@@ -544,27 +277,6 @@ void permute(govalue::SliceObj* s, const std::vector<int64_t>& perm) {
   }
 }
 
-// sort.Slice: Go's unstable algorithm step for step, calling less on the live slice.
-void sortUnstable(const Value& x, const Value& less) {
-  if (x.kind() != govalue::Kind::Slice) bind::panicText("reflect: call of Swapper on " + std::string(govalue::kindName(x.kind())) + " Value");
-  if (!x.object()) return;
-  struct Data {
-    govalue::SliceObj* s;
-    govalue::FuncObj* fn;
-    bool less(int64_t i, int64_t j) {
-      Value args[2] = {Value::Int(i), Value::Int(j)};
-      return fn->call(args)[0].toBool();
-    }
-    void swap(int64_t i, int64_t j) {
-      size_t n = s->itemWords();
-      Word* a = s->at(i);
-      Word* b = s->at(j);
-      for (size_t k = 0; k < n; ++k) std::swap(a[k], b[k]);
-    }
-  } data{x.sliceObj(), static_cast<govalue::FuncObj*>(less.object())};
-  pdq::sort(data, x.sliceObj()->len());
-}
-
 // sort.SliceStable: a stable order is unique, so any stable algorithm gives Go's result.
 void sortBy(const Value& x, const Value& less) {
   if (x.kind() != govalue::Kind::Slice) bind::panicText("reflect: call of Swapper on " + std::string(govalue::kindName(x.kind())) + " Value");
@@ -599,7 +311,8 @@ void natives(bind::Registry& r) {
     std::sort(s->ptr(), s->ptr() + s->len(),
               [](const Word& a, const Word& b) { return govalue::strView(a) < govalue::strView(b); });
   });
-  r.fn("Slice", sortUnstable);
+  r.fn("Slice", sortSliceLess);
+  r.fn("Sort", sortInterface);
   r.fn("SliceStable", sortBy);
   r.fn("sliceLen", [](const Value& x) {
     if (x.kind() != govalue::Kind::Slice) bind::panicText("reflect: call of Swapper on " + std::string(govalue::kindName(x.kind())) + " Value");

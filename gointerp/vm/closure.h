@@ -36,6 +36,9 @@ class Closure final : public govalue::FuncObj {
 
   // Every call asks this, so it compares the object's vtable pointer (the same
   // for all objects of this final class) instead of walking type information.
+  // Whether the closure was made by rt (and rt still lives): its body may run on rt's goroutines.
+  bool belongsTo(const Runtime& rt) const { return rtAddress_ == &rt && !rt_.expired(); }
+
   // Lists c with its runtime when its captures may close a reference cycle.
   static void trackIfNeeded(Runtime& rt, Closure* c);
 

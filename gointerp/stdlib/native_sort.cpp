@@ -1,0 +1,182 @@
+// This file implements the unstable sorts of packages sort and slices on one native algorithm,
+// calling compiled script functions with their arguments placed straight into registers.
+#include "gointerp/stdlib/native_sort.h"
+
+#include <algorithm>
+#include <string>
+
+#include "govalue/memory.h"
+#include "gointerp/bind/values.h"
+#include "gointerp/stdlib/pdqsort.h"
+#include "gointerp/vm/closure.h"
+#include "gointerp/vm/slowpath.h"
+
+namespace gointerp::stdlib {
+
+using govalue::Value;
+using govalue::Word;
+using vm::Reg;
+
+namespace {
+
+// A script function called many times from native code. Compiled closures of the
+// calling goroutine's interpreter run on its register stack without allocating;
+// anything else goes through FuncObj::call.
+class Callee {
+ public:
+  explicit Callee(const govalue::FuncObj* fn) : fn_(fn) {
+    if (!fn_) vm::panicNilDeref();
+    g_ = vm::Goroutine::current();
+    if (g_ && vm::Closure::is(fn_)) {
+      const auto* c = static_cast<const vm::Closure*>(fn_);
+      if (c->belongsTo(g_->runtime())) closure_ = const_cast<vm::Closure*>(c);
+    }
+  }
+  bool direct() const { return closure_ != nullptr; }
+
+  // The argument registers for a direct call (valid until the call).
+  Reg* window() {
+    Reg* w = vm::stackTop(*g_);
+    // At least three argument registers: a method's receiver and two indexes.
+    if (w + std::max<int>(closure_->proto()->numRegs, 3) + 1 > g_->stackLimit()) vm::stackOverflow();
+    return w;
+  }
+  // Runs a direct call whose arguments are in window(); results are left there.
+  void run(Reg* w) { vm::execute(*g_, closure_->proto(), closure_, w); }
+
+  std::vector<Value> call(std::span<const Value> args) const { return fn_->call(args); }
+
+ private:
+  const govalue::FuncObj* fn_;
+  vm::Goroutine* g_ = nullptr;
+  vm::Closure* closure_ = nullptr;
+};
+
+void swapElements(govalue::SliceObj* s, int64_t i, int64_t j) {
+  size_t n = s->itemWords();
+  Word* a = s->at(i);
+  Word* b = s->at(j);
+  for (size_t k = 0; k < n; ++k) std::swap(a[k], b[k]);
+}
+
+void requireSlice(const Value& x) {
+  if (x.kind() != govalue::Kind::Slice) {
+    bind::panicText("reflect: call of Swapper on " + std::string(govalue::kindName(x.kind())) + " Value");
+  }
+}
+
+}  // namespace
+
+void sortSliceLess(const Value& x, const Value& less) {
+  requireSlice(x);
+  if (!x.object()) return;
+  struct Data {
+    govalue::SliceObj* s;
+    Callee fn;
+    bool less(int64_t i, int64_t j) {
+      if (fn.direct()) {
+        Reg* w = fn.window();
+        w[0] = Reg{};
+        w[1] = Reg{};
+        w[0].w0.i = i;
+        w[1].w0.i = j;
+        fn.run(w);
+        return w[0].w0.u != 0;
+      }
+      Value args[2] = {Value::Int(i), Value::Int(j)};
+      return fn.call(args)[0].toBool();
+    }
+    void swap(int64_t i, int64_t j) { swapElements(s, i, j); }
+  } data{x.sliceObj(), Callee(static_cast<govalue::FuncObj*>(less.object()))};
+  pdq::sort(data, x.sliceObj()->len());
+}
+
+void sortSliceCmp(const Value& x, const Value& cmp) {
+  if (!x.object()) return;
+  struct Data {
+    govalue::SliceObj* s;
+    const govalue::Type* elem;
+    Callee fn;
+    bool less(int64_t i, int64_t j) {
+      if (fn.direct()) {
+        Reg* w = fn.window();
+        w[0] = Reg{};
+        w[1] = Reg{};
+        // Arguments are copies, as a call passes them (records included).
+        govalue::copyWords(elem, &w[0].w0, s->at(i));
+        govalue::copyWords(elem, &w[1].w0, s->at(j));
+        fn.run(w);
+        return w[0].w0.i < 0;
+      }
+      Value args[2] = {Value::fromWords(elem, s->at(i)), Value::fromWords(elem, s->at(j))};
+      return fn.call(args)[0].toInt() < 0;
+    }
+    void swap(int64_t i, int64_t j) { swapElements(s, i, j); }
+  } data{x.sliceObj(), x.type()->underlying()->elem(), Callee(static_cast<govalue::FuncObj*>(cmp.object()))};
+  pdq::sort(data, x.sliceObj()->len());
+}
+
+namespace {
+
+// One method of data's dynamic type, called with its receiver and integer arguments.
+class MethodCall {
+ public:
+  MethodCall(const Value& data, const char* name) : data_(data), callee_(method(data, name)->impl.get()) {
+    const govalue::Method* m = method(data, name);
+    // A value method of a pointer's element gets a copy of the pointee, read at each call.
+    viaPointer_ = data.type()->kind() == govalue::Kind::Pointer && !m->pointerReceiver;
+    recvType_ = viaPointer_ ? data.type()->elem() : data.type();
+  }
+
+  // Calls the method with (i, j); the result word (a bool for Less).
+  uint64_t call(int64_t i, int64_t j) {
+    if (callee_.direct() && !viaPointer_) {
+      Reg* w = callee_.window();
+      w[0] = Reg{};
+      w[1] = Reg{};
+      w[2] = Reg{};
+      data_.toWords(recvType_, &w[0].w0);
+      w[1].w0.i = i;
+      w[2].w0.i = j;
+      callee_.run(w);
+      return w[0].w0.u;
+    }
+    if (viaPointer_ && data_.isNilLike()) vm::panicNilDeref();
+    Value args[3] = {viaPointer_ ? data_.deref() : data_, Value::Int(i), Value::Int(j)};
+    std::vector<Value> r = callee_.call(args);
+    return r.empty() ? 0 : r[0].word().u;
+  }
+
+ private:
+  static const govalue::Method* method(const Value& data, const char* name) {
+    const govalue::Method* m = data.type() ? data.type()->findMethod(name) : nullptr;
+    if (!m || !m->impl) vm::panicNilDeref();
+    return m;
+  }
+
+  const Value& data_;
+  Callee callee_;
+  bool viaPointer_ = false;
+  const govalue::Type* recvType_ = nullptr;
+};
+
+}  // namespace
+
+void sortInterface(const Value& data) {
+  if (data.isNil()) vm::panicNilDeref();
+  MethodCall lenCall(data, "Len");
+  MethodCall lessCall(data, "Less");
+  MethodCall swapCall(data, "Swap");
+  // Len takes no arguments: the extra registers are ignored by the callee.
+  int64_t n = int64_t(lenCall.call(0, 0));
+  if (n <= 1) return;
+  struct Data {
+    MethodCall& lessCall;
+    MethodCall& swapCall;
+    bool less(int64_t i, int64_t j) { return lessCall.call(i, j) != 0; }
+    void swap(int64_t i, int64_t j) { swapCall.call(i, j); }
+  } d{lessCall, swapCall};
+  pdq::sort(d, n);
+}
+
+}  // namespace gointerp::stdlib
