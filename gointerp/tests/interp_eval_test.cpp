@@ -88,6 +88,8 @@ TEST_F(Eval, ErrorsComeBackAsValues) {
       {"unknown import", "package main\nimport \"no/such/pkg\"\nfunc main() { pkg.X() }", "main.go:", -1},
       {"panic", "package main\nfunc main() { var a []int; _ = a[3] }",
        "panic: runtime error: index out of range [3] with length 0", 2},
+      // Values other than numbers, texts, errors and Stringers print as type and address.
+      {"panic with a slice", "package main\nfunc main() { panic([]int{1}) }", "panic: ([]int) 0x", 2},
       {"deadlock", "package main\nfunc main() { c := make(chan int); <-c }",
        "fatal error: all goroutines are asleep - deadlock!", 2},
       {"os.Exit ends the evaluation only", "package main\nimport \"os\"\nfunc main() { defer println(1); os.Exit(3) }",

@@ -1,6 +1,7 @@
 // This file implements run-time error values, the panic helpers and the text of an unrecovered panic.
 #include "gointerp/vm/errors.h"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -162,7 +163,10 @@ std::string panicValueText(const Value& v) {
     if (k == govalue::Kind::String) return t->string() + "(\"" + text + "\")";
     return t->string() + "(" + text + ")";
   }
-  return "(" + t->string() + ") " + printText(t, w);
+  // Other values print as their type and the address of their data, as Go prints them.
+  char addr[32];
+  std::snprintf(addr, sizeof addr, "%#llx", static_cast<unsigned long long>(w[0].u));
+  return "(" + t->string() + ") " + addr;
 }
 
 }  // namespace gointerp::vm
