@@ -169,6 +169,12 @@ class FuncCompiler {
   void varDecl(sx::GenDecl* d);
   void returnStmt(sx::ReturnStmt* r);
   void forStmt(sx::ForStmt* f);
+  struct CountedLoop {
+    uint16_t counter = 0xFFFF;  // register of i (0xFFFF: not a counted loop)
+    uint16_t limit = 0;         // register of n, or the constant's index
+    bool isConst = false;
+  };
+  CountedLoop countedLoop(sx::ForStmt* f);
   void rangeStmt(sx::RangeStmt* r);
   void switchStmt(sx::SwitchStmt* s);
   void typeSwitchStmt(sx::TypeSwitchStmt* s);

@@ -1,6 +1,8 @@
 // This file implements loops (three-clause and range forms), expression and type switches, and select.
 #include "gointerp/compile/func_compiler.h"
 
+#include <optional>
+
 namespace gointerp::compile {
 
 using govalue::Kind;
@@ -16,6 +18,41 @@ sx::Expr* unparen(sx::Expr* e) {
 
 }  // namespace
 
+// for ... ; i < n; i++ over a register int counter, with n a constant or a register int variable.
+FuncCompiler::CountedLoop FuncCompiler::countedLoop(sx::ForStmt* f) {
+  CountedLoop none;
+  auto* inc = sx::As<sx::IncDecStmt>(f->post);
+  auto* cond = sx::As<sx::BinaryExpr>(f->cond ? unparen(f->cond) : nullptr);
+  if (!inc || inc->tok != Token::Inc || !cond || cond->op != Token::Lss) return none;
+  auto* id = sx::As<sx::Ident>(unparen(inc->x));
+  auto* cx = sx::As<sx::Ident>(unparen(cond->x));
+  if (!id || !cx) return none;
+  auto* v = tc::As<tc::Var>(unit.info.ObjectOf(id));
+  if (!v || tc::As<tc::Var>(unit.info.ObjectOf(cx)) != v) return none;
+  // A plain register variable of a 64-bit signed type, which needs no wrapping after ++.
+  auto plainInt = [&](tc::Var* var) -> const VarLoc* {
+    const VarLoc* loc = var ? findVar(var) : nullptr;
+    if (!loc || loc->cell || isCellVar(var) || reprOf(loc->type) != Repr::W) return nullptr;
+    Kind k = loc->type->underlying()->kind();
+    if (k != Kind::Int && k != Kind::Int64) return nullptr;
+    return loc;
+  };
+  const VarLoc* counter = plainInt(v);
+  if (!counter) return none;
+  const tc::TypeAndValue* yv = unit.info.TypeOf(cond->y);
+  if (yv && yv->mode == tc::Mode::Constant && yv->value.IsKnown()) {
+    std::optional<int64_t> k = yv->value.ToInt().Int64Val();
+    if (!k) return none;
+    uint32_t idx = b->constInt(*k);
+    if (idx > 0xFFFF) return none;
+    return CountedLoop{counter->reg, uint16_t(idx), true};
+  }
+  auto* ny = sx::As<sx::Ident>(unparen(cond->y));
+  const VarLoc* limit = ny ? plainInt(tc::As<tc::Var>(unit.info.ObjectOf(ny))) : nullptr;
+  if (!limit || limit->type != counter->type) return none;
+  return CountedLoop{counter->reg, limit->reg, false};
+}
+
 void FuncCompiler::forStmt(sx::ForStmt* f) {
   if (f->init) stmt(f->init);
   // Variables declared by the init statement: each iteration gets its own copy.
@@ -30,7 +67,12 @@ void FuncCompiler::forStmt(sx::ForStmt* f) {
   }
   // The condition sits at the bottom, so an iteration ends with one jump back.
   auto top = b->newLabel(), post = b->newLabel(), end = b->newLabel(), check = b->newLabel();
-  if (f->cond) b->jump(Op::Jmp, 0, check);
+  CountedLoop counted = countedLoop(f);
+  if (counted.counter != 0xFFFF) {
+    condJump(f->cond, false, end);
+  } else if (f->cond) {
+    b->jump(Op::Jmp, 0, check);
+  }
   b->bind(top);
   pushLoop(f, end, post, true);
   block(f->body->list);
@@ -49,6 +91,16 @@ void FuncCompiler::forStmt(sx::ForStmt* f) {
       b->emit(Op::CopyBox, loc->reg, loc->reg);
     }
     releaseTemps(mark);
+  }
+  if (counted.counter != 0xFFFF) {
+    // i++ and i < n in one instruction.
+    if (counted.isConst) {
+      b->jumpShort(Op::ForLoopIK, counted.counter, counted.limit, top);
+    } else {
+      b->jumpShort(Op::ForLoopI, counted.counter, counted.limit, top);
+    }
+    b->bind(end);
+    return;
   }
   if (f->post) stmt(f->post);
   if (f->cond) {

@@ -484,8 +484,12 @@ L_JLtF:
   COND_JUMP(RA.w0.f < RB.w0.f)
 L_JNLtF:
   COND_JUMP(!(RA.w0.f < RB.w0.f))
+L_ForLoopIK:
+  RA.w0.u += 1;
+  COND_JUMP(RA.w0.i < KI)
 L_ForLoopI:
-  if (++RA.w0.i < RB.w0.i) {
+  RA.w0.u += 1;
+  if (RA.w0.i < RB.w0.i) {
     if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();
     ip += ip->sc() + 1;
     DISPATCH();

@@ -125,6 +125,7 @@ namespace gointerp::vm {
   X(JLtF)       /* if R[A] < R[B] then pc += sC                                           */      \
   X(JNLtF)      /* if not (R[A] < R[B]) then pc += sC                                     */      \
   X(ForLoopI)   /* R[A] += 1; if R[A] < R[B] then pc += sC (back edge, checks cancellation) */    \
+  X(ForLoopIK)  /* R[A] += 1; if R[A] < K[B] then pc += sC (back edge, checks cancellation) */    \
   /* ---- strings ---- */                                                                       \
   X(Concat)     /* R[A] := R[B] + R[C]                                                    */      \
   X(LenS)       /* R[A] := len(R[B])                                                      */      \
