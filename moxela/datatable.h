@@ -25,6 +25,12 @@
 namespace moxela {
 
 class DataTable;
+
+namespace internal {
+// A job of the table group `group` (tables sharing one serialisation) is
+// about to run on this thread, maybe inside a FilterRows test of that group.
+void noteNestedTableJob(const void* group);
+}  // namespace internal
 class IDataTable;
 using DataTableRef = govalue::Ref<DataTable>;
 using RowNameIndex = internal::core::BiIndex;
@@ -438,6 +444,7 @@ class DataTable : public govalue::Object, public IDataTable {
   void runSerialized(F&& job) {
     if (!Config().threadSafe() || closed_.load(std::memory_order_acquire) ||
         internal::inJobOfKind(JobKind::Table)) {
+      internal::noteNestedTableJob(mu_.get());
       job();
       return;
     }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <memory>
+#include <thread>
 
 #include "moxela/datatable.h"
 #include "moxela/datatable_filters.h"
@@ -19,32 +20,38 @@ constexpr size_t kChunk = 16384;
 // From this many cells on, helpers copy the kept cells while the test runs.
 constexpr size_t kSplitCells = 100000;
 
-// The cells FilterRows tests, column by column.
+// The cells FilterRows tests, column by column. The lists are held, so a
+// test that drops a column from the table cannot free it under the scan.
 struct RowCells {
+  std::vector<DataListRef> lists;
   std::vector<const Value*> cells;
-  std::vector<size_t> lengths;
   std::vector<std::string_view> letters, names;
-  bool full = true;  // no column shorter than the rows tested
+  // Columns read through the cached pointers: all of them while every column
+  // is full and the test has run no job on the table, else none (each cell
+  // is then read through its list, checked against its current length).
+  size_t direct = 0;
 };
 
 // Tests every cell of rows [from, to) in row order (the test may count its
 // calls); bit r of keep tells whether row r had a selected cell. `from` is a
-// multiple of 64. No branch on the outcome, as kept rows come at random;
-// everything the loop reads is local, so the calls do not make it reload.
+// multiple of 64. No branch on the outcome, as kept rows come at random.
+// rc.direct is read again after every call: a test that runs a job on the
+// table drops it to 0, and the rest of the row is read through the lists.
 void testRows(const RowCellTest& test, const RowCells& rc, size_t from, size_t to, uint64_t* keep) {
   const Value* const* cells = rc.cells.data();
   const std::string_view* letters = rc.letters.data();
   const std::string_view* names = rc.names.data();
-  const size_t* lengths = rc.lengths.data();
   size_t ncols = rc.cells.size();
   const Value nil;
   uint64_t bits = 0;
   for (size_t r = from; r < to; ++r) {
     bool any = false;
-    if (rc.full)
-      for (size_t c = 0; c < ncols; ++c) any |= test(letters[c], names[c], cells[c][r]);
-    else
-      for (size_t c = 0; c < ncols; ++c) any |= test(letters[c], names[c], r < lengths[c] ? cells[c][r] : nil);
+    size_t c = 0;
+    for (; c < rc.direct; ++c) any |= test(letters[c], names[c], cells[c][r]);
+    for (; c < ncols; ++c) {
+      const auto& v = rc.lists[c]->values();
+      any |= test(letters[c], names[c], r < v.size() ? v[r] : nil);
+    }
     bits |= uint64_t(any) << (r & 63);
     if ((r & 63) == 63 || r + 1 == to) {
       keep[r >> 6] = bits;
@@ -52,6 +59,26 @@ void testRows(const RowCellTest& test, const RowCells& rc, size_t from, size_t t
     }
   }
 }
+
+// The copying that follows the scan on the helpers, and its stop when the
+// test runs a job on the table (the job might change cells being copied).
+struct Following {
+  const void* group;  // the table's serialisation group
+  RowCells& rc;
+  std::atomic<bool> stopped{false};
+  std::atomic<size_t> copying{0};  // copiers between two checks of `stopped`
+
+  // Called on the scanning thread before a job of `group` runs inside the
+  // test: no copier reads after this returns, and the scan reads through
+  // the lists from now on.
+  void stop() {
+    rc.direct = 0;
+    if (stopped.exchange(true)) return;
+    while (copying.load() != 0) std::this_thread::yield();
+  }
+};
+
+thread_local Following* followingOnThisThread = nullptr;
 
 // Calls fn(r) for every kept row r in [from, to), in order; `from` is a
 // multiple of 64 and `to` one too unless it is the end of the rows.
@@ -62,6 +89,14 @@ void forEachKept(const uint64_t* keep, size_t from, size_t to, F&& fn) {
 }
 
 }  // namespace
+
+namespace internal {
+
+void noteNestedTableJob(const void* group) {
+  if (Following* f = followingOnThisThread; f && f->group == group) f->stop();
+}
+
+}  // namespace internal
 
 DataTableRef DataTable::FilterRows(const RowCellTest& test) {
   DataTableRef out;
@@ -76,14 +111,17 @@ DataTableRef DataTable::FilterRows(const RowCellTest& test) {
     }
     size_t n = ncols ? t.columns_[0]->values().size() : 0;
     RowCells rc;
+    bool full = true;
     for (size_t c = 0; c < ncols; ++c) {
       const auto& cells = t.columns_[c]->values();
+      rc.lists.push_back(t.columns_[c]);
       rc.cells.push_back(cells.data());
-      rc.lengths.push_back(cells.size());
-      rc.full = rc.full && cells.size() >= n;
+      full = full && cells.size() >= n;
       rc.letters.push_back(letters[c]);
       rc.names.push_back(t.columns_[c]->name());
     }
+    rc.direct = full ? ncols : 0;
+    Following following{t.mu_.get(), rc};
 
     // The rows tested so far are published a chunk at a time, so that the
     // helpers copy the kept cells into the new columns while the test still
@@ -97,11 +135,14 @@ DataTableRef DataTable::FilterRows(const RowCellTest& test) {
       struct EndMark {
         std::atomic<uint64_t>& published;
         const size_t& rows;
+        Following* before;
         ~EndMark() {
+          followingOnThisThread = before;
           published.store(rows | kEnded, std::memory_order_release);
           published.notify_all();
         }
-      } end{published, r};
+      } end{published, r, followingOnThisThread};
+      followingOnThisThread = &following;
       while (r < n) {
         size_t r1 = std::min(n, r + kChunk);
         testRows(test, rc, r, r1, keep.get());
@@ -113,20 +154,32 @@ DataTableRef DataTable::FilterRows(const RowCellTest& test) {
       }
     };
     const Value nil;
-    auto copyColumn = [&](size_t c) {
+    // Copies the kept cells of rows [from, to) of column c (read through the
+    // list, as the scan left it, when `checked`).
+    auto copyRows = [&](size_t c, size_t from, size_t to, bool checked) {
       auto& dst = out->columns()[c]->values();
-      const Value* src = rc.cells[c];
-      size_t len = rc.lengths[c], done = 0;
+      const auto& cells = rc.lists[c]->values();
+      if (!checked) forEachKept(keep.get(), from, to, [&](size_t r) { dst.push_back(rc.cells[c][r]); });
+      else forEachKept(keep.get(), from, to, [&](size_t r) { dst.push_back(r < cells.size() ? cells[r] : nil); });
+    };
+    // A copier follows the scan a chunk at a time until it ends, or stops
+    // (its column is then copied again after the scan).
+    auto copyColumn = [&](size_t c) {
+      size_t done = 0;
       for (;;) {
+        following.copying.fetch_add(1);
+        if (following.stopped.load()) {
+          following.copying.fetch_sub(1);
+          return;
+        }
         uint64_t state = published.load(std::memory_order_acquire);
         size_t avail = size_t(state & ~kEnded);
-        if (avail <= len) forEachKept(keep.get(), done, avail, [&](size_t r) { dst.push_back(src[r]); });
-        else forEachKept(keep.get(), done, avail, [&](size_t r) { dst.push_back(r < len ? src[r] : nil); });
+        copyRows(c, done, avail, !full);
         done = avail;
-        if (state & kEnded) break;
+        following.copying.fetch_sub(1);
+        if (state & kEnded) return;
         published.wait(state, std::memory_order_acquire);
       }
-      if (dst.size() < dst.capacity() / 2) dst.shrink_to_fit();
     };
     // Room for every row, made here so that this thread's heap hands the same
     // memory out again next time (the pages that stay unused are never
@@ -135,9 +188,23 @@ DataTableRef DataTable::FilterRows(const RowCellTest& test) {
     if (n * ncols >= kSplitCells) {
       internal::runBeside(scan, ncols, copyColumn);
     } else {
+      following.stopped = true;
       scan();
-      for (size_t c = 0; c < ncols; ++c) copyColumn(c);
     }
+    // Copied after the scan: the small tables, and every column of a scan
+    // whose test ran jobs on the table (what was copied before may be stale).
+    if (following.stopped) {
+      bool checked = rc.direct == 0;
+      auto copyAgain = [&](size_t c) {
+        out->columns()[c]->values().clear();
+        copyRows(c, 0, n, checked);
+      };
+      if (n * ncols >= kSplitCells) internal::runInParts(ncols, copyAgain);
+      else
+        for (size_t c = 0; c < ncols; ++c) copyAgain(c);
+    }
+    for (auto& col : out->columns())
+      if (col->values().size() < col->values().capacity() / 2) col->values().shrink_to_fit();
 
     std::vector<int64_t> kept;
     if (t.rowNames_ && t.rowNames_->Len() > 0) {

@@ -83,6 +83,33 @@ TEST(DataTableLargeFilter, PanicInTheTestTravelsOut) {
   EXPECT_EQ(govalue::fmt::toString(t->GetElementByNumberIndex(kRows - 1, 1)), "t" + std::to_string(kRows - 1));
 }
 
+// A test that changes the table it filters (a cell of a row already
+// passed, a row appended, which may move every column's cells, then a whole
+// column dropped) gets the cells as they are when the scan ends; the rows
+// and columns there were at the start are the ones tested and copied.
+TEST(DataTableLargeFilter, TestThatChangesTheTableItFilters) {
+  DataTableRef t = largeTable();
+  int64_t calls = 0;
+  DataTableRef out = t->FilterRows([&](std::string_view, std::string_view name, const Value& v) {
+    ++calls;
+    if (name == "a" && v.toInt() == 60000) {
+      t->UpdateElement(10, "B", Value::String("changed"));
+      t->AppendRowsByColIndex(std::vector<RowValueMap>{{{"A", Value::Int(3)}}});
+      t->DropColsByName(std::vector<std::string>{"c"});
+    }
+    return name == "a" && v.toInt() % 7 == 3;
+  });
+  EXPECT_EQ(calls, int64_t(kRows) * 3);
+  EXPECT_EQ(t->Size(), std::make_pair(int64_t(kRows + 1), int64_t(2)));
+  ASSERT_EQ(out->Size(), std::make_pair(int64_t((kRows - 3 + 6) / 7), int64_t(3)));
+  // Kept rows are 3, 10, 17, ...
+  EXPECT_EQ(govalue::fmt::toString(out->GetElementByNumberIndex(1, 1)), "changed");
+  EXPECT_EQ(govalue::fmt::toString(out->GetElementByNumberIndex(2, 1)), "t17");
+  int64_t last = out->NumRows() - 1;
+  EXPECT_EQ(out->GetElementByNumberIndex(last, 0).toInt(), 3 + 7 * last);
+  EXPECT_EQ(out->GetElementByNumberIndex(last, 2).toFloat(), (3 + 7 * last) / 2.0);
+}
+
 // Freeing a large table leaves the cells of a column held elsewhere alone.
 TEST(DataTableLargeFilter, FreeingALargeTableKeepsColumnsHeldElsewhere) {
   DataTableRef t = largeTable();
