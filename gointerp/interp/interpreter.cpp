@@ -30,6 +30,9 @@ std::string EvalResult::errorText() const {
   return r.empty() ? "error" : r[0].toString();
 }
 
+// How long closing waits for the goroutines of a notebook to notice the stop.
+constexpr int kCloseWaitMs = 5000;
+
 struct Interpreter::State {
   std::shared_ptr<vm::Runtime> rt = std::make_shared<vm::Runtime>();
   std::unique_ptr<compile::Program> prog;
@@ -50,8 +53,12 @@ Interpreter::Interpreter(InterpreterOptions options) : s_(std::make_unique<State
 
 Interpreter::~Interpreter() {
   // Goroutines still running (started by notebook texts) use the program; late
-  // calls of closures the library kept are refused; cycles through cells are broken.
-  s_->rt->close();
+  // calls of closures the library kept are refused; closure cycles are broken.
+  if (!s_->rt->close(kCloseWaitMs)) {
+    // A goroutine is stuck where stops are not seen: freeing the program under
+    // it would crash the process, so its state is left allocated.
+    (void)s_.release();
+  }
 }
 
 void Interpreter::Use(const Symbols& symbols) {

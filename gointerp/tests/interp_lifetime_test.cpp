@@ -133,6 +133,15 @@ func main() {
 		println(again(2))
 	}
 })"},
+    // A notebook's goroutine outlives its text: closing stops it before the program goes.
+    {"NotebookGoroutineStillRunning", R"(import "time"
+var ticks int
+go func() {
+	for {
+		ticks++
+		time.Sleep(time.Millisecond)
+	}
+}())"},
     // The run ends before the deferred cancel: the context, its timer and the
     // timer's function refer to each other.
     {"DeadlineContextOfAnExitedRun", R"(package main

@@ -122,23 +122,26 @@ bool Runtime::attachIfOpen(const std::shared_ptr<Goroutine>& g) {
   return true;
 }
 
-void Runtime::close() {
+bool Runtime::close(int timeoutMs) {
   {
     std::lock_guard<std::mutex> lock(schedMu_);
     closed_.store(true, std::memory_order_release);
   }
   stopAll(Stopped::Reason::Exit, "", 0);
+  bool gone;
   {
     // Goroutines started by a stopping one stop at their first instruction.
     std::unique_lock<std::mutex> lock(schedMu_);
-    goneCv_.wait(lock, [&] { return alive_ == 0; });
+    gone = goneCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return alive_ == 0; });
   }
   {
     // Idle pool threads hold the runtime: let them end now.
     std::lock_guard<std::mutex> lock(poolMu_);
     poolCv_.notify_all();
   }
-  closures_.dropCaptures();
+  // A goroutine still running may use any closure.
+  if (gone) closures_.dropCaptures();
+  return gone;
 }
 
 void Runtime::detach(Goroutine& g) {

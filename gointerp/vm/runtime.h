@@ -187,8 +187,10 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   // Goroutines still alive (for tests and for waiting after a stop).
   int aliveCount() const;
   // The interpreter is going away: later calls from outside are refused, every
-  // goroutine is stopped and waited for, and closure cycles through captures are broken.
-  void close();
+  // goroutine is stopped and waited for, and closure cycles through captures are
+  // broken. False when some goroutine did not end within the time (one blocked in
+  // a native call that does not notice stops): the program must then stay in memory.
+  bool close(int timeoutMs);
   bool closed() const { return closed_.load(std::memory_order_acquire); }
   // Closures whose captures may hold functions (see ClosureRegistry).
   ClosureRegistry& closures() { return closures_; }
