@@ -131,7 +131,7 @@ uint32_t FunctionBuilder::native(Native n) {
 }
 
 uint16_t FunctionBuilder::methodSite(std::string name, std::string pkgPath) {
-  proto_->methodSites.emplace_back(std::move(name), std::move(pkgPath));
+  proto_->methodSites.push_back(std::make_unique<MethodSite>(std::move(name), std::move(pkgPath)));
   return uint16_t(proto_->methodSites.size() - 1);
 }
 

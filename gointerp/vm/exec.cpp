@@ -1,4 +1,5 @@
 // This file implements the dispatch loop: direct threading over typed instructions.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -814,7 +815,7 @@ L_CallI: {
   Reg& r = RA;
   const Type* dyn = r.w0.type;
   if (!dyn) [[unlikely]] panicNilDeref();
-  const MethodSite& site = P->methodSites[ip->b];
+  const MethodSite& site = *P->methodSites[ip->b];
   const MethodSite::Entry* e = site.cache.load(std::memory_order_acquire);
   if (!e || e->type != dyn) [[unlikely]] {
     // A few dynamic types per site are usual: look through the ways before the locked table.
@@ -847,7 +848,7 @@ L_Bind:
 L_BindI: {
   const Type* dyn = RB.w0.type;
   if (!dyn) [[unlikely]] panicNilDeref();
-  const MethodSite& site = P->methodSites[ip->c];
+  const MethodSite& site = *P->methodSites[ip->c];
   const govalue::Method* m = resolveMethod(site, dyn);
   if (dyn->kind() == govalue::Kind::Pointer && !m->pointerReceiver) {
     Reg p{};
@@ -885,7 +886,15 @@ L_Ret: {
     ip = resume;
     DISPATCH();
   }
-  {
+  if (ip->c == 0) {
+    // No result is in a register the frame releases (link() checked): release, then
+    // move the results down. The registers are not cleared: the frame is gone.
+    for (uint16_t r : P->cleanup.refs) g.boxes.drop(base[r].w0.obj);
+    if (!P->cleanup.ifaces.empty()) [[unlikely]] {
+      for (uint16_t r : P->cleanup.ifaces) ifaceRelease(base[r]);
+    }
+    for (uint16_t i = 0; i < n; ++i) moveReg(base[i], base[a + i]);
+  } else {
     Reg small[8];
     std::vector<Reg> big;
     Reg* tmp = small;
@@ -1136,6 +1145,12 @@ void Proto::link() const {
     for (Instr& in : code) {
       in.handler = gHandlers[int(in.op)];
       if (in.op == Op::Ret && plainFrame) in.handler = gHandlers[kOpCount + (in.b == 1 ? 1 : 0)];
+      if (in.op == Op::Ret) {
+        // C tells whether a result sits in a register the frame releases.
+        auto isResult = [&](uint16_t r) { return r >= in.a && r < in.a + in.b; };
+        in.c = std::any_of(cleanup.refs.begin(), cleanup.refs.end(), isResult) ||
+               std::any_of(cleanup.ifaces.begin(), cleanup.ifaces.end(), isResult);
+      }
       if (in.op == Op::NewBox) in.c = BoxPool::plainContents(types[in.b]) ? 1 : 0;
     }
     const_cast<Proto*>(this)->hasCleanup = !cleanup.refs.empty() || !cleanup.ifaces.empty();

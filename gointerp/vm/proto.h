@@ -137,7 +137,7 @@ struct Proto {
   // Whether its closures must be listed for teardown (-1: not known yet; see ClosureRegistry).
   mutable std::atomic<int8_t> capturesMayHoldFunctions{-1};
   std::vector<Native> natives;
-  std::deque<MethodSite> methodSites;
+  std::vector<std::unique_ptr<MethodSite>> methodSites;  // one allocation each: sites do not move
   std::vector<SelectTable> selects;
   CleanupList cleanup;
   bool hasCleanup = true;  // cleanup lists are not empty (set when linked)
