@@ -92,12 +92,14 @@ TEST(DataTableLargeFilter, TestThatChangesTheTableItFilters) {
   int64_t calls = 0;
   DataTableRef out = t->FilterRows([&](std::string_view, std::string_view name, const Value& v) {
     ++calls;
+    // (The cell refers into the table: read before the table changes.)
+    bool selected = name == "a" && v.toInt() % 7 == 3;
     if (name == "a" && v.toInt() == 60000) {
       t->UpdateElement(10, "B", Value::String("changed"));
       t->AppendRowsByColIndex(std::vector<RowValueMap>{{{"A", Value::Int(3)}}});
       t->DropColsByName(std::vector<std::string>{"c"});
     }
-    return name == "a" && v.toInt() % 7 == 3;
+    return selected;
   });
   EXPECT_EQ(calls, int64_t(kRows) * 3);
   EXPECT_EQ(t->Size(), std::make_pair(int64_t(kRows + 1), int64_t(2)));
