@@ -1106,8 +1106,8 @@ bool handlePanic(Goroutine& g, size_t entryDepth, GoPanic& e) {
         if (g.panics.size() > mine) {
           PanicRecord old = std::move(g.panics[mine - 1]);
           PanicRecord& now = g.panics.back();
-          std::vector<govalue::Value> chain = std::move(old.aborted);
-          chain.push_back(std::move(old.value));
+          std::vector<AbortedPanic> chain = std::move(old.aborted);
+          chain.push_back(AbortedPanic{std::move(old.value), old.recovered});
           for (auto& v : now.aborted) chain.push_back(std::move(v));
           now.aborted = std::move(chain);
           g.panics.erase(g.panics.begin() + long(mine - 1));

@@ -290,7 +290,9 @@ std::string describeUnrecovered(Goroutine& g) {
   std::string out;
   if (!g.panics.empty()) {
     const PanicRecord& p = g.panics.back();
-    for (const govalue::Value& v : p.aborted) out += "panic: " + panicValueText(v) + "\n\t";
+    for (const AbortedPanic& a : p.aborted) {
+      out += "panic: " + panicValueText(a.value) + (a.recovered ? " [recovered]" : "") + "\n\t";
+    }
     out += "panic: " + panicValueText(p.value);
     if (isRuntimeError(p.value) && panicValueText(p.value).find("nil pointer dereference") != std::string::npos) {
       out += "\n[signal SIGSEGV: segmentation violation code=0x1 addr=0x0 pc=0x0]";

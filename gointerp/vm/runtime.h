@@ -86,9 +86,15 @@ struct DeferRecord {
   std::vector<govalue::Value> args;    // kept as values: the call may go to native code
 };
 
+// A panic that a later one replaced while its deferred calls ran.
+struct AbortedPanic {
+  govalue::Value value;
+  bool recovered = false;  // recover() had stopped it: Go prints it with " [recovered]"
+};
+
 struct PanicRecord {
   govalue::Value value;
-  std::vector<govalue::Value> aborted;  // earlier panics this one replaced, oldest first
+  std::vector<AbortedPanic> aborted;  // earlier panics this one replaced, oldest first
   bool recovered = false;
   size_t deferDepth = 0;  // depth of the deferred call's frame now running for this panic (0: none)
 };
