@@ -1,7 +1,7 @@
 // DataTable operations on a 1,000,000-row table of mixed columns (the numbers
 // that bench/datatable_compare.sh puts beside pandas'): sort by two keys, sort
 // by one float key, filter by a predicate, merge on a key column, drop 100,000
-// rows by index, and transpose of a 1000x1000 table.
+// rows by index, and transpose of a 1000x1000 and of a 2000-column table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -129,14 +129,25 @@ void BM_DropRowsByIndex(benchmark::State& state) {
   }
 }
 
-void BM_Transpose1000(benchmark::State& state) {
-  std::vector<DataListRef> cols;
-  for (int c = 0; c < 1000; ++c) {
+// A table of `cols` number columns of `rows` cells each.
+DataTableRef numberTable(int cols, int rows) {
+  std::vector<DataListRef> lists;
+  for (int c = 0; c < cols; ++c) {
     std::vector<Value> v;
-    for (int r = 0; r < 1000; ++r) v.push_back(Value::Float64(r * 1000.0 + c));
-    cols.push_back(column("c" + std::to_string(c), std::move(v)));
+    for (int r = 0; r < rows; ++r) v.push_back(Value::Float64(r * 1000.0 + c));
+    lists.push_back(column("c" + std::to_string(c), std::move(v)));
   }
-  DataTableRef t = moxela::NewDataTable(cols);
+  return moxela::NewDataTable(lists);
+}
+
+void BM_Transpose1000(benchmark::State& state) {
+  DataTableRef t = numberTable(1000, 1000);
+  for (auto _ : state) t->Transpose();
+}
+
+// Not square: every transpose makes new columns of another length.
+void BM_Transpose2000x500(benchmark::State& state) {
+  DataTableRef t = numberTable(2000, 500);
   for (auto _ : state) t->Transpose();
 }
 
@@ -155,5 +166,6 @@ BENCHMARK(BM_FilterRows)->Apply([](auto* b) { timed(b, 5); });
 BENCHMARK(BM_MergeOnKey)->Apply([](auto* b) { timed(b, 5); });
 BENCHMARK(BM_DropRowsByIndex)->Apply([](auto* b) { timed(b, 5); });
 BENCHMARK(BM_Transpose1000)->Apply([](auto* b) { timed(b, 20); });
+BENCHMARK(BM_Transpose2000x500)->Apply([](auto* b) { timed(b, 20); });
 
 }  // namespace

@@ -18,6 +18,8 @@ lookup["value"] = lookup["id"] * 0.5
 drop = rng.permutation(N)[:100_000]
 square = pd.DataFrame(np.arange(1_000_000, dtype=float).reshape(1000, 1000),
                       columns=[f"c{i}" for i in range(1000)])
+wide = pd.DataFrame(np.arange(1_000_000, dtype=float).reshape(500, 2000),
+                    columns=[f"c{i}" for i in range(2000)])
 
 
 def bench(name, fn, repeat=5):
@@ -38,3 +40,4 @@ bench("DropRowsByIndex", lambda: df.drop(index=drop))
 # .T alone only relabels a view of the same array (shown for reference).
 bench("Transpose1000", lambda: square.T.copy(), repeat=20)
 bench("Transpose1000view", lambda: square.T, repeat=20)
+bench("Transpose2000x500", lambda: wide.T.copy(), repeat=20)
