@@ -33,6 +33,7 @@ class Callee {
     }
   }
   bool direct() const { return closure_ != nullptr; }
+  const vm::Proto* proto() const { return closure_->proto(); }
 
   // The argument registers for a direct call (valid until the call).
   Reg* window() {
@@ -126,22 +127,37 @@ class MethodCall {
     // A value method of a pointer's element gets a copy of the pointee, read at each call.
     viaPointer_ = data.type()->kind() == govalue::Kind::Pointer && !m->pointerReceiver;
     recvType_ = viaPointer_ ? data.type()->elem() : data.type();
+    shareBox_ = callee_.direct() && recvType_->isBoxedValue() && callee_.proto()->readOnlyReceiver;
+    name_ = name;
   }
 
   // Calls the method with (i, j); the result word (a bool for Less).
   uint64_t call(int64_t i, int64_t j) {
-    if (callee_.direct() && !viaPointer_) {
+    if (callee_.direct()) {
       Reg* w = callee_.window();
       w[0] = Reg{};
       w[1] = Reg{};
       w[2] = Reg{};
-      data_.toWords(recvType_, &w[0].w0);
+      govalue::Object* p = data_.object();
+      if (viaPointer_ && !p) nilReceiver();
+      if (shareBox_) {
+        // The method never changes its record receiver: it may share the box
+        // (a pointer to a record is the record's box).
+        govalue::retainObj(p);
+        w[0].w0.obj = p;
+      } else if (viaPointer_) {
+        Word box{};
+        box.obj = p;
+        govalue::copyWords(recvType_, &w[0].w0, recvType_->isBoxedValue() ? &box : govalue::pointerTarget(p));
+      } else {
+        data_.toWords(recvType_, &w[0].w0);
+      }
       w[1].w0.i = i;
       w[2].w0.i = j;
       callee_.run(w);
       return w[0].w0.u;
     }
-    if (viaPointer_ && data_.isNilLike()) vm::panicNilDeref();
+    if (viaPointer_ && data_.isNilLike()) nilReceiver();
     Value args[3] = {viaPointer_ ? data_.deref() : data_, Value::Int(i), Value::Int(j)};
     std::vector<Value> r = callee_.call(args);
     return r.empty() ? 0 : r[0].word().u;
@@ -154,9 +170,16 @@ class MethodCall {
     return m;
   }
 
+  [[noreturn]] void nilReceiver() const {
+    vm::panicPlain("value method " + recvType_->string() + "." + name_ + " called using nil *" + recvType_->name() +
+                   " pointer");
+  }
+
   const Value& data_;
+  const char* name_ = "";
   Callee callee_;
   bool viaPointer_ = false;
+  bool shareBox_ = false;
   const govalue::Type* recvType_ = nullptr;
 };
 
