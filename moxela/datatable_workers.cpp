@@ -152,12 +152,19 @@ class Helpers : public std::enable_shared_from_this<Helpers> {
   std::atomic<bool> stopping_{false};
 };
 
+// Set when the helpers have been told to stop at exit: tables freed later
+// (held by other statics) do their work on their own thread.
+constinit std::atomic<bool> helpersClosed{false};
+
 // The helpers of the process. At exit they are told to stop but not waited
 // for: one may be waiting for progress of a part that exit interrupted.
 struct HelpersHandle {
   std::shared_ptr<Helpers> helpers = std::make_shared<Helpers>();
   explicit HelpersHandle(size_t count) { helpers->start(count); }
-  ~HelpersHandle() { helpers->stop(); }
+  ~HelpersHandle() {
+    helpersClosed.store(true);
+    helpers->stop();
+  }
 };
 
 Helpers& helpers() {
@@ -168,6 +175,13 @@ Helpers& helpers() {
 }  // namespace
 
 size_t helperParts() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 16); }
+
+namespace {
+
+// Whether a split may go to the helpers now.
+bool helpersUsable() { return !inPart && helperParts() > 1 && !helpersClosed.load(std::memory_order_relaxed); }
+
+}  // namespace
 
 namespace {
 
@@ -186,11 +200,11 @@ void runHere(size_t parts, const std::function<void(size_t)>& fn, std::exception
 }  // namespace
 
 void runInParts(size_t parts, const std::function<void(size_t)>& fn) {
-  if (parts <= 1 || inPart || helperParts() <= 1 || !helpers().tryRun(parts, fn)) runHere(parts, fn);
+  if (parts <= 1 || !helpersUsable() || !helpers().tryRun(parts, fn)) runHere(parts, fn);
 }
 
 void runBeside(const std::function<void()>& own, size_t parts, const std::function<void(size_t)>& fn) {
-  if (parts > 0 && !inPart && helperParts() > 1 && helpers().tryRun(parts, fn, &own)) return;
+  if (parts > 0 && helpersUsable() && helpers().tryRun(parts, fn, &own)) return;
   std::exception_ptr failure;
   try {
     own();
