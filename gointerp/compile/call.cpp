@@ -287,7 +287,8 @@ struct EmbeddedField {
 };
 
 
-void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w, bool share) {
+bool FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w, bool share,
+                              bool lend) {
   tc::Type* xt = ctypeOf(sel->x);
   if (s->index.size() <= 1) {
     // The receiver is x itself.
@@ -300,9 +301,10 @@ void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc:
     } else if (isPtr) {
       uint16_t p = expr(sel->x);
       if (share && reprOf(vt) == Repr::B && receiverReadOnly(unit, m)) {
-        // The method only reads its receiver: it may share the record.
+        // The method only reads its receiver: it may share the record (lent to a direct call).
         b->emit(Op::NilCheck, p);
-        b->emit(Op::MoveRef, w, p);
+        b->emit(lend ? Op::Move : Op::MoveRef, w, p);
+        return lend;
       } else if (reprOf(vt) == Repr::B) {
         b->emitX(Op::LoadT, w, p, 0, b->type(vt));
       } else {
@@ -310,11 +312,12 @@ void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc:
         take(vt, w, loadPlace(pl));
       }
     } else if (share && reprOf(vt) == Repr::B && receiverReadOnly(unit, m)) {
-      b->emit(Op::MoveRef, w, expr(sel->x));
+      b->emit(lend ? Op::Move : Op::MoveRef, w, expr(sel->x));
+      return lend;
     } else {
       exprTo(sel->x, w);
     }
-    return;
+    return false;
   }
   EmbeddedField f = embeddedField(sel, s);
   tc::Type* ft = f.type;
@@ -323,7 +326,7 @@ void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc:
   const RType* vt = rtype(derefT(ft));
   if (frt->kind() == govalue::Kind::Interface) {
     b->emit(Op::GetFI, w, f.parent, f.offset);
-    return;
+    return false;
   }
   if (m->hasPtrRecv) {
     if (isPtr || reprOf(vt) == Repr::B) {
@@ -332,7 +335,7 @@ void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc:
     } else {
       b->emit(Op::AddrF, w, f.parent, f.offset);
     }
-    return;
+    return false;
   }
   if (isPtr) {
     uint16_t p = temp(RK::Plain);
@@ -343,10 +346,11 @@ void FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc:
       Place pl{Place::Deref, p, 0, vt, nullptr};
       take(vt, w, loadPlace(pl));
     }
-    return;
+    return false;
   }
   Place pl{Place::Field, f.parent, f.offset, frt, nullptr};
   take(frt, w, loadPlace(pl));
+  return false;
 }
 
 EmbeddedField FuncCompiler::embeddedField(sx::SelectorExpr* sel, const tc::Selection* s) {
@@ -449,6 +453,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
   const size_t nparams = c.sig->params->Len();
   const size_t nresults = c.sig->results->Len();
   const uint16_t first = c.hasReceiver ? 1 : 0;
+  bool lent = false;
   uint16_t w = window(uint16_t(std::max(nparams + first, nresults) + 1));
   if (c.hasReceiver) {
     if (c.kind == Callee::Interface) {
@@ -463,12 +468,13 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
       }
     } else {
       b->emit(Op::Clear, w);
-      receiverTo(methodSel, sel, method, w);
+      // A direct call may be lent a shared receiver: the register it comes from outlives the call.
+      lent = receiverTo(methodSel, sel, method, w, true, c.kind == Callee::Static);
     }
   }
   argumentsTo(e, c.sig, uint16_t(w + first));
   switch (c.kind) {
-    case Callee::Static: b->emitBx(Op::Call, w, b->func(c.slot)); break;
+    case Callee::Static: b->emitBx(lent ? Op::CallB : Op::Call, w, b->func(c.slot)); break;
     case Callee::Value: b->emit(Op::CallV, w, c.fnReg); break;
     case Callee::Interface: b->emit(Op::CallI, w, c.site); break;
   }

@@ -358,6 +358,7 @@ std::shared_ptr<vm::Proto> FuncCompiler::compileFunction(const std::vector<tc::V
     std::vector<RK> kinds;
     for (tc::Var* p : params) kinds.push_back(regKindOf(reprOf(rtype(p->type()))));
     b->setParams(kinds);
+    if (borrowedReceiver_) b->borrowReceiver();
     // Parameters that must live in cells move there.
     for (size_t i = 0; i < params.size(); ++i) {
       tc::Var* p = params[i];

@@ -63,6 +63,9 @@ class FuncCompiler {
   // Type arguments for the type parameters of the body being compiled (generic instances).
   void setTypeArgs(std::vector<tc::TypeParam*> tparams, std::vector<tc::Type*> targs);
   void setSignature(const RType* sig) { signature_ = sig; }
+  // The body only reads its record receiver: callers lend it (see vm::Proto::borrowsReceiver).
+  void setBorrowedReceiver(bool on) { borrowedReceiver_ = on; }
+  bool borrowedReceiver() const { return borrowedReceiver_; }
   // The checker type t with this body's type arguments substituted.
   tc::Type* subst(tc::Type* t);
   // The slot of a (possibly generic) function or method called through ident id; queues generic bodies.
@@ -148,7 +151,9 @@ class FuncCompiler {
   void goOrDefer(sx::CallExpr* e, bool isGo);
   void builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo);
   void derefThunk(sx::SelectorExpr* sel, const RType* valT, vm::FuncSlot* slot, govalue::FuncObj* fn, uint16_t r);
-  void receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w, bool share = true);
+  // True when the receiver was lent (see vm::Proto::borrowsReceiver), which lend allows.
+  bool receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w, bool share = true,
+                  bool lend = false);
   struct EmbeddedField embeddedField(sx::SelectorExpr* sel, const tc::Selection* s);
   void argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w);
   // The function value for e in a register (closures, method values, natives).
@@ -202,6 +207,7 @@ class FuncCompiler {
   std::vector<tc::TypeParam*> tparams_;
   std::vector<tc::Type*> targs_;
   bool anyDefer_ = true;  // from the first pass: whether the body has a defer statement
+  bool borrowedReceiver_ = false;
   std::string_view pendingLabel_;
   std::unordered_map<std::string_view, FunctionBuilder::Label> gotoLabels_;
   FunctionBuilder::Label gotoLabel(std::string_view label);

@@ -106,6 +106,10 @@ tc::Object* rootObject(const tc::Info& info, sx::Expr* e) {
 
 }  // namespace
 
+static bool lendsReceiver(UnitContext& u, FuncCompiler& fc, tc::Func* f, const std::vector<tc::Var*>& params) {
+  return !params.empty() && reprOf(fc.rtype(params[0]->type())) == Repr::B && receiverReadOnly(u, f);
+}
+
 bool receiverReadOnly(UnitContext& u, tc::Func* f) {
   auto it = u.readOnlyRecv.find(f);
   if (it != u.readOnlyRecv.end()) return it->second;
@@ -212,6 +216,7 @@ void compilePending(UnitContext& u) {
     for (tc::Var* r : sig->results->vars) rs.push_back(fc.rtype(r->type()));
     fc.setSignature(govalue::funcOf(ps, rs, sig->variadic));
     std::vector<tc::Var*> results = declaredVars(u.info, in.decl->recv, in.decl->type, sig, true);
+    if (sig->recv) fc.setBorrowedReceiver(lendsReceiver(u, fc, in.func, params));
     std::shared_ptr<vm::Proto> proto = fc.compileFunction(params, results, in.decl->body);
     if (sig->recv) proto->readOnlyReceiver = receiverReadOnly(u, in.func);
     u.prog.funcSlot(in.key)->set(proto);
@@ -273,6 +278,7 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
       if (f->sig()->recv) params.push_back(f->sig()->recv);
       for (tc::Var* p : f->sig()->params->vars) params.push_back(p);
       std::vector<tc::Var*> results(f->sig()->results->vars.begin(), f->sig()->results->vars.end());
+      if (f->sig()->recv) fc.setBorrowedReceiver(lendsReceiver(u, fc, f, params));
       std::shared_ptr<vm::Proto> proto = fc.compileFunction(params, results, fd->body);
       if (f->sig()->recv) proto->readOnlyReceiver = receiverReadOnly(u, f);
       vm::FuncSlot* slot = prog.funcSlot(key);

@@ -276,7 +276,8 @@ void FuncCompiler::returnStmt(sx::ReturnStmt* r) {
     auto* id = sx::As<sx::Ident>(x);
     auto* v = id ? tc::As<tc::Var>(unit.info.ObjectOf(id)) : nullptr;
     const VarLoc* loc = v ? findVar(v) : nullptr;
-    if (loc && !loc->cell && loc->type == resultTypes[0] && !isCellVar(v)) {
+    // A borrowed receiver is not this frame's to hand over.
+    if (loc && !loc->cell && loc->type == resultTypes[0] && !isCellVar(v) && !(borrowedReceiver_ && loc->reg == 0)) {
       b->emit(Op::Ret, loc->reg, 1);
       return;
     }

@@ -145,6 +145,13 @@ uint32_t FunctionBuilder::child(std::shared_ptr<Proto> p) {
   return uint32_t(proto_->protos.size() - 1);
 }
 
+void FunctionBuilder::borrowReceiver() {
+  auto& refs = proto_->cleanup.refs;
+  refs.erase(std::remove(refs.begin(), refs.end(), uint16_t(0)), refs.end());
+  if (!kinds_.empty()) kinds_[0] = RegKind::Plain;
+  proto_->borrowsReceiver = true;
+}
+
 void FunctionBuilder::setCaptures(std::vector<Proto::Capture> caps) { proto_->captures = std::move(caps); }
 
 std::shared_ptr<Proto> FunctionBuilder::finish(uint16_t numResults) {

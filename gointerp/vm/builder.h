@@ -63,6 +63,8 @@ class FunctionBuilder {
 
   // Where the frame resumes after a deferred call recovered a panic.
   void markRecoverPoint() { proto_->recoverPC = int32_t(code_.size()); }
+  // Register 0 (a record receiver the body only reads) is borrowed: the frame does not release it.
+  void borrowReceiver();
 
   // Resolves labels and returns the finished, linked function.
   std::shared_ptr<Proto> finish(uint16_t numResults);

@@ -77,6 +77,7 @@ inline void moveReg(Reg& dst, const Reg& src) {
 void popFrame(Goroutine& g) {
   Frame& f = g.frames.back();
   releaseFrameRegisters(f.proto, f.base);
+  govalue::releaseObj(f.owned);
   g.frames.pop_back();
 }
 
@@ -129,13 +130,15 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
 #define RC base[ip->c]
 #define XT (P->types[ip[1].a])
 // Enters callee with its frame at nb; clo (kept alive by the caller of ENTER) may be null.
-// Protos are linked when built, and the frame stack itself bounds the depth.
-#define ENTER(callee, nb, clo)                                                              \
+// Protos are linked when built, and the frame stack itself bounds the depth. The arguments
+// are the callee's: a receiver it only borrows is released by the frame when it ends.
+#define ENTER(callee, nb, clo) ENTER_OWNING(callee, nb, clo, c_->borrowsReceiver ? nb_[0].w0.obj : nullptr)
+#define ENTER_OWNING(callee, nb, clo, owned)                                                \
   do {                                                                                      \
     const Proto* c_ = (callee);                                                             \
     Reg* nb_ = (nb);                                                                        \
     if (nb_ + c_->numRegs > stackLimit) [[unlikely]] stackOverflow();                      \
-    g.frames.push_back(Frame{c_, nb_, ip + 1, nullptr, (clo), 0});                          \
+    g.frames.push_back(Frame{c_, nb_, ip + 1, nullptr, (clo), 0, (owned)});                 \
     std::memset(static_cast<void*>(nb_ + c_->numParams), 0, (c_->numRegs - c_->numParams) * sizeof(Reg)); \
     if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();          \
     P = c_;                                                                                 \
@@ -795,6 +798,15 @@ L_Call: {
   if (!callee) [[unlikely]] panicPlain("call of function " + P->funcs[ip->bx()]->name + " that has no body");
   ENTER(callee, base + ip->a, nullptr);
 }
+L_CallB: {
+  const Proto* callee = P->funcs[ip->bx()]->proto.load(std::memory_order_acquire);
+  if (!callee) [[unlikely]] panicPlain("call of function " + P->funcs[ip->bx()]->name + " that has no body");
+  Reg* nb = base + ip->a;
+  if (callee->borrowsReceiver) ENTER_OWNING(callee, nb, nullptr, nullptr);
+  // A later body of the method (a redeclaration) owns its receiver and may change it: a copy.
+  nb[0].w0.obj = g.boxes.copyOf(*static_cast<Box*>(nb[0].w0.obj));
+  ENTER(callee, nb, nullptr);
+}
 L_CallV: {
   auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
   if (!fn) [[unlikely]] panicNilDeref();
@@ -867,6 +879,7 @@ L_BindI: {
 L_RetOnePlain: {
   moveReg(base[0], base[ip->a]);
   const Instr* resume = g.frames.back().resume;
+  if (Object* o = g.frames.back().owned) g.boxes.drop(o);
   g.frames.pop_back();
   if (g.frames.size() < entryDepth) return;
   LOAD_FRAME();
@@ -880,6 +893,7 @@ L_Ret: {
     // Nothing to release: results move down, the frame pops.
     for (uint16_t i = 0; i < n; ++i) moveReg(base[i], base[a + i]);
     const Instr* resume = g.frames.back().resume;
+    if (Object* o = g.frames.back().owned) g.boxes.drop(o);
     g.frames.pop_back();
     if (g.frames.size() < entryDepth) return;
     LOAD_FRAME();
@@ -920,6 +934,7 @@ L_Ret: {
     for (uint16_t i = 0; i < n; ++i) moveReg(base[i], tmp[i]);
   }
   const Instr* resume = g.frames.back().resume;
+  if (Object* o = g.frames.back().owned) g.boxes.drop(o);
   g.frames.pop_back();
   if (g.frames.size() < entryDepth) return;
   LOAD_FRAME();
@@ -1074,6 +1089,7 @@ L_Select:
 #undef RC
 #undef XT
 #undef ENTER
+#undef ENTER_OWNING
 #undef COND_JUMP
 #undef TAKE_JUMP
 #undef KI
@@ -1179,7 +1195,8 @@ void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t 
   if (window + proto->numRegs > g.stackLimit()) stackOverflow();
   std::memset(static_cast<void*>(window + proto->numParams), 0, (proto->numRegs - proto->numParams) * sizeof(Reg));
   // The caller holds c for the duration of the call.
-  g.frames.push_back(Frame{proto, window, nullptr, proto->code.data(), c, frameFlags});
+  g.frames.push_back(Frame{proto, window, nullptr, proto->code.data(), c, frameFlags,
+                           proto->borrowsReceiver ? window[0].w0.obj : nullptr});
   const size_t entryDepth = g.frames.size();
   for (;;) {
     try {

@@ -195,6 +195,7 @@ namespace gointerp::vm {
   X(UpvalB)     /* R[A] := upvalue B, borrowed: the running closure keeps it alive        */      \
   X(FuncRef)    /* R[A] := the function value of global function Bx                      */      \
   X(Call)       /* call global function Bx with its frame at R[A]                         */      \
+  X(CallB)      /* as Call, the receiver R[A] lent: the caller keeps it alive and owns it  */      \
   X(CallV)      /* call the function value R[B] with its frame at R[A]                    */      \
   X(CallN)      /* native function N[Bx] on the window at R[A]                            */      \
   X(CallI)      /* call method site M[B] on the interface R[A]; its frame at R[A]         */      \

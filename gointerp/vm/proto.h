@@ -143,6 +143,9 @@ struct Proto {
   bool hasCleanup = true;  // cleanup lists are not empty (set when linked)
   // A method whose record receiver is never changed: callers may share the receiver's box.
   bool readOnlyReceiver = false;
+  // Its record receiver (register 0) is borrowed: the frame does not release it. A caller
+  // that lends it (CallB) keeps it; any other entry hands its reference to Frame::owned.
+  bool borrowsReceiver = false;
   // Where a frame resumes after one of its deferred calls recovered a panic:
   // code there runs the remaining deferred calls and returns the result variables.
   int32_t recoverPC = -1;
