@@ -2,6 +2,7 @@
 // name, and new tables of the rows or columns a test selects (FilterRows has
 // a file of its own).
 #include <algorithm>
+#include <utility>
 
 #include "moxela/datatable.h"
 #include "moxela/datatable_filters.h"
@@ -118,19 +119,27 @@ DataTableRef DataTable::Filter(const CellTest& test) {
     auto letters = lettersOfColumns(ncols);
     std::vector<DataListRef> cols(ncols);
     for (auto& c : cols) c = NewDataList();
+    // The lists are held and read afresh for every cell: a test may run jobs
+    // on the table. A row's selected cells are kept aside as they were
+    // tested; the row is added only when one of them was selected.
+    std::vector<DataListRef> src = t.columns_;
+    std::vector<Value> row(ncols);
     std::vector<int64_t> kept;
-    int64_t n = ncols ? int64_t(t.columns_[0]->values().size()) : 0;
+    const Value nil;
+    int64_t n = ncols ? int64_t(src[0]->values().size()) : 0;
     for (int64_t r = 0; r < n; ++r) {
       bool any = false;
       for (size_t c = 0; c < ncols; ++c) {
-        Value cell = t.cellAt(c, r);
-        bool sel = test(r, letters[c], cell);
-        any = any || sel;
-        cols[c]->values().push_back(sel ? cell : Value());
+        const auto& cells = src[c]->values();
+        const Value& cell = size_t(r) < cells.size() ? cells[size_t(r)] : nil;
+        if (test(r, letters[c], cell)) {
+          row[c] = cell;
+          any = true;
+        }
       }
-      if (any) kept.push_back(r);
-      else
-        for (auto& c : cols) c->values().pop_back();
+      if (!any) continue;
+      kept.push_back(r);
+      for (size_t c = 0; c < ncols; ++c) cols[c]->values().push_back(std::exchange(row[c], Value()));
     }
     out->columns() = std::move(cols);
     out->setRowNameIndex(filterRowNames(t.rowNames_, kept));
