@@ -211,6 +211,22 @@ hold.Keep(count))");
     ASSERT_TRUE(govalue::errors::isError(panicked)) << "a call after the interpreter was closed returned";
     EXPECT_TRUE(govalue::errors::Is(panicked, panicked));
   }
+  // Handed to another interpreter's script as a function value, it panics there too.
+  const govalue::Type* getSig = govalue::funcOf({}, {fnType}, false);
+  auto* get = new govalue::NativeFunc(getSig, [&](std::span<const govalue::Value>) {
+    return std::vector<govalue::Value>{govalue::Value::ofObject(fnType, kept.get())};
+  });
+  Tracked other;
+  other.interp->Use({{"example.com/hold/Get", govalue::Value::ofObject(getSig, get)}});
+  EvalResult r = other.eval(R"(package main
+import "example.com/hold"
+func main() {
+	defer func() { println("recovered:", recover() != nil) }()
+	f := hold.Get()
+	defer f()
+})");
+  ASSERT_TRUE(r.ok()) << r.errorText();
+  EXPECT_EQ(other.out, "recovered: true\n");
 }
 
 // A run that ends before the deferred cancel of a context with a deadline must

@@ -78,7 +78,9 @@ std::vector<Value> Closure::call(std::span<const Value> args) const {
 
 std::vector<Value> callFunc(Goroutine& g, const govalue::FuncObj& fn, std::span<const Value> args,
                             uint8_t frameFlags) {
-  if (!Closure::is(&fn)) {
+  // Native functions, and closures of another interpreter (which run on their own
+  // runtime, or refuse to once it is gone), go through FuncObj::call.
+  if (!Closure::is(&fn) || !static_cast<const Closure&>(fn).belongsTo(g.runtime())) {
     try {
       return fn.call(args);
     } catch (const govalue::GoPanic& p) {
