@@ -50,6 +50,21 @@ void FunctionBuilder::ensureRegs(uint32_t n) {
 }
 
 size_t FunctionBuilder::emit(Op op, uint16_t a, uint16_t b, uint16_t c) {
+  // Two shapes of `v += x; return v` for a captured v, when nothing jumps in between:
+  // reading back the word just stored through a pointer is a move of the stored register,
+  // and returning a register just copied from another returns that one.
+  const bool joined = lastBound_ == int64_t(code_.size()) || proto_->recoverPC == int32_t(code_.size());
+  if (!code_.empty() && !joined) {
+    const Instr& prev = code_.back();
+    if (op == Op::LoadW && prev.op == Op::StoreW && prev.a == b) {
+      op = Op::Move;
+      b = prev.b;
+    } else if (op == Op::Ret && b == 1 && prev.op == Op::Move && prev.a == a) {
+      a = prev.b;
+      code_.pop_back();
+      proto_->lines.pop_back();
+    }
+  }
   code_.push_back(Instr{nullptr, op, a, b, c});
   proto_->lines.push_back(line_);
   return code_.size() - 1;
@@ -70,7 +85,10 @@ FunctionBuilder::Label FunctionBuilder::newLabel() {
   return Label{int(labels_.size() - 1)};
 }
 
-void FunctionBuilder::bind(Label l) { labels_[size_t(l.id)] = int64_t(code_.size()); }
+void FunctionBuilder::bind(Label l) {
+  labels_[size_t(l.id)] = int64_t(code_.size());
+  lastBound_ = int64_t(code_.size());
+}
 
 void FunctionBuilder::jump(Op op, uint16_t a, Label to) {
   size_t at = emit(op, a, 0, 0);

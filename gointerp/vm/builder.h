@@ -76,6 +76,7 @@ class FunctionBuilder {
   uint16_t numRegs_ = 0;
   uint32_t line_ = 0;
   std::vector<int64_t> labels_;  // bound position or -1
+  int64_t lastBound_ = -1;       // the latest position a label was bound to
   struct Patch {
     size_t at;
     int label;
