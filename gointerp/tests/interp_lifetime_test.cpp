@@ -223,10 +223,14 @@ import "example.com/hold"
 func main() {
 	defer func() { println("recovered:", recover() != nil) }()
 	f := hold.Get()
+	func() {
+		defer func() { println("direct call recovered:", recover() != nil) }()
+		f()
+	}()
 	defer f()
 })");
   ASSERT_TRUE(r.ok()) << r.errorText();
-  EXPECT_EQ(other.out, "recovered: true\n");
+  EXPECT_EQ(other.out, "direct call recovered: true\nrecovered: true\n");
 }
 
 // A run that ends before the deferred cancel of a context with a deadline must

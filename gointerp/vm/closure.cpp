@@ -80,7 +80,7 @@ std::vector<Value> callFunc(Goroutine& g, const govalue::FuncObj& fn, std::span<
                             uint8_t frameFlags) {
   // Native functions, and closures of another interpreter (which run on their own
   // runtime, or refuse to once it is gone), go through FuncObj::call.
-  if (!Closure::is(&fn) || !static_cast<const Closure&>(fn).belongsTo(g.runtime())) {
+  if (!Closure::is(&fn) || !static_cast<const Closure&>(fn).madeBy(g.runtime())) {
     try {
       return fn.call(args);
     } catch (const govalue::GoPanic& p) {

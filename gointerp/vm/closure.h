@@ -38,6 +38,10 @@ class Closure final : public govalue::FuncObj {
   // for all objects of this final class) instead of walking type information.
   // Whether the closure was made by rt (and rt still lives): its body may run on rt's goroutines.
   bool belongsTo(const Runtime& rt) const { return rtAddress_ == &rt && !rt_.expired(); }
+  // belongsTo for a live rt (the caller runs on one of its goroutines), in one compare:
+  // runtimes are made by make_shared, so the closure's weak reference keeps the storage
+  // of its own and no other runtime can have its address.
+  bool madeBy(const Runtime& rt) const { return rtAddress_ == &rt; }
 
   // Lists c with its runtime when its captures may close a reference cycle.
   static void trackIfNeeded(Runtime& rt, Closure* c);

@@ -810,7 +810,7 @@ L_CallB: {
 L_CallV: {
   auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
   if (!fn) [[unlikely]] panicNilDeref();
-  if (Closure::is(fn)) {
+  if (Closure::is(fn) && static_cast<Closure*>(fn)->madeBy(g.runtime())) {
     // The caller's register keeps the closure alive for the call.
     auto* c = static_cast<Closure*>(fn);
     ENTER(c->proto(), base + ip->a, c);
