@@ -163,11 +163,16 @@ DataTableRef DataTable::Transpose() {
     std::vector<DataListRef> cols;
     if (old.swappableInPlace()) {
       cols.resize(width);
+      // While the cells change places, the new lists take the old storage
+      // over (the cells stay where they are) and the old lists go.
       swapAcrossDiagonal(old, split, [&] {
         nameRows();
-        for (auto& c : cols) c = NewDataList();
+        for (size_t i = 0; i < width; ++i) {
+          cols[i] = NewDataList();
+          cols[i]->values() = std::move(old.lists[i]->values());
+          old.lists[i] = DataListRef();
+        }
       });
-      for (size_t i = 0; i < width; ++i) cols[i]->values() = std::move(old.lists[i]->values());
     } else {
       nameRows();
       cols = copyIntoNewColumns(old, split);
