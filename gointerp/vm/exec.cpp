@@ -74,6 +74,21 @@ inline void moveReg(Reg& dst, const Reg& src) {
   dst.w1.u = hi;
 }
 
+// Replaces the reference in a word by o (retained), releasing the old one.
+inline void storeRef(Word* w, Object* o) {
+  govalue::retainObj(o);
+  Object* old = w->obj;
+  w->obj = o;
+  govalue::releaseObj(old);
+}
+
+// Puts a new object (its reference already counted) in a register, releasing what it held.
+inline void putNew(Reg& r, Object* o) {
+  Object* old = r.w0.obj;
+  r.w0.obj = o;
+  govalue::releaseObj(old);
+}
+
 void popFrame(Goroutine& g) {
   Frame& f = g.frames.back();
   releaseFrameRegisters(f.proto, f.base);
@@ -534,74 +549,52 @@ L_LenSl:
 L_CapSl:
   RA.w0.i = RB.w0.obj ? sliceOf(RB)->cap() : 0;
   NEXT();
-L_SlGetW:
-  RA.w0 = *sliceElem(RB, RC.w0.i, 1);
-  NEXT();
-L_SlGetR:
-  regSetRef(RA, sliceElem(RB, RC.w0.i, 1)->obj);
-  NEXT();
-L_SlGetI:
-  regSetIface(RA, sliceElem(RB, RC.w0.i, 2));
-  NEXT();
-L_SlGetT: {
-  const Type* t = XT;
-  regSetTyped(t, RA, sliceElem(RB, RC.w0.i, t->valueWords()));
-  NEXT2();
-}
-L_SlSetW:
-  *sliceElem(RA, RB.w0.i, 1) = RC.w0;
-  NEXT();
-L_SlSetR: {
-  Word* w = sliceElem(RA, RB.w0.i, 1);
-  Object* o = RC.w0.obj;
-  govalue::retainObj(o);
-  Object* old = w->obj;
-  w->obj = o;
-  govalue::releaseObj(old);
-  NEXT();
-}
-L_SlSetI:
-  govalue::assignWords(govalue::types::Any(), sliceElem(RA, RB.w0.i, 2), &RC.w0);
-  NEXT();
-L_SlSetT: {
-  const Type* t = XT;
-  govalue::assignWords(t, sliceElem(RA, RB.w0.i, t->valueWords()), &RC.w0);
-  NEXT2();
-}
-L_AGetW:
-  RA.w0 = *arrayElem(RB, RC.w0.i, 1);
-  NEXT();
-L_AGetR:
-  regSetRef(RA, arrayElem(RB, RC.w0.i, 1)->obj);
-  NEXT();
-L_AGetI:
-  regSetIface(RA, arrayElem(RB, RC.w0.i, 2));
-  NEXT();
-L_AGetT: {
-  const Type* t = XT;
-  regSetTyped(t, RA, arrayElem(RB, RC.w0.i, t->valueWords()));
-  NEXT2();
-}
-L_ASetW:
-  *arrayElem(RA, RB.w0.i, 1) = RC.w0;
-  NEXT();
-L_ASetR: {
-  Word* w = arrayElem(RA, RB.w0.i, 1);
-  Object* o = RC.w0.obj;
-  govalue::retainObj(o);
-  Object* old = w->obj;
-  w->obj = o;
-  govalue::releaseObj(old);
-  NEXT();
-}
-L_ASetI:
-  govalue::assignWords(govalue::types::Any(), arrayElem(RA, RB.w0.i, 2), &RC.w0);
-  NEXT();
-L_ASetT: {
-  const Type* t = XT;
-  govalue::assignWords(t, arrayElem(RA, RB.w0.i, t->valueWords()), &RC.w0);
-  NEXT2();
-}
+// Element reads and writes come in the four value forms W, R, I and T (see opcodes.h);
+// ELEM(words) is the address of the element, bounds checked.
+#define GET_FAMILY(name, ELEM)                                \
+  L_##name##W:                                                \
+  RA.w0 = *ELEM(1);                                           \
+  NEXT();                                                     \
+  L_##name##R:                                                \
+  regSetRef(RA, ELEM(1)->obj);                                \
+  NEXT();                                                     \
+  L_##name##I:                                                \
+  regSetIface(RA, ELEM(2));                                   \
+  NEXT();                                                     \
+  L_##name##T : {                                             \
+    const Type* t_ = XT;                                      \
+    regSetTyped(t_, RA, ELEM(t_->valueWords()));              \
+    NEXT2();                                                  \
+  }
+#define SET_FAMILY(name, ELEM)                                \
+  L_##name##W:                                                \
+  *ELEM(1) = RC.w0;                                           \
+  NEXT();                                                     \
+  L_##name##R:                                                \
+  storeRef(ELEM(1), RC.w0.obj);                               \
+  NEXT();                                                     \
+  L_##name##I:                                                \
+  govalue::assignWords(govalue::types::Any(), ELEM(2), &RC.w0); \
+  NEXT();                                                     \
+  L_##name##T : {                                             \
+    const Type* t_ = XT;                                      \
+    govalue::assignWords(t_, ELEM(t_->valueWords()), &RC.w0); \
+    NEXT2();                                                  \
+  }
+#define SLICE_GET(words) sliceElem(RB, RC.w0.i, words)
+#define SLICE_SET(words) sliceElem(RA, RB.w0.i, words)
+#define ARRAY_GET(words) arrayElem(RB, RC.w0.i, words)
+#define ARRAY_SET(words) arrayElem(RA, RB.w0.i, words)
+  GET_FAMILY(SlGet, SLICE_GET)
+  SET_FAMILY(SlSet, SLICE_SET)
+  GET_FAMILY(AGet, ARRAY_GET)
+  SET_FAMILY(ASet, ARRAY_SET)
+#undef SLICE_GET
+#undef SLICE_SET
+#undef ARRAY_GET
+#undef ARRAY_SET
+#undef GET_FAMILY
+#undef SET_FAMILY
 L_Reslice:
   reslice(RA, RB, &RC, ip[1].c, ip[1].b, XT);
   NEXT2();
@@ -637,9 +630,7 @@ L_NewCell: {
   const Type* t = P->types[ip->b];
   Object* b = t->isBoxedValue() ? Box::makeValue(t) : Box::makeItems(t, 1);
   b->retain();
-  Object* old = RA.w0.obj;
-  RA.w0.obj = b;
-  govalue::releaseObj(old);
+  putNew(RA, b);
   NEXT();
 }
 L_GetFW:
@@ -660,15 +651,9 @@ L_GetFB:
 L_SetFW:
   boxOf(RA)->data()[ip->b] = RC.w0;
   NEXT();
-L_SetFR: {
-  Word* w = boxOf(RA)->data() + ip->b;
-  Object* o = RC.w0.obj;
-  govalue::retainObj(o);
-  Object* old = w->obj;
-  w->obj = o;
-  govalue::releaseObj(old);
+L_SetFR:
+  storeRef(boxOf(RA)->data() + ip->b, RC.w0.obj);
   NEXT();
-}
 L_SetFI:
   govalue::assignWords(govalue::types::Any(), boxOf(RA)->data() + ip->b, &RC.w0);
   NEXT();
@@ -699,15 +684,9 @@ L_LoadT: {
 L_StoreW:
   *targetOf(RA) = RB.w0;
   NEXT();
-L_StoreR: {
-  Word* w = targetOf(RA);
-  Object* o = RB.w0.obj;
-  govalue::retainObj(o);
-  Object* old = w->obj;
-  w->obj = o;
-  govalue::releaseObj(old);
+L_StoreR:
+  storeRef(targetOf(RA), RB.w0.obj);
   NEXT();
-}
 L_StoreI:
   govalue::assignWords(govalue::types::Any(), targetOf(RA), &RB.w0);
   NEXT();
@@ -772,10 +751,7 @@ L_MapNext:
 
   // ---- functions and calls ----
 L_Closure: {
-  Closure* c = makeClosure(g, *P, ip->bx(), CL, base);
-  Object* old = RA.w0.obj;
-  RA.w0.obj = c;
-  govalue::releaseObj(old);
+  putNew(RA, makeClosure(g, *P, ip->bx(), CL, base));
   NEXT();
 }
 L_Upval: {
@@ -1050,9 +1026,7 @@ L_MakeChan: {
   int64_t n = ip->c == 0xFFFF ? 0 : RC.w0.i;
   Object* ch = ChanObj::make(t, n);
   ch->retain();
-  Object* old = RA.w0.obj;
-  RA.w0.obj = ch;
-  govalue::releaseObj(old);
+  putNew(RA, ch);
   NEXT();
 }
 L_Send:
