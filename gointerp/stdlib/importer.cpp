@@ -3,6 +3,7 @@
 
 #include "gointerp/compile/func_compiler.h"
 #include "gointerp/stdlib/package.h"
+#include "gointerp/stdlib/shared_methods.h"
 #include "gointerp/stdlib/symbols_package.h"
 #include "gointerp/syntax/parser.h"
 #include "gointerp/vm/closure.h"
@@ -161,6 +162,9 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
       prog_.setNative(f->nativeKey, std::move(fn));
     }
     compile::Unit unit = compile::compileFiles(prog_, pkg, *l->info, files);
+    for (const NativeType& nt : src->nativeTypes) {
+      shareNativeTypeMethods(prog_, const_cast<govalue::Type*>(nt.type()), src->path);
+    }
     if (unit.init) {
       govalue::Ref<vm::Closure> init(new vm::Closure(prog_.runtimePtr(), unit.init));
       vm::RunOutcome r = vm::runMain(prog_.runtime(), nullptr, *init, {});

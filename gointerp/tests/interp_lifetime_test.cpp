@@ -233,6 +233,50 @@ func main() {
   EXPECT_EQ(other.out, "direct call recovered: true\nrecovered: true\n");
 }
 
+// A value of a type the first interpreter declared keeps its methods; called from a
+// second interpreter after the first is gone, they panic instead of running.
+TEST(InterpLifetimeCallback, MethodsOfAClosedInterpreterRefuseToRun) {
+  govalue::Value kept;
+  const govalue::Type* anyT = govalue::types::Any();
+  const govalue::Type* keepSig = govalue::funcOf({anyT}, {}, false);
+  const govalue::Type* getSig = govalue::funcOf({}, {anyT}, false);
+  auto* keep = new govalue::NativeFunc(keepSig, [&](std::span<const govalue::Value> a) {
+    kept = a[0];
+    return std::vector<govalue::Value>{};
+  });
+  auto* get = new govalue::NativeFunc(getSig, [&](std::span<const govalue::Value>) {
+    return std::vector<govalue::Value>{kept};
+  });
+  {
+    Tracked first;
+    first.interp->Use({{"example.com/hold/Keep", govalue::Value::ofObject(keepSig, keep)}});
+    EvalResult r = first.eval(R"(package main
+import (
+	"example.com/hold"
+	"strconv"
+)
+type label int
+func (l label) Name() string { return "label " + strconv.Itoa(int(l)) }
+func main() { hold.Keep(label(1)) })");
+    ASSERT_TRUE(r.ok()) << r.errorText();
+  }
+  Tracked second;
+  second.interp->Use({{"example.com/hold/Get", govalue::Value::ofObject(getSig, get)}});
+  EvalResult r = second.eval(R"(package main
+import "example.com/hold"
+type namer interface{ Name() string }
+func main() {
+	for i := 0; i < 2; i++ {
+		func() {
+			defer func() { println("recovered:", recover() != nil) }()
+			println(hold.Get().(namer).Name())
+		}()
+	}
+})");
+  ASSERT_TRUE(r.ok()) << r.errorText();
+  EXPECT_EQ(second.out, "recovered: true\nrecovered: true\n");
+}
+
 // A run that ends before the deferred cancel of a context with a deadline must
 // not leave the context and its timer holding each other while the interpreter lives on.
 TEST(InterpLifetimeContext, StoppedRunReleasesItsDeadlineContext) {

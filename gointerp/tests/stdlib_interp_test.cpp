@@ -108,8 +108,10 @@ import (
 type yearer interface{ Year() int }
 
 func main() {
-	var y yearer = time.Date(2021, 5, 6, 0, 0, 0, 0, time.FixedZone("Z", 0))
-	fmt.Println(y.Year(), time.Duration(90)*time.Minute)
+	t := time.Date(2021, 5, 6, 0, 0, 0, 0, time.FixedZone("Z", 0))
+	var y yearer = t
+	month := t.Month
+	fmt.Println(y.Year(), time.Duration(90)*time.Minute, month(), t.Location())
 }
 )";
   for (int round = 0; round < 3; ++round) {
@@ -121,7 +123,7 @@ func main() {
     }});
     EvalResult r = in->Eval(govalue::context::Background(), program);
     ASSERT_TRUE(r.ok()) << r.errorText();
-    EXPECT_EQ(out, "2021 1h30m0s\n");
+    EXPECT_EQ(out, "2021 1h30m0s May Z\n");
   }
 }
 

@@ -826,7 +826,9 @@ L_CallI: {
     ifaceToReceiver(r, m);
   }
   if (fn == e->impl && e->proto) ENTER(e->proto, base + ip->a, nullptr);
-  if (Closure::is(fn)) ENTER(static_cast<Closure*>(fn)->proto(), base + ip->a, nullptr);
+  if (Closure::is(fn) && static_cast<Closure*>(fn)->madeBy(g.runtime())) {
+    ENTER(static_cast<Closure*>(fn)->proto(), base + ip->a, nullptr);
+  }
   callFuncObjOnWindow(g, fn, base + ip->a);
   NEXT();
 }

@@ -148,7 +148,10 @@ const MethodSite::Entry* resolveEntry(const MethodSite& site, const Type* dyn) {
     if (!m) panicPlain("method " + site.name + " not found on " + dyn->string());
     MethodSite::Entry e{dyn, m};
     e.impl = m->impl.get();
-    const bool compiled = e.impl && Closure::is(e.impl);
+    // A method compiled by another interpreter runs through its own runtime (see below).
+    Goroutine* g = Goroutine::current();
+    const bool compiled = e.impl && Closure::is(e.impl) && g &&
+                          static_cast<const Closure*>(e.impl)->madeBy(g->runtime());
     if (compiled) e.proto = static_cast<const Closure*>(e.impl)->proto();
     // The cases of ifaceToReceiver that hand over the payload word unchanged.
     const bool valueKind = dyn->kind() != Kind::Pointer && dyn->valueWords() != 2;
