@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { answerNextDialog, notificationText, treePaths, waitForWorkspace } from './support/browser.mjs';
+import { answerNextDialog, notificationText, treePaths, treeSettled, waitForWorkspace } from './support/browser.mjs';
 import { editorValue, queueDialogAnswers, rowAction, waitForEditorText, withPage } from './support/session.mjs';
 
 test('the page starts with the temporary workspace and no console errors', async () => {
@@ -140,15 +140,18 @@ test('files move into folders and back to the top by drag and drop', async () =>
     await page.click('#new-file-btn');
     await page.waitForSelector('.file-item.active[data-path="util.go"]');
 
+    await treeSettled(page);
     await page.dragAndDrop('[data-path="util.go"]', '[data-path="lib"]');
     await page.waitForSelector('.file-item.active[data-path="lib/util.go"]');
     assert.equal(await notificationText(page), 'File moved to "lib/util.go"');
 
     // A folder cannot go into itself: no drop happens.
+    await treeSettled(page);
     await page.dragAndDrop('[data-path="lib"]', '[data-path="lib"]');
     await page.waitForTimeout(200);
     assert.deepEqual(await treePaths(page), ['lib', 'lib/util.go', 'main.go']);
 
+    await treeSettled(page);
     await page.dragAndDrop('[data-path="lib/util.go"]', '#file-tree', { targetPosition: { x: 100, y: 300 } });
     await page.waitForSelector('[data-path="util.go"]');
     assert.equal(await notificationText(page), 'File moved to "util.go"');

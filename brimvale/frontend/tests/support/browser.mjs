@@ -82,3 +82,23 @@ export async function notificationText(page) {
     return element.textContent;
   });
 }
+
+/**
+ * Waits until the file tree has not changed for `quietMs`. The list refresh re-renders the
+ * tree a moment after each file action; a drag started on rows about to be replaced is lost.
+ */
+export function treeSettled(page, quietMs = 300) {
+  return page.evaluate((quiet) => new Promise((resolve) => {
+    const tree = document.querySelector('#file-tree');
+    let timer = setTimeout(done, quiet);
+    const observer = new MutationObserver(() => {
+      clearTimeout(timer);
+      timer = setTimeout(done, quiet);
+    });
+    function done() {
+      observer.disconnect();
+      resolve();
+    }
+    observer.observe(tree, { childList: true, subtree: true, attributes: true });
+  }), quietMs);
+}
