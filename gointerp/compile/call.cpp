@@ -473,12 +473,22 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
     }
   }
   argumentsTo(e, c.sig, uint16_t(w + first));
+  // A call through a value or an interface puts its one plain result where it goes itself.
+  uint16_t resultTo = 0xFFFF;
+  if (c.kind != Callee::Static && nresults == 1 && reprOf(rtype(c.sig->results->At(0))) == Repr::W) {
+    resultTo = dstReg != 0xFFFF ? dstReg : temp(rtype(c.sig->results->At(0)));
+  }
+  const uint16_t cOperand = resultTo == 0xFFFF ? 0 : uint16_t(resultTo + 1);
   switch (c.kind) {
     case Callee::Static: b->emitBx(lent ? Op::CallB : Op::Call, w, b->func(c.slot)); break;
-    case Callee::Value: b->emit(Op::CallV, w, c.fnReg); break;
-    case Callee::Interface: b->emit(Op::CallI, w, c.site); break;
+    case Callee::Value: b->emit(Op::CallV, w, c.fnReg, cOperand); break;
+    case Callee::Interface: b->emit(Op::CallI, w, c.site, cOperand); break;
   }
   std::vector<uint16_t> out;
+  if (resultTo != 0xFFFF) {
+    releaseWindow(w);
+    return {resultTo};
+  }
   for (size_t i = 0; i < nresults; ++i) {
     const RType* rt = rtype(c.sig->results->At(i));
     uint16_t r = i == 0 && nresults == 1 && dstReg != 0xFFFF ? dstReg : temp(rt);

@@ -130,6 +130,21 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
     CL = f_.closure;              \
   } while (0)
 #define DISPATCH() goto* ip->handler
+// Pops the returning frame (its results are in calleeBase[0...]) and resumes the caller.
+#define FINISH_RETURN(calleeBase)                  \
+  do {                                             \
+    const Reg* const cb_ = (calleeBase);           \
+    const Frame& f_ = g.frames.back();             \
+    const Instr* const resume_ = f_.resume;        \
+    const uint16_t to_ = f_.resultTo;              \
+    if (Object* o_ = f_.owned) g.boxes.drop(o_);   \
+    g.frames.pop_back();                           \
+    if (g.frames.size() < entryDepth) return;      \
+    LOAD_FRAME();                                  \
+    if (to_) base[to_ - 1].w0 = cb_[0].w0;         \
+    ip = resume_;                                  \
+    DISPATCH();                                    \
+  } while (0)
 #define NEXT()  \
   do {          \
     ++ip;       \
@@ -147,13 +162,17 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
 // Enters callee with its frame at nb; clo (kept alive by the caller of ENTER) may be null.
 // Protos are linked when built, and the frame stack itself bounds the depth. The arguments
 // are the callee's: a receiver it only borrows is released by the frame when it ends.
-#define ENTER(callee, nb, clo) ENTER_OWNING(callee, nb, clo, c_->borrowsReceiver ? nb_[0].w0.obj : nullptr)
-#define ENTER_OWNING(callee, nb, clo, owned)                                                \
+// ENTER_RESULT: the call's C operand names a caller register for the one plain result.
+#define OWNED_RECEIVER (c_->borrowsReceiver ? nb_[0].w0.obj : nullptr)
+#define ENTER(callee, nb, clo) ENTER_FULL(callee, nb, clo, OWNED_RECEIVER, 0)
+#define ENTER_RESULT(callee, nb, clo) ENTER_FULL(callee, nb, clo, OWNED_RECEIVER, ip->c)
+#define ENTER_OWNING(callee, nb, clo, owned) ENTER_FULL(callee, nb, clo, owned, 0)
+#define ENTER_FULL(callee, nb, clo, owned, resultTo)                                        \
   do {                                                                                      \
     const Proto* c_ = (callee);                                                             \
     Reg* nb_ = (nb);                                                                        \
     if (nb_ + c_->numRegs > stackLimit) [[unlikely]] stackOverflow();                      \
-    g.frames.push_back(Frame{c_, nb_, ip + 1, nullptr, (clo), 0, (owned)});                 \
+    g.frames.push_back(Frame{c_, nb_, ip + 1, nullptr, (clo), 0, (resultTo), (owned)});     \
     std::memset(static_cast<void*>(nb_ + c_->numParams), 0, (c_->numRegs - c_->numParams) * sizeof(Reg)); \
     if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();          \
     P = c_;                                                                                 \
@@ -789,9 +808,10 @@ L_CallV: {
   if (Closure::is(fn) && static_cast<Closure*>(fn)->madeBy(g.runtime())) {
     // The caller's register keeps the closure alive for the call.
     auto* c = static_cast<Closure*>(fn);
-    ENTER(c->proto(), base + ip->a, c);
+    ENTER_RESULT(c->proto(), base + ip->a, c);
   }
   callFuncObjOnWindow(g, fn, base + ip->a);
+  if (ip->c) base[ip->c - 1].w0 = RA.w0;
   NEXT();
 }
 L_CallN: {
@@ -825,11 +845,12 @@ L_CallI: {
   } else {
     ifaceToReceiver(r, m);
   }
-  if (fn == e->impl && e->proto) ENTER(e->proto, base + ip->a, nullptr);
+  if (fn == e->impl && e->proto) ENTER_RESULT(e->proto, base + ip->a, nullptr);
   if (Closure::is(fn) && static_cast<Closure*>(fn)->madeBy(g.runtime())) {
-    ENTER(static_cast<Closure*>(fn)->proto(), base + ip->a, nullptr);
+    ENTER_RESULT(static_cast<Closure*>(fn)->proto(), base + ip->a, nullptr);
   }
   callFuncObjOnWindow(g, fn, base + ip->a);
+  if (ip->c) base[ip->c - 1].w0 = RA.w0;
   NEXT();
 }
 L_Bind:
@@ -854,29 +875,16 @@ L_BindI: {
   govalue::destroyWords(rt, &recv.w0);
   NEXT();
 }
-L_RetOnePlain: {
+L_RetOnePlain:
   moveReg(base[0], base[ip->a]);
-  const Instr* resume = g.frames.back().resume;
-  if (Object* o = g.frames.back().owned) g.boxes.drop(o);
-  g.frames.pop_back();
-  if (g.frames.size() < entryDepth) return;
-  LOAD_FRAME();
-  ip = resume;
-  DISPATCH();
-}
+  FINISH_RETURN(base);
 L_RetPlain:
 L_Ret: {
   const uint16_t a = ip->a, n = ip->b;
   if (!P->hasCleanup) {
     // Nothing to release: results move down, the frame pops.
     for (uint16_t i = 0; i < n; ++i) moveReg(base[i], base[a + i]);
-    const Instr* resume = g.frames.back().resume;
-    if (Object* o = g.frames.back().owned) g.boxes.drop(o);
-    g.frames.pop_back();
-    if (g.frames.size() < entryDepth) return;
-    LOAD_FRAME();
-    ip = resume;
-    DISPATCH();
+    FINISH_RETURN(base);
   }
   if (ip->c == 0) {
     // No result is in a register the frame releases (link() checked): release, then
@@ -911,13 +919,7 @@ L_Ret: {
     }
     for (uint16_t i = 0; i < n; ++i) moveReg(base[i], tmp[i]);
   }
-  const Instr* resume = g.frames.back().resume;
-  if (Object* o = g.frames.back().owned) g.boxes.drop(o);
-  g.frames.pop_back();
-  if (g.frames.size() < entryDepth) return;
-  LOAD_FRAME();
-  ip = resume;
-  DISPATCH();
+  FINISH_RETURN(base);
 }
 L_RunDefers: {
   const size_t depth = g.frames.size();
@@ -1066,6 +1068,10 @@ L_Select:
 #undef XT
 #undef ENTER
 #undef ENTER_OWNING
+#undef ENTER_RESULT
+#undef ENTER_FULL
+#undef OWNED_RECEIVER
+#undef FINISH_RETURN
 #undef COND_JUMP
 #undef TAKE_JUMP
 #undef KI
@@ -1171,7 +1177,7 @@ void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t 
   if (window + proto->numRegs > g.stackLimit()) stackOverflow();
   std::memset(static_cast<void*>(window + proto->numParams), 0, (proto->numRegs - proto->numParams) * sizeof(Reg));
   // The caller holds c for the duration of the call.
-  g.frames.push_back(Frame{proto, window, nullptr, proto->code.data(), c, frameFlags,
+  g.frames.push_back(Frame{proto, window, nullptr, proto->code.data(), c, frameFlags, 0,
                            proto->borrowsReceiver ? window[0].w0.obj : nullptr});
   const size_t entryDepth = g.frames.size();
   for (;;) {

@@ -196,9 +196,9 @@ namespace gointerp::vm {
   X(FuncRef)    /* R[A] := the function value of global function Bx                      */      \
   X(Call)       /* call global function Bx with its frame at R[A]                         */      \
   X(CallB)      /* as Call, the receiver R[A] lent: the caller keeps it alive and owns it  */      \
-  X(CallV)      /* call the function value R[B] with its frame at R[A]                    */      \
+  X(CallV)      /* call the function value R[B] with its frame at R[A]; C > 0: the one plain result also to R[C-1] */ \
   X(CallN)      /* native function N[Bx] on the window at R[A]                            */      \
-  X(CallI)      /* call method site M[B] on the interface R[A]; its frame at R[A]         */      \
+  X(CallI)      /* call method site M[B] on the interface R[A]; its frame at R[A]; C as CallV */  \
   X(Bind)       /* R[A] := function value R[C] bound to receiver R[B] of type T[X.A]      */      \
   X(BindI)      /* R[A] := method value of site M[C] on the interface R[B]                */      \
   X(Ret)        /* return R[A] ... R[A+B-1]                                               */      \

@@ -40,6 +40,7 @@ struct Frame {
   const Instr* pc = nullptr;      // where run() starts this frame (entry, or after a recovery)
   Closure* closure = nullptr;     // the running closure (borrowed: the caller holds it)
   uint8_t flags = 0;
+  uint16_t resultTo = 0;  // 1 + the caller's register that also takes the one plain result (0: none)
   govalue::Object* owned = nullptr;  // released when the frame ends: a receiver its body only borrows
 };
 inline constexpr uint8_t kFrameDeferredByPanic = 1;  // a deferred call run by a panicking goroutine
