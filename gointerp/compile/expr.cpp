@@ -252,6 +252,25 @@ void FuncCompiler::convertTo(uint16_t src, const RType* from, const RType* to, u
   move(to, dst, src);
 }
 
+// *(*[N]T)(s), N > 0: a copy of the slice's first N elements, as [N]T(s) gives. No
+// pointer is made, so this also works when s starts inside its backing array.
+bool FuncCompiler::sliceArrayPointerRead(sx::StarExpr* st, uint16_t dst) {
+  sx::Expr* x = st->x;
+  while (auto* p = sx::As<sx::ParenExpr>(x)) x = p->x;
+  auto* conv = sx::As<sx::CallExpr>(x);
+  if (!conv || conv->args.size() != 1) return false;
+  const tc::TypeAndValue* ftv = unit.info.TypeOf(conv->fun);
+  if (!ftv || !ftv->IsType()) return false;
+  auto* ptr = tc::As<tc::Pointer>(ctypeOf(conv)->Underlying());
+  auto* arr = ptr ? tc::As<tc::Array>(ptr->elem->Underlying()) : nullptr;
+  if (!arr || arr->len <= 0 || !tc::As<tc::Slice>(ctypeOf(conv->args[0])->Underlying())) return false;
+  size_t mark = markTemps();
+  uint16_t s = expr(conv->args[0]);
+  b->emitX(Op::Conv, dst, s, uint16_t(vm::ConvKind::SliceToArray), b->type(typeOf(st)));
+  releaseTemps(mark);
+  return true;
+}
+
 void FuncCompiler::condJump(sx::Expr* cond, bool jumpIf, FunctionBuilder::Label to) {
   if (auto* p = sx::As<sx::ParenExpr>(cond)) return condJump(p->x, jumpIf, to);
   if (auto* u = sx::As<sx::UnaryExpr>(cond); u && u->op == Token::Not) return condJump(u->x, !jumpIf, to);
@@ -438,6 +457,7 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
           break;
         }
       }
+      if (auto* st = sx::As<sx::StarExpr>(e); st && sliceArrayPointerRead(st, dst)) break;
       loadPlaceInto(place(e), dst);
       break;
     }

@@ -111,6 +111,8 @@ class FuncCompiler {
   void exprTo(sx::Expr* e, uint16_t dst);     // an independent copy of the value into dst
   void exprToWindow(sx::Expr* e, uint16_t w, const RType* asType);  // into a cleared window register
   void convertTo(uint16_t src, const RType* from, const RType* to, uint16_t dst);
+  // *(*[N]T)(slice) read as a copy into dst; false when st is not of that form.
+  bool sliceArrayPointerRead(sx::StarExpr* st, uint16_t dst);
   void move(const RType* t, uint16_t dst, uint16_t src);   // value copy between registers
   void take(const RType* t, uint16_t dst, uint16_t src);   // ownership move (src is a window register)
   void loadConst(const tc::Constant& c, const RType* t, uint16_t dst);

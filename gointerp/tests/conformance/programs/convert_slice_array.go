@@ -32,6 +32,11 @@ func main() {
 	q := (*[4]string)(arr[:])
 	q[3] = "z"
 	fmt.Println(arr, q == &arr)
+	// Reading through a pointer made from a slice inside its backing array.
+	buf := []byte{0, 1, 2, 3, 4, 5, 6, 7}
+	word := *(*[4]byte)(buf[2:6])
+	buf[2] = 9
+	fmt.Println(word, buf[2])
 
 	// Nil and empty slices.
 	var nilSlice []int
