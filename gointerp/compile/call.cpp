@@ -467,9 +467,13 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
         exprTo(methodSel->x, w);
       }
     } else {
-      b->emit(Op::Clear, w);
       // A direct call may be lent a shared receiver: the register it comes from outlives the call.
+      // A lent receiver is a plain word written over the window register, which needs no clearing.
+      const bool mayLend = c.kind == Callee::Static && sel->index.size() <= 1 && !method->hasPtrRecv &&
+                           reprOf(rtype(derefT(ctypeOf(methodSel->x)))) == Repr::B && receiverReadOnly(unit, method);
+      if (!mayLend) b->emit(Op::Clear, w);
       lent = receiverTo(methodSel, sel, method, w, true, c.kind == Callee::Static);
+      if (mayLend && !lent) throw CompileError("receiver of " + method->name() + " was to be lent");
     }
   }
   argumentsTo(e, c.sig, uint16_t(w + first));
