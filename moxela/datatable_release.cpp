@@ -6,7 +6,7 @@
 namespace moxela::internal {
 
 // A column per part: each column's cells are read once, by the part that
-// frees it (the cells are too many to stay in a cache, so a second pass
+// lets them go (the cells are too many to stay in a cache, so a second pass
 // over them, for instance to split a column, would cost more than it saves).
 void releaseColumnsInParts(std::vector<DataListRef>& columns) {
   constexpr size_t kWorthSplitting = 200000;
@@ -17,8 +17,11 @@ void releaseColumnsInParts(std::vector<DataListRef>& columns) {
       ++held;
     }
   if (total < kWorthSplitting || held < 2) return;
+  // The storage itself is freed here, on the caller's thread, as it would be
+  // without the parts: freed from other threads, it comes back to later
+  // allocations less often, which then fault fresh pages in.
   runInParts(columns.size(), [&](size_t k) {
-    if (columns[k] && columns[k]->unique()) columns[k] = DataListRef();
+    if (columns[k] && columns[k]->unique()) columns[k]->values().clear();
   });
 }
 

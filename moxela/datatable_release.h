@@ -7,10 +7,10 @@
 
 namespace moxela::internal {
 
-// Drops the columns that only the owner of `columns` holds (the others are
+// Empties the columns that only the owner of `columns` holds (the others are
 // left alone), in parts when there are many cells: releasing every counted
-// payload on its own takes a while. Drops nothing when the cells are few;
-// the caller's ordinary destruction does the rest.
+// payload on its own takes a while. Does nothing when the cells are few; the
+// caller's ordinary destruction frees the lists and their storage.
 void releaseColumnsInParts(std::vector<DataListRef>& columns);
 
 }  // namespace moxela::internal
