@@ -69,6 +69,16 @@ func main() {
 		r = Rect{1, 1}
 	}()
 
+	// The method itself deferred and started as a goroutine: its receiver is copied then.
+	func() {
+		defer r.Area()
+		defer fmt.Println("deferred calls of", r.Labelled())
+		r = Rect{2, 2}
+	}()
+	ran := make(chan int)
+	go func() { ran <- r.Area() }()
+	fmt.Println(<-ran)
+
 	// A panic inside such a method, recovered by the caller.
 	fmt.Println(safeDiv(Rect{9, 1}, 3))
 	fmt.Println(safeDiv(Rect{9, 1}, 0))
