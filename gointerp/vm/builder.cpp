@@ -59,6 +59,12 @@ size_t FunctionBuilder::emit(Op op, uint16_t a, uint16_t b, uint16_t c) {
     if (op == Op::LoadW && prev.op == Op::StoreW && prev.a == b) {
       op = Op::Move;
       b = prev.b;
+    } else if (op == Op::LoadW && prev.op == Op::UpvalB && prev.a == b) {
+      // A closure body that starts by reading a captured variable.
+      Instr& fused = code_.back();
+      fused.op = Op::UpvalLoadW;
+      fused.c = a;
+      return code_.size() - 1;
     } else if (op == Op::Ret && b == 1 && prev.op == Op::Move && prev.a == a) {
       a = prev.b;
       code_.pop_back();

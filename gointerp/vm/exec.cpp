@@ -785,6 +785,10 @@ L_Upval: {
 L_UpvalB:
   RA.w0 = CL->upvals[ip->b].word;
   NEXT();
+L_UpvalLoadW:
+  RA.w0 = CL->upvals[ip->b].word;
+  RC.w0 = *targetOf(RA);
+  NEXT();
 L_FuncRef:
   regSetRef(RA, functionValue(g, *P->funcs[ip->bx()]));
   NEXT();

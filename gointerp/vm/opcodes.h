@@ -193,6 +193,7 @@ namespace gointerp::vm {
   X(Closure)    /* R[A] := closure of P[Bx] capturing the registers its proto lists       */      \
   X(Upval)      /* R[A] := upvalue B of the running closure (retained)                    */      \
   X(UpvalB)     /* R[A] := upvalue B, borrowed: the running closure keeps it alive        */      \
+  X(UpvalLoadW) /* UpvalB A B, then R[C] := *R[A]   one word, no references             */      \
   X(FuncRef)    /* R[A] := the function value of global function Bx                      */      \
   X(Call)       /* call global function Bx with its frame at R[A]                         */      \
   X(CallB)      /* as Call, the receiver R[A] lent: the caller keeps it alive and owns it  */      \
