@@ -10,6 +10,7 @@
 #include "gointerp/types/check.h"
 #include "gointerp/vm/closure.h"
 #include "gointerp/vm/entry.h"
+#include "gointerp/vm/heap_tuning.h"
 
 namespace gointerp {
 
@@ -45,6 +46,7 @@ struct Interpreter::State {
 };
 
 Interpreter::Interpreter(InterpreterOptions options) : s_(std::make_unique<State>()) {
+  vm::tuneAllocatorOnce();
   if (options.stdoutWriter) s_->rt->setStdout(options.stdoutWriter);
   if (options.stderrWriter) s_->rt->setStderr(options.stderrWriter);
   s_->prog = std::make_unique<compile::Program>(s_->rt);
@@ -209,6 +211,7 @@ EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::strin
   if (ctx && hook) ctx->removeOnDone(hook);
   s_->trees.push_back(std::move(c.tree));
   s_->infos.push_back(std::move(c.info));
+  vm::returnFreeMemory();
   return out;
 }
 

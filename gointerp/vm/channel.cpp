@@ -1,9 +1,11 @@
-// This file implements channel send, receive, close and select with parked goroutines.
+// This file implements channel send, receive, close and select, with waiting goroutines spinning briefly before they park.
 #include "gointerp/vm/channel.h"
 
 #include <algorithm>
 #include <cstring>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "gointerp/vm/errors.h"
 #include "gointerp/vm/runtime.h"
@@ -30,14 +32,41 @@ ChanObj::~ChanObj() {
 }
 
 int64_t ChanObj::length() {
-  std::lock_guard<std::mutex> lock(mu);
+  std::lock_guard<SpinMutex> lock(mu);
   return count;
+}
+
+void ChanWaiter::release() {
+  Goroutine* sleeper = g;
+  ChanWait* w = wait;
+  sleeper->unpark();
+  w->ready.store(true, std::memory_order_release);
 }
 
 namespace {
 
+// Waiters whose hand-off is done, woken once the channel locks are released so
+// that the lock is not held across a wake-up.
+struct Woken {
+  ChanWaiter* one = nullptr;
+  std::vector<ChanWaiter*> more;  // close wakes everyone
+  void add(ChanWaiter* w) {
+    if (!one) {
+      one = w;
+    } else {
+      more.push_back(w);
+    }
+  }
+  void release() {
+    if (one) one->release();
+    for (ChanWaiter* w : more) w->release();
+    one = nullptr;
+    more.clear();
+  }
+};
+
 // With ch->mu held: completes a send of v if a receiver waits or the buffer has room.
-bool trySend(ChanObj* ch, const Word* v) {
+bool trySend(ChanObj* ch, const Word* v, Woken& woken) {
   const uint32_t ew = ch->elemWords();
   while (!ch->recvq.empty()) {
     ChanWaiter* w = ch->recvq.front();
@@ -45,7 +74,7 @@ bool trySend(ChanObj* ch, const Word* v) {
     if (!w->claim()) continue;
     copyWords(ch->elem(), w->slot, v);
     w->delivered = true;
-    w->g->unpark();
+    woken.add(w);
     return true;
   }
   if (ch->count < ch->capacity()) {
@@ -58,7 +87,7 @@ bool trySend(ChanObj* ch, const Word* v) {
 }
 
 // With ch->mu held: completes a receive into dst (uninitialised words) if possible.
-bool tryRecv(ChanObj* ch, Word* dst, bool* ok) {
+bool tryRecv(ChanObj* ch, Word* dst, bool* ok, Woken& woken) {
   const uint32_t ew = ch->elemWords();
   if (ch->count > 0) {
     std::memcpy(dst, ch->buf.data() + ch->head * ew, ew * sizeof(Word));
@@ -73,7 +102,7 @@ bool tryRecv(ChanObj* ch, Word* dst, bool* ok) {
       std::memcpy(ch->buf.data() + tail * ew, w->slot, ew * sizeof(Word));
       std::memset(static_cast<void*>(w->slot), 0, sizeof(w->slot));
       ++ch->count;
-      w->g->unpark();
+      woken.add(w);
       break;
     }
     *ok = true;
@@ -85,7 +114,7 @@ bool tryRecv(ChanObj* ch, Word* dst, bool* ok) {
     if (!w->claim()) continue;
     std::memcpy(dst, w->slot, ew * sizeof(Word));
     std::memset(static_cast<void*>(w->slot), 0, sizeof(w->slot));
-    w->g->unpark();
+    woken.add(w);
     *ok = true;
     return true;
   }
@@ -124,38 +153,72 @@ struct Post {
   bool send;
 };
 
-// Called with the locks held: posts the waiters, unlocks, and parks until one
-// of them is claimed. Returns the claimed case. A stop withdraws the waiters.
-int blockOn(Goroutine& g, std::vector<Post>& posts, LockSet& locks, std::atomic<int>& done) {
+// How long a goroutine that must wait watches for a partner before it sleeps.
+// A hand-off between running goroutines takes well under this; sleeping and
+// being woken costs two system calls and a context switch on each side.
+constexpr auto kSpinBudget = std::chrono::microseconds(20);
+
+// Watches for a claim until the budget runs out or a stop comes; true when claimed.
+bool spinForClaim(const Goroutine& g, const ChanWait& wait) {
+  auto until = std::chrono::steady_clock::now() + kSpinBudget;
+  for (unsigned i = 1;; ++i) {
+    if (wait.done.load(std::memory_order_acquire) != -1) return true;
+    if (i % 64 == 0 && (g.stopRequested() || std::chrono::steady_clock::now() >= until)) return false;
+    spinPause();
+  }
+}
+
+// The claimer finishes within a few instructions of claiming, unless it was preempted.
+void awaitReady(const ChanWait& wait) {
+  for (unsigned i = 1; !wait.ready.load(std::memory_order_acquire); ++i) {
+    if (i % 128 == 0) {
+      std::this_thread::yield();
+    } else {
+      spinPause();
+    }
+  }
+}
+
+// Called with the locks held: posts the waiters, unlocks, and waits until one
+// of them is claimed and handed over. Returns the claimed case. A stop withdraws
+// the waiters.
+int blockOn(Goroutine& g, std::vector<Post>& posts, LockSet& locks, ChanWait& wait) {
   g.prepareToPark();
   for (Post& p : posts) (p.send ? p.ch->sendq : p.ch->recvq).push_back(p.w);
   locks.unlock();
-  for (;;) {
-    g.park();
-    if (done.load(std::memory_order_acquire) != -1) break;
-    if (g.stopRequested()) {
-      locks.lock();
-      int expected = -1;
-      bool withdrawn = done.compare_exchange_strong(expected, -2);
-      if (withdrawn) {
-        for (Post& p : posts) std::erase(p.send ? p.ch->sendq : p.ch->recvq, p.w);
-      }
-      locks.unlock();
-      if (withdrawn) {
-        for (Post& p : posts) {
-          if (p.send) destroyWords(p.ch->elem(), p.w->slot);
+  if (!spinForClaim(g, wait)) {
+    for (;;) {
+      g.park();
+      if (wait.done.load(std::memory_order_acquire) != -1) break;
+      if (g.stopRequested()) {
+        locks.lock();
+        int expected = -1;
+        bool withdrawn = wait.done.compare_exchange_strong(expected, -2);
+        if (withdrawn) {
+          for (Post& p : posts) std::erase(p.send ? p.ch->sendq : p.ch->recvq, p.w);
         }
-        g.throwStopped();
+        locks.unlock();
+        if (withdrawn) {
+          for (Post& p : posts) {
+            if (p.send) destroyWords(p.ch->elem(), p.w->slot);
+          }
+          g.throwStopped();
+        }
+        break;
       }
-      break;
+      g.prepareToPark();
+      if (wait.done.load(std::memory_order_acquire) != -1) break;
     }
-    g.prepareToPark();
-    if (done.load(std::memory_order_acquire) != -1) break;
   }
-  locks.lock();
-  for (Post& p : posts) std::erase(p.send ? p.ch->sendq : p.ch->recvq, p.w);
-  locks.unlock();
-  return done.load(std::memory_order_acquire);
+  awaitReady(wait);
+  // The claimer took its waiter off the queue; a select's other waiters are
+  // still queued, and must be gone before their memory is.
+  if (posts.size() > 1) {
+    locks.lock();
+    for (Post& p : posts) std::erase(p.send ? p.ch->sendq : p.ch->recvq, p.w);
+    locks.unlock();
+  }
+  return wait.done.load(std::memory_order_acquire);
 }
 
 [[noreturn]] void blockForever(Goroutine& g) {
@@ -176,7 +239,7 @@ void deliverTo(const Type* elem, Word* dst, Word* src) {
 
 void chanSend(Goroutine& g, ChanObj* ch, const Word* v) {
   if (!ch) blockForever(g);
-  std::atomic<int> done{-1};
+  ChanWait wait;
   ChanWaiter w;
   {
     ch->mu.lock();
@@ -184,19 +247,21 @@ void chanSend(Goroutine& g, ChanObj* ch, const Word* v) {
       ch->mu.unlock();
       panicPlain("send on closed channel");
     }
-    if (trySend(ch, v)) {
+    Woken woken;
+    if (trySend(ch, v, woken)) {
       ch->mu.unlock();
+      woken.release();
       return;
     }
     w.g = &g;
-    w.done = &done;
+    w.wait = &wait;
     copyWords(ch->elem(), w.slot, v);
   }
   LockSet locks;
   locks.add(ch);
   locks.seal();
   std::vector<Post> posts{{ch, &w, true}};
-  blockOn(g, posts, locks, done);
+  blockOn(g, posts, locks, wait);
   if (w.closed) {
     destroyWords(ch->elem(), w.slot);
     panicPlain("send on closed channel");
@@ -205,24 +270,26 @@ void chanSend(Goroutine& g, ChanObj* ch, const Word* v) {
 
 void chanRecv(Goroutine& g, ChanObj* ch, Word* dst, bool* ok) {
   if (!ch) blockForever(g);
-  std::atomic<int> done{-1};
+  ChanWait wait;
   ChanWaiter w;
   Word tmp[2];
   bool got = false;
+  Woken woken;
   ch->mu.lock();
-  if (tryRecv(ch, tmp, &got)) {
+  if (tryRecv(ch, tmp, &got, woken)) {
     ch->mu.unlock();
+    woken.release();
     deliverTo(ch->elem(), dst, tmp);
     if (ok) *ok = got;
     return;
   }
   w.g = &g;
-  w.done = &done;
+  w.wait = &wait;
   LockSet locks;
   locks.add(ch);
   locks.seal();
   std::vector<Post> posts{{ch, &w, false}};
-  blockOn(g, posts, locks, done);
+  blockOn(g, posts, locks, wait);
   if (!w.delivered) zeroWords(ch->elem(), w.slot);
   deliverTo(ch->elem(), dst, w.slot);
   if (ok) *ok = w.delivered;
@@ -230,22 +297,26 @@ void chanRecv(Goroutine& g, ChanObj* ch, Word* dst, bool* ok) {
 
 void chanClose(ChanObj* ch) {
   if (!ch) panicPlain("close of nil channel");
-  std::lock_guard<std::mutex> lock(ch->mu);
-  if (ch->closed) panicPlain("close of closed channel");
-  ch->closed = true;
-  for (ChanWaiter* w : ch->recvq) {
-    if (!w->claim()) continue;
-    w->closed = true;
-    w->delivered = false;
-    w->g->unpark();
+  Woken woken;
+  {
+    std::lock_guard<SpinMutex> lock(ch->mu);
+    if (ch->closed) panicPlain("close of closed channel");
+    ch->closed = true;
+    for (ChanWaiter* w : ch->recvq) {
+      if (!w->claim()) continue;
+      w->closed = true;
+      w->delivered = false;
+      woken.add(w);
+    }
+    ch->recvq.clear();
+    for (ChanWaiter* w : ch->sendq) {
+      if (!w->claim()) continue;
+      w->closed = true;
+      woken.add(w);
+    }
+    ch->sendq.clear();
   }
-  ch->recvq.clear();
-  for (ChanWaiter* w : ch->sendq) {
-    if (!w->claim()) continue;
-    w->closed = true;
-    w->g->unpark();
-  }
-  ch->sendq.clear();
+  woken.release();
 }
 
 int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
@@ -279,15 +350,19 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
         locks.unlock();
         panicPlain("send on closed channel");
       }
-      if (trySend(ch, &base[c.value].w0)) {
+      Woken woken;
+      if (trySend(ch, &base[c.value].w0, woken)) {
         locks.unlock();
+        woken.release();
         return int(i);
       }
     } else {
       Word tmp[2];
       bool ok = false;
-      if (tryRecv(ch, tmp, &ok)) {
+      Woken woken;
+      if (tryRecv(ch, tmp, &ok, woken)) {
         locks.unlock();
+        woken.release();
         finishRecv(c, tmp, ok);
         return int(i);
       }
@@ -298,7 +373,7 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
     return -1;
   }
 
-  std::atomic<int> done{-1};
+  ChanWait wait;
   std::vector<ChanWaiter> waiters(n);
   std::vector<Post> posts;
   for (uint32_t i = 0; i < n; ++i) {
@@ -307,7 +382,7 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
     if (!ch) continue;
     ChanWaiter& w = waiters[i];
     w.g = &g;
-    w.done = &done;
+    w.wait = &wait;
     w.caseIndex = int(i);
     bool send = c.dir == SelectCase::Dir::Send;
     if (send) copyWords(c.elem, w.slot, &base[c.value].w0);
@@ -317,7 +392,7 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
     locks.unlock();
     blockForever(g);
   }
-  int chosen = blockOn(g, posts, locks, done);
+  int chosen = blockOn(g, posts, locks, wait);
   for (Post& p : posts) {
     if (p.send && p.w->caseIndex != chosen) destroyWords(p.ch->elem(), p.w->slot);
   }

@@ -1,4 +1,4 @@
-// Channels: a ring buffer under a mutex with queues of parked goroutines, and select over them.
+// Channels: a ring buffer under a spinning lock with queues of waiting goroutines, and select over them.
 #pragma once
 
 #include <atomic>
@@ -10,17 +10,24 @@
 #include "govalue/memory.h"
 #include "govalue/object.h"
 #include "gointerp/vm/proto.h"
+#include "gointerp/vm/spin_mutex.h"
 
 namespace gointerp::vm {
 
 class Goroutine;
 
+// One blocking operation of a goroutine (a send, a receive or a whole select).
+struct ChanWait {
+  std::atomic<int> done{-1};       // -1 open; otherwise the claimed case (-2: withdrawn)
+  std::atomic<bool> ready{false};  // the claimer has finished with the waiter and its goroutine
+};
+
 // A goroutine waiting on a channel. A select posts one waiter per case, all
-// sharing `done`: whoever claims it first (by compare-and-swap) completes
+// sharing one ChanWait: whoever claims it first (by compare-and-swap) completes
 // that case, so a select fires exactly once.
 struct ChanWaiter {
   Goroutine* g = nullptr;
-  std::atomic<int>* done = nullptr;  // -1 open; otherwise the claimed case (-2: withdrawn)
+  ChanWait* wait = nullptr;
   int caseIndex = 0;
   Word slot[2] = {};    // send: the value offered; receive: the value delivered
   bool delivered = false;  // receive: slot holds a value (false: the channel was closed)
@@ -28,8 +35,11 @@ struct ChanWaiter {
 
   bool claim() {
     int expected = -1;
-    return done->compare_exchange_strong(expected, caseIndex, std::memory_order_acq_rel);
+    return wait->done.compare_exchange_strong(expected, caseIndex, std::memory_order_acq_rel);
   }
+  // After a successful claim and the hand-off: wakes the goroutine and lets it go on.
+  // Neither the waiter nor its goroutine may be touched afterwards.
+  void release();
 };
 
 class ChanObj final : public govalue::Object {
@@ -44,7 +54,7 @@ class ChanObj final : public govalue::Object {
   int64_t capacity() const { return cap_; }
 
   // The state below is guarded by mu (channel operations in channel.cpp).
-  std::mutex mu;
+  SpinMutex mu;
   std::vector<Word> buf;  // capacity * elemWords words
   int64_t head = 0, count = 0;
   bool closed = false;

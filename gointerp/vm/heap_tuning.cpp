@@ -1,0 +1,35 @@
+// This file implements the allocator settings for interpreted programs and the release of free memory after a run.
+#include "gointerp/vm/heap_tuning.h"
+
+#include <malloc.h>
+
+#include <mutex>
+
+namespace gointerp::vm {
+
+namespace {
+// By default glibc gives the top of a heap back once 128 KB of it is free, and
+// takes it again at the next allocation: a working set that crosses that line
+// costs a system call per allocation (a recursion with a kilobyte array per
+// frame did millions). Free memory up to these sizes stays with the process
+// while a program runs; returnFreeMemory gives it back afterwards.
+constexpr int kTrimThreshold = 64 << 20;
+constexpr int kTopPad = 4 << 20;
+// Fixing the trim threshold also fixes the size above which blocks are mapped
+// one by one; keep blocks up to 32 MB in the heaps, so that a loop making large
+// slices does not map and unmap them on every iteration.
+constexpr int kMmapThreshold = 32 << 20;
+}  // namespace
+
+void tuneAllocatorOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    mallopt(M_TOP_PAD, kTopPad);
+  });
+}
+
+void returnFreeMemory() { malloc_trim(0); }
+
+}  // namespace gointerp::vm

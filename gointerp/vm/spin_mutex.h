@@ -1,0 +1,73 @@
+// A mutex for short critical sections: spins briefly, then sleeps on a futex.
+#pragma once
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+
+namespace gointerp::vm {
+
+// One pause of a spin loop: lets the sibling hyperthread run and saves power.
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Channel operations hold their lock for a few dozen instructions, so a thread
+// that finds it taken usually gets it by waiting a moment; going to sleep at
+// once (as std::mutex does) turns every collision into two system calls and a
+// context switch. States: 0 free, 1 held, 2 held with sleepers.
+class SpinMutex {
+ public:
+  SpinMutex() = default;
+  SpinMutex(const SpinMutex&) = delete;
+  SpinMutex& operator=(const SpinMutex&) = delete;
+
+  void lock() {
+    int expected = 0;
+    if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) return;
+    lockSlow();
+  }
+
+  bool try_lock() {
+    int expected = 0;
+    return state_.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed);
+  }
+
+  void unlock() {
+    if (state_.exchange(0, std::memory_order_release) == 2) wake();
+  }
+
+ private:
+  static constexpr int kSpins = 200;
+
+  void lockSlow() {
+    for (int i = 0; i < kSpins; ++i) {
+      spinPause();
+      // Taking the lock as plainly held while others sleep is fine: the sleeper
+      // its last holder woke marks it as wanted again before sleeping.
+      if (state_.load(std::memory_order_relaxed) == 0) {
+        int expected = 0;
+        if (state_.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) return;
+      }
+    }
+    // Marking the lock as wanted makes the holder's unlock wake a sleeper.
+    while (state_.exchange(2, std::memory_order_acquire) != 0) sleepWhile(2);
+  }
+
+  void sleepWhile(int value) {
+    syscall(SYS_futex, reinterpret_cast<int*>(&state_), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+  }
+  void wake() { syscall(SYS_futex, reinterpret_cast<int*>(&state_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
+
+  std::atomic<int> state_{0};
+  static_assert(sizeof(std::atomic<int>) == sizeof(int));
+};
+
+}  // namespace gointerp::vm
