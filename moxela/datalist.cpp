@@ -109,6 +109,11 @@ DataListRef DataList::ClearErr() {
 // The stored second only ever rises.
 void DataList::updateTimestamp() { internal::raiseToNow(lastModifiedTimestamp_); }
 
+void DataList::setTimestamps(int64_t created, int64_t modified) {
+  creationTimestamp_ = created;
+  lastModifiedTimestamp_.store(modified, std::memory_order_release);
+}
+
 void DataList::warn(std::string_view fn, std::string_view format, std::span<const Value> args) {
   lastError_.store(internal::logWarning("DataList", fn, format, args));
 }

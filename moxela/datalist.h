@@ -153,6 +153,8 @@ class DataList : public govalue::Object, public IDataList {
   ErrorInfoRef Err() override;
   DataListRef ClearErr() override;
   void updateTimestamp() override;
+  // Sets both times, for results that are specified to carry given times; no job.
+  void setTimestamps(int64_t created, int64_t modified);
 
   // --- Serialisation ---
   void AtomicDo(const DataListJob& job) override;

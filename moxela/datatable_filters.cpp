@@ -118,7 +118,10 @@ DataTableRef DataTable::Filter(const CellTest& test) {
     size_t ncols = t.columns_.size();
     auto letters = lettersOfColumns(ncols);
     std::vector<DataListRef> cols(ncols);
-    for (auto& c : cols) c = NewDataList();
+    for (auto& c : cols) {
+      c = NewDataList();
+      c->setTimestamps(0, 0);  // Filter's columns carry no times of their own
+    }
     // The lists are held and read afresh for every cell: a test may run jobs
     // on the table. A row's selected cells are kept aside as they were
     // tested; the row is added only when one of them was selected.

@@ -96,6 +96,10 @@ TEST(DataTableFilters, FilterKeepsRowsWithASelectedCell) {
   DataTableRef f = t->FilterByCustomElement([](const Value& v) { return v.toInt() == 5; });
   EXPECT_EQ(tableText(*f), "=[5]; =[<nil>]");
   EXPECT_EQ(rowNamesText(*f), "first");
+  // The new columns carry times of 0; the table keeps the source's.
+  EXPECT_EQ(f->columns()[0]->GetCreationTimestamp(), 0);
+  EXPECT_EQ(f->columns()[0]->GetLastModifiedTimestamp(), 0);
+  EXPECT_EQ(f->GetCreationTimestamp(), t->GetCreationTimestamp());
 
   DataTableRef three = abc();
   DataTableRef g = three->FilterRowsByRowIndexGreaterThan(0);
