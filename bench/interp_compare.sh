@@ -12,7 +12,18 @@ if [ -z "$yaegi" ]; then
   yaegi="$work/yaegi"
   (cd "$work" && GOPATH=/usr/share/gocode GO111MODULE=off GOFLAGS= CGO_ENABLED=0 go build -o "$yaegi" github.com/traefik/yaegi/cmd/yaegi) || yaegi=""
 fi
-secs() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s.%N); echo "$e - $s" | bc; }
+# Seconds a command took, or "fail" when it did not succeed (a crash is no time to compare).
+secs() {
+  local s e
+  s=$(date +%s.%N)
+  if ! "$@" >/dev/null 2>&1; then
+    echo fail
+    return
+  fi
+  e=$(date +%s.%N)
+  echo "$e - $s" | bc
+}
+show() { case "$1" in fail | -) echo "$1" ;; *) printf "%.3f" "$1" ;; esac; }
 printf "%-14s %9s %9s %9s %8s %8s\n" program go gointerp yaegi "x go" "x yaegi"
 for src in "$here"/interp_programs/*.go; do
   name="$(basename "$src" .go)"
@@ -22,8 +33,9 @@ for src in "$here"/interp_programs/*.go; do
   ti=$(secs "$gointerp" run "$src")
   ty="-"
   [ -n "$yaegi" ] && ty=$(secs "$yaegi" run "$src")
-  rg=$(echo "scale=1; $ti / $tg" | bc)
+  rg="-"
+  [ "$ti" != fail ] && [ "$tg" != fail ] && rg=$(echo "scale=1; $ti / $tg" | bc)
   ry="-"
-  [ "$ty" != "-" ] && ry=$(echo "scale=2; $ti / $ty" | bc)
-  printf "%-14s %9.3f %9.3f %9s %8s %8s\n" "$name" "$tg" "$ti" "$ty" "$rg" "$ry"
+  [ "$ty" != "-" ] && [ "$ty" != fail ] && [ "$ti" != fail ] && ry=$(echo "scale=2; $ti / $ty" | bc)
+  printf "%-14s %9s %9s %9s %8s %8s\n" "$name" "$(show "$tg")" "$(show "$ti")" "$(show "$ty")" "$rg" "$ry"
 done
