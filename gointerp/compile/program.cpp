@@ -121,7 +121,8 @@ bool receiverReadOnly(UnitContext& u, tc::Func* f) {
     sx::Inspect(origin->decl->body, [&](sx::Node* n) {
       if (!ro) return false;
       auto hits = [&](sx::Expr* e) { return e && rootObject(info, e) == recv; };
-      if (auto* a = sx::As<sx::AssignStmt>(n); a && a->tok != sx::Token::Define) {
+      if (auto* a = sx::As<sx::AssignStmt>(n)) {
+        // := assigns the receiver too when it names it again beside a new variable.
         for (sx::Expr* l : a->lhs) ro = ro && !hits(l);
       } else if (auto* i = sx::As<sx::IncDecStmt>(n)) {
         ro = !hits(i->x);

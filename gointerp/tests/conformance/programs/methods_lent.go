@@ -18,6 +18,10 @@ func (r Rect) String() string     { return fmt.Sprintf("%dx%d", r.w, r.h) }
 func (r Rect) Div(d int) int      { return r.w / d }
 func (r Rect) Labelled() string   { return "rect " + r.String() }
 func (r Rect) Pair() (Rect, bool) { return r, r.w > r.h }
+func (r Rect) Reset() int {
+	n, r := 1, Rect{5, 5}
+	return n + r.Area()
+}
 
 type Shape interface{ Area() int }
 
@@ -52,7 +56,7 @@ func main() {
 	s.w = 100
 	fmt.Println(r, s, r.Same() == r)
 	q, ok := r.Pair()
-	fmt.Println(q, ok)
+	fmt.Println(q, ok, r.Reset(), r.Reset(), r)
 
 	// Method values, method expressions, interfaces, fmt calling String.
 	f := r.Area
