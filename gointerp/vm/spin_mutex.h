@@ -45,11 +45,16 @@ class SpinMutex {
   }
 
  private:
-  static constexpr int kSpins = 200;
+  static constexpr int kSpins = 1000;
+  static constexpr int kMaxBackoff = 32;
 
   void lockSlow() {
-    for (int i = 0; i < kSpins; ++i) {
-      spinPause();
+    // Waiting longer between looks after each miss keeps a crowd of spinners
+    // from fighting over the lock's cache line.
+    int backoff = 1;
+    for (int i = 0; i < kSpins; i += backoff) {
+      for (int k = 0; k < backoff; ++k) spinPause();
+      if (backoff < kMaxBackoff) backoff *= 2;
       // Taking the lock as plainly held while others sleep is fine: the sleeper
       // its last holder woke marks it as wanted again before sleeping.
       if (state_.load(std::memory_order_relaxed) == 0) {
