@@ -295,9 +295,13 @@ bool FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc:
     bool isPtr = tc::As<tc::Pointer>(xt->Underlying()) != nullptr;
     const RType* vt = rtype(derefT(xt));
     if (m->hasPtrRecv) {
-      if (isPtr) exprTo(sel->x, w);
-      else if (reprOf(vt) == Repr::B) b->emit(Op::MoveRef, w, boxOf(sel->x));
+      // A method that keeps its receiver variable as it is may be lent the pointer.
+      const bool lendPtr = lend && (isPtr || reprOf(vt) == Repr::B) && receiverKept(unit, m);
+      if (isPtr && lendPtr) b->emit(Op::Move, w, expr(sel->x));
+      else if (isPtr) exprTo(sel->x, w);
+      else if (reprOf(vt) == Repr::B) b->emit(lendPtr ? Op::Move : Op::MoveRef, w, boxOf(sel->x));
       else addressOf(sel->x, w);
+      return lendPtr;
     } else if (isPtr) {
       uint16_t p = expr(sel->x);
       if (share && reprOf(vt) == Repr::B && receiverReadOnly(unit, m)) {
@@ -351,6 +355,15 @@ bool FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc:
   Place pl{Place::Field, f.parent, f.offset, frt, nullptr};
   take(frt, w, loadPlace(pl));
   return false;
+}
+
+bool FuncCompiler::lendableReceiver(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m) {
+  if (s->index.size() > 1) return false;
+  tc::Type* xt = ctypeOf(sel->x);
+  const bool isPtr = tc::As<tc::Pointer>(xt->Underlying()) != nullptr;
+  const bool record = reprOf(rtype(derefT(xt))) == Repr::B;
+  if (m->hasPtrRecv) return (isPtr || record) && receiverKept(unit, m);
+  return record && receiverReadOnly(unit, m);
 }
 
 EmbeddedField FuncCompiler::embeddedField(sx::SelectorExpr* sel, const tc::Selection* s) {
@@ -469,8 +482,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
     } else {
       // A direct call may be lent a shared receiver: the register it comes from outlives the call.
       // A lent receiver is a plain word written over the window register, which needs no clearing.
-      const bool mayLend = c.kind == Callee::Static && sel->index.size() <= 1 && !method->hasPtrRecv &&
-                           reprOf(rtype(derefT(ctypeOf(methodSel->x)))) == Repr::B && receiverReadOnly(unit, method);
+      const bool mayLend = c.kind == Callee::Static && lendableReceiver(methodSel, sel, method);
       if (!mayLend) b->emit(Op::Clear, w);
       lent = receiverTo(methodSel, sel, method, w, true, c.kind == Callee::Static);
       if (mayLend && !lent) throw CompileError("receiver of " + method->name() + " was to be lent");
@@ -484,7 +496,9 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
   }
   const uint16_t cOperand = resultTo == 0xFFFF ? 0 : uint16_t(resultTo + 1);
   switch (c.kind) {
-    case Callee::Static: b->emitBx(lent ? Op::CallB : Op::Call, w, b->func(c.slot)); break;
+    case Callee::Static:
+      b->emitBx(!lent ? Op::Call : method->hasPtrRecv ? Op::CallBP : Op::CallB, w, b->func(c.slot));
+      break;
     case Callee::Value: b->emit(Op::CallV, w, c.fnReg, cOperand); break;
     case Callee::Interface: b->emit(Op::CallI, w, c.site, cOperand); break;
   }

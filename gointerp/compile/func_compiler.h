@@ -55,6 +55,7 @@ struct UnitContext {
   std::unordered_set<const tc::Named*> instancesSeen;  // generic type instances whose methods were requested
   std::unordered_set<const RType*> promotedDone;        // record types whose promoted methods are attached
   std::unordered_map<const tc::Func*, bool> readOnlyRecv;  // methods that never change their receiver
+  std::unordered_map<const tc::Func*, bool> keptRecv;      // pointer methods that never reassign theirs
 };
 
 class FuncCompiler {
@@ -156,6 +157,8 @@ class FuncCompiler {
   // True when the receiver was lent (see vm::Proto::borrowsReceiver), which lend allows.
   bool receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w, bool share = true,
                   bool lend = false);
+  // Whether a direct call of m selected by sel can lend its receiver (see vm::Proto::borrowsReceiver).
+  bool lendableReceiver(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m);
   struct EmbeddedField embeddedField(sx::SelectorExpr* sel, const tc::Selection* s);
   void argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w);
   // The function value for e in a register (closures, method values, natives).
@@ -245,6 +248,8 @@ std::vector<tc::Var*> declaredVars(const tc::Info& info, sx::FieldList* recvList
 
 // Whether method f (declared in source) never changes, addresses or captures its receiver.
 bool receiverReadOnly(UnitContext& u, tc::Func* f);
+// Whether pointer method f (declared in source) never assigns, addresses or captures its receiver variable.
+bool receiverKept(UnitContext& u, tc::Func* f);
 
 // Attaches forwarding methods for the methods promoted through outer's embedded fields.
 void attachPromotedMethods(Program& prog, govalue::Type* outer);

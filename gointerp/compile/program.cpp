@@ -107,7 +107,44 @@ tc::Object* rootObject(const tc::Info& info, sx::Expr* e) {
 }  // namespace
 
 static bool lendsReceiver(UnitContext& u, FuncCompiler& fc, tc::Func* f, const std::vector<tc::Var*>& params) {
-  return !params.empty() && reprOf(fc.rtype(params[0]->type())) == Repr::B && receiverReadOnly(u, f);
+  if (params.empty()) return false;
+  Repr r = reprOf(fc.rtype(params[0]->type()));
+  if (r == Repr::B) return receiverReadOnly(u, f);
+  return r == Repr::R && f->hasPtrRecv && receiverKept(u, f);
+}
+
+bool receiverKept(UnitContext& u, tc::Func* f) {
+  auto it = u.keptRecv.find(f);
+  if (it != u.keptRecv.end()) return it->second;
+  tc::Func* origin = f->origin ? f->origin : f;
+  bool kept = origin->decl && origin->decl->body && origin->sig()->recv && origin->hasPtrRecv;
+  if (kept) {
+    tc::Var* recv = origin->sig()->recv;
+    const tc::Info& info = u.info;
+    auto named = [&](sx::Expr* e) {
+      while (auto* p = sx::As<sx::ParenExpr>(e)) e = p->x;
+      auto* id = sx::As<sx::Ident>(e);
+      return id && info.ObjectOf(id) == recv;
+    };
+    sx::Inspect(origin->decl->body, [&](sx::Node* n) {
+      if (!kept) return false;
+      if (auto* a = sx::As<sx::AssignStmt>(n)) {
+        for (sx::Expr* l : a->lhs) kept = kept && !named(l);
+      } else if (auto* r = sx::As<sx::RangeStmt>(n)) {
+        kept = !(r->key && named(r->key)) && !(r->value && named(r->value));
+      } else if (auto* un = sx::As<sx::UnaryExpr>(n); un && un->op == sx::Token::And) {
+        kept = !named(un->x);
+      } else if (auto* lit = sx::As<sx::FuncLit>(n)) {
+        sx::Inspect(lit->body, [&](sx::Node* m) {
+          if (auto* id = sx::As<sx::Ident>(m); id && info.ObjectOf(id) == recv) kept = false;
+          return kept;
+        });
+      }
+      return kept;
+    });
+  }
+  u.keptRecv[f] = kept;
+  return kept;
 }
 
 bool receiverReadOnly(UnitContext& u, tc::Func* f) {

@@ -37,6 +37,23 @@ func use(r R) int { return r.Get() + r.Get() }
   EXPECT_EQ(again.value.toInt(), 4);
 }
 
+// The same for a pointer method: a later body that points its receiver elsewhere owns it.
+TEST(LentReceiver, PointerCallerSurvivesRedeclaredMethod) {
+  Interpreter interp(InterpreterOptions{});
+  ASSERT_TRUE(evalIn(interp, R"(
+type C struct{ n int }
+func (c *C) Get() int { return c.n }
+func use(c *C) int { return c.Get() + c.Get() }
+)").ok());
+  EvalResult first = evalIn(interp, "use(&C{2})");
+  ASSERT_TRUE(first.ok()) << first.errorText();
+  EXPECT_EQ(first.value.toInt(), 4);
+  ASSERT_TRUE(evalIn(interp, "func (c *C) Get() int { c = &C{c.n * 10}; return c.n }").ok());
+  EvalResult owning = evalIn(interp, "p := &C{2}\nuse(p) + p.n");
+  ASSERT_TRUE(owning.ok()) << owning.errorText();
+  EXPECT_EQ(owning.value.toInt(), 42);
+}
+
 // A method that borrows its receiver and panics: the receiver handed over by an
 // interface call or a method value is released while the panic unwinds.
 TEST(LentReceiver, PanicsInBorrowingMethodsUnwind) {

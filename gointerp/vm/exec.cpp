@@ -806,6 +806,15 @@ L_CallB: {
   nb[0].w0.obj = g.boxes.copyOf(*static_cast<Box*>(nb[0].w0.obj));
   ENTER(callee, nb, nullptr);
 }
+L_CallBP: {
+  const Proto* callee = P->funcs[ip->bx()]->proto.load(std::memory_order_acquire);
+  if (!callee) [[unlikely]] panicPlain("call of function " + P->funcs[ip->bx()]->name + " that has no body");
+  Reg* nb = base + ip->a;
+  if (callee->borrowsReceiver) ENTER_OWNING(callee, nb, nullptr, nullptr);
+  // A later body of the method owns its receiver: a reference of its own.
+  govalue::retainObj(nb[0].w0.obj);
+  ENTER(callee, nb, nullptr);
+}
 L_CallV: {
   auto* fn = static_cast<govalue::FuncObj*>(RB.w0.obj);
   if (!fn) [[unlikely]] panicNilDeref();

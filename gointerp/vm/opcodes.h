@@ -197,6 +197,7 @@ namespace gointerp::vm {
   X(FuncRef)    /* R[A] := the function value of global function Bx                      */      \
   X(Call)       /* call global function Bx with its frame at R[A]                         */      \
   X(CallB)      /* as Call, the receiver R[A] lent: the caller keeps it alive and owns it  */      \
+  X(CallBP)     /* as CallB for a pointer receiver                                        */      \
   X(CallV)      /* call the function value R[B] with its frame at R[A]; C > 0: the one plain result also to R[C-1] */ \
   X(CallN)      /* native function N[Bx] on the window at R[A]                            */      \
   X(CallI)      /* call method site M[B] on the interface R[A]; its frame at R[A]; C as CallV */  \

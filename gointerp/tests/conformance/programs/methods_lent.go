@@ -25,6 +25,12 @@ func (r Rect) Reset() int {
 
 type Shape interface{ Area() int }
 
+type Counter struct{ n int }
+
+func (c *Counter) Add(d int) int     { c.n += d; return c.n }
+func (c *Counter) Swap(o *Counter) int { c = o; return c.n }
+func (c *Counter) IsNil() bool       { return c == nil }
+
 type Holder struct {
 	inner Rect
 	name  string
@@ -57,6 +63,14 @@ func main() {
 	fmt.Println(r, s, r.Same() == r)
 	q, ok := r.Pair()
 	fmt.Println(q, ok, r.Reset(), r.Reset(), r)
+
+	// Pointer methods called directly: on a pointer, on an addressable record, on nil,
+	// and one that points its receiver variable elsewhere.
+	var ctr Counter
+	pc := &ctr
+	fmt.Println(ctr.Add(2), pc.Add(3), (&ctr).Add(1), pc.Swap(&Counter{7}), ctr.n, pc.n)
+	var nilc *Counter
+	fmt.Println(nilc.IsNil(), pc.IsNil())
 
 	// Method values, method expressions, interfaces, fmt calling String.
 	f := r.Area
