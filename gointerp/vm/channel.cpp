@@ -5,6 +5,7 @@
 #include <cstring>
 #include <chrono>
 #include <random>
+#include <span>
 #include <thread>
 
 #include "gointerp/vm/errors.h"
@@ -158,9 +159,29 @@ struct Post {
 // being woken costs two system calls and a context switch on each side.
 constexpr auto kSpinBudget = std::chrono::microseconds(20);
 
-// Watches for a claim until the budget runs out or a stop comes; true when claimed.
-bool spinForClaim(const Goroutine& g, const ChanWait& wait) {
-  auto until = std::chrono::steady_clock::now() + kSpinBudget;
+// Spinning only pays where partners come within the budget (many goroutines
+// trading over one channel). Where they come later (a token passed round a ring
+// of goroutines) it wastes a processor that the partner being woken could have
+// used, so each channel learns from its recent waits whether to spin.
+constexpr int kMaxSpinCredit = 4;
+
+bool worthSpinning(std::span<const Post> posts) {
+  for (const Post& p : posts) {
+    if (p.ch->spinCredit.load(std::memory_order_relaxed) > 0) return true;
+  }
+  return false;
+}
+
+void learnFromWait(std::span<const Post> posts, bool quick) {
+  for (const Post& p : posts) {
+    int c = p.ch->spinCredit.load(std::memory_order_relaxed);
+    int next = quick ? std::min(c + 1, kMaxSpinCredit) : std::max(c - 1, 0);
+    if (next != c) p.ch->spinCredit.store(next, std::memory_order_relaxed);
+  }
+}
+
+// Watches for a claim until the deadline or a stop; true when claimed.
+bool spinForClaim(const Goroutine& g, const ChanWait& wait, std::chrono::steady_clock::time_point until) {
   for (unsigned i = 1;; ++i) {
     if (wait.done.load(std::memory_order_acquire) != -1) return true;
     if (i % 64 == 0 && (g.stopRequested() || std::chrono::steady_clock::now() >= until)) return false;
@@ -186,7 +207,10 @@ int blockOn(Goroutine& g, std::vector<Post>& posts, LockSet& locks, ChanWait& wa
   g.prepareToPark();
   for (Post& p : posts) (p.send ? p.ch->sendq : p.ch->recvq).push_back(p.w);
   locks.unlock();
-  if (!spinForClaim(g, wait)) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto spinUntil = start + kSpinBudget;
+  bool spun = worthSpinning(posts) && spinForClaim(g, wait, spinUntil);
+  if (!spun) {
     for (;;) {
       g.park();
       if (wait.done.load(std::memory_order_acquire) != -1) break;
@@ -210,6 +234,8 @@ int blockOn(Goroutine& g, std::vector<Post>& posts, LockSet& locks, ChanWait& wa
       if (wait.done.load(std::memory_order_acquire) != -1) break;
     }
   }
+  // A wait that ended within the budget would have been served by spinning.
+  learnFromWait(posts, spun || std::chrono::steady_clock::now() < spinUntil);
   awaitReady(wait);
   // The claimer took its waiter off the queue; a select's other waiters are
   // still queued, and must be gone before their memory is.

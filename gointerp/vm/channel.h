@@ -61,6 +61,10 @@ class ChanObj final : public govalue::Object {
   std::deque<ChanWaiter*> recvq, sendq;
   uint32_t elemWords() const { return ew_; }
 
+  // Whether goroutines waiting here have lately been served quickly enough to be
+  // worth spinning for (a hint: read and written without the lock).
+  std::atomic<int> spinCredit{1};
+
  private:
   ChanObj(const Type* t, int64_t cap);
   const Type* type_;
