@@ -21,6 +21,9 @@ int64_t residentBytes() {
 // them lies in holes between live blocks, which the allocator gives back only
 // when asked. An IDE that kept every evaluation's peak would grow for ever.
 TEST(EvalMemory, FreedMemoryAroundKeptValuesGoesBackWhenTheEvaluationEnds) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizers bring their own allocator, which keeps freed memory";
+#endif
   Interpreter interp(InterpreterOptions{[](std::string_view) {}, [](std::string_view) {}});
   const int64_t before = residentBytes();
   EvalResult r = interp.Eval(govalue::context::Background(), R"(
