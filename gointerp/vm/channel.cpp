@@ -165,11 +165,16 @@ constexpr auto kSpinBudget = std::chrono::microseconds(20);
 // used, so each channel learns from its recent waits whether to spin.
 constexpr int kMaxSpinCredit = 4;
 
+// Waits without credit still spin now and then, so that a channel whose traffic
+// has become quick learns it again.
+constexpr unsigned kProbeEvery = 256;
+
 bool worthSpinning(std::span<const Post> posts) {
   for (const Post& p : posts) {
     if (p.ch->spinCredit.load(std::memory_order_relaxed) > 0) return true;
   }
-  return false;
+  thread_local unsigned probes = 0;
+  return ++probes % kProbeEvery == 0;
 }
 
 void learnFromWait(std::span<const Post> posts, bool quick) {
