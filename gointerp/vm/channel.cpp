@@ -130,6 +130,9 @@ bool tryRecv(ChanObj* ch, Word* dst, bool* ok, Woken& woken) {
 // Distinct channels locked in address order, so that selects never deadlock each other.
 class LockSet {
  public:
+  LockSet() = default;
+  // A send or receive: one channel, kept without allocating.
+  explicit LockSet(ChanObj* only) : only_(only) {}
   void add(ChanObj* c) {
     if (c) chans_.push_back(c);
   }
@@ -138,13 +141,16 @@ class LockSet {
     chans_.erase(std::unique(chans_.begin(), chans_.end()), chans_.end());
   }
   void lock() {
+    if (only_) only_->mu.lock();
     for (ChanObj* c : chans_) c->mu.lock();
   }
   void unlock() {
     for (auto it = chans_.rbegin(); it != chans_.rend(); ++it) (*it)->mu.unlock();
+    if (only_) only_->mu.unlock();
   }
 
  private:
+  ChanObj* only_ = nullptr;
   std::vector<ChanObj*> chans_;
 };
 
@@ -208,7 +214,7 @@ void awaitReady(const ChanWait& wait) {
 // Called with the locks held: posts the waiters, unlocks, and waits until one
 // of them is claimed and handed over. Returns the claimed case. A stop withdraws
 // the waiters.
-int blockOn(Goroutine& g, std::vector<Post>& posts, LockSet& locks, ChanWait& wait) {
+int blockOn(Goroutine& g, std::span<Post> posts, LockSet& locks, ChanWait& wait) {
   g.prepareToPark();
   for (Post& p : posts) (p.send ? p.ch->sendq : p.ch->recvq).push_back(p.w);
   locks.unlock();
@@ -288,10 +294,8 @@ void chanSend(Goroutine& g, ChanObj* ch, const Word* v) {
     w.wait = &wait;
     copyWords(ch->elem(), w.slot, v);
   }
-  LockSet locks;
-  locks.add(ch);
-  locks.seal();
-  std::vector<Post> posts{{ch, &w, true}};
+  LockSet locks(ch);
+  Post posts[] = {{ch, &w, true}};
   blockOn(g, posts, locks, wait);
   if (w.closed) {
     destroyWords(ch->elem(), w.slot);
@@ -316,10 +320,8 @@ void chanRecv(Goroutine& g, ChanObj* ch, Word* dst, bool* ok) {
   }
   w.g = &g;
   w.wait = &wait;
-  LockSet locks;
-  locks.add(ch);
-  locks.seal();
-  std::vector<Post> posts{{ch, &w, false}};
+  LockSet locks(ch);
+  Post posts[] = {{ch, &w, false}};
   blockOn(g, posts, locks, wait);
   if (!w.delivered) zeroWords(ch->elem(), w.slot);
   deliverTo(ch->elem(), dst, w.slot);
