@@ -161,17 +161,7 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
           uint16_t w = tb.newWindow(uint16_t(std::max(ps.size(), rs.size()) + 1));
           tb.emit(Op::Clear, w);
           tb.emit(Op::ToIface, w, 0, tb.type(rt));
-          for (size_t i = 1; i < ps.size(); ++i) {
-            uint16_t dst = uint16_t(w + i);
-            tb.emit(Op::Clear, dst);
-            switch (reprOf(ps[i])) {
-              case Repr::W: tb.emit(Op::Move, dst, uint16_t(i)); break;
-              case Repr::W2: tb.emit(Op::Move2, dst, uint16_t(i)); break;
-              case Repr::R: tb.emit(Op::MoveRef, dst, uint16_t(i)); break;
-              case Repr::I: tb.emit(Op::MoveIface, dst, uint16_t(i)); break;
-              case Repr::B: tb.emit(Op::CopyBox, dst, uint16_t(i)); break;
-            }
-          }
+          emitForwardedParams(tb, ps, w);
           tb.emit(Op::CallI, w, tb.methodSite(m->name(), pkgPath));
           tb.emit(Op::Ret, w, uint16_t(rs.size()));
           b->emitBx(Op::Closure, r, b->child(tb.finish(uint16_t(rs.size()))));
@@ -254,17 +244,7 @@ void FuncCompiler::derefThunk(sx::SelectorExpr* sel, const RType* valT, vm::Func
   else if (vr == Repr::R) tb.emit(Op::LoadR, w, 0);
   else if (vr == Repr::I) tb.emit(Op::LoadI, w, 0);
   else tb.emitX(Op::LoadT, w, 0, 0, tb.type(valT));
-  for (size_t i = 1; i < ps.size(); ++i) {
-    uint16_t d = uint16_t(w + i);
-    tb.emit(Op::Clear, d);
-    switch (reprOf(ps[i])) {
-      case Repr::W: tb.emit(Op::Move, d, uint16_t(i)); break;
-      case Repr::W2: tb.emit(Op::Move2, d, uint16_t(i)); break;
-      case Repr::R: tb.emit(Op::MoveRef, d, uint16_t(i)); break;
-      case Repr::I: tb.emit(Op::MoveIface, d, uint16_t(i)); break;
-      case Repr::B: tb.emit(Op::CopyBox, d, uint16_t(i)); break;
-    }
-  }
+  emitForwardedParams(tb, ps, w);
   if (slot) {
     tb.emitBx(Op::Call, w, tb.func(slot));
   } else {

@@ -11,6 +11,18 @@ using vm::Reg;
 
 namespace {
 
+// The comparison that holds exactly when o does not (o is one of == != < <= > >=).
+Token negatedComparison(Token o) {
+  switch (o) {
+    case Token::Lss: return Token::Geq;
+    case Token::Leq: return Token::Gtr;
+    case Token::Gtr: return Token::Leq;
+    case Token::Geq: return Token::Lss;
+    case Token::Eql: return Token::Neq;
+    default: return Token::Eql;
+  }
+}
+
 bool isSigned(Kind k) { return govalue::isSignedInt(k); }
 
 // The instruction that brings a result of kind k back to its width.
@@ -319,16 +331,7 @@ void FuncCompiler::condJump(sx::Expr* cond, bool jumpIf, FunctionBuilder::Label 
         }
       }
       if (kv) {
-        if (!jumpIf) {
-          switch (o) {
-            case Token::Lss: o = Token::Geq; break;
-            case Token::Leq: o = Token::Gtr; break;
-            case Token::Gtr: o = Token::Leq; break;
-            case Token::Geq: o = Token::Lss; break;
-            case Token::Eql: o = Token::Neq; break;
-            default: o = Token::Eql; break;
-          }
-        }
+        if (!jumpIf) o = negatedComparison(o);
         uint32_t k = b->constInt(*kv);
         if (k <= 0xFFFF) {
           uint16_t x = expr(vx);
@@ -341,17 +344,8 @@ void FuncCompiler::condJump(sx::Expr* cond, bool jumpIf, FunctionBuilder::Label 
         o = bin->op;
       }
       uint16_t x = expr(bin->x), y = expr(bin->y);
-      if (!jumpIf) {
-        // Jump when the comparison fails: the negated comparison.
-        switch (o) {
-          case Token::Lss: o = Token::Geq; break;
-          case Token::Leq: o = Token::Gtr; break;
-          case Token::Gtr: o = Token::Leq; break;
-          case Token::Geq: o = Token::Lss; break;
-          case Token::Eql: o = Token::Neq; break;
-          default: o = Token::Eql; break;
-        }
-      }
+      // Jump when the comparison fails: the negated comparison.
+      if (!jumpIf) o = negatedComparison(o);
       switch (o) {
         case Token::Lss: b->jumpShort(Op::JLtI, x, y, to); break;
         case Token::Leq: b->jumpShort(Op::JLeI, x, y, to); break;

@@ -23,6 +23,20 @@ RK regKindOf(Repr r) {
   }
 }
 
+void emitForwardedParams(FunctionBuilder& b, std::span<const RType* const> params, uint16_t w) {
+  for (size_t i = 1; i < params.size(); ++i) {
+    uint16_t dst = uint16_t(w + i);
+    b.emit(Op::Clear, dst);
+    switch (reprOf(params[i])) {
+      case Repr::W: b.emit(Op::Move, dst, uint16_t(i)); break;
+      case Repr::W2: b.emit(Op::Move2, dst, uint16_t(i)); break;
+      case Repr::R: b.emit(Op::MoveRef, dst, uint16_t(i)); break;
+      case Repr::I: b.emit(Op::MoveIface, dst, uint16_t(i)); break;
+      case Repr::B: b.emit(Op::CopyBox, dst, uint16_t(i)); break;
+    }
+  }
+}
+
 std::string funcKey(const tc::Func* f) {
   std::string pkg = f->pkg() ? f->pkg()->path() : "";
   tc::Signature* sig = f->sig();

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -32,6 +33,8 @@ enum class Repr : uint8_t {
 };
 Repr reprOf(const RType* t);
 RK regKindOf(Repr r);
+// Copies parameters 1..n-1 of a forwarding body into the call window at w + i, cleared first.
+void emitForwardedParams(FunctionBuilder& b, std::span<const RType* const> params, uint16_t w);
 
 // What the compilation of one set of files shares.
 // A generic function or method body to compile for one list of type arguments.

@@ -68,17 +68,7 @@ std::shared_ptr<vm::Proto> forwarder(const RType* outer, const govalue::Field& f
   } else {
     b.emit(Op::ToIface, w, fieldReg, b.type(dyn));
   }
-  for (size_t i = 1; i < params.size(); ++i) {
-    uint16_t dst = uint16_t(w + i);
-    b.emit(Op::Clear, dst);
-    switch (reprOf(params[i])) {
-      case Repr::W: b.emit(Op::Move, dst, uint16_t(i)); break;
-      case Repr::W2: b.emit(Op::Move2, dst, uint16_t(i)); break;
-      case Repr::R: b.emit(Op::MoveRef, dst, uint16_t(i)); break;
-      case Repr::I: b.emit(Op::MoveIface, dst, uint16_t(i)); break;
-      case Repr::B: b.emit(Op::CopyBox, dst, uint16_t(i)); break;
-    }
-  }
+  emitForwardedParams(b, params, w);
   b.emit(Op::CallI, w, b.methodSite(c.name, c.pkgPath));
   b.emit(Op::Ret, w, uint16_t(results.size()));
   return b.finish(uint16_t(results.size()));
