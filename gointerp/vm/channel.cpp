@@ -2,6 +2,7 @@
 #include "gointerp/vm/channel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <chrono>
 #include <random>
@@ -127,31 +128,59 @@ bool tryRecv(ChanObj* ch, Word* dst, bool* ok, Woken& woken) {
   return false;
 }
 
+// A list of at most a known number of items, on the stack up to N of them:
+// channel operations run millions of times, and selects rarely have many cases.
+template <class T, size_t N>
+class SmallList {
+ public:
+  explicit SmallList(size_t capacity) {
+    if (capacity > N) {
+      heap_.resize(capacity);
+      data_ = heap_.data();
+    }
+  }
+  SmallList(const SmallList&) = delete;
+  SmallList& operator=(const SmallList&) = delete;
+
+  void push_back(const T& v) { data_[size_++] = v; }
+  void resize(size_t n) { size_ = n; }  // within the capacity
+  T& operator[](size_t i) { return data_[i]; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::span<T> span() { return {data_, size_}; }
+
+ private:
+  std::array<T, N> inline_{};
+  std::vector<T> heap_;
+  T* data_ = inline_.data();
+  size_t size_ = 0;
+};
+
+constexpr size_t kInlineCases = 8;
+
 // Distinct channels locked in address order, so that selects never deadlock each other.
 class LockSet {
  public:
-  LockSet() = default;
-  // A send or receive: one channel, kept without allocating.
-  explicit LockSet(ChanObj* only) : only_(only) {}
+  explicit LockSet(size_t capacity) : chans_(capacity) {}
+  explicit LockSet(ChanObj* only) : chans_(1) { chans_.push_back(only); }
   void add(ChanObj* c) {
     if (c) chans_.push_back(c);
   }
   void seal() {
     std::sort(chans_.begin(), chans_.end());
-    chans_.erase(std::unique(chans_.begin(), chans_.end()), chans_.end());
+    chans_.resize(size_t(std::unique(chans_.begin(), chans_.end()) - chans_.begin()));
   }
   void lock() {
-    if (only_) only_->mu.lock();
     for (ChanObj* c : chans_) c->mu.lock();
   }
   void unlock() {
-    for (auto it = chans_.rbegin(); it != chans_.rend(); ++it) (*it)->mu.unlock();
-    if (only_) only_->mu.unlock();
+    for (size_t i = chans_.size(); i-- > 0;) chans_[i]->mu.unlock();
   }
 
  private:
-  ChanObj* only_ = nullptr;
-  std::vector<ChanObj*> chans_;
+  SmallList<ChanObj*, kInlineCases> chans_;
 };
 
 struct Post {
@@ -354,14 +383,14 @@ void chanClose(ChanObj* ch) {
 
 int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
   const size_t n = table.cases.size();
-  LockSet locks;
+  LockSet locks(n);
   for (const SelectCase& c : table.cases) locks.add(static_cast<ChanObj*>(base[c.chan].w0.obj));
   locks.seal();
 
   // Ready cases are polled in a random order, as Go picks among them uniformly.
   thread_local std::minstd_rand rng{std::random_device{}()};
-  std::vector<uint32_t> order(n);
-  for (uint32_t i = 0; i < n; ++i) order[i] = i;
+  SmallList<uint32_t, kInlineCases> order(n);
+  for (uint32_t i = 0; i < n; ++i) order.push_back(i);
   std::shuffle(order.begin(), order.end(), rng);
 
   auto finishRecv = [&](const SelectCase& c, Word* got, bool ok) {
@@ -407,8 +436,9 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
   }
 
   ChanWait wait;
-  std::vector<ChanWaiter> waiters(n);
-  std::vector<Post> posts;
+  SmallList<ChanWaiter, kInlineCases> waiters(n);
+  waiters.resize(n);
+  SmallList<Post, kInlineCases> posts(n);
   for (uint32_t i = 0; i < n; ++i) {
     const SelectCase& c = table.cases[i];
     auto* ch = static_cast<ChanObj*>(base[c.chan].w0.obj);
@@ -425,7 +455,7 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
     locks.unlock();
     blockForever(g);
   }
-  int chosen = blockOn(g, posts, locks, wait);
+  int chosen = blockOn(g, posts.span(), locks, wait);
   for (Post& p : posts) {
     if (p.send && p.w->caseIndex != chosen) destroyWords(p.ch->elem(), p.w->slot);
   }
