@@ -205,6 +205,7 @@ constexpr int kMaxSpinCredit = 4;
 constexpr unsigned kProbeEvery = 256;
 
 bool worthSpinning(std::span<const Post> posts) {
+  if (!multiprocessor()) return false;
   for (const Post& p : posts) {
     if (p.ch->spinCredit.load(std::memory_order_relaxed) > 0) return true;
   }
@@ -229,10 +230,12 @@ bool spinForClaim(const Goroutine& g, const ChanWait& wait, std::chrono::steady_
   }
 }
 
-// The claimer finishes within a few instructions of claiming, unless it was preempted.
+// The claimer finishes within a few instructions of claiming, unless it was
+// preempted (on a single processor, by the very goroutine it woke).
 void awaitReady(const ChanWait& wait) {
+  const unsigned yieldEvery = multiprocessor() ? 128 : 1;
   for (unsigned i = 1; !wait.ready.load(std::memory_order_acquire); ++i) {
-    if (i % 128 == 0) {
+    if (i % yieldEvery == 0) {
       std::this_thread::yield();
     } else {
       spinPause();
@@ -247,9 +250,8 @@ int blockOn(Goroutine& g, std::span<Post> posts, LockSet& locks, ChanWait& wait)
   g.prepareToPark();
   for (Post& p : posts) (p.send ? p.ch->sendq : p.ch->recvq).push_back(p.w);
   locks.unlock();
-  const auto start = std::chrono::steady_clock::now();
-  const auto spinUntil = start + kSpinBudget;
-  bool spun = worthSpinning(posts) && spinForClaim(g, wait, spinUntil);
+  const auto spinUntil = std::chrono::steady_clock::now() + kSpinBudget;
+  const bool spun = worthSpinning(posts) && spinForClaim(g, wait, spinUntil);
   if (!spun) {
     for (;;) {
       g.park();
@@ -274,8 +276,9 @@ int blockOn(Goroutine& g, std::span<Post> posts, LockSet& locks, ChanWait& wait)
       if (wait.done.load(std::memory_order_acquire) != -1) break;
     }
   }
-  // A wait that ended within the budget would have been served by spinning.
-  learnFromWait(posts, spun || std::chrono::steady_clock::now() < spinUntil);
+  // A wait that ended within the budget would have been served by spinning
+  // (on a single processor nothing spins, so this is not asked there).
+  if (multiprocessor()) learnFromWait(posts, spun || std::chrono::steady_clock::now() < spinUntil);
   awaitReady(wait);
   // The claimer took its waiter off the queue; a select's other waiters are
   // still queued, and must be gone before their memory is.

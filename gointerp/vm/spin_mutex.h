@@ -2,6 +2,7 @@
 #pragma once
 
 #include <linux/futex.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,6 +18,17 @@ inline void spinPause() {
 #elif defined(__aarch64__)
   asm volatile("yield");
 #endif
+}
+
+// Whether this process may run on more than one processor: with one, a spinning
+// thread only keeps the thread it waits for from running.
+inline bool multiprocessor() {
+  static const bool many = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof(set), &set) != 0 || CPU_COUNT(&set) > 1;
+  }();
+  return many;
 }
 
 // Channel operations hold their lock for a few dozen instructions, so a thread
@@ -52,7 +64,8 @@ class SpinMutex {
     // Waiting longer between looks after each miss keeps a crowd of spinners
     // from fighting over the lock's cache line.
     int backoff = 1;
-    for (int i = 0; i < kSpins; i += backoff) {
+    const int spins = multiprocessor() ? kSpins : 0;
+    for (int i = 0; i < spins; i += backoff) {
       for (int k = 0; k < backoff; ++k) spinPause();
       if (backoff < kMaxBackoff) backoff *= 2;
       // Taking the lock as plainly held while others sleep is fine: the sleeper
