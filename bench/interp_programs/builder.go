@@ -1,0 +1,15 @@
+package main
+
+import (
+	"fmt"
+	"strings"
+)
+
+func main() {
+	var b strings.Builder
+	for i := 0; i < 2000000; i++ {
+		b.WriteString("item")
+		b.WriteByte(' ')
+	}
+	fmt.Println(b.Len())
+}
