@@ -10,6 +10,7 @@
 
 #include "moxela/datatable.h"
 #include "moxela/internal/radix_order.h"
+#include "moxela/internal/row_slices.h"
 #include "moxela/internal/sort.h"
 #include "moxela/internal/utils.h"
 #include "moxela/logger.h"
@@ -159,26 +160,6 @@ DataList* keyColumn(DataTable& t, const DataTableSortConfig& cfg) {
   return cols[size_t(cfg.ColumnNumber)].get();
 }
 
-// Stable merge sort on several threads: chunks sorted side by side, then merged.
-template <class Cmp>
-void parallelStableSort(std::vector<int64_t>& d, Cmp& cmp) {
-  auto less = [&](int64_t a, int64_t b) { return cmp(a, b) < 0; };
-  size_t n = d.size();
-  int w = int(std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 16));
-  if (n < 100000 || w < 2) {
-    std::stable_sort(d.begin(), d.end(), less);
-    return;
-  }
-  size_t s = n / size_t(w);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < w; ++i) {
-    size_t lo = size_t(i) * s, hi = i == w - 1 ? n : (size_t(i) + 1) * s;
-    threads.emplace_back([&, lo, hi] { std::stable_sort(d.begin() + int64_t(lo), d.begin() + int64_t(hi), less); });
-  }
-  for (auto& t : threads) t.join();
-  internal::ParallelMergeStable(std::span<int64_t>(d), cmp, w);
-}
-
 // Keys of nil, bools, numbers without NaN and texts only: each cell becomes a
 // (rank, number) pair, texts numbered by their place among the distinct texts,
 // so the pairs sort in place without reaching back into the cells.
@@ -187,25 +168,6 @@ struct PlainKeys {
   std::vector<uint8_t> rank;
   bool desc = false;
 };
-
-// How many slices inRowSlices cuts n rows into.
-size_t rowSliceCount(size_t n) {
-  return n >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) : 1;
-}
-
-// Runs work(slice, first row, end row) over n rows, in rowSliceCount(n)
-// slices on as many threads.
-template <class F>
-void inRowSlices(size_t n, F&& work) {
-  size_t slices = rowSliceCount(n);
-  if (slices == 1) {
-    work(size_t(0), size_t(0), n);
-    return;
-  }
-  std::vector<std::thread> tasks;
-  for (size_t k = 0; k < slices; ++k) tasks.emplace_back([&, k] { work(k, n * k / slices, n * (k + 1) / slices); });
-  for (auto& task : tasks) task.join();
-}
 
 // Reads one key column as plain keys, in row slices side by side: false when a
 // cell is not plain. Texts are numbered by their place among the distinct
@@ -219,7 +181,7 @@ bool readPlainKeys(const std::vector<Value>& cells, bool desc, PlainKeys& out) {
   std::vector<std::vector<std::string_view>> sliceTexts(16);  // at most 8 slices
   std::atomic<bool> plain{true};
   std::atomic<size_t> sliceCount{0};
-  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+  internal::inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
     sliceCount.fetch_add(1);
     std::unordered_map<std::string_view, uint32_t> firstSeen;
     auto& texts = sliceTexts[slice];
@@ -280,7 +242,7 @@ bool readPlainKeys(const std::vector<Value>& cells, bool desc, PlainKeys& out) {
   for (size_t r = 0; r < byText.size(); ++r) ordinalOf[byText[r]] = double(r);
   for (size_t k = 0; k < slices; ++k)
     for (uint32_t& id : toGlobal[k]) id = uint32_t(ordinalOf[id]);
-  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+  internal::inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
     const auto& ids = toGlobal[slice];
     for (size_t i = lo; i < hi; ++i)
       if (out.rank[i] == 3) out.v[i] = double(ids[size_t(out.v[i])]);
@@ -361,8 +323,8 @@ std::vector<uint32_t> denseGroups(const std::vector<PlainKeys>& keys, size_t n, 
   groups = 1;
   for (size_t j = 0; j < keys.size(); ++j) {
     const PlainKeys& k = keys[j];
-    std::vector<Span> spans(rowSliceCount(n));
-    inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+    std::vector<Span> spans(internal::rowSliceCount(n));
+    internal::inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
       Span sp;
       for (size_t i = lo; i < hi; ++i) {
         double v = k.v[i];
@@ -391,7 +353,7 @@ std::vector<uint32_t> denseGroups(const std::vector<PlainKeys>& keys, size_t n, 
     if (groups > kMaxGroups || groups > 4 * uint64_t(n) + 4096) return {};
   }
   std::vector<uint32_t> group(n);
-  inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
+  internal::inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i) group[i] = 0;
     for (size_t j = 0; j < keys.size(); ++j) {
       const PlainKeys& k = keys[j];
@@ -419,15 +381,15 @@ std::vector<uint32_t> denseGroups(const std::vector<PlainKeys>& keys, size_t n, 
 std::vector<int64_t> countingOrder(const std::vector<uint32_t>& group, uint64_t groups) {
   size_t n = group.size();
   std::vector<int64_t> order(n);
-  if (groups > (uint64_t(1) << 16) || rowSliceCount(n) == 1) {
+  if (groups > (uint64_t(1) << 16) || internal::rowSliceCount(n) == 1) {
     std::vector<size_t> next(size_t(groups) + 1, 0);
     for (uint32_t g : group) ++next[g + 1];
     for (size_t g = 1; g < next.size(); ++g) next[g] += next[g - 1];
     for (size_t i = 0; i < n; ++i) order[next[group[i]]++] = int64_t(i);
     return order;
   }
-  std::vector<std::vector<size_t>> next(rowSliceCount(n), std::vector<size_t>(size_t(groups), 0));
-  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+  std::vector<std::vector<size_t>> next(internal::rowSliceCount(n), std::vector<size_t>(size_t(groups), 0));
+  internal::inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
     auto& count = next[slice];
     for (size_t i = lo; i < hi; ++i) ++count[group[i]];
   });
@@ -438,7 +400,7 @@ std::vector<int64_t> countingOrder(const std::vector<uint32_t>& group, uint64_t 
       count[g] = pos;
       pos += c;
     }
-  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+  internal::inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
     auto& at = next[slice];
     for (size_t i = lo; i < hi; ++i) order[at[group[i]]++] = int64_t(i);
   });
@@ -488,7 +450,7 @@ std::vector<int64_t> sortedOrder(const std::vector<Value>& cells, bool desc) {
     internal::ParallelSortStableFunc(std::span<int64_t>(order), cmp);
   } else {
     // A strict weak order: every stable sort agrees, so use a faster one.
-    parallelStableSort(order, cmp);
+    internal::ParallelSortStableStrict(std::span<int64_t>(order), cmp);
   }
   return order;
 }

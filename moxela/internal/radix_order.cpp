@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <thread>
+
+#include "moxela/internal/row_slices.h"
 
 namespace moxela::internal {
 
@@ -13,23 +14,6 @@ struct Item {
   uint64_t key;  // the number's bits, arranged so that unsigned order is number order
   uint32_t pos;
 };
-
-size_t sliceCount(size_t n) {
-  return n >= 100000 ? std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8) : 1;
-}
-
-// Runs work(slice, first, end) over n items in sliceCount(n) slices, one thread each.
-template <class F>
-void inSlices(size_t n, F&& work) {
-  size_t slices = sliceCount(n);
-  if (slices == 1) {
-    work(size_t(0), size_t(0), n);
-    return;
-  }
-  std::vector<std::thread> tasks;
-  for (size_t k = 0; k < slices; ++k) tasks.emplace_back([&, k] { work(k, n * k / slices, n * (k + 1) / slices); });
-  for (auto& task : tasks) task.join();
-}
 
 uint64_t orderedBits(double v, bool descending) {
   if (v == 0) v = 0.0;  // -0 sorts with 0
@@ -43,17 +27,17 @@ uint64_t orderedBits(double v, bool descending) {
 std::vector<int64_t> StableRadixOrder(std::span<const double> values, bool descending) {
   size_t n = values.size();
   std::vector<Item> items(n), moved(n);
-  inSlices(n, [&](size_t, size_t lo, size_t hi) {
+  inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i) items[i] = {orderedBits(values[i], descending), uint32_t(i)};
   });
   // Least significant digit first; each pass keeps the order of equal digits,
   // and every slice places its items after those of earlier slices.
   constexpr int kBits = 11;
   constexpr size_t kBuckets = size_t(1) << kBits;
-  size_t slices = sliceCount(n);
+  size_t slices = rowSliceCount(n);
   std::vector<std::vector<size_t>> next(slices, std::vector<size_t>(kBuckets));
   for (int shift = 0; shift < 64; shift += kBits) {
-    inSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+    inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
       auto& count = next[slice];
       std::fill(count.begin(), count.end(), 0);
       for (size_t i = lo; i < hi; ++i) ++count[(items[i].key >> shift) & (kBuckets - 1)];
@@ -71,14 +55,14 @@ std::vector<int64_t> StableRadixOrder(std::span<const double> values, bool desce
       oneDigit = oneDigit || total == n;
     }
     if (oneDigit) continue;  // every item has this digit: the pass would change nothing
-    inSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+    inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
       auto& at = next[slice];
       for (size_t i = lo; i < hi; ++i) moved[at[(items[i].key >> shift) & (kBuckets - 1)]++] = items[i];
     });
     items.swap(moved);
   }
   std::vector<int64_t> order(n);
-  inSlices(n, [&](size_t, size_t lo, size_t hi) {
+  inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i) order[i] = int64_t(items[i].pos);
   });
   return order;
