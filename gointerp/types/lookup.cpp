@@ -22,6 +22,22 @@ struct Embedded {
   bool multiples;
 };
 
+// Records obj, found as member i of e; false when the name is ambiguous at this depth.
+bool Record(Checker::LookupResult& res, Object* obj, const Embedded& e, size_t i) {
+  std::vector<int> idx = e.index;
+  idx.push_back(int(i));
+  if (res.obj != nullptr || e.multiples) {
+    res.obj = nullptr;
+    res.index = std::move(idx);
+    res.ambiguous = true;
+    return false;
+  }
+  res.obj = obj;
+  res.index = std::move(idx);
+  res.indirect = e.indirect;
+  return true;
+}
+
 }  // namespace
 
 Checker::LookupResult Checker::Lookup(Type* T, bool addressable, Package* pkg, std::string_view name) {
@@ -52,17 +68,7 @@ Checker::LookupResult Checker::Lookup(Type* T, bool addressable, Package* pkg, s
         for (size_t i = 0; i < n; i++) {
           Func* m = named->Method(i);
           if (m != nullptr && SameId(m, pkg, name)) {
-            std::vector<int> idx = e.index;
-            idx.push_back(int(i));
-            if (res.obj != nullptr || e.multiples) {
-              res.obj = nullptr;
-              res.index = idx;
-              res.ambiguous = true;
-              return res;
-            }
-            res.obj = m;
-            res.index = std::move(idx);
-            res.indirect = e.indirect;
+            if (!Record(res, m, e, i)) return res;
             foundHere = true;
             break;
           }
@@ -74,17 +80,7 @@ Checker::LookupResult Checker::Lookup(Type* T, bool addressable, Package* pkg, s
         for (size_t i = 0; i < st->fields.size(); i++) {
           Var* f = st->fields[i];
           if (SameId(f, pkg, name)) {
-            std::vector<int> idx = e.index;
-            idx.push_back(int(i));
-            if (res.obj != nullptr || e.multiples) {
-              res.obj = nullptr;
-              res.index = idx;
-              res.ambiguous = true;
-              return res;
-            }
-            res.obj = f;
-            res.index = std::move(idx);
-            res.indirect = e.indirect;
+            if (!Record(res, f, e, i)) return res;
             continue;
           }
           if (res.obj == nullptr && f->embedded) {
@@ -99,17 +95,7 @@ Checker::LookupResult Checker::Lookup(Type* T, bool addressable, Package* pkg, s
         const TypeSet& ts = iface->typeSet();
         for (size_t i = 0; i < ts.methods.size(); i++) {
           if (SameId(ts.methods[i], pkg, name)) {
-            std::vector<int> idx = e.index;
-            idx.push_back(int(i));
-            if (res.obj != nullptr || e.multiples) {
-              res.obj = nullptr;
-              res.index = idx;
-              res.ambiguous = true;
-              return res;
-            }
-            res.obj = ts.methods[i];
-            res.index = std::move(idx);
-            res.indirect = e.indirect;
+            if (!Record(res, ts.methods[i], e, i)) return res;
             break;
           }
         }
