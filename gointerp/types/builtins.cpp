@@ -127,6 +127,15 @@ void Checker::Builtin(Operand& x, syntax::CallExpr* call, BuiltinId id) {
       f = p->x;
     }
   };
+  // clear and close take one argument, yield no value, and fail when its type does not fit.
+  auto finishOnArgType = [&](bool fits) {
+    if (!fits) {
+      x.mode = Mode::Invalid;
+      return;
+    }
+    x.mode = Mode::NoValue;
+    recordSig(nullptr, {x.type}, false);
+  };
   switch (id) {
     case BuiltinId::Append: {
       Type* S = x.type;
@@ -222,12 +231,7 @@ void Checker::Builtin(Operand& x, syntax::CallExpr* call, BuiltinId id) {
                                             ": argument must be (or constrained by) map or slice");
         return false;
       });
-      if (!ok) {
-        x.mode = Mode::Invalid;
-        return;
-      }
-      x.mode = Mode::NoValue;
-      recordSig(nullptr, {x.type}, false);
+      finishOnArgType(ok);
       break;
     }
     case BuiltinId::Close: {
@@ -243,12 +247,7 @@ void Checker::Builtin(Operand& x, syntax::CallExpr* call, BuiltinId id) {
         }
         return true;
       });
-      if (!ok) {
-        x.mode = Mode::Invalid;
-        return;
-      }
-      x.mode = Mode::NoValue;
-      recordSig(nullptr, {x.type}, false);
+      finishOnArgType(ok);
       break;
     }
     case BuiltinId::Complex: {
