@@ -103,6 +103,7 @@ Checked parseAndCheck(const std::string& src, std::shared_ptr<tc::Package>& pkg,
 
 EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::string_view text) {
   std::lock_guard<std::mutex> lock(s_->evalMu);
+  const size_t residentBefore = vm::residentBytes();
   EvalResult out;
   interp::Fragment frag = interp::splitFragment(text);
   bool whole = frag.hasPackageClause;
@@ -211,7 +212,7 @@ EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::strin
   if (ctx && hook) ctx->removeOnDone(hook);
   s_->trees.push_back(std::move(c.tree));
   s_->infos.push_back(std::move(c.info));
-  vm::returnFreeMemory();
+  vm::returnFreeMemory(residentBefore);
   return out;
 }
 

@@ -2,6 +2,9 @@
 #include "gointerp/vm/heap_tuning.h"
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <mutex>
 
@@ -19,6 +22,8 @@ constexpr int kTopPad = 4 << 20;
 // one by one; keep blocks up to 32 MB in the heaps, so that a loop making large
 // slices does not map and unmap them on every iteration.
 constexpr int kMmapThreshold = 32 << 20;
+// Growth of resident memory during an evaluation above which it is worth trimming.
+constexpr size_t kTrimGrowth = size_t(32) << 20;
 }  // namespace
 
 void tuneAllocatorOnce() {
@@ -30,6 +35,18 @@ void tuneAllocatorOnce() {
   });
 }
 
-void returnFreeMemory() { malloc_trim(0); }
+size_t residentBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  unsigned long size = 0, resident = 0;
+  int got = std::fscanf(f, "%lu %lu", &size, &resident);
+  std::fclose(f);
+  return got == 2 ? size_t(resident) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+void returnFreeMemory(size_t residentBefore) {
+  size_t now = residentBytes();
+  if (now == 0 || residentBefore == 0 || now > residentBefore + kTrimGrowth) malloc_trim(0);
+}
 
 }  // namespace gointerp::vm
