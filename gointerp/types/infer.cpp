@@ -10,6 +10,27 @@ void ResolveInstanceUnderlying(Named* n);
 
 // ---- core types ----
 
+namespace {
+
+// Joins the underlying type u of one more term into the core su found so far; false when there is none.
+// Channels of one element type join to the most restrictive direction.
+bool JoinCore(Type*& su, Type* u) {
+  if (su == nullptr) {
+    su = u;
+    return true;
+  }
+  if (auto* a = As<Chan>(su)) {
+    if (auto* b = As<Chan>(u); b != nullptr && Identical(a->elem, b->elem)) {
+      if (a->dir == ChanDir::SendRecv) su = b;
+      else if (b->dir != ChanDir::SendRecv && b->dir != a->dir) return false;
+      return true;
+    }
+  }
+  return Identical(su, u);
+}
+
+}  // namespace
+
 Type* Checker::CoreType(Type* t) {
   if (t == nullptr) return nullptr;
   auto* tp = As<TypeParam>(t);
@@ -25,19 +46,7 @@ Type* Checker::CoreType(Type* t) {
   if (ts.allTypes || ts.terms.empty()) return nullptr;
   Type* su = nullptr;
   for (const Term& term : ts.terms) {
-    Type* u = term.type->Underlying();
-    if (su == nullptr) {
-      su = u;
-      continue;
-    }
-    if (auto* a = As<Chan>(su)) {
-      if (auto* b = As<Chan>(u); b != nullptr && Identical(a->elem, b->elem)) {
-        if (a->dir == ChanDir::SendRecv) su = b;
-        else if (b->dir != ChanDir::SendRecv && b->dir != a->dir) return nullptr;
-        continue;
-      }
-    }
-    if (!Identical(su, u)) return nullptr;
+    if (!JoinCore(su, term.type->Underlying())) return nullptr;
   }
   return su;
 }
@@ -230,19 +239,7 @@ Type* CoreTerm(TypeParam* tp, bool* tilde, bool* single) {
   Type* su = nullptr;
   for (const Term& term : ts.terms) {
     if (term.tilde) *tilde = true;
-    Type* u = term.type->Underlying();
-    if (su == nullptr) {
-      su = u;
-      continue;
-    }
-    if (auto* a = As<Chan>(su)) {
-      if (auto* b = As<Chan>(u); b != nullptr && Identical(a->elem, b->elem)) {
-        if (a->dir == ChanDir::SendRecv) su = b;
-        else if (b->dir != ChanDir::SendRecv && b->dir != a->dir) return nullptr;
-        continue;
-      }
-    }
-    if (!Identical(su, u)) return nullptr;
+    if (!JoinCore(su, term.type->Underlying())) return nullptr;
   }
   return su;
 }
