@@ -104,11 +104,8 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
       tc::Type* recvT = ctypeOf(sel->x);
       if (tc::IsInterface(recvT)) {
         // I.m: a function taking the interface first, calling the method dynamically.
-        auto* fsig = tc::UnderAs<tc::Signature>(ctypeOf(sel));
         std::vector<const RType*> ps, rs;
-        for (tc::Var* p : fsig->params->vars) ps.push_back(rtype(p->type()));
-        for (tc::Var* res : fsig->results->vars) rs.push_back(rtype(res->type()));
-        FunctionBuilder tb(name_ + ".methodexpr", govalue::funcOf(ps, rs, fsig->variadic));
+        FunctionBuilder tb = methodExprBuilder(sel, ps, rs);
         // The callee consumes the arguments: they need no clean-up here.
         std::vector<RK> kinds(ps.size(), RK::Plain);
         tb.setParams(kinds);
@@ -150,11 +147,8 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
         if (!gm || !gm->impl || gm->pointerReceiver != recvIsPtr) {
           // Not attached yet (the methods of generic instances are compiled after this
           // body): a function that finds the method by name on the receiver when called.
-          auto* fsig = tc::UnderAs<tc::Signature>(ctypeOf(sel));
           std::vector<const RType*> ps, rs;
-          for (tc::Var* p : fsig->params->vars) ps.push_back(rtype(p->type()));
-          for (tc::Var* res : fsig->results->vars) rs.push_back(rtype(res->type()));
-          FunctionBuilder tb(name_ + ".methodexpr", govalue::funcOf(ps, rs, fsig->variadic));
+          FunctionBuilder tb = methodExprBuilder(sel, ps, rs);
           std::vector<RK> kinds;
           for (const RType* p : ps) kinds.push_back(regKindOf(reprOf(p)));
           tb.setParams(kinds);
@@ -224,15 +218,21 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
   return expr(e);
 }
 
+// A builder for the function a method expression yields; ps and rs receive its parameter and result types.
+FunctionBuilder FuncCompiler::methodExprBuilder(sx::SelectorExpr* sel, std::vector<const RType*>& ps,
+                                                std::vector<const RType*>& rs) {
+  auto* fsig = tc::UnderAs<tc::Signature>(ctypeOf(sel));
+  for (tc::Var* p : fsig->params->vars) ps.push_back(rtype(p->type()));
+  for (tc::Var* res : fsig->results->vars) rs.push_back(rtype(res->type()));
+  return FunctionBuilder(name_ + ".methodexpr", govalue::funcOf(ps, rs, fsig->variadic));
+}
+
 // For (*T).m with a value method: a function taking the pointer that calls the method
 // (a slot, or a function object) on a copy of the pointee. The function value goes to r.
 void FuncCompiler::derefThunk(sx::SelectorExpr* sel, const RType* valT, vm::FuncSlot* slot, govalue::FuncObj* fn,
                               uint16_t r) {
-  auto* fsig = tc::UnderAs<tc::Signature>(ctypeOf(sel));
   std::vector<const RType*> ps, rs;
-  for (tc::Var* p : fsig->params->vars) ps.push_back(rtype(p->type()));
-  for (tc::Var* res : fsig->results->vars) rs.push_back(rtype(res->type()));
-  FunctionBuilder tb(name_ + ".methodexpr", govalue::funcOf(ps, rs, fsig->variadic));
+  FunctionBuilder tb = methodExprBuilder(sel, ps, rs);
   std::vector<RK> kinds;
   for (const RType* p : ps) kinds.push_back(regKindOf(reprOf(p)));
   tb.setParams(kinds);

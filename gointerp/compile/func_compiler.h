@@ -156,6 +156,8 @@ class FuncCompiler {
   uint16_t builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi);
   void goOrDefer(sx::CallExpr* e, bool isGo);
   void builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo);
+  FunctionBuilder methodExprBuilder(sx::SelectorExpr* sel, std::vector<const RType*>& ps,
+                                    std::vector<const RType*>& rs);
   void derefThunk(sx::SelectorExpr* sel, const RType* valT, vm::FuncSlot* slot, govalue::FuncObj* fn, uint16_t r);
   // True when the receiver was lent (see vm::Proto::borrowsReceiver), which lend allows.
   bool receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w, bool share = true,
