@@ -191,6 +191,8 @@ class FuncCompiler {
   };
   CountedLoop countedLoop(sx::ForStmt* f);
   void rangeStmt(sx::RangeStmt* r);
+  void rangeLoopBody(sx::RangeStmt* r, FunctionBuilder::Label top, FunctionBuilder::Label next,
+                     FunctionBuilder::Label end, Op stepOp = Op::Nop, uint16_t counter = 0, uint16_t by = 0);
   void switchStmt(sx::SwitchStmt* s);
   void typeSwitchStmt(sx::TypeSwitchStmt* s);
   void selectStmt(sx::SelectStmt* s);

@@ -136,13 +136,7 @@ void FuncCompiler::rangeStmt(sx::RangeStmt* r) {
     b->jumpShort(Op::JLeI, n, i, end);
     (void)bt;
     bindKV(i, nt, 0xFFFF, nullptr);
-    pushLoop(r, end, next, true);
-    block(r->body->list);
-    loops.pop_back();
-    b->bind(next);
-    b->emit(Op::AddIK, i, i, 1);
-    b->jump(Op::Loop, 0, top);
-    b->bind(end);
+    rangeLoopBody(r, top, next, end, Op::AddIK, i, 1);
     return;
   }
   if (tc::IsString(u)) {
@@ -154,13 +148,7 @@ void FuncCompiler::rangeStmt(sx::RangeStmt* r) {
     b->jumpShort(Op::JLeI, n, i, end);
     b->emit(Op::RuneAt, rw, s, i);
     bindKV(i, intT, rw, govalue::types::Int32());
-    pushLoop(r, end, next, true);
-    block(r->body->list);
-    loops.pop_back();
-    b->bind(next);
-    b->emit(Op::AddI, i, i, width);
-    b->jump(Op::Loop, 0, top);
-    b->bind(end);
+    rangeLoopBody(r, top, next, end, Op::AddI, i, width);
     return;
   }
   if (auto* m = tc::As<tc::Map>(u)) {
@@ -180,12 +168,7 @@ void FuncCompiler::rangeStmt(sx::RangeStmt* r) {
     take(vt, v, uint16_t(w + 1));
     releaseWindow(w);
     bindKV(k, kt, v, vt);
-    pushLoop(r, end, next, true);
-    block(r->body->list);
-    loops.pop_back();
-    b->bind(next);
-    b->jump(Op::Loop, 0, top);
-    b->bind(end);
+    rangeLoopBody(r, top, next, end);
     return;
   }
   if (auto* ch = tc::As<tc::Chan>(u)) {
@@ -203,12 +186,7 @@ void FuncCompiler::rangeStmt(sx::RangeStmt* r) {
       Place p = defineOrPlace(r->key, define);
       if (p.kind != Place::Blank) assignReg(p, v, et);
     }
-    pushLoop(r, end, next, true);
-    block(r->body->list);
-    loops.pop_back();
-    b->bind(next);
-    b->jump(Op::Loop, 0, top);
-    b->bind(end);
+    rangeLoopBody(r, top, next, end);
     return;
   }
   // Slices, arrays and pointers to arrays.
@@ -251,11 +229,17 @@ void FuncCompiler::rangeStmt(sx::RangeStmt* r) {
     vr = v;
   }
   bindKV(i, intT, vr, et);
+  rangeLoopBody(r, top, next, end, Op::AddIK, i, 1);
+}
+
+// A range loop's body; at next, the step (when stepOp is not Nop) and the jump back to top; end after it.
+void FuncCompiler::rangeLoopBody(sx::RangeStmt* r, FunctionBuilder::Label top, FunctionBuilder::Label next,
+                                 FunctionBuilder::Label end, Op stepOp, uint16_t counter, uint16_t by) {
   pushLoop(r, end, next, true);
   block(r->body->list);
   loops.pop_back();
   b->bind(next);
-  b->emit(Op::AddIK, i, i, 1);
+  if (stepOp != Op::Nop) b->emit(stepOp, counter, counter, by);
   b->jump(Op::Loop, 0, top);
   b->bind(end);
 }
