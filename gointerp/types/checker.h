@@ -321,5 +321,21 @@ inline bool HasName(Type* t) {
 }
 // Pointer's element when t's underlying type is a pointer (not through type parameters).
 Type* Deref(Type* t, bool* isPtr);
+// Calls f(spec, src, inherited, iota) for each constant spec of gd. src is the spec whose type and
+// values it takes: itself, or the last one that had them, which it then repeats (inherited).
+template <class F>
+void ForEachConstSpec(syntax::GenDecl* gd, F&& f) {
+  syntax::ValueSpec* last = nullptr;
+  int64_t iota = 0;
+  for (syntax::Spec* sp : gd->specs) {
+    auto* s = syntax::As<syntax::ValueSpec>(sp);
+    if (s == nullptr) continue;
+    bool inherited = false;
+    if (s->type != nullptr || !s->values.empty()) last = s;
+    else inherited = last != nullptr;
+    f(s, last != nullptr ? last : s, inherited, iota);
+    iota++;
+  }
+}
 
 }  // namespace gointerp::types

@@ -432,15 +432,7 @@ void Checker::FuncDecl(Func* obj, DeclInfo* d) {
 
 void Checker::DeclStmt(syntax::GenDecl* gd) {
   if (gd->tok == Token::Const) {
-    syntax::ValueSpec* last = nullptr;
-    int64_t iota = 0;
-    for (syntax::Spec* sp : gd->specs) {
-      auto* s = syntax::As<syntax::ValueSpec>(sp);
-      if (s == nullptr) continue;
-      bool inherited = false;
-      if (s->type != nullptr || !s->values.empty()) last = s;
-      else inherited = last != nullptr;
-      syntax::ValueSpec* src = last != nullptr ? last : s;
+    ForEachConstSpec(gd, [&](syntax::ValueSpec* s, syntax::ValueSpec* src, bool inherited, int64_t iota) {
       std::vector<Const*> consts;
       Constant savedIota = env.iota;
       env.iota = Constant::Int64(iota);
@@ -456,8 +448,7 @@ void Checker::DeclStmt(syntax::GenDecl* gd) {
       if (l < r) Errorf(syntax::NodePos(src->values[l]), "extra init expr");
       else if (l > r && (!inherited || r > 0)) Errorf(s->names[r]->name_pos, "missing init expr for " + std::string(s->names[r]->name));
       for (size_t i = 0; i < consts.size(); i++) Declare(env.scope, s->names[i], consts[i]);
-      iota++;
-    }
+    });
   } else if (gd->tok == Token::Var) {
     for (syntax::Spec* sp : gd->specs) {
       auto* s = syntax::As<syntax::ValueSpec>(sp);

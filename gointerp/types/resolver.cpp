@@ -171,15 +171,7 @@ void Checker::CollectObjects() {
             imports.push_back(pn);
           }
         } else if (gd->tok == Token::Const) {
-          syntax::ValueSpec* last = nullptr;
-          int64_t iota = 0;
-          for (syntax::Spec* sp : gd->specs) {
-            auto* s = syntax::As<syntax::ValueSpec>(sp);
-            if (s == nullptr) continue;
-            bool inherited = false;
-            if (s->type != nullptr || !s->values.empty()) last = s;
-            else inherited = last != nullptr;
-            syntax::ValueSpec* src = last != nullptr ? last : s;
+          ForEachConstSpec(gd, [&](syntax::ValueSpec* s, syntax::ValueSpec* src, bool inherited, int64_t iota) {
             for (size_t i = 0; i < s->names.size(); i++) {
               syntax::Ident* id = s->names[i];
               auto* obj = heap.New<Const>(DeclPos{env.file, id->name_pos}, pkg, std::string(id->name), nullptr, Constant());
@@ -197,10 +189,10 @@ void Checker::CollectObjects() {
               else Errorf(syntax::NodePos(src->values[l]), "extra init expr");
             } else if (l > r) {
               if (!inherited || r > 0) Errorf(s->names[r]->name_pos, "missing init expr for " + std::string(s->names[r]->name));
-              else if (r == 0 && last == nullptr) Errorf(s->names[0]->name_pos, "missing init expr for " + std::string(s->names[0]->name));
+              else if (r == 0 && src->type == nullptr && src->values.empty())
+                Errorf(s->names[0]->name_pos, "missing init expr for " + std::string(s->names[0]->name));
             }
-            iota++;
-          }
+          });
         } else if (gd->tok == Token::Var) {
           for (syntax::Spec* sp : gd->specs) {
             auto* s = syntax::As<syntax::ValueSpec>(sp);
