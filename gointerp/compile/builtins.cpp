@@ -5,18 +5,6 @@
 
 namespace gointerp::compile {
 
-using govalue::Kind;
-using vm::Reg;
-
-namespace {
-
-sx::Expr* unparen(sx::Expr* e) {
-  while (auto* p = sx::As<sx::ParenExpr>(e)) e = p->x;
-  return e;
-}
-
-}  // namespace
-
 uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi) {
   auto arg = [&](size_t i) { return e->args[i]; };
   const tc::TypeAndValue* tv = unit.info.TypeOf(e);

@@ -10,18 +10,6 @@ static tc::Type* derefT(tc::Type* t) {
   return t;
 }
 
-using govalue::Kind;
-using vm::Reg;
-
-namespace {
-
-sx::Expr* unparen(sx::Expr* e) {
-  while (auto* p = sx::As<sx::ParenExpr>(e)) e = p->x;
-  return e;
-}
-
-}  // namespace
-
 // How a call reaches its callee, once the receiver (if any) is in the window.
 struct Callee {
   enum Kind { Static, Value, Interface } kind = Value;
@@ -265,7 +253,6 @@ struct EmbeddedField {
   uint16_t offset = 0;
   tc::Type* type = nullptr;
 };
-
 
 bool FuncCompiler::receiverTo(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m, uint16_t w, bool share,
                               bool lend) {

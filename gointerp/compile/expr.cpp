@@ -5,9 +5,7 @@
 
 namespace gointerp::compile {
 
-using govalue::Kind;
 using sx::Token;
-using vm::Reg;
 
 namespace {
 
@@ -628,7 +626,7 @@ void FuncCompiler::compare(Token op, const RType* t, uint16_t dst, uint16_t x, u
 }
 
 bool FuncCompiler::isNilExpr(sx::Expr* e) {
-  while (auto* p = sx::As<sx::ParenExpr>(e)) e = p->x;
+  e = unparen(e);
   const tc::TypeAndValue* tv = unit.info.TypeOf(e);
   if (tv && tv->IsNil()) return true;
   if (auto* id = sx::As<sx::Ident>(e)) return tc::As<tc::Nil>(unit.info.ObjectOf(id)) != nullptr;

@@ -5,8 +5,6 @@
 
 namespace gointerp::compile {
 
-using vm::Reg;
-
 Repr reprOf(const RType* t) {
   if (t->kind() == govalue::Kind::Interface) return Repr::I;
   if (t->isBoxedValue()) return Repr::B;

@@ -22,6 +22,14 @@ using RType = govalue::Type;
 using vm::FunctionBuilder;
 using vm::Op;
 using RK = FunctionBuilder::RegKind;
+using govalue::Kind;
+using vm::Reg;
+
+// e without the parentheses around it.
+inline sx::Expr* unparen(sx::Expr* e) {
+  while (auto* p = sx::As<sx::ParenExpr>(e)) e = p->x;
+  return e;
+}
 
 // How a value of a runtime type sits in a register.
 enum class Repr : uint8_t {

@@ -5,18 +5,7 @@
 
 namespace gointerp::compile {
 
-using govalue::Kind;
 using sx::Token;
-using vm::Reg;
-
-namespace {
-
-sx::Expr* unparen(sx::Expr* e) {
-  while (auto* p = sx::As<sx::ParenExpr>(e)) e = p->x;
-  return e;
-}
-
-}  // namespace
 
 // for ... ; i < n; i++ over a register int counter, with n a constant or a register int variable.
 FuncCompiler::CountedLoop FuncCompiler::countedLoop(sx::ForStmt* f) {

@@ -4,8 +4,6 @@
 
 namespace gointerp::compile {
 
-using govalue::Kind;
-
 namespace {
 
 // Load and store instructions by representation.

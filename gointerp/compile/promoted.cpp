@@ -8,8 +8,6 @@
 
 namespace gointerp::compile {
 
-using govalue::Kind;
-
 namespace {
 
 struct Candidate {

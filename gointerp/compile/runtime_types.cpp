@@ -6,8 +6,6 @@
 
 namespace gointerp::compile {
 
-using govalue::Kind;
-
 namespace {
 
 Kind basicKind(tc::BasicKind k) {

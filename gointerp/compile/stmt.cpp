@@ -3,19 +3,8 @@
 
 namespace gointerp::compile {
 
-using govalue::Kind;
 using sx::NodeKind;
 using sx::Token;
-using vm::Reg;
-
-namespace {
-
-sx::Expr* unparen(sx::Expr* e) {
-  while (auto* p = sx::As<sx::ParenExpr>(e)) e = p->x;
-  return e;
-}
-
-}  // namespace
 
 void FuncCompiler::block(sx::NodeList<sx::Stmt> list) {
   for (sx::Stmt* s : list) stmt(s);
