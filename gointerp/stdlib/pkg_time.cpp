@@ -467,20 +467,31 @@ class Locations {
 const gt::Time& T(const Value& v) { return govalue::timeOf(v); }
 Value V(const gt::Time& t) { return govalue::timeValue(t); }
 
+// While alive, the current goroutine (if any) sleeps but will wake by itself: not a deadlock while it waits.
+class SelfWaking {
+ public:
+  SelfWaking() : g_(vm::Goroutine::current()) {
+    if (g_) g_->runtime().externalWaker(1);
+  }
+  ~SelfWaking() {
+    if (g_) g_->runtime().externalWaker(-1);
+  }
+  SelfWaking(const SelfWaking&) = delete;
+  SelfWaking& operator=(const SelfWaking&) = delete;
+  vm::Goroutine* goroutine() const { return g_; }
+
+ private:
+  vm::Goroutine* g_;
+};
+
 }  // namespace
 
 // Sleeps in short steps so that a stop of the evaluation or of the timer is noticed soon.
 bool sleepUnless(int64_t ns, const Value& statePtr) {
   std::atomic_ref<int64_t> state(govalue::pointerTarget(statePtr.object())->i);
   auto end = std::chrono::steady_clock::now() + std::chrono::nanoseconds(std::max<int64_t>(ns, 0));
-  vm::Goroutine* g = vm::Goroutine::current();
-  if (g) g->runtime().externalWaker(1);
-  struct Done {
-    vm::Goroutine* g;
-    ~Done() {
-      if (g) g->runtime().externalWaker(-1);
-    }
-  } done{g};
+  SelfWaking waking;
+  vm::Goroutine* g = waking.goroutine();
   for (;;) {
     if (state.load() != 0) return false;
     if (g) g->checkStop();
@@ -504,15 +515,8 @@ void sleepFor(int64_t ns) {
     return;
   }
   auto end = std::chrono::steady_clock::now() + std::chrono::nanoseconds(ns);
-  vm::Goroutine* g = vm::Goroutine::current();
-  // The sleeper will wake by itself: not a deadlock while it waits.
-  if (g) g->runtime().externalWaker(1);
-  struct Done {
-    vm::Goroutine* g;
-    ~Done() {
-      if (g) g->runtime().externalWaker(-1);
-    }
-  } done{g};
+  SelfWaking waking;
+  vm::Goroutine* g = waking.goroutine();
   for (;;) {
     if (g) g->checkStop();
     auto now = std::chrono::steady_clock::now();
