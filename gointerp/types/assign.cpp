@@ -140,14 +140,7 @@ void Checker::Assignment(Operand& x, Type* T, std::string_view context) {
       x.mode = Mode::Invalid;
       return;
     }
-    if (val.IsKnown()) {
-      x.val = val;
-      UpdateExprVal(x.expr, val);
-    }
-    if (nt != x.type) {
-      x.type = nt;
-      UpdateExprType(x.expr, nt, false);
-    }
+    ApplyImplicit(x, nt, val);
   }
   if (auto* sig = UnderAs<Signature>(x.type); sig != nullptr && !sig->typeParams.empty()) {
     Errorf(syntax::NodePos(x.expr), "cannot use generic function " + ExprStr(x.expr) + " without instantiation in " +

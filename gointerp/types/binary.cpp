@@ -312,6 +312,10 @@ void Checker::ConvertUntyped(Operand& x, Type* target) {
     x.mode = Mode::Invalid;
     return;
   }
+  ApplyImplicit(x, nt, val);
+}
+
+void Checker::ApplyImplicit(Operand& x, Type* nt, const Constant& val) {
   if (val.IsKnown()) {
     x.val = val;
     UpdateExprVal(x.expr, val);

@@ -182,6 +182,8 @@ class Checker {
   std::string Representation(Operand& x, Basic* t, int* code);
   void ConvertUntyped(Operand& x, Type* target);
   Type* ImplicitTypeAndValue(Operand& x, Type* target, Constant* val, std::string* err);
+  // Gives x the type and value an implicit conversion found, and records them on its expression.
+  void ApplyImplicit(Operand& x, Type* nt, const Constant& val);
   void UpdateExprType(syntax::Expr* e, Type* t, bool final);
   void UpdateExprVal(syntax::Expr* e, const Constant& val);
   void CompositeLit(Operand& x, syntax::CompositeLit* e, Type* hint);
