@@ -124,31 +124,25 @@ void Checker::TypeDecl(TypeName* obj, syntax::TypeSpec* spec) {
   }
   auto* named = heap.New<Named>(obj);
   obj->SetType(named);
+  Type* rhs = nullptr;
   if (spec->type_params != nullptr && !spec->type_params->list.empty()) {
     Scope* tscope = heap.New<Scope>(env.scope, "type parameters of " + obj->name());
     RecordScope(spec, tscope);
     Scope* saved = env.scope;
     env.scope = tscope;
     named->typeParams = CollectTypeParams(spec->type_params, tscope);
-    Type* rhs = DefinedType(spec->type, named);
+    rhs = DefinedType(spec->type, named);
     env.scope = saved;
-    Type* u = ResolveUnder(rhs);
-    if (IsTypeParam(rhs)) {
-      Errorf(syntax::NodePos(spec->type), "cannot use a type parameter as RHS in type declaration");
-      u = Typ(BasicKind::Invalid);
-    }
-    if (u == nullptr) pendingUnder.push_back({named, rhs, obj->pos().pos, env.file});
-    named->underlying = u;
   } else {
-    Type* rhs = DefinedType(spec->type, named);
-    Type* u = ResolveUnder(rhs);
-    if (IsTypeParam(rhs)) {
-      Errorf(syntax::NodePos(spec->type), "cannot use a type parameter as RHS in type declaration");
-      u = Typ(BasicKind::Invalid);
-    }
-    if (u == nullptr) pendingUnder.push_back({named, rhs, obj->pos().pos, env.file});
-    named->underlying = u;
+    rhs = DefinedType(spec->type, named);
   }
+  Type* u = ResolveUnder(rhs);
+  if (IsTypeParam(rhs)) {
+    Errorf(syntax::NodePos(spec->type), "cannot use a type parameter as RHS in type declaration");
+    u = Typ(BasicKind::Invalid);
+  }
+  if (u == nullptr) pendingUnder.push_back({named, rhs, obj->pos().pos, env.file});
+  named->underlying = u;
   ResolvePendingUnder(false);
   if (auto* iface = As<Interface>(named->underlying)) {
     Later([iface] { iface->typeSet(); });
