@@ -509,24 +509,13 @@ void FuncCompiler::argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w) 
       }
       if (sig->variadic) {
         // The remaining results travel in the variadic slice.
-        const RType* st = rtype(sig->params->At(nparams - 1));
-        const RType* et = st->underlying()->elem();
-        uint16_t sw = uint16_t(w + nparams - 1);
-        b->emit(Op::Clear, sw);
         size_t extra = rs.size() > fixed ? rs.size() - fixed : 0;
-        if (extra > 0) {
-          uint16_t n = window(2);
-          b->emitBx(Op::LoadInt, n, uint32_t(extra));
-          b->emitBx(Op::LoadInt, uint16_t(n + 1), uint32_t(extra));
-          b->emit(Op::MakeSlice, sw, n, b->type(st));
-          releaseWindow(n);
-          uint16_t idx = temp(RK::Plain);
-          for (size_t i = 0; i < extra; ++i) {
-            uint16_t v = temp(et);
-            put(fixed + i, et, v);
-            b->emitBx(Op::LoadInt, idx, uint32_t(i));
-            store(Place{Place::SliceElem, sw, idx, et, nullptr}, v);
-          }
+        VariadicSlice vs = variadicSlice(sig, w, extra);
+        for (size_t i = 0; i < extra; ++i) {
+          uint16_t v = temp(vs.elem);
+          put(fixed + i, vs.elem, v);
+          b->emitBx(Op::LoadInt, vs.index, uint32_t(i));
+          store(Place{Place::SliceElem, vs.slot, vs.index, vs.elem, nullptr}, v);
         }
       }
       return;
@@ -540,28 +529,35 @@ void FuncCompiler::argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w) 
   }
   if (sig->variadic && !e->ellipsis) {
     // Extra arguments travel in a new slice (nil when there are none).
-    const RType* st = rtype(sig->params->At(nparams - 1));
-    const RType* et = st->underlying()->elem();
-    uint16_t sw = uint16_t(w + nparams - 1);
-    b->emit(Op::Clear, sw);
     size_t extra = e->args.size() > fixed ? e->args.size() - fixed : 0;
-    if (extra > 0) {
-      uint16_t n = window(2);
-      b->emitBx(Op::LoadInt, n, uint32_t(extra));
-      b->emitBx(Op::LoadInt, uint16_t(n + 1), uint32_t(extra));
-      b->emit(Op::MakeSlice, sw, n, b->type(st));
-      releaseWindow(n);
-      uint16_t idx = temp(RK::Plain);
-      for (size_t i = 0; i < extra; ++i) {
-        size_t mark = markTemps();
-        uint16_t v = temp(et);
-        valueTo(e->args[fixed + i], v, et);
-        b->emitBx(Op::LoadInt, idx, uint32_t(i));
-        store(Place{Place::SliceElem, sw, idx, et, nullptr}, v);
-        releaseTemps(mark);
-      }
+    VariadicSlice vs = variadicSlice(sig, w, extra);
+    for (size_t i = 0; i < extra; ++i) {
+      size_t mark = markTemps();
+      uint16_t v = temp(vs.elem);
+      valueTo(e->args[fixed + i], v, vs.elem);
+      b->emitBx(Op::LoadInt, vs.index, uint32_t(i));
+      store(Place{Place::SliceElem, vs.slot, vs.index, vs.elem, nullptr}, v);
+      releaseTemps(mark);
     }
   }
+}
+
+// Clears the variadic parameter's slot in the call window at w and, when extra > 0, puts a new
+// slice of extra elements there, with a register for the element index.
+FuncCompiler::VariadicSlice FuncCompiler::variadicSlice(tc::Signature* sig, uint16_t w, size_t extra) {
+  const size_t nparams = sig->params->Len();
+  const RType* st = rtype(sig->params->At(nparams - 1));
+  VariadicSlice vs{uint16_t(w + nparams - 1), 0, st->underlying()->elem()};
+  b->emit(Op::Clear, vs.slot);
+  if (extra > 0) {
+    uint16_t n = window(2);
+    b->emitBx(Op::LoadInt, n, uint32_t(extra));
+    b->emitBx(Op::LoadInt, uint16_t(n + 1), uint32_t(extra));
+    b->emit(Op::MakeSlice, vs.slot, n, b->type(st));
+    releaseWindow(n);
+    vs.index = temp(RK::Plain);
+  }
+  return vs;
 }
 
 void FuncCompiler::goOrDefer(sx::CallExpr* e, bool isGo) {

@@ -174,6 +174,13 @@ class FuncCompiler {
   bool lendableReceiver(sx::SelectorExpr* sel, const tc::Selection* s, tc::Func* m);
   struct EmbeddedField embeddedField(sx::SelectorExpr* sel, const tc::Selection* s);
   void argumentsTo(sx::CallExpr* e, tc::Signature* sig, uint16_t w);
+  // Where a call's variadic elements go: the slice's window slot, an index register, the element type.
+  struct VariadicSlice {
+    uint16_t slot = 0;
+    uint16_t index = 0;
+    const RType* elem = nullptr;
+  };
+  VariadicSlice variadicSlice(tc::Signature* sig, uint16_t w, size_t extra);
   // The function value for e in a register (closures, method values, natives).
   uint16_t funcValue(sx::Expr* e);
 
