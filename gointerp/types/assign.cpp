@@ -7,11 +7,6 @@
 namespace gointerp::types {
 
 namespace {
-bool IsValidType(Type* t) {
-  auto* b = As<Basic>(t);
-  return t != nullptr && !(b != nullptr && b->basic == BasicKind::Invalid);
-}
-
 std::string Measure(size_t n, const char* unit) {
   std::string s = std::to_string(n) + " " + unit;
   if (n != 1) s += "s";

@@ -6,12 +6,6 @@
 namespace gointerp::types {
 
 namespace {
-const char* kInvalidOp = "invalid operation: ";
-
-bool IsValidType(Type* t) {
-  auto* b = As<Basic>(t);
-  return t != nullptr && !(b != nullptr && b->basic == BasicKind::Invalid);
-}
 
 bool IsComparisonOp(Token op) {
   return op == Token::Eql || op == Token::Neq || op == Token::Lss || op == Token::Leq || op == Token::Gtr ||

@@ -4,8 +4,6 @@
 namespace gointerp::types {
 
 namespace {
-const char* kInvalidOp = "invalid operation: ";
-const char* kInvalidArg = "invalid argument: ";
 
 struct BuiltinInfo {
   const char* name;
@@ -35,11 +33,6 @@ BuiltinInfo InfoOf(BuiltinId id) {
     case BuiltinId::Recover: return {"recover", 0, false};
   }
   return {"?", 0, false};
-}
-
-bool IsValidType(Type* t) {
-  auto* b = As<Basic>(t);
-  return t != nullptr && !(b != nullptr && b->basic == BasicKind::Invalid);
 }
 
 Type* ArrayPtrDeref(Type* t) {

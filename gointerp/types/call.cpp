@@ -3,15 +3,6 @@
 
 namespace gointerp::types {
 
-namespace {
-const char* kInvalidOp = "invalid operation: ";
-
-bool IsValidType(Type* t) {
-  auto* b = As<Basic>(t);
-  return t != nullptr && !(b != nullptr && b->basic == BasicKind::Invalid);
-}
-}  // namespace
-
 std::string TypesSummary(Checker* c, const std::vector<Type*>& list, bool variadic) {
   std::string res = "(";
   for (size_t i = 0; i < list.size(); i++) {

@@ -315,6 +315,14 @@ std::string TermsString(const TypeSet& ts, Checker* c);
 std::string TypesSummary(Checker* c, const std::vector<Type*>& list, bool variadic);
 // Go's function text without "func": "M(x int) string".
 std::string FuncString(Checker* c, Func* f);
+// Message prefixes of operand errors.
+inline constexpr const char* kInvalidOp = "invalid operation: ";
+inline constexpr const char* kInvalidArg = "invalid argument: ";
+// Whether t is a type and not the invalid one that stands for an earlier error.
+inline bool IsValidType(Type* t) {
+  auto* b = As<Basic>(t);
+  return t != nullptr && !(b != nullptr && b->basic == BasicKind::Invalid);
+}
 // The Basic underlying t, or null.
 inline Basic* UnderBasic(Type* t) { return t ? As<Basic>(t->Underlying()) : nullptr; }
 // Whether t has a name (basic, named or type parameter).

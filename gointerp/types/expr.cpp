@@ -4,12 +4,6 @@
 namespace gointerp::types {
 
 namespace {
-const char* kInvalidOp = "invalid operation: ";
-
-bool IsInvalidType(Type* t) {
-  auto* b = As<Basic>(t);
-  return t == nullptr || (b != nullptr && b->basic == BasicKind::Invalid);
-}
 
 // Marks the variable at the root of an addressable expression as having its address taken.
 void MarkAddressTaken(Info* info, syntax::Expr* e) {
@@ -170,7 +164,7 @@ void Checker::ExprInternal(Operand& x, syntax::Expr* e, Type* hint) {
         return;
       }
       Type* T = VarType(ta->type);
-      if (IsInvalidType(T)) {
+      if (!IsValidType(T)) {
         x.mode = Mode::Invalid;
         return;
       }
@@ -389,7 +383,7 @@ void Checker::StarExpr(Operand& x, syntax::StarExpr* e) {
     x.mode = Mode::Invalid;
     return;
   }
-  if (IsInvalidType(p->elem)) {
+  if (!IsValidType(p->elem)) {
     x.mode = Mode::Invalid;
     return;
   }

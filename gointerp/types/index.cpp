@@ -5,16 +5,6 @@
 
 namespace gointerp::types {
 
-namespace {
-const char* kInvalidOp = "invalid operation: ";
-const char* kInvalidArg = "invalid argument: ";
-
-bool IsValidType(Type* t) {
-  auto* b = As<Basic>(t);
-  return t != nullptr && !(b != nullptr && b->basic == BasicKind::Invalid);
-}
-}  // namespace
-
 bool Checker::IsValidIndex(Operand& x, const char* what, bool allowNegative) {
   if (x.Invalid()) return false;
   ConvertUntyped(x, Typ(BasicKind::Int));

@@ -8,8 +8,6 @@
 namespace gointerp::types {
 
 namespace {
-const char* kInvalidOp = "invalid operation: ";
-
 
 enum class CallKind { Conversion, Expression, Statement };
 

@@ -4,13 +4,6 @@
 namespace gointerp::types {
 
 namespace {
-bool IsValidType(Type* t) {
-  auto* b = As<Basic>(t);
-  return t != nullptr && !(b != nullptr && b->basic == BasicKind::Invalid);
-}
-}  // namespace
-
-namespace {
 void MultipleDefaults(Checker* c, std::span<syntax::Stmt* const> list) {
   syntax::Stmt* first = nullptr;
   for (syntax::Stmt* s : list) {
