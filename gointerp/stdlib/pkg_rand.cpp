@@ -1,8 +1,11 @@
-// This file implements package math/rand in Go over a small seeded generator.
+// This file implements package math/rand in Go: Rand's methods and the package-level functions, computed as Go computes them.
 #include <chrono>
 #include <random>
+#include <string>
 
 #include "gointerp/stdlib/packages_list.h"
+#include "gointerp/stdlib/rand_source.h"
+#include "gointerp/stdlib/rand_tables.h"
 
 namespace gointerp::stdlib {
 
@@ -15,51 +18,47 @@ import (
 	"sync"
 )
 
-// A Source produces 63-bit non-negative pseudo-random integers.
-type Source interface {
-	Int63() int64
-	Seed(seed int64)
-}
-
-type Source64 interface {
-	Source
-	Uint64() uint64
-}
-
-// splitmix is a small, fast generator (not Go's additive lagged Fibonacci one).
-type splitmix struct {
-	state uint64
-}
-
-func (s *splitmix) Seed(seed int64) { s.state = uint64(seed) }
-
-func (s *splitmix) Uint64() uint64 {
-	s.state += 0x9e3779b97f4a7c15
-	z := s.state
-	z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9
-	z = (z ^ (z >> 27)) * 0x94d049bb133111eb
-	return z ^ (z >> 31)
-}
-
-func (s *splitmix) Int63() int64 { return int64(s.Uint64() & (1<<63 - 1)) }
-
-func NewSource(seed int64) Source { return &splitmix{uint64(seed)} }
-
+// A Rand is a source of random numbers; it is not safe for concurrent use.
 type Rand struct {
 	src Source
-	s64 Source64
+	s64 Source64   // non-nil if src is a Source64
+	rng *rngSource // non-nil if src is Go's generator: calls it directly
+
+	// readVal holds the rest of the value the last Read took bytes from; readPos
+	// how many of its low bytes are still unused.
+	readVal int64
+	readPos int8
 }
 
+// New returns a new Rand that uses random values from src to generate other random values.
 func New(src Source) *Rand {
 	s64, _ := src.(Source64)
-	return &Rand{src: src, s64: s64}
+	rng, _ := src.(*rngSource)
+	return &Rand{src: src, s64: s64, rng: rng}
 }
 
-func (r *Rand) Seed(seed int64) { r.src.Seed(seed) }
-func (r *Rand) Int63() int64    { return r.src.Int63() }
-func (r *Rand) Uint32() uint32  { return uint32(r.Int63() >> 31) }
+func (r *Rand) Seed(seed int64) {
+	if lk, ok := r.src.(*lockedSource); ok {
+		lk.seedPos(seed, &r.readPos)
+		return
+	}
+	r.src.Seed(seed)
+	r.readPos = 0
+}
+
+func (r *Rand) Int63() int64 {
+	if r.rng != nil {
+		return r.rng.Int63()
+	}
+	return r.src.Int63()
+}
+
+func (r *Rand) Uint32() uint32 { return uint32(r.Int63() >> 31) }
 
 func (r *Rand) Uint64() uint64 {
+	if r.rng != nil {
+		return r.rng.Uint64()
+	}
 	if r.s64 != nil {
 		return r.s64.Uint64()
 	}
@@ -92,12 +91,40 @@ func (r *Rand) Int31n(n int32) int32 {
 	if n <= 0 {
 		panic("invalid argument to Int31n")
 	}
-	return int32(r.Int63n(int64(n)))
+	if n&(n-1) == 0 {
+		return r.Int31() & (n - 1)
+	}
+	max := int32((1 << 31) - 1 - (1<<31)%uint32(n))
+	v := r.Int31()
+	for v > max {
+		v = r.Int31()
+	}
+	return v % n
+}
+
+// int31n is Lemire's multiply-and-shift bound, used only where Go uses it (Shuffle),
+// since Int31n's sequence must stay as it was.
+func (r *Rand) int31n(n int32) int32 {
+	v := r.Uint32()
+	prod := uint64(v) * uint64(n)
+	low := uint32(prod)
+	if low < uint32(n) {
+		thresh := uint32(-n) % uint32(n)
+		for low < thresh {
+			v = r.Uint32()
+			prod = uint64(v) * uint64(n)
+			low = uint32(prod)
+		}
+	}
+	return int32(prod >> 32)
 }
 
 func (r *Rand) Intn(n int) int {
 	if n <= 0 {
 		panic("invalid argument to Intn")
+	}
+	if n <= 1<<31-1 {
+		return int(r.Int31n(int32(n)))
 	}
 	return int(r.Int63n(int64(n)))
 }
@@ -106,7 +133,7 @@ func (r *Rand) Float64() float64 {
 again:
 	f := float64(r.Int63()) / (1 << 63)
 	if f == 1 {
-		goto again
+		goto again // the division rounded up: draw again, as Go does
 	}
 	return f
 }
@@ -122,6 +149,7 @@ again:
 
 func (r *Rand) Perm(n int) []int {
 	m := make([]int, n)
+	// The first iteration swaps m[0] with itself, but it draws a value, so it stays.
 	for i := 0; i < n; i++ {
 		j := r.Intn(i + 1)
 		m[i] = m[j]
@@ -134,143 +162,177 @@ func (r *Rand) Shuffle(n int, swap func(i, j int)) {
 	if n < 0 {
 		panic("invalid argument to Shuffle")
 	}
-	for i := n - 1; i > 0; i-- {
+	i := n - 1
+	for ; i > 1<<31-1-1; i-- {
 		j := int(r.Int63n(int64(i + 1)))
+		swap(i, j)
+	}
+	for ; i > 0; i-- {
+		j := int(r.int31n(int32(i + 1)))
 		swap(i, j)
 	}
 }
 
+// Read fills p with random bytes, seven from each value, carrying unused bytes over
+// to the next call; it always returns len(p) and a nil error.
 func (r *Rand) Read(p []byte) (n int, err error) {
-	for i := range p {
-		p[i] = byte(r.Int63())
+	if lk, ok := r.src.(*lockedSource); ok {
+		return lk.read(p, &r.readVal, &r.readPos)
 	}
-	return len(p), nil
-}
-
-func (r *Rand) NormFloat64() float64 {
-	for {
-		u := 2*r.Float64() - 1
-		v := 2*r.Float64() - 1
-		s := u*u + v*v
-		if s > 0 && s < 1 {
-			return u * math.Sqrt(-2*math.Log(s)/s)
+	pos := r.readPos
+	val := r.readVal
+	for n = 0; n < len(p); n++ {
+		if pos == 0 {
+			val = r.Int63()
+			pos = 7
 		}
+		p[n] = byte(val)
+		val >>= 8
+		pos--
 	}
+	r.readPos = pos
+	r.readVal = val
+	return
 }
 
-func (r *Rand) ExpFloat64() float64 {
-	for {
-		f := r.Float64()
-		if f > 0 {
-			return -math.Log(f)
-		}
-	}
-}
-
-func seedNow() int64
-
-var (
-	mu     sync.Mutex
-	global = New(NewSource(seedNow()))
+const (
+	rn = 3.442619855899
+	re = 7.69711747013104972
 )
 
-func Seed(seed int64) {
-	mu.Lock()
-	global.Seed(seed)
-	mu.Unlock()
+// goLog is the logarithm exactly as Go computes it on amd64 (FreeBSD's algorithm, in
+// this order of operations); the C library's may differ in the last bit, which would
+// show in the ziggurats' tails.
+func goLog(x float64) float64 {
+	const (
+		hSqrt2 = 7.07106781186547524401e-01
+		ln2Hi  = 6.93147180369123816490e-01
+		ln2Lo  = 1.90821492927058770002e-10
+		l1     = 6.666666666666735130e-01
+		l2     = 3.999999999940941908e-01
+		l3     = 2.857142874366239149e-01
+		l4     = 2.222219843214978396e-01
+		l5     = 1.818357216161805012e-01
+		l6     = 1.531383769920937332e-01
+		l7     = 1.479819860511658591e-01
+	)
+	if x <= 0 || x > math.MaxFloat64 || x != x {
+		return math.Log(x) // zero, negative, infinite or NaN: no rounding question
+	}
+	b := math.Float64bits(x)
+	f1 := math.Float64frombits(b&(1<<52-1) | 0x3FE0000000000000)
+	k := float64(int(b>>52&0x7FF) - 0x3FE)
+	if f1 <= hSqrt2 {
+		k--
+		f1 *= 2
+	}
+	f := f1 - 1
+	s := f / (2 + f)
+	s2 := s * s
+	s4 := s2 * s2
+	t1 := s2 * (l1 + s4*(l3+s4*(l5+s4*l7)))
+	t2 := s4 * (l2 + s4*(l4+s4*l6))
+	R := t1 + t2
+	hfsq := 0.5 * f * f
+	return k*ln2Hi - ((hfsq - (s*(hfsq+R) + k*ln2Lo)) - f)
 }
 
-func Int63() int64 {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Int63()
+func absInt32(i int32) uint32 {
+	if i < 0 {
+		return uint32(-i)
+	}
+	return uint32(i)
 }
 
-func Uint32() uint32 {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Uint32()
+// NormFloat64 is the ziggurat method (Marsaglia & Tsang, 2000) over Go's tables.
+func (r *Rand) NormFloat64() float64 {
+	for {
+		j := int32(r.Uint32())
+		i := j & 0x7F
+		x := float64(j) * float64(wn[i])
+		if absInt32(j) < kn[i] {
+			return x
+		}
+		if i == 0 {
+			// the base strip: sample the tail
+			for {
+				x = -goLog(r.Float64()) * (1.0 / rn)
+				y := -goLog(r.Float64())
+				if y+y >= x*x {
+					break
+				}
+			}
+			if j > 0 {
+				return rn + x
+			}
+			return -rn - x
+		}
+		if fn[i]+float32(r.Float64())*(fn[i-1]-fn[i]) < float32(math.Exp(-.5*x*x)) {
+			return x
+		}
+	}
 }
 
-func Uint64() uint64 {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Uint64()
+// ExpFloat64 is the ziggurat method (Marsaglia & Tsang, 2000) over Go's tables.
+func (r *Rand) ExpFloat64() float64 {
+	for {
+		j := r.Uint32()
+		i := j & 0xFF
+		x := float64(j) * float64(we[i])
+		if j < ke[i] {
+			return x
+		}
+		if i == 0 {
+			return re - goLog(r.Float64())
+		}
+		if fe[i]+float32(r.Float64())*(fe[i-1]-fe[i]) < float32(math.Exp(-x)) {
+			return x
+		}
+	}
 }
 
-func Int31() int32 {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Int31()
-}
+// The package-level functions share one locked source. Until Seed is called it is
+// randomly seeded, so unseeded programs differ from run to run.
+var globalRand = New(newLockedSource())
 
-func Int() int {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Int()
-}
+// Seed seeds the global source; after Seed(n) the package-level functions give Go's sequence for n.
+func Seed(seed int64) { globalRand.Seed(seed) }
 
-func Int63n(n int64) int64 {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Int63n(n)
-}
+func Int63() int64 { return globalRand.Int63() }
 
-func Int31n(n int32) int32 {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Int31n(n)
-}
+func Uint32() uint32 { return globalRand.Uint32() }
 
-func Intn(n int) int {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Intn(n)
-}
+func Uint64() uint64 { return globalRand.Uint64() }
 
-func Float64() float64 {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Float64()
-}
+func Int31() int32 { return globalRand.Int31() }
 
-func Float32() float32 {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Float32()
-}
+func Int() int { return globalRand.Int() }
 
-func Perm(n int) []int {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Perm(n)
-}
+func Int63n(n int64) int64 { return globalRand.Int63n(n) }
 
-func Shuffle(n int, swap func(i, j int)) {
-	mu.Lock()
-	r := global
-	mu.Unlock()
-	r.Shuffle(n, swap)
-}
+func Int31n(n int32) int32 { return globalRand.Int31n(n) }
 
-func Read(p []byte) (n int, err error) {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.Read(p)
-}
+func Intn(n int) int { return globalRand.Intn(n) }
 
-func NormFloat64() float64 {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.NormFloat64()
-}
+func Float64() float64 { return globalRand.Float64() }
 
-func ExpFloat64() float64 {
-	mu.Lock()
-	defer mu.Unlock()
-	return global.ExpFloat64()
-}
+func Float32() float32 { return globalRand.Float32() }
+
+func Perm(n int) []int { return globalRand.Perm(n) }
+
+func Shuffle(n int, swap func(i, j int)) { globalRand.Shuffle(n, swap) }
+
+func Read(p []byte) (n int, err error) { return globalRand.Read(p) }
+
+func NormFloat64() float64 { return globalRand.NormFloat64() }
+
+func ExpFloat64() float64 { return globalRand.ExpFloat64() }
 )";
+
+const std::string& source() {
+  static const std::string s = std::string(kRand) + std::string(randSourceSource()) + std::string(randTablesSource());
+  return s;
+}
 
 void randNatives(bind::Registry& r) {
   r.fn("seedNow", [] {
@@ -281,6 +343,6 @@ void randNatives(bind::Registry& r) {
 
 }  // namespace
 
-PackageSource randPackage() { return {"math/rand", kRand, randNatives}; }
+PackageSource randPackage() { return {"math/rand", source(), randNatives}; }
 
 }  // namespace gointerp::stdlib
