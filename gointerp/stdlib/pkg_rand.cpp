@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gointerp/stdlib/packages_list.h"
+#include "gointerp/stdlib/rand_seed.h"
 #include "gointerp/stdlib/rand_source.h"
 #include "gointerp/stdlib/rand_tables.h"
 
@@ -22,7 +23,8 @@ import (
 type Rand struct {
 	src Source
 	s64 Source64   // non-nil if src is a Source64
-	rng *rngSource // non-nil if src is Go's generator: calls it directly
+	rng *rngSource // src, if it is Go's generator: stepped here directly
+	fast bool      // rng != nil (a flag: testing it is cheaper than comparing a pointer)
 
 	// readVal holds the rest of the value the last Read took bytes from; readPos
 	// how many of its low bytes are still unused.
@@ -34,7 +36,7 @@ type Rand struct {
 func New(src Source) *Rand {
 	s64, _ := src.(Source64)
 	rng, _ := src.(*rngSource)
-	return &Rand{src: src, s64: s64, rng: rng}
+	return &Rand{src: src, s64: s64, rng: rng, fast: rng != nil}
 }
 
 func (r *Rand) Seed(seed int64) {
@@ -46,17 +48,29 @@ func (r *Rand) Seed(seed int64) {
 	r.readPos = 0
 }
 
+// Int63 steps Go's generator in place when it is the source: the hot path of every method.
 func (r *Rand) Int63() int64 {
-	if r.rng != nil {
-		return r.rng.Int63()
+	if !r.fast {
+		return r.src.Int63()
 	}
-	return r.src.Int63()
+	rng := r.rng
+	rng.tap--
+	if rng.tap < 0 {
+		rng.tap += rngLen
+	}
+	rng.feed--
+	if rng.feed < 0 {
+		rng.feed += rngLen
+	}
+	x := rng.vec[rng.feed] + rng.vec[rng.tap]
+	rng.vec[rng.feed] = x
+	return x & rngMask
 }
 
 func (r *Rand) Uint32() uint32 { return uint32(r.Int63() >> 31) }
 
 func (r *Rand) Uint64() uint64 {
-	if r.rng != nil {
+	if r.fast {
 		return r.rng.Uint64()
 	}
 	if r.s64 != nil {
@@ -124,7 +138,17 @@ func (r *Rand) Intn(n int) int {
 		panic("invalid argument to Intn")
 	}
 	if n <= 1<<31-1 {
-		return int(r.Int31n(int32(n)))
+		// Int31n(int32(n)) written out, Int31 included: Intn is the hot path.
+		m := int32(n)
+		if m&(m-1) == 0 {
+			return int(int32(r.Int63()>>32) & (m - 1))
+		}
+		max := int32((1 << 31) - 1 - (1<<31)%uint32(m))
+		v := int32(r.Int63() >> 32)
+		for v > max {
+			v = int32(r.Int63() >> 32)
+		}
+		return int(v % m)
 	}
 	return int(r.Int63n(int64(n)))
 }
@@ -335,6 +359,7 @@ const std::string& source() {
 }
 
 void randNatives(bind::Registry& r) {
+  randSeedNatives(r);
   r.fn("seedNow", [] {
     std::random_device rd;
     return int64_t((uint64_t(rd()) << 32) ^ rd() ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));

@@ -27,11 +27,10 @@ func NewSource(seed int64) Source {
 }
 
 const (
-	rngLen   = 607
-	rngTap   = 273
-	rngMax   = 1 << 63
-	rngMask  = rngMax - 1
-	int32max = (1 << 31) - 1
+	rngLen  = 607
+	rngTap  = 273
+	rngMax  = 1 << 63
+	rngMask = rngMax - 1
 )
 
 // rngSource is Go's additive lagged Fibonacci generator; seeded sequences are Go's.
@@ -41,48 +40,13 @@ type rngSource struct {
 	vec  [rngLen]int64
 }
 
-// seedrand steps x[n+1] = 48271 * x[n] mod (2**31 - 1).
-func seedrand(x int32) int32 {
-	const (
-		A = 48271
-		Q = 44488
-		R = 3399
-	)
-	hi := x / Q
-	lo := x % Q
-	x = A*lo - R*hi
-	if x < 0 {
-		x += int32max
-	}
-	return x
-}
+// seedVec fills vec as Go's Seed does (native: seeding is 1,900 steps of a small generator).
+func seedVec(vec *[rngLen]int64, seed int64)
 
 func (rng *rngSource) Seed(seed int64) {
 	rng.tap = 0
 	rng.feed = rngLen - rngTap
-
-	seed = seed % int32max
-	if seed < 0 {
-		seed += int32max
-	}
-	if seed == 0 {
-		seed = 89482311
-	}
-
-	x := int32(seed)
-	for i := -20; i < rngLen; i++ {
-		x = seedrand(x)
-		if i >= 0 {
-			var u int64
-			u = int64(x) << 40
-			x = seedrand(x)
-			u ^= int64(x) << 20
-			x = seedrand(x)
-			u ^= int64(x)
-			u ^= rngCooked[i]
-			rng.vec[i] = u
-		}
-	}
+	seedVec(&rng.vec, seed)
 }
 
 // Int63 is Uint64 without the top bit; the step is written out here because it is the hot path.

@@ -1,11 +1,11 @@
-// math/rand's constant tables, as Go declarations appended to the package's source.
+// math/rand's ziggurat tables, as Go declarations appended to the package's source.
 #pragma once
 
 #include <string_view>
 
 namespace gointerp::stdlib {
 
-// Go text declaring rngCooked (needs the constant rngLen), ke, we, fe, kn, wn and fn.
+// Go text declaring ke, we, fe (exponential) and kn, wn, fn (normal).
 std::string_view randTablesSource();
 
 }  // namespace gointerp::stdlib
