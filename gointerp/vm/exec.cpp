@@ -89,6 +89,19 @@ inline void putNew(Reg& r, Object* o) {
   govalue::releaseObj(old);
 }
 
+// Fills a new frame member by member (see FrameStack::next).
+inline void enterFrame(Frame& f, const Proto* proto, Reg* base, const Instr* resume, Closure* closure,
+                       uint16_t resultTo, Object* owned) {
+  f.proto = proto;
+  f.base = base;
+  f.resume = resume;
+  f.pc = nullptr;
+  f.closure = closure;
+  f.flags = 0;
+  f.resultTo = resultTo;
+  f.owned = owned;
+}
+
 void popFrame(Goroutine& g) {
   Frame& f = g.frames.back();
   releaseFrameRegisters(f.proto, f.base);
@@ -109,6 +122,8 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
 #undef GOINTERP_VM_LABEL
       // Forms of Ret that link() picks for frames without references to release.
       &&L_RetPlain, &&L_RetOnePlain,
+      // Ret of a leaf body (Proto::leaf), which may run without a frame of its own.
+      &&L_RetLeafN, &&L_RetLeafOne,
   };
   if (!gp) {
     gHandlers = handlers;
@@ -121,6 +136,13 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
   Reg* base;
   const Instr* ip;
   Closure* CL;
+  // The caller of a leaf running without a frame; leafResume is null when none runs.
+  // A leaf calls nothing, so there is at most one; a panic in it unwinds the caller's frame.
+  const Proto* leafCallerP = nullptr;
+  Reg* leafCallerBase = nullptr;
+  Closure* leafCallerCL = nullptr;
+  const Instr* leafResume = nullptr;
+  uint16_t leafResultTo = 0;
 
 #define LOAD_FRAME()              \
   do {                            \
@@ -172,7 +194,21 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
     const Proto* c_ = (callee);                                                             \
     Reg* nb_ = (nb);                                                                        \
     if (nb_ + c_->numRegs > stackLimit) [[unlikely]] stackOverflow();                      \
-    g.frames.push_back(Frame{c_, nb_, ip + 1, nullptr, (clo), 0, (resultTo), (owned)});     \
+    if (c_->leaf) {                                                                         \
+      std::memset(static_cast<void*>(nb_ + c_->numParams), 0, (c_->numRegs - c_->numParams) * sizeof(Reg)); \
+      if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();        \
+      leafCallerP = P;                                                                      \
+      leafCallerBase = base;                                                                \
+      leafCallerCL = CL;                                                                    \
+      leafResume = ip + 1;                                                                  \
+      leafResultTo = (resultTo);                                                            \
+      P = c_;                                                                               \
+      base = nb_;                                                                           \
+      CL = (clo);                                                                           \
+      ip = c_->code.data();                                                                 \
+      DISPATCH();                                                                           \
+    }                                                                                       \
+    enterFrame(g.frames.next(), c_, nb_, ip + 1, (clo), (resultTo), (owned));               \
     std::memset(static_cast<void*>(nb_ + c_->numParams), 0, (c_->numRegs - c_->numParams) * sizeof(Reg)); \
     if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();          \
     P = c_;                                                                                 \
@@ -888,6 +924,27 @@ L_BindI: {
   govalue::destroyWords(rt, &recv.w0);
   NEXT();
 }
+// A leaf returns to the caller kept in locals, unless it runs as the entry frame of run().
+#define LEAF_RETURN()                                          \
+  do {                                                         \
+    const Reg* const cb_ = base;                               \
+    P = leafCallerP;                                           \
+    base = leafCallerBase;                                     \
+    CL = leafCallerCL;                                         \
+    ip = leafResume;                                           \
+    leafResume = nullptr;                                      \
+    if (leafResultTo) base[leafResultTo - 1].w0 = cb_[0].w0;   \
+    DISPATCH();                                                \
+  } while (0)
+L_RetLeafOne:
+  if (!leafResume) goto L_RetOnePlain;
+  moveReg(base[0], base[ip->a]);
+  LEAF_RETURN();
+L_RetLeafN:
+  if (!leafResume) goto L_RetPlain;
+  for (uint16_t i = 0, a = ip->a, n = ip->b; i < n; ++i) moveReg(base[i], base[a + i]);
+  LEAF_RETURN();
+#undef LEAF_RETURN
 L_RetOnePlain:
   moveReg(base[0], base[ip->a]);
   FINISH_RETURN(base);
@@ -1147,15 +1204,45 @@ void unwindTo(Goroutine& g, size_t entryDepth) {
 
 }  // namespace
 
+namespace {
+// Instructions a leaf body may hold: none calls, blocks, keeps a reference or defers.
+bool runsInLeaf(Op op) {
+  switch (op) {
+    case Op::Nop: case Op::Extra: case Op::Move: case Op::Move2: case Op::LoadInt: case Op::LoadK:
+    case Op::Clear: case Op::AddI: case Op::SubI: case Op::MulI: case Op::DivI: case Op::RemI:
+    case Op::DivU: case Op::RemU: case Op::AddIK: case Op::MulIK: case Op::AndIK: case Op::ShlIK:
+    case Op::ShrIK: case Op::ShrUK: case Op::And: case Op::Or: case Op::Xor: case Op::AndNot:
+    case Op::Shl: case Op::ShrI: case Op::ShrU: case Op::CheckShift: case Op::NegI: case Op::Not:
+    case Op::LNot: case Op::Sext8: case Op::Sext16: case Op::Sext32: case Op::Zext8: case Op::Zext16:
+    case Op::Zext32: case Op::AddF: case Op::SubF: case Op::MulF: case Op::DivF: case Op::NegF:
+    case Op::Round32: case Op::I2F: case Op::U2F: case Op::F2I: case Op::F2U: case Op::AddC:
+    case Op::SubC: case Op::MulC: case Op::DivC: case Op::MakeC: case Op::ImagC: case Op::C64To128:
+    case Op::C128To64: case Op::EqI: case Op::NeI: case Op::LtI: case Op::LeI: case Op::LtU:
+    case Op::LeU: case Op::EqF: case Op::NeF: case Op::LtF: case Op::LeF: case Op::Jmp: case Op::Loop:
+    case Op::JmpIf: case Op::JmpIfNot: case Op::JLtI: case Op::JLeI: case Op::JEqI: case Op::JNeI:
+    case Op::JLtIK: case Op::JLeIK: case Op::JGtIK: case Op::JGeIK: case Op::JEqIK: case Op::JNeIK:
+    case Op::JLtF: case Op::JNLtF: case Op::ForLoopI: case Op::ForLoopIK: case Op::UpvalB:
+    case Op::UpvalLoadW: case Op::LoadW: case Op::StoreW: case Op::GetFW: case Op::SetFW:
+    case Op::SlGetW: case Op::SlSetW: case Op::AGetW: case Op::ASetW: case Op::LenSl: case Op::CapSl:
+    case Op::NilCheck: case Op::Ret:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 void Proto::link() const {
   std::call_once(linked_, [this] {
     if (!gHandlers) run(nullptr, 0);
     auto& code = const_cast<std::vector<Instr>&>(this->code);
     if (code.empty()) code.push_back(Instr{nullptr, Op::Ret, 0, 0, 0});
     const bool plainFrame = cleanup.refs.empty() && cleanup.ifaces.empty();
+    const_cast<Proto*>(this)->leaf = plainFrame && recoverPC < 0 && !borrowsReceiver &&
+           std::all_of(code.begin(), code.end(), [](const Instr& in) { return runsInLeaf(in.op); });
     for (Instr& in : code) {
       in.handler = gHandlers[int(in.op)];
-      if (in.op == Op::Ret && plainFrame) in.handler = gHandlers[kOpCount + (in.b == 1 ? 1 : 0)];
+      if (in.op == Op::Ret && plainFrame) in.handler = gHandlers[kOpCount + (in.b == 1 ? 1 : 0) + (leaf ? 2 : 0)];
       if (in.op == Op::Ret) {
         // C tells whether a result sits in a register the frame releases.
         auto isResult = [&](uint16_t r) { return r >= in.a && r < in.a + in.b; };

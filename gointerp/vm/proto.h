@@ -146,6 +146,9 @@ struct Proto {
   // Its record receiver (register 0) is borrowed: the frame does not release it. A caller
   // that lends it (CallB) keeps it; any other entry hands its reference to Frame::owned.
   bool borrowsReceiver = false;
+  // A small body that calls nothing, holds no references and defers nothing: the
+  // dispatch loop runs it without a frame of its own (set when linked).
+  bool leaf = false;
   // Where a frame resumes after one of its deferred calls recovered a panic:
   // code there runs the remaining deferred calls and returns the result variables.
   int32_t recoverPC = -1;

@@ -32,8 +32,8 @@ struct GoJob {
   std::vector<govalue::Value> args;
 };
 
-// A call in progress.
-struct Frame {
+// A call in progress. One cache line, so that a frame's place is a shift away.
+struct alignas(64) Frame {
   const Proto* proto = nullptr;
   Reg* base = nullptr;
   const Instr* resume = nullptr;  // the caller's next instruction
@@ -43,42 +43,51 @@ struct Frame {
   uint16_t resultTo = 0;  // 1 + the caller's register that also takes the one plain result (0: none)
   govalue::Object* owned = nullptr;  // released when the frame ends: a receiver its body only borrows
 };
+static_assert(sizeof(Frame) == 64);
 inline constexpr uint8_t kFrameDeferredByPanic = 1;  // a deferred call run by a panicking goroutine
 
 [[noreturn]] void stackOverflow();
 
-// The frames of a goroutine: a growable stack whose push is a compare and a store.
+// The frames of a goroutine: a growable stack whose push is a compare and a store,
+// kept as a pointer past the top frame so that the dispatch loop reaches it in one load.
 // Go's 1 GB stack holds a few million small frames; deeper recursion is a stack overflow.
 class FrameStack {
  public:
   static constexpr size_t kMaxFrames = 4'000'000;
   FrameStack() { grow(64); }
-  void push_back(const Frame& f) {
-    if (size_ == cap_) [[unlikely]] grow(cap_ * 2);
-    data_[size_++] = f;
+  void push_back(const Frame& f) { next() = f; }
+  // The new top frame, for the caller to fill member by member: a whole-frame copy
+  // goes through wide moves that the next narrow reads of it cannot forward from.
+  Frame& next() {
+    if (top_ == end_) [[unlikely]] grow(capacity() * 2);
+    return *top_++;
   }
-  void pop_back() { --size_; }
-  Frame& back() { return data_[size_ - 1]; }
-  const Frame& back() const { return data_[size_ - 1]; }
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  void pop_back() { --top_; }
+  Frame& back() { return top_[-1]; }
+  const Frame& back() const { return top_[-1]; }
+  size_t size() const { return size_t(top_ - data_.get()); }
+  bool empty() const { return top_ == data_.get(); }
   void reserve(size_t n) {
-    if (n > cap_) grow(n);
+    if (n > capacity()) grow(n);
   }
 
  private:
-  void grow(size_t n) {
+  size_t capacity() const { return size_t(end_ - data_.get()); }
+  __attribute__((noinline)) void grow(size_t n) {
+    const size_t used = size();
     if (n > kMaxFrames) {
-      if (size_ >= kMaxFrames) stackOverflow();
+      if (used >= kMaxFrames) stackOverflow();
       n = kMaxFrames;
     }
     auto bigger = std::make_unique<Frame[]>(n);
-    for (size_t i = 0; i < size_; ++i) bigger[i] = data_[i];
+    for (size_t i = 0; i < used; ++i) bigger[i] = data_[i];
     data_ = std::move(bigger);
-    cap_ = n;
+    top_ = data_.get() + used;
+    end_ = data_.get() + n;
   }
   std::unique_ptr<Frame[]> data_;
-  size_t size_ = 0, cap_ = 0;
+  Frame* top_ = nullptr;
+  Frame* end_ = nullptr;
 };
 
 // A deferred call: the function value and its evaluated arguments.
