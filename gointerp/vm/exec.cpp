@@ -8,6 +8,7 @@
 #include "gointerp/vm/channel.h"
 #include "gointerp/vm/closure.h"
 #include "gointerp/vm/errors.h"
+#include "gointerp/vm/leaf.h"
 #include "gointerp/vm/slowpath.h"
 
 namespace gointerp::vm {
@@ -88,6 +89,8 @@ inline void putNew(Reg& r, Object* o) {
   r.w0.obj = o;
   govalue::releaseObj(old);
 }
+
+inline void clearRegisters(Reg* r, size_t n) { std::memset(static_cast<void*>(r), 0, n * sizeof(Reg)); }
 
 // Fills a new frame member by member (see FrameStack::next).
 inline void enterFrame(Frame& f, const Proto* proto, Reg* base, const Instr* resume, Closure* closure,
@@ -195,8 +198,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
     Reg* nb_ = (nb);                                                                        \
     if (nb_ + c_->numRegs > stackLimit) [[unlikely]] stackOverflow();                      \
     if (c_->leaf) {                                                                         \
-      std::memset(static_cast<void*>(nb_ + c_->numParams), 0, (c_->numRegs - c_->numParams) * sizeof(Reg)); \
-      if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();        \
+      if (c_->leafClears) clearRegisters(nb_ + c_->numParams, c_->numRegs - c_->numParams); \
       leafCallerP = P;                                                                      \
       leafCallerBase = base;                                                                \
       leafCallerCL = CL;                                                                    \
@@ -1204,42 +1206,15 @@ void unwindTo(Goroutine& g, size_t entryDepth) {
 
 }  // namespace
 
-namespace {
-// Instructions a leaf body may hold: none calls, blocks, keeps a reference or defers.
-bool runsInLeaf(Op op) {
-  switch (op) {
-    case Op::Nop: case Op::Extra: case Op::Move: case Op::Move2: case Op::LoadInt: case Op::LoadK:
-    case Op::Clear: case Op::AddI: case Op::SubI: case Op::MulI: case Op::DivI: case Op::RemI:
-    case Op::DivU: case Op::RemU: case Op::AddIK: case Op::MulIK: case Op::AndIK: case Op::ShlIK:
-    case Op::ShrIK: case Op::ShrUK: case Op::And: case Op::Or: case Op::Xor: case Op::AndNot:
-    case Op::Shl: case Op::ShrI: case Op::ShrU: case Op::CheckShift: case Op::NegI: case Op::Not:
-    case Op::LNot: case Op::Sext8: case Op::Sext16: case Op::Sext32: case Op::Zext8: case Op::Zext16:
-    case Op::Zext32: case Op::AddF: case Op::SubF: case Op::MulF: case Op::DivF: case Op::NegF:
-    case Op::Round32: case Op::I2F: case Op::U2F: case Op::F2I: case Op::F2U: case Op::AddC:
-    case Op::SubC: case Op::MulC: case Op::DivC: case Op::MakeC: case Op::ImagC: case Op::C64To128:
-    case Op::C128To64: case Op::EqI: case Op::NeI: case Op::LtI: case Op::LeI: case Op::LtU:
-    case Op::LeU: case Op::EqF: case Op::NeF: case Op::LtF: case Op::LeF: case Op::Jmp: case Op::Loop:
-    case Op::JmpIf: case Op::JmpIfNot: case Op::JLtI: case Op::JLeI: case Op::JEqI: case Op::JNeI:
-    case Op::JLtIK: case Op::JLeIK: case Op::JGtIK: case Op::JGeIK: case Op::JEqIK: case Op::JNeIK:
-    case Op::JLtF: case Op::JNLtF: case Op::ForLoopI: case Op::ForLoopIK: case Op::UpvalB:
-    case Op::UpvalLoadW: case Op::LoadW: case Op::StoreW: case Op::GetFW: case Op::SetFW:
-    case Op::SlGetW: case Op::SlSetW: case Op::AGetW: case Op::ASetW: case Op::LenSl: case Op::CapSl:
-    case Op::NilCheck: case Op::Ret:
-      return true;
-    default:
-      return false;
-  }
-}
-}  // namespace
-
 void Proto::link() const {
   std::call_once(linked_, [this] {
     if (!gHandlers) run(nullptr, 0);
     auto& code = const_cast<std::vector<Instr>&>(this->code);
     if (code.empty()) code.push_back(Instr{nullptr, Op::Ret, 0, 0, 0});
     const bool plainFrame = cleanup.refs.empty() && cleanup.ifaces.empty();
-    const_cast<Proto*>(this)->leaf = plainFrame && recoverPC < 0 && !borrowsReceiver &&
-           std::all_of(code.begin(), code.end(), [](const Instr& in) { return runsInLeaf(in.op); });
+    auto* self = const_cast<Proto*>(this);
+    self->leaf = plainFrame && recoverPC < 0 && !borrowsReceiver && hasOnlyLeafInstructions(*this);
+    self->leafClears = leaf && leafReadsUnwrittenRegister(*this);
     for (Instr& in : code) {
       in.handler = gHandlers[int(in.op)];
       if (in.op == Op::Ret && plainFrame) in.handler = gHandlers[kOpCount + (in.b == 1 ? 1 : 0) + (leaf ? 2 : 0)];

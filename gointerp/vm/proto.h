@@ -149,6 +149,8 @@ struct Proto {
   // A small body that calls nothing, holds no references and defers nothing: the
   // dispatch loop runs it without a frame of its own (set when linked).
   bool leaf = false;
+  // A leaf that may read a register before writing it: its registers start out zero.
+  bool leafClears = true;
   // Where a frame resumes after one of its deferred calls recovered a panic:
   // code there runs the remaining deferred calls and returns the result variables.
   int32_t recoverPC = -1;
