@@ -1,10 +1,8 @@
 // This file implements package math/rand in Go: Rand's methods and the package-level functions, computed as Go computes them.
-#include <chrono>
-#include <random>
 #include <string>
 
 #include "gointerp/stdlib/packages_list.h"
-#include "gointerp/stdlib/rand_seed.h"
+#include "gointerp/stdlib/rand_global.h"
 #include "gointerp/stdlib/rand_source.h"
 #include "gointerp/stdlib/rand_tables.h"
 
@@ -14,10 +12,7 @@ namespace {
 
 constexpr std::string_view kRand = R"(package rand
 
-import (
-	"math"
-	"sync"
-)
+import "math"
 
 // A Rand is a source of random numbers; it is not safe for concurrent use.
 type Rand struct {
@@ -40,8 +35,8 @@ func New(src Source) *Rand {
 }
 
 func (r *Rand) Seed(seed int64) {
-	if lk, ok := r.src.(*lockedSource); ok {
-		lk.seedPos(seed, &r.readPos)
+	if _, ok := r.src.(*lockedSource); ok {
+		globalSeed(seed) // forgets the global bytes left over from Read too
 		return
 	}
 	r.src.Seed(seed)
@@ -200,8 +195,8 @@ func (r *Rand) Shuffle(n int, swap func(i, j int)) {
 // Read fills p with random bytes, seven from each value, carrying unused bytes over
 // to the next call; it always returns len(p) and a nil error.
 func (r *Rand) Read(p []byte) (n int, err error) {
-	if lk, ok := r.src.(*lockedSource); ok {
-		return lk.read(p, &r.readVal, &r.readPos)
+	if _, ok := r.src.(*lockedSource); ok {
+		return globalRead(p), nil
 	}
 	pos := r.readPos
 	val := r.readVal
@@ -317,7 +312,7 @@ func (r *Rand) ExpFloat64() float64 {
 
 // The package-level functions share one locked source. Until Seed is called it is
 // randomly seeded, so unseeded programs differ from run to run.
-var globalRand = New(newLockedSource())
+var globalRand = New(&lockedSource{})
 
 // Seed seeds the global source; after Seed(n) the package-level functions give Go's sequence for n.
 func Seed(seed int64) { globalRand.Seed(seed) }
@@ -356,14 +351,6 @@ func ExpFloat64() float64 { return globalRand.ExpFloat64() }
 const std::string& source() {
   static const std::string s = std::string(kRand) + std::string(randSourceSource()) + std::string(randTablesSource());
   return s;
-}
-
-void randNatives(bind::Registry& r) {
-  randSeedNatives(r);
-  r.fn("seedNow", [] {
-    std::random_device rd;
-    return int64_t((uint64_t(rd()) << 32) ^ rd() ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-  });
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// This file implements math/rand's sources as Go text: Go's additive lagged Fibonacci generator and the locked global source.
+// This file implements math/rand's sources as Go text: Go's additive lagged Fibonacci generator and the global source over natives.
 #include "gointerp/stdlib/rand_source.h"
 
 namespace gointerp::stdlib {
@@ -78,96 +78,19 @@ func (rng *rngSource) Uint64() uint64 {
 	return uint64(x)
 }
 
-// splitmix draws the global values until a program calls Seed, so unseeded runs
-// differ from each other.
-type splitmix struct {
-	state uint64
-}
+// lockedSource is the global source, safe for concurrent use. Its state and lock
+// are native (one per program), as is the rest of the last value Read took bytes
+// from; Seed switches it to Go's generator, so a seeded program gets Go's sequence.
+type lockedSource struct{}
 
-func (s *splitmix) Uint64() uint64 {
-	s.state += 0x9e3779b97f4a7c15
-	z := s.state
-	z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9
-	z = (z ^ (z >> 27)) * 0x94d049bb133111eb
-	return z ^ (z >> 31)
-}
+func globalInt63() int64
+func globalUint64() uint64
+func globalSeed(seed int64)
+func globalRead(p []byte) int
 
-func seedNow() int64
-
-// lockedSource is the global source, safe for concurrent use. Seed switches it to
-// Go's generator, so a seeded program gets Go's sequence.
-type lockedSource struct {
-	lk     sync.Mutex
-	src    *rngSource // nil until Seed
-	random splitmix
-}
-
-func newLockedSource() *lockedSource {
-	return &lockedSource{random: splitmix{uint64(seedNow())}}
-}
-
-// uint64Locked needs r.lk held.
-func (r *lockedSource) uint64Locked() uint64 {
-	if r.src != nil {
-		return r.src.Uint64()
-	}
-	return r.random.Uint64()
-}
-
-func (r *lockedSource) Int63() (n int64) {
-	r.lk.Lock()
-	n = int64(r.uint64Locked() & rngMask)
-	r.lk.Unlock()
-	return
-}
-
-func (r *lockedSource) Uint64() (n uint64) {
-	r.lk.Lock()
-	n = r.uint64Locked()
-	r.lk.Unlock()
-	return
-}
-
-func (r *lockedSource) Seed(seed int64) {
-	r.lk.Lock()
-	r.seedLocked(seed)
-	r.lk.Unlock()
-}
-
-func (r *lockedSource) seedLocked(seed int64) {
-	if r.src == nil {
-		r.src = new(rngSource)
-	}
-	r.src.Seed(seed)
-}
-
-// seedPos seeds and forgets the bytes left over from Read, under one lock.
-func (r *lockedSource) seedPos(seed int64, readPos *int8) {
-	r.lk.Lock()
-	r.seedLocked(seed)
-	*readPos = 0
-	r.lk.Unlock()
-}
-
-// read implements Read for the global source under its lock.
-func (r *lockedSource) read(p []byte, readVal *int64, readPos *int8) (n int, err error) {
-	r.lk.Lock()
-	pos := *readPos
-	val := *readVal
-	for n = 0; n < len(p); n++ {
-		if pos == 0 {
-			val = int64(r.uint64Locked() & rngMask)
-			pos = 7
-		}
-		p[n] = byte(val)
-		val >>= 8
-		pos--
-	}
-	*readPos = pos
-	*readVal = val
-	r.lk.Unlock()
-	return
-}
+func (*lockedSource) Int63() int64    { return globalInt63() }
+func (*lockedSource) Uint64() uint64  { return globalUint64() }
+func (*lockedSource) Seed(seed int64) { globalSeed(seed) }
 )";
 
 }  // namespace

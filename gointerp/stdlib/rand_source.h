@@ -5,7 +5,7 @@
 
 namespace gointerp::stdlib {
 
-// Go text declaring Source, Source64, NewSource, rngSource and the global lockedSource.
+// Go text declaring Source, Source64, NewSource, rngSource and the global lockedSource (over natives).
 std::string_view randSourceSource();
 
 }  // namespace gointerp::stdlib

@@ -1,23 +1,15 @@
-// This file seeds math/rand's generator natively: Go's seeding of the 607-word lagged Fibonacci register.
-#include "gointerp/stdlib/rand_seed.h"
-
-#include <array>
-#include <cstdint>
-
-#include "govalue/memory.h"
-#include "govalue/methods.h"
-#include "govalue/value.h"
+// This file implements Go's additive lagged Fibonacci generator natively: seeding and stepping as math/rand does.
+#include "gointerp/stdlib/rand_rng.h"
 
 namespace gointerp::stdlib {
 
 namespace {
 
-constexpr int kRngLen = 607;
 constexpr int32_t kInt32Max = (1u << 31) - 1;
 
 // Go's own table (math/rand's rngCooked: its generator's register after 7.8e12 steps),
 // XORed into the seeded values so seeded sequences are Go's.
-constexpr std::array<int64_t, kRngLen> kRngCooked = {
+constexpr std::array<int64_t, GoRng::kLen> kRngCooked = {
     -4181792142133755926, -4576982950128230565, 1395769623340756751, 5333664234075297259,
     -6347679516498800754, 9033628115061424579, 7143218595135194537, 4812947590706362721,
     7937252194349799378, 5307299880338848416, 8209348851763925077, -7107630437535961764,
@@ -182,13 +174,14 @@ constexpr int32_t seedrand(int32_t x) {
   return x;
 }
 
-// Fills the register for a seed; seeds equal modulo 2**31-1 give the same register.
-void seedRegister(std::array<int64_t, kRngLen>& vec, int64_t seed) {
+}  // namespace
+
+void GoRng::seedRegister(std::span<int64_t, kLen> vec, int64_t seed) {
   seed %= kInt32Max;
   if (seed < 0) seed += kInt32Max;
   if (seed == 0) seed = 89482311;
   auto x = int32_t(seed);
-  for (int i = -20; i < kRngLen; ++i) {
+  for (int i = -20; i < kLen; ++i) {
     x = seedrand(x);
     if (i >= 0) {
       uint64_t u = uint64_t(int64_t(x)) << 40;
@@ -202,17 +195,19 @@ void seedRegister(std::array<int64_t, kRngLen>& vec, int64_t seed) {
   }
 }
 
-}  // namespace
+void GoRng::seed(int64_t seed) {
+  tap_ = 0;
+  feed_ = kLen - kTap;
+  seedRegister(vec_, seed);
+}
 
-void randSeedNatives(bind::Registry& r) {
-  // seedVec fills the generator's register (a *[607]int64) for a seed.
-  r.fn("seedVec", [](const govalue::Value& vec, int64_t seed) {
-    if (!vec.object()) govalue::panicRuntime("invalid memory address or nil pointer dereference");
-    govalue::Word* w = govalue::pointerTarget(vec.object());
-    std::array<int64_t, kRngLen> words{};
-    seedRegister(words, seed);
-    for (size_t i = 0; i < words.size(); ++i) w[i].i = words[i];
-  });
+uint64_t GoRng::next() {
+  if (--tap_ < 0) tap_ += kLen;
+  if (--feed_ < 0) feed_ += kLen;
+  // Wrapping addition, as Go's int64 addition wraps.
+  uint64_t x = uint64_t(vec_[size_t(feed_)]) + uint64_t(vec_[size_t(tap_)]);
+  vec_[size_t(feed_)] = int64_t(x);
+  return x;
 }
 
 }  // namespace gointerp::stdlib
