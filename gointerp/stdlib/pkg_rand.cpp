@@ -16,10 +16,10 @@ import "math"
 
 // A Rand is a source of random numbers; it is not safe for concurrent use.
 type Rand struct {
-	src Source
-	s64 Source64   // non-nil if src is a Source64
-	rng *rngSource // src, if it is Go's generator: stepped here directly
-	fast bool      // rng != nil (a flag: testing it is cheaper than comparing a pointer)
+	src  Source
+	s64  Source64   // non-nil if src is a Source64
+	rng  *rngSource // src, if it is Go's generator: stepped here directly
+	fast bool       // rng != nil (a flag: testing it is cheaper than comparing a pointer)
 
 	// readVal holds the rest of the value the last Read took bytes from; readPos
 	// how many of its low bytes are still unused.
