@@ -219,9 +219,9 @@ const (
 	re = 7.69711747013104972
 )
 
-// goLog is the logarithm exactly as Go computes it on amd64 (FreeBSD's algorithm, in
-// this order of operations); the C library's may differ in the last bit, which would
-// show in the ziggurats' tails.
+// goLog is the logarithm exactly as Go computes it on amd64 (the same steps in the
+// same order); the C library's may differ in the last bit, which would show in the
+// ziggurats' tails.
 func goLog(x float64) float64 {
 	const (
 		hSqrt2 = 7.07106781186547524401e-01

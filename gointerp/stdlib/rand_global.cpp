@@ -7,7 +7,6 @@
 #include <optional>
 #include <random>
 
-#include "gointerp/bind/values.h"
 #include "gointerp/stdlib/rand_rng.h"
 #include "govalue/memory.h"
 #include "govalue/methods.h"
