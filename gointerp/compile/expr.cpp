@@ -302,6 +302,13 @@ void FuncCompiler::condJump(sx::Expr* cond, bool jumpIf, FunctionBuilder::Label 
   }
   size_t mark = markTemps();
   if (auto* bin = sx::As<sx::BinaryExpr>(cond)) {
+    if (sx::Expr* x = nilTestOperand(bin)) {
+      // Jump on the operand's first word: x != nil holds when it is not zero.
+      bool jumpWhenSet = (bin->op == Token::Neq) == jumpIf;
+      b->jump(jumpWhenSet ? Op::JmpIf : Op::JmpIfNot, expr(x), to);
+      releaseTemps(mark);
+      return;
+    }
     // Integer comparisons jump directly.
     const RType* xt = typeOf(bin->x);
     const RType* yt = typeOf(bin->y);
@@ -633,6 +640,22 @@ bool FuncCompiler::isNilExpr(sx::Expr* e) {
   return false;
 }
 
+sx::Expr* FuncCompiler::nilTestOperand(sx::BinaryExpr* e) {
+  if (e->op != Token::Eql && e->op != Token::Neq) return nullptr;
+  bool xnil = isNilExpr(e->x), ynil = isNilExpr(e->y);
+  if (xnil == ynil) return nullptr;
+  sx::Expr* other = xnil ? e->y : e->x;
+  // Pointers, maps, channels, functions and slices are one word, null when nil; an
+  // interface is nil when its type word is null.
+  switch (typeOf(other)->underlying()->kind()) {
+    case Kind::Pointer: case Kind::UnsafePointer: case Kind::Map: case Kind::Chan: case Kind::Func:
+    case Kind::Slice: case Kind::Interface:
+      return other;
+    default:
+      return nullptr;
+  }
+}
+
 void FuncCompiler::binary(sx::BinaryExpr* e, uint16_t dst) {
   if (e->op == Token::LAnd || e->op == Token::LOr) {
     auto done = b->newLabel();
@@ -644,6 +667,13 @@ void FuncCompiler::binary(sx::BinaryExpr* e, uint16_t dst) {
   }
   bool isCompare = e->op == Token::Eql || e->op == Token::Neq || e->op == Token::Lss || e->op == Token::Leq ||
                    e->op == Token::Gtr || e->op == Token::Geq;
+  if (sx::Expr* x = nilTestOperand(e)) {
+    size_t mark = markTemps();
+    b->emit(Op::LNot, dst, expr(x));  // x == nil
+    if (e->op == Token::Neq) b->emit(Op::LNot, dst, dst);
+    releaseTemps(mark);
+    return;
+  }
   if (isCompare) {
     const RType* xt = typeOf(e->x);
     const RType* yt = typeOf(e->y);

@@ -135,6 +135,9 @@ class FuncCompiler {
   void compare(sx::Token op, const RType* t, uint16_t dst, uint16_t x, uint16_t y);
   void binary(sx::BinaryExpr* e, uint16_t dst);
   bool isNilExpr(sx::Expr* e);
+  // For x == nil and x != nil where nil is one word of zeros in x's representation:
+  // the other operand (its first word alone decides), else null.
+  sx::Expr* nilTestOperand(sx::BinaryExpr* e);
   void opAssign(sx::Expr* lhs, sx::Token op, sx::Expr* rhs);  // rhs null: ++ or --
   void compositeLit(sx::CompositeLit* e, uint16_t dst);
   void compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t dst);
