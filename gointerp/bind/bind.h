@@ -27,6 +27,7 @@
 #include "govalue/type.h"
 #include "govalue/value.h"
 #include "gointerp/bind/values.h"
+#include "gointerp/bind/window_native.h"
 
 namespace gointerp::bind {
 
@@ -163,13 +164,21 @@ std::vector<govalue::Value> invoke(const F& f, const govalue::Type* sig, std::sp
 }  // namespace detail
 
 // The maker of a native implemented by f (a function pointer or a lambda without captures
-// of changing state). Go panics are thrown as govalue::GoPanic.
+// of changing state). Go panics are thrown as govalue::GoPanic. When f works on bools,
+// numbers and strings only, its function value also has an entry on the interpreter's
+// registers (see window_native.h).
 template <class F>
-Maker fn(F f) {
-  return [f](const govalue::Type* sig) {
-    return funcValue(sig, [f, sig](std::span<const govalue::Value> args) {
+Maker fn(F f, std::string name = {}) {
+  return [f, name](const govalue::Type* sig) {
+    govalue::NativeFunc::Body body = [f, sig](std::span<const govalue::Value> args) {
       return detail::invoke(f, sig, args, std::make_index_sequence<detail::Traits<F>::arity>{});
-    });
+    };
+    using Args = typename detail::Traits<F>::Args;
+    using R = typename detail::Traits<F>::Result;
+    if (auto entry = window::entryFor<F, R>(f, sig, name, static_cast<Args*>(nullptr))) {
+      return govalue::Value::ofObject(sig, new WindowNative(sig, std::move(body), std::move(*entry)));
+    }
+    return funcValue(sig, std::move(body));
   };
 }
 
@@ -183,7 +192,7 @@ class Registry {
  public:
   template <class F>
   void fn(std::string name, F f) {
-    add(std::move(name), bind::fn(std::move(f)));
+    add(name, bind::fn(std::move(f), name));
   }
   void add(std::string name, Maker m) { makers_[std::move(name)] = std::move(m); }
   const Maker* find(std::string_view name) const {

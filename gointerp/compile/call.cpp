@@ -1,5 +1,6 @@
 // This file implements calls: static, closure, method, interface and native calls, receivers, go and defer.
 #include "gointerp/compile/func_compiler.h"
+#include "gointerp/bind/window_native.h"
 #include "gointerp/vm/print.h"
 
 namespace gointerp::compile {
@@ -12,8 +13,10 @@ static tc::Type* derefT(tc::Type* t) {
 
 // How a call reaches its callee, once the receiver (if any) is in the window.
 struct Callee {
-  enum Kind { Static, Value, Interface } kind = Value;
+  // Native: a native called on its registers (CallN), without a function value.
+  enum Kind { Static, Value, Interface, Native } kind = Value;
   vm::FuncSlot* slot = nullptr;
+  uint32_t native = 0;
   uint16_t fnReg = 0;
   uint16_t site = 0;
   bool hasReceiver = false;
@@ -388,9 +391,18 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
   const tc::Selection* sel = nullptr;
   tc::Func* method = nullptr;
   bool typeParamRecv = false;
-  if (tc::Func* f = staticFunc(unit.info, fun); f && f->nativeKey.empty()) {
+  tc::Func* sf = staticFunc(unit.info, fun);
+  const vm::Native* fast = nullptr;
+  if (sf && !sf->nativeKey.empty()) {
+    const govalue::Value* v = unit.prog.native(sf->nativeKey);
+    fast = v ? bind::registerEntry(v->object()) : nullptr;
+  }
+  if (sf && sf->nativeKey.empty()) {
     c.kind = Callee::Static;
-    c.slot = slotFor(f, funcIdent(fun), nullptr);
+    c.slot = slotFor(sf, funcIdent(fun), nullptr);
+  } else if (fast) {
+    c.kind = Callee::Native;
+    c.native = b->native(*fast);
   } else if (auto* se = sx::As<sx::SelectorExpr>(fun);
              se && (sel = unit.info.SelectionOf(se)) && sel->kind == tc::SelectionKind::MethodVal) {
     methodSel = se;
@@ -458,7 +470,8 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
   argumentsTo(e, c.sig, uint16_t(w + first));
   // A call through a value or an interface puts its one plain result where it goes itself.
   uint16_t resultTo = 0xFFFF;
-  if (c.kind != Callee::Static && nresults == 1 && reprOf(rtype(c.sig->results->At(0))) == Repr::W) {
+  if ((c.kind == Callee::Value || c.kind == Callee::Interface) && nresults == 1 &&
+      reprOf(rtype(c.sig->results->At(0))) == Repr::W) {
     resultTo = dstReg != 0xFFFF ? dstReg : temp(rtype(c.sig->results->At(0)));
   }
   const uint16_t cOperand = resultTo == 0xFFFF ? 0 : uint16_t(resultTo + 1);
@@ -468,6 +481,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
       break;
     case Callee::Value: b->emit(Op::CallV, w, c.fnReg, cOperand); break;
     case Callee::Interface: b->emit(Op::CallI, w, c.site, cOperand); break;
+    case Callee::Native: b->emitBx(Op::CallN, w, c.native); break;
   }
   std::vector<uint16_t> out;
   if (resultTo != 0xFFFF) {

@@ -686,21 +686,27 @@ void FuncCompiler::binary(sx::BinaryExpr* e, uint16_t dst) {
     if (!xnil && !ynil && (xt->kind() == Kind::Interface || yt->kind() == Kind::Interface)) {
       ct = xt->kind() == Kind::Interface ? xt : yt;
     }
-    uint16_t x = temp(ct), y = temp(ct);
     (void)xv;
     (void)yv;
-    auto operand = [&](sx::Expr* o, const tc::TypeAndValue*, const RType* ot, uint16_t r) {
+    size_t mark = markTemps();
+    // An operand already in a variable's register is compared where it is: no counted copy.
+    auto operand = [&](sx::Expr* o, const RType* ot) -> uint16_t {
       if (isNilExpr(o)) {
+        uint16_t r = temp(ct);
         b->emit(Op::Zero, r, b->type(ct));
-      } else if (ct->kind() == Kind::Interface && ot->kind() != Kind::Interface) {
-        b->emit(Op::ToIface, r, expr(o), b->type(ot));
-      } else {
-        exprTo(o, r);
+        return r;
       }
+      if (ct->kind() == Kind::Interface && ot->kind() != Kind::Interface) {
+        uint16_t r = temp(ct);
+        b->emit(Op::ToIface, r, expr(o), b->type(ot));
+        return r;
+      }
+      return expr(o);
     };
-    operand(e->x, xv, xt, x);
-    operand(e->y, yv, yt, y);
+    uint16_t x = operand(e->x, xt);
+    uint16_t y = operand(e->y, yt);
     compare(e->op, ct, dst, x, y);
+    releaseTemps(mark);
     return;
   }
   const RType* t = typeOf(e);
