@@ -73,6 +73,8 @@ T fromValue(const govalue::Value& v) {
     return stringsOf(v);
   } else if constexpr (std::is_same_v<U, std::vector<govalue::Value>>) {
     return elementsOf(v);
+  } else if constexpr (std::is_same_v<U, Target>) {
+    return Target::of(v.object());
   } else {
     static_assert(sizeof(U) == 0, "no conversion from a Go value to this C++ type");
   }

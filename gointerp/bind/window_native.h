@@ -17,10 +17,20 @@
 
 #include "govalue/func.h"
 #include "govalue/memory.h"
+#include "govalue/methods.h"
 #include "govalue/type.h"
 #include "gointerp/vm/proto.h"
 
 namespace gointerp::bind {
+
+// The word a non-nil pointer argument points at (for natives that keep state in a Go value).
+struct Target {
+  govalue::Word* word;
+  static Target of(govalue::Object* pointer) {
+    if (!pointer) govalue::panicRuntime("invalid memory address or nil pointer dereference");
+    return Target{govalue::pointerTarget(pointer)};
+  }
+};
 
 // A native function value with a register entry beside its entry on Go values.
 class WindowNative final : public govalue::FuncObj {
@@ -52,7 +62,14 @@ template <class T>
 constexpr bool isText = std::is_same_v<Plain<T>, std::string_view> || std::is_same_v<Plain<T>, std::string>;
 
 template <class T>
-constexpr bool isArgument = std::is_arithmetic_v<Plain<T>> || isText<T>;
+constexpr bool isTarget = std::is_same_v<Plain<T>, Target>;
+
+// Arguments the call holds a reference of, released when it ends.
+template <class T>
+constexpr bool isCounted = isText<T> || isTarget<T>;
+
+template <class T>
+constexpr bool isArgument = std::is_arithmetic_v<Plain<T>> || isText<T> || isTarget<T>;
 
 template <class R>
 constexpr bool isResult = std::is_void_v<R> || std::is_arithmetic_v<Plain<R>> || std::is_same_v<Plain<R>, std::string>;
@@ -67,6 +84,8 @@ bool argumentFits(const govalue::Type* t) {
     return govalue::isInteger(k);
   } else if constexpr (std::is_floating_point_v<Plain<A>>) {
     return k == Kind::Float64 || k == Kind::Float32;
+  } else if constexpr (isTarget<A>) {
+    return k == Kind::Pointer;
   } else {
     return k == Kind::String;
   }
@@ -105,6 +124,8 @@ decltype(auto) read(const vm::Reg& r) {
     return static_cast<Plain<A>>(r.w0.u);
   } else if constexpr (std::is_floating_point_v<Plain<A>>) {
     return static_cast<Plain<A>>(r.w0.f);
+  } else if constexpr (isTarget<A>) {
+    return Target::of(r.w0.obj);
   } else if constexpr (std::is_same_v<Plain<A>, std::string>) {
     return std::string(govalue::strView(r.w0));
   } else {
@@ -134,32 +155,32 @@ void write(vm::Reg& r, const R& v) {
 }
 
 template <class A>
-void releaseIfText(vm::Reg& r) {
-  if constexpr (isText<A>) {
+void releaseIfCounted(vm::Reg& r) {
+  if constexpr (isCounted<A>) {
     govalue::releaseObj(r.w0.obj);
     r.w0.obj = nullptr;
   }
 }
 
-// Releases the string arguments a call took over, also when the native panics.
+// Releases the counted arguments a call took over, also when the native panics.
 template <class... A>
-struct TextArguments {
+struct CountedArguments {
   vm::Reg* window;
   template <size_t... I>
   void release(std::index_sequence<I...>) {
-    (releaseIfText<A>(window[I]), ...);
+    (releaseIfCounted<A>(window[I]), ...);
   }
-  ~TextArguments() { release(std::index_sequence_for<A...>{}); }
+  ~CountedArguments() { release(std::index_sequence_for<A...>{}); }
 };
 
 template <class F, class R, class... A, size_t... I>
 void callOnWindow(vm::Reg* w, const F& f, std::index_sequence<I...>) {
   if constexpr (std::is_void_v<R>) {
-    TextArguments<A...> args{w};
+    CountedArguments<A...> args{w};
     f(read<A>(w[I])...);
   } else {
     Plain<R> result = [&] {
-      TextArguments<A...> args{w};
+      CountedArguments<A...> args{w};
       return f(read<A>(w[I])...);
     }();
     write(w[0], result);

@@ -33,8 +33,11 @@ func semTryAcquire(p *semaphore, initial int) bool
 func groupAdd(p *semaphore, delta int)
 func groupWait(p *semaphore)
 
-func (m *Mutex) Lock()         { semAcquire(&m.sema, 1) }
-func (m *Mutex) Unlock()       { semRelease(&m.sema, 1) }
+func mutexLock(m *Mutex)
+func mutexUnlock(m *Mutex)
+
+func (m *Mutex) Lock()         { mutexLock(m) }
+func (m *Mutex) Unlock()       { mutexUnlock(m) }
 func (m *Mutex) TryLock() bool { return semTryAcquire(&m.sema, 1) }
 
 // An RWMutex allows many readers or one writer.
@@ -432,11 +435,15 @@ void atomicNatives(bind::Registry& r) {
 }
 
 void syncNatives(bind::Registry& r) {
-  r.fn("semAcquire", [](const Value& p, int64_t initial) { sema::acquire(p, initial); });
-  r.fn("semRelease", [](const Value& p, int64_t initial) { sema::release(p, initial); });
-  r.fn("semTryAcquire", [](const Value& p, int64_t initial) { return sema::tryAcquire(p, initial); });
-  r.fn("groupAdd", [](const Value& p, int64_t delta) { sema::groupAdd(p, delta); });
-  r.fn("groupWait", [](const Value& p) { sema::groupWait(p); });
+  using bind::Target;
+  r.fn("semAcquire", [](Target p, int64_t initial) { sema::acquire(p.word, initial); });
+  r.fn("semRelease", [](Target p, int64_t initial) { sema::release(p.word, initial); });
+  r.fn("semTryAcquire", [](Target p, int64_t initial) { return sema::tryAcquire(p.word, initial); });
+  r.fn("groupAdd", [](Target p, int64_t delta) { sema::groupAdd(p.word, delta); });
+  r.fn("groupWait", [](Target p) { sema::groupWait(p.word); });
+  // A Mutex is its semaphore: the word a *Mutex points at is the semaphore's.
+  r.fn("mutexLock", [](Target m) { sema::acquire(m.word, 1); });
+  r.fn("mutexUnlock", [](Target m) { sema::release(m.word, 1); });
 }
 
 const NativeType kSyncTypes[] = {{"semaphore", sema::semaphoreType}};

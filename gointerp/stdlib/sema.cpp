@@ -28,9 +28,7 @@ struct State {
 
 // The state hangs off the semaphore word of the Go value (null until first use): it lives as
 // long as the value does, and copies of the value share it.
-State& stateOf(const govalue::Value& ptr, int64_t initial) {
-  if (!ptr.object()) govalue::panicRuntime("invalid memory address or nil pointer dereference");
-  govalue::Word* w = govalue::pointerTarget(ptr.object());
+State& stateOf(govalue::Word* w, int64_t initial) {
   std::atomic_ref<govalue::Object*> slot(w->obj);
   govalue::Object* cur = slot.load(std::memory_order_acquire);
   if (!cur) {
@@ -70,8 +68,8 @@ const govalue::Type* semaphoreType() {
   return t;
 }
 
-void acquire(const govalue::Value& ptr, int64_t initial) {
-  State& s = stateOf(ptr, initial);
+void acquire(govalue::Word* word, int64_t initial) {
+  State& s = stateOf(word, initial);
   std::unique_lock<std::mutex> lock(s.mu);
   if (s.units > 0) {
     --s.units;
@@ -83,16 +81,16 @@ void acquire(const govalue::Value& ptr, int64_t initial) {
   parkIn(s.waiters, *g, lock);
 }
 
-bool tryAcquire(const govalue::Value& ptr, int64_t initial) {
-  State& s = stateOf(ptr, initial);
+bool tryAcquire(govalue::Word* word, int64_t initial) {
+  State& s = stateOf(word, initial);
   std::lock_guard<std::mutex> lock(s.mu);
   if (s.units <= 0) return false;
   --s.units;
   return true;
 }
 
-void release(const govalue::Value& ptr, int64_t initial) {
-  State& s = stateOf(ptr, initial);
+void release(govalue::Word* word, int64_t initial) {
+  State& s = stateOf(word, initial);
   std::lock_guard<std::mutex> lock(s.mu);
   if (!s.waiters.empty()) {
     vm::Goroutine* g = s.waiters.front();
@@ -103,8 +101,8 @@ void release(const govalue::Value& ptr, int64_t initial) {
   ++s.units;
 }
 
-void groupAdd(const govalue::Value& ptr, int64_t delta) {
-  State& s = stateOf(ptr, 0);
+void groupAdd(govalue::Word* word, int64_t delta) {
+  State& s = stateOf(word, 0);
   std::lock_guard<std::mutex> lock(s.mu);
   s.counter += delta;
   if (s.counter < 0) {
@@ -117,8 +115,8 @@ void groupAdd(const govalue::Value& ptr, int64_t delta) {
   }
 }
 
-void groupWait(const govalue::Value& ptr) {
-  State& s = stateOf(ptr, 0);
+void groupWait(govalue::Word* word) {
+  State& s = stateOf(word, 0);
   std::unique_lock<std::mutex> lock(s.mu);
   if (s.counter == 0) return;
   vm::Goroutine* g = vm::Goroutine::current();
