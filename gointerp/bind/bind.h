@@ -15,6 +15,7 @@
 #include <complex>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -163,12 +164,90 @@ std::vector<govalue::Value> invoke(const F& f, const govalue::Type* sig, std::sp
   }
 }
 
+// The register entry of a native whose arguments or results are not all bools, numbers
+// and strings: they still pass as Go values, but without the argument and result vectors
+// and the type-erased body of a call through the function value.
+template <class F>
+struct ValueEntryData {
+  F f;
+  const govalue::Type* sig;
+};
+
+inline void putResult(const govalue::Type* t, vm::Reg& r, const govalue::Value& v) {
+  r = vm::Reg{};
+  v.toWords(t, &r.w0);
+}
+
+template <class R>
+void putResults(const govalue::Type* sig, vm::Reg* w, R&& r) {
+  using U = std::remove_cvref_t<R>;
+  auto rts = sig->results();
+  if constexpr (IsTuple<U>::value) {
+    std::apply(
+        [&](auto&&... xs) {
+          size_t i = 0;
+          ((putResult(rts[i], w[i], resultValue(rts[i], xs)), ++i), ...);
+        },
+        std::forward<R>(r));
+  } else {
+    putResult(rts[0], w[0], resultValue(rts[0], std::forward<R>(r)));
+  }
+}
+
+// An argument register as a value that takes over its references.
+inline govalue::Value takeValue(const govalue::Type* t, vm::Reg& r) {
+  govalue::Value v = govalue::Value::fromWords(t, &r.w0);
+  govalue::destroyWords(t, &r.w0);
+  r = vm::Reg{};
+  return v;
+}
+
+template <class F, size_t... I>
+void valueEntry(vm::Goroutine&, vm::Reg* w, const void* data) {
+  using Args = typename Traits<F>::Args;
+  using R = typename Traits<F>::Result;
+  const auto& d = *static_cast<const ValueEntryData<F>*>(data);
+  [[maybe_unused]] auto params = d.sig->params();
+  govalue::Value args[sizeof...(I) + 1] = {takeValue(params[I], w[I])...};  // + 1: no arguments
+  if constexpr (std::is_void_v<R>) {
+    d.f(fromValue<std::tuple_element_t<I, Args>>(args[I])...);
+  } else {
+    putResults(d.sig, w, d.f(fromValue<std::tuple_element_t<I, Args>>(args[I])...));
+  }
+}
+
+template <class F, size_t... I>
+constexpr vm::NativeFn valueEntryOf(std::index_sequence<I...>) {
+  return &valueEntry<F, I...>;
+}
+
+template <class R>
+constexpr size_t resultCount() {
+  if constexpr (std::is_void_v<R>) {
+    return 0;
+  } else if constexpr (IsTuple<std::remove_cvref_t<R>>::value) {
+    return std::tuple_size_v<std::remove_cvref_t<R>>;
+  } else {
+    return 1;
+  }
+}
+
+template <class F>
+std::optional<vm::Native> valueEntryFor(const F& f, const govalue::Type* sig, std::string name) {
+  using R = typename Traits<F>::Result;
+  if (sig->params().size() != Traits<F>::arity || sig->results().size() != resultCount<R>()) return std::nullopt;
+  auto owned = std::make_shared<const ValueEntryData<F>>(ValueEntryData<F>{f, sig});
+  const void* data = owned.get();
+  return vm::Native{valueEntryOf<F>(std::make_index_sequence<Traits<F>::arity>{}), data, std::move(name),
+                    std::move(owned)};
+}
+
 }  // namespace detail
 
 // The maker of a native implemented by f (a function pointer or a lambda without captures
-// of changing state). Go panics are thrown as govalue::GoPanic. When f works on bools,
-// numbers and strings only, its function value also has an entry on the interpreter's
-// registers (see window_native.h).
+// of changing state). Go panics are thrown as govalue::GoPanic. Its function value also has
+// an entry on the interpreter's registers (see window_native.h): a direct one when f works
+// on bools, numbers and strings only, else one through Go values.
 template <class F>
 Maker fn(F f, std::string name = {}) {
   return [f, name](const govalue::Type* sig) {
@@ -177,9 +256,9 @@ Maker fn(F f, std::string name = {}) {
     };
     using Args = typename detail::Traits<F>::Args;
     using R = typename detail::Traits<F>::Result;
-    if (auto entry = window::entryFor<F, R>(f, sig, name, static_cast<Args*>(nullptr))) {
-      return govalue::Value::ofObject(sig, new WindowNative(sig, std::move(body), std::move(*entry)));
-    }
+    auto entry = window::entryFor<F, R>(f, sig, name, static_cast<Args*>(nullptr));
+    if (!entry) entry = detail::valueEntryFor(f, sig, name);
+    if (entry) return govalue::Value::ofObject(sig, new WindowNative(sig, std::move(body), std::move(*entry)));
     return funcValue(sig, std::move(body));
   };
 }
