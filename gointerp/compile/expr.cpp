@@ -640,6 +640,14 @@ bool FuncCompiler::isNilExpr(sx::Expr* e) {
   return false;
 }
 
+uint16_t FuncCompiler::borrowedStringConstant(sx::Expr* e, const RType* t) {
+  const tc::TypeAndValue* tv = unit.info.TypeOf(e);
+  if (!tv || tv->mode != tc::Mode::Constant || t->underlying()->kind() != Kind::String) return 0xFFFF;
+  uint16_t r = temp(RK::Plain);
+  b->emitBx(Op::LoadKB, r, b->constString(tv->value.StringVal()));
+  return r;
+}
+
 sx::Expr* FuncCompiler::nilTestOperand(sx::BinaryExpr* e) {
   if (e->op != Token::Eql && e->op != Token::Neq) return nullptr;
   bool xnil = isNilExpr(e->x), ynil = isNilExpr(e->y);
@@ -701,6 +709,7 @@ void FuncCompiler::binary(sx::BinaryExpr* e, uint16_t dst) {
         b->emit(Op::ToIface, r, expr(o), b->type(ot));
         return r;
       }
+      if (uint16_t k = borrowedStringConstant(o, ct); k != 0xFFFF) return k;
       return expr(o);
     };
     uint16_t x = operand(e->x, xt);

@@ -138,6 +138,9 @@ class FuncCompiler {
   // For x == nil and x != nil where nil is one word of zeros in x's representation:
   // the other operand (its first word alone decides), else null.
   sx::Expr* nilTestOperand(sx::BinaryExpr* e);
+  // A string constant compared with a value of string type t: loaded without a count into a
+  // plain register (0xFFFF when e is not one). The constant table keeps it alive.
+  uint16_t borrowedStringConstant(sx::Expr* e, const RType* t);
   void opAssign(sx::Expr* lhs, sx::Token op, sx::Expr* rhs);  // rhs null: ++ or --
   void compositeLit(sx::CompositeLit* e, uint16_t dst);
   void compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t dst);

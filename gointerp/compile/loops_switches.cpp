@@ -262,8 +262,11 @@ void FuncCompiler::switchStmt(sx::SwitchStmt* s) {
           b->emit(Op::ToIface, ti, tag, b->type(tagT));
           compare(Token::Eql, et, eq, ti, expr(e));
         } else {
-          uint16_t v = temp(tagT);
-          valueTo(e, v, tagT);
+          uint16_t v = borrowedStringConstant(e, tagT);
+          if (v == 0xFFFF) {
+            v = temp(tagT);
+            valueTo(e, v, tagT);
+          }
           compare(Token::Eql, tagT, eq, tag, v);
         }
         b->jump(Op::JmpIf, eq, bodies[i]);

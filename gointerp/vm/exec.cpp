@@ -279,6 +279,9 @@ L_LoadK:
 L_LoadKRef:
   regSetRef(RA, P->consts[ip->bx()].w0.obj);
   NEXT();
+L_LoadKB:
+  RA.w0 = P->consts[ip->bx()].w0;
+  NEXT();
 L_Zero: {
   const Type* t = P->types[ip->b];
   govalue::destroyWords(t, &RA.w0);

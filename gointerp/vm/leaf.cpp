@@ -42,7 +42,7 @@ Operands operandsOf(const Instr& in) {
     case Op::C64To128: case Op::C128To64: case Op::LoadW: case Op::GetFW: case Op::LenSl:
     case Op::CapSl:
       return {B, A};
-    case Op::LoadInt: case Op::LoadK: case Op::Clear: case Op::UpvalB:
+    case Op::LoadInt: case Op::LoadK: case Op::LoadKB: case Op::Clear: case Op::UpvalB:
       return {0, A};
     case Op::UpvalLoadW:
       return {0, A | C};
@@ -93,7 +93,7 @@ bool hasOnlyLeafInstructions(const Proto& p) {
   return std::all_of(p.code.begin(), p.code.end(), [](const Instr& in) {
     switch (in.op) {
       case Op::Nop: case Op::Extra: case Op::Move: case Op::Move2: case Op::LoadInt: case Op::LoadK:
-      case Op::Clear: case Op::AddI: case Op::SubI: case Op::MulI: case Op::DivI: case Op::RemI:
+      case Op::LoadKB: case Op::Clear: case Op::AddI: case Op::SubI: case Op::MulI: case Op::DivI: case Op::RemI:
       case Op::DivU: case Op::RemU: case Op::AddIK: case Op::MulIK: case Op::AndIK: case Op::ShlIK:
       case Op::ShrIK: case Op::ShrUK: case Op::And: case Op::Or: case Op::Xor: case Op::AndNot:
       case Op::Shl: case Op::ShrI: case Op::ShrU: case Op::CheckShift: case Op::NegI: case Op::Not:

@@ -39,6 +39,7 @@ namespace gointerp::vm {
   X(LoadInt)    /* R[A] := sBx                                                            */      \
   X(LoadK)      /* R[A] := K[Bx]                     one or two words, no references      */      \
   X(LoadKRef)   /* R[A] := K[Bx]                     reference constant, retained         */      \
+  X(LoadKB)     /* R[A] := K[Bx]                     reference constant, borrowed: operands only read */ \
   X(Zero)       /* R[A] := zero value of T[B]        releases the old value               */      \
   X(Clear)      /* R[A] := {}                        scalars only                         */      \
   /* ---- integers (64-bit; narrower types are normalised by Ext*) ---- */                      \
