@@ -45,6 +45,10 @@ const Case kCases[] = {
     {"ContextDone", R"("context"; "fmt"; "time")",
      "\tctx, cancel := context.WithTimeout(context.Background(), time.Hour)\n\tdefer cancel()\n\t<-ctx.Done()"},
     {"TimerChannel", R"("fmt"; "time")", "\t<-time.After(time.Hour)"},
+    // A small function that calls nothing runs without a frame of its own; its loop still stops.
+    {"LoopInLeafFunction", R"("fmt")",
+     "\tspin := func(n int) int {\n\t\ts := 0\n\t\tfor i := 0; i < n; i++ {\n\t\t\ts += i\n\t\t}\n\t\treturn s\n\t}\n"
+     "\tfmt.Println(spin(1 << 62))"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stdlib, CancelWhileBlocked, ::testing::ValuesIn(kCases),
