@@ -1,10 +1,9 @@
-// This file implements channel send, receive, close and select, with waiting goroutines spinning briefly before they park.
+// This file implements channel send, receive, close and select, with hand-offs finished outside the channel lock.
 #include "gointerp/vm/channel.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <chrono>
 #include <random>
 #include <span>
 #include <thread>
@@ -38,48 +37,43 @@ int64_t ChanObj::length() {
   return count;
 }
 
-void ChanWaiter::release() {
-  Goroutine* sleeper = g;
-  ChanWait* w = wait;
-  sleeper->unpark();
-  w->ready.store(true, std::memory_order_release);
-}
-
 namespace {
 
-// Waiters whose hand-off is done, woken once the channel locks are released so
-// that the lock is not held across a wake-up.
-struct Woken {
-  ChanWaiter* one = nullptr;
-  std::vector<ChanWaiter*> more;  // close wakes everyone
-  void add(ChanWaiter* w) {
-    if (!one) {
-      one = w;
-    } else {
-      more.push_back(w);
-    }
+// The lock is held only to decide who trades with whom; copying the value into
+// or out of the waiter's slot and waking it touch the waiter's cache lines, and
+// happen after the lock is released. A waiter taken off its queue is the
+// taker's until woken.
+
+// With the lock held: the first waiter of q that can still be served (a select
+// must be claimed: another of its cases may have fired), taken off the queue.
+ChanWaiter* takeWaiter(WaitQueue& q) {
+  bool inSelect = false;
+  while (ChanWaiter* w = q.pop(&inSelect)) {
+    if (!inSelect) return w;
+    int expected = -1;
+    if (w->select->done.compare_exchange_strong(expected, w->caseIndex, std::memory_order_acq_rel)) return w;
   }
-  void release() {
-    if (one) one->release();
-    for (ChanWaiter* w : more) w->release();
-    one = nullptr;
-    more.clear();
-  }
+  return nullptr;
+}
+
+// The waker's last touch of a waiter.
+void wake(ChanWaiter* w) { w->g->unpark(); }
+
+// A waiting partner found under the lock, served once it is released.
+struct Partner {
+  ChanWaiter* w = nullptr;
+  bool takeValue = false;  // receive: the value is still in the sender's slot
 };
 
-// With ch->mu held: completes a send of v if a receiver waits or the buffer has room.
-bool trySend(ChanObj* ch, const Word* v, Woken& woken) {
-  const uint32_t ew = ch->elemWords();
-  while (!ch->recvq.empty()) {
-    ChanWaiter* w = ch->recvq.front();
-    ch->recvq.pop_front();
-    if (!w->claim()) continue;
-    copyWords(ch->elem(), w->slot, v);
-    w->delivered = true;
-    woken.add(w);
+// With ch->mu held: completes a send of v if a receiver waits (see giveValue)
+// or the buffer has room.
+bool trySend(ChanObj* ch, const Word* v, Partner& partner) {
+  if (ChanWaiter* w = takeWaiter(ch->recvq)) {
+    partner.w = w;
     return true;
   }
   if (ch->count < ch->capacity()) {
+    const uint32_t ew = ch->elemWords();
     int64_t tail = (ch->head + ch->count) % ch->capacity();
     copyWords(ch->elem(), ch->buf.data() + tail * ew, v);
     ++ch->count;
@@ -88,35 +82,36 @@ bool trySend(ChanObj* ch, const Word* v, Woken& woken) {
   return false;
 }
 
-// With ch->mu held: completes a receive into dst (uninitialised words) if possible.
-bool tryRecv(ChanObj* ch, Word* dst, bool* ok, Woken& woken) {
+// After the unlock of a successful trySend.
+void giveValue(const ChanObj* ch, const Partner& partner, const Word* v) {
+  if (!partner.w) return;
+  copyWords(ch->elem(), partner.w->slot, v);
+  partner.w->delivered = true;
+  wake(partner.w);
+}
+
+// With ch->mu held: completes a receive into dst (uninitialised words) if
+// possible; a value still in a sender's slot is taken by finishRecv.
+bool tryRecv(ChanObj* ch, Word* dst, bool* ok, Partner& partner) {
   const uint32_t ew = ch->elemWords();
   if (ch->count > 0) {
     std::memcpy(dst, ch->buf.data() + ch->head * ew, ew * sizeof(Word));
     ch->head = (ch->head + 1) % ch->capacity();
     --ch->count;
     // A waiting sender moves its value into the freed place.
-    while (!ch->sendq.empty()) {
-      ChanWaiter* w = ch->sendq.front();
-      ch->sendq.pop_front();
-      if (!w->claim()) continue;
+    if (ChanWaiter* w = takeWaiter(ch->sendq)) {
       int64_t tail = (ch->head + ch->count) % ch->capacity();
       std::memcpy(ch->buf.data() + tail * ew, w->slot, ew * sizeof(Word));
       std::memset(static_cast<void*>(w->slot), 0, sizeof(w->slot));
       ++ch->count;
-      woken.add(w);
-      break;
+      partner.w = w;
     }
     *ok = true;
     return true;
   }
-  while (!ch->sendq.empty()) {
-    ChanWaiter* w = ch->sendq.front();
-    ch->sendq.pop_front();
-    if (!w->claim()) continue;
-    std::memcpy(dst, w->slot, ew * sizeof(Word));
-    std::memset(static_cast<void*>(w->slot), 0, sizeof(w->slot));
-    woken.add(w);
+  if (ChanWaiter* w = takeWaiter(ch->sendq)) {
+    partner.w = w;
+    partner.takeValue = true;
     *ok = true;
     return true;
   }
@@ -126,6 +121,17 @@ bool tryRecv(ChanObj* ch, Word* dst, bool* ok, Woken& woken) {
     return true;
   }
   return false;
+}
+
+// After the unlock of a successful tryRecv.
+void finishRecv(const ChanObj* ch, const Partner& partner, Word* dst) {
+  if (!partner.w) return;
+  if (partner.takeValue) {
+    const size_t bytes = ch->elemWords() * sizeof(Word);
+    std::memcpy(dst, partner.w->slot, bytes);
+    std::memset(static_cast<void*>(partner.w->slot), 0, sizeof(partner.w->slot));
+  }
+  wake(partner.w);
 }
 
 // A list of at most a known number of items, on the stack up to N of them:
@@ -187,107 +193,46 @@ struct Post {
   ChanObj* ch;
   ChanWaiter* w;
   bool send;
+  WaitQueue& queue() const { return send ? ch->sendq : ch->recvq; }
 };
 
-// How long a goroutine that must wait watches for a partner before it sleeps.
-// A hand-off between running goroutines takes well under this; sleeping and
-// being woken costs two system calls and a context switch on each side.
-constexpr auto kSpinBudget = std::chrono::microseconds(20);
-
-// Spinning only pays where partners come within the budget (many goroutines
-// trading over one channel). Where they come later (a token passed round a ring
-// of goroutines) it wastes a processor that the partner being woken could have
-// used, so each channel learns from its recent waits whether to spin.
-constexpr int kMaxSpinCredit = 4;
-
-// Waits without credit still spin now and then, so that a channel whose traffic
-// has become quick learns it again.
-constexpr unsigned kProbeEvery = 256;
-
-bool worthSpinning(std::span<const Post> posts) {
-  if (!multiprocessor()) return false;
-  for (const Post& p : posts) {
-    if (p.ch->spinCredit.load(std::memory_order_relaxed) > 0) return true;
-  }
-  thread_local unsigned probes = 0;
-  return ++probes % kProbeEvery == 0;
+// With the locks held, after a stop: takes the waiters off their queues unless
+// a partner has taken (or claimed) them already. True when withdrawn.
+bool withdraw(std::span<Post> posts, SelectClaim* select) {
+  if (!select) return posts[0].queue().remove(posts[0].w);
+  int expected = -1;
+  if (!select->done.compare_exchange_strong(expected, -2, std::memory_order_acq_rel)) return false;
+  for (Post& p : posts) p.queue().remove(p.w);
+  return true;
 }
 
-void learnFromWait(std::span<const Post> posts, bool quick) {
-  for (const Post& p : posts) {
-    int c = p.ch->spinCredit.load(std::memory_order_relaxed);
-    int next = quick ? std::min(c + 1, kMaxSpinCredit) : std::max(c - 1, 0);
-    if (next != c) p.ch->spinCredit.store(next, std::memory_order_relaxed);
-  }
-}
-
-// Watches for a claim until the deadline or a stop; true when claimed.
-bool spinForClaim(const Goroutine& g, const ChanWait& wait, std::chrono::steady_clock::time_point until) {
-  for (unsigned i = 1;; ++i) {
-    if (wait.done.load(std::memory_order_acquire) != -1) return true;
-    if (i % 64 == 0 && (g.stopRequested() || std::chrono::steady_clock::now() >= until)) return false;
-    spinPause();
-  }
-}
-
-// The claimer finishes within a few instructions of claiming, unless it was
-// preempted (on a single processor, by the very goroutine it woke).
-void awaitReady(const ChanWait& wait) {
-  const unsigned yieldEvery = multiprocessor() ? 128 : 1;
-  for (unsigned i = 1; !wait.ready.load(std::memory_order_acquire); ++i) {
-    if (i % yieldEvery == 0) {
-      std::this_thread::yield();
-    } else {
-      spinPause();
-    }
-  }
-}
-
-// Called with the locks held: posts the waiters, unlocks, and waits until one
-// of them is claimed and handed over. Returns the claimed case. A stop withdraws
-// the waiters.
-int blockOn(Goroutine& g, std::span<Post> posts, LockSet& locks, ChanWait& wait) {
+// Called with the locks held: queues the waiters, unlocks, and waits until a
+// partner has served one of them. Returns the served case. A stop withdraws
+// the waiters and ends the goroutine.
+int blockOn(Goroutine& g, std::span<Post> posts, LockSet& locks, SelectClaim* select) {
   g.prepareToPark();
-  for (Post& p : posts) (p.send ? p.ch->sendq : p.ch->recvq).push_back(p.w);
+  for (Post& p : posts) p.queue().push(p.w, select != nullptr);
   locks.unlock();
-  const auto spinUntil = std::chrono::steady_clock::now() + kSpinBudget;
-  const bool spun = worthSpinning(posts) && spinForClaim(g, wait, spinUntil);
-  if (!spun) {
-    for (;;) {
-      g.park();
-      if (wait.done.load(std::memory_order_acquire) != -1) break;
-      if (g.stopRequested()) {
-        locks.lock();
-        int expected = -1;
-        bool withdrawn = wait.done.compare_exchange_strong(expected, -2);
-        if (withdrawn) {
-          for (Post& p : posts) std::erase(p.send ? p.ch->sendq : p.ch->recvq, p.w);
-        }
-        locks.unlock();
-        if (withdrawn) {
-          for (Post& p : posts) {
-            if (p.send) destroyWords(p.ch->elem(), p.w->slot);
-          }
-          g.throwStopped();
-        }
-        break;
-      }
-      g.prepareToPark();
-      if (wait.done.load(std::memory_order_acquire) != -1) break;
-    }
-  }
-  // A wait that ended within the budget would have been served by spinning
-  // (on a single processor nothing spins, so this is not asked there).
-  if (multiprocessor()) learnFromWait(posts, spun || std::chrono::steady_clock::now() < spinUntil);
-  awaitReady(wait);
-  // The claimer took its waiter off the queue; a select's other waiters are
-  // still queued, and must be gone before their memory is.
-  if (posts.size() > 1) {
+  if (!g.park()) {
     locks.lock();
-    for (Post& p : posts) std::erase(p.send ? p.ch->sendq : p.ch->recvq, p.w);
+    bool withdrawn = withdraw(posts, select);
     locks.unlock();
+    if (withdrawn) {
+      for (Post& p : posts) {
+        if (p.send) destroyWords(p.ch->elem(), p.w->slot);
+      }
+      g.throwStopped();
+    }
+    // A partner took the waiter first: it finishes the hand-off in a moment.
+    while (!g.signaled()) std::this_thread::yield();
   }
-  return wait.done.load(std::memory_order_acquire);
+  if (!select) return posts[0].w->caseIndex;
+  // The partner took its waiter off the queue; the select's other waiters are
+  // still queued, and must be gone before their memory is.
+  locks.lock();
+  for (Post& p : posts) p.queue().remove(p.w);
+  locks.unlock();
+  return select->done.load(std::memory_order_acquire);
 }
 
 [[noreturn]] void blockForever(Goroutine& g) {
@@ -308,27 +253,23 @@ void deliverTo(const Type* elem, Word* dst, Word* src) {
 
 void chanSend(Goroutine& g, ChanObj* ch, const Word* v) {
   if (!ch) blockForever(g);
-  ChanWait wait;
-  ChanWaiter w;
-  {
-    ch->mu.lock();
-    if (ch->closed) {
-      ch->mu.unlock();
-      panicPlain("send on closed channel");
-    }
-    Woken woken;
-    if (trySend(ch, v, woken)) {
-      ch->mu.unlock();
-      woken.release();
-      return;
-    }
-    w.g = &g;
-    w.wait = &wait;
-    copyWords(ch->elem(), w.slot, v);
+  ch->mu.lock();
+  if (ch->closed) {
+    ch->mu.unlock();
+    panicPlain("send on closed channel");
   }
+  Partner partner;
+  if (trySend(ch, v, partner)) {
+    ch->mu.unlock();
+    giveValue(ch, partner, v);
+    return;
+  }
+  ChanWaiter w;
+  w.g = &g;
+  copyWords(ch->elem(), w.slot, v);
   LockSet locks(ch);
   Post posts[] = {{ch, &w, true}};
-  blockOn(g, posts, locks, wait);
+  blockOn(g, posts, locks, nullptr);
   if (w.closed) {
     destroyWords(ch->elem(), w.slot);
     panicPlain("send on closed channel");
@@ -337,24 +278,22 @@ void chanSend(Goroutine& g, ChanObj* ch, const Word* v) {
 
 void chanRecv(Goroutine& g, ChanObj* ch, Word* dst, bool* ok) {
   if (!ch) blockForever(g);
-  ChanWait wait;
-  ChanWaiter w;
-  Word tmp[2];
-  bool got = false;
-  Woken woken;
+  Word got[2];
+  bool gotOk = false;
+  Partner partner;
   ch->mu.lock();
-  if (tryRecv(ch, tmp, &got, woken)) {
+  if (tryRecv(ch, got, &gotOk, partner)) {
     ch->mu.unlock();
-    woken.release();
-    deliverTo(ch->elem(), dst, tmp);
-    if (ok) *ok = got;
+    finishRecv(ch, partner, got);
+    deliverTo(ch->elem(), dst, got);
+    if (ok) *ok = gotOk;
     return;
   }
+  ChanWaiter w;
   w.g = &g;
-  w.wait = &wait;
   LockSet locks(ch);
   Post posts[] = {{ch, &w, false}};
-  blockOn(g, posts, locks, wait);
+  blockOn(g, posts, locks, nullptr);
   if (!w.delivered) zeroWords(ch->elem(), w.slot);
   deliverTo(ch->elem(), dst, w.slot);
   if (ok) *ok = w.delivered;
@@ -362,26 +301,19 @@ void chanRecv(Goroutine& g, ChanObj* ch, Word* dst, bool* ok) {
 
 void chanClose(ChanObj* ch) {
   if (!ch) panicPlain("close of nil channel");
-  Woken woken;
+  std::vector<ChanWaiter*> woken;
   {
     std::lock_guard<SpinMutex> lock(ch->mu);
     if (ch->closed) panicPlain("close of closed channel");
     ch->closed = true;
-    for (ChanWaiter* w : ch->recvq) {
-      if (!w->claim()) continue;
-      w->closed = true;
-      w->delivered = false;
-      woken.add(w);
-    }
-    ch->recvq.clear();
-    for (ChanWaiter* w : ch->sendq) {
-      if (!w->claim()) continue;
-      w->closed = true;
-      woken.add(w);
-    }
-    ch->sendq.clear();
+    while (ChanWaiter* w = takeWaiter(ch->recvq)) woken.push_back(w);
+    while (ChanWaiter* w = takeWaiter(ch->sendq)) woken.push_back(w);
   }
-  woken.release();
+  // A receiver takes the zero value; a sender panics.
+  for (ChanWaiter* w : woken) {
+    w->closed = true;
+    wake(w);
+  }
 }
 
 int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
@@ -396,7 +328,7 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
   for (uint32_t i = 0; i < n; ++i) order.push_back(i);
   std::shuffle(order.begin(), order.end(), rng);
 
-  auto finishRecv = [&](const SelectCase& c, Word* got, bool ok) {
+  auto storeRecv = [&](const SelectCase& c, Word* got, bool ok) {
     if (c.value != 0xFFFF) {
       deliverTo(c.elem, &base[c.value].w0, got);
     } else {
@@ -410,25 +342,24 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
     const SelectCase& c = table.cases[i];
     auto* ch = static_cast<ChanObj*>(base[c.chan].w0.obj);
     if (!ch) continue;
+    Partner partner;
     if (c.dir == SelectCase::Dir::Send) {
       if (ch->closed) {
         locks.unlock();
         panicPlain("send on closed channel");
       }
-      Woken woken;
-      if (trySend(ch, &base[c.value].w0, woken)) {
+      if (trySend(ch, &base[c.value].w0, partner)) {
         locks.unlock();
-        woken.release();
+        giveValue(ch, partner, &base[c.value].w0);
         return int(i);
       }
     } else {
-      Word tmp[2];
+      Word got[2];
       bool ok = false;
-      Woken woken;
-      if (tryRecv(ch, tmp, &ok, woken)) {
+      if (tryRecv(ch, got, &ok, partner)) {
         locks.unlock();
-        woken.release();
-        finishRecv(c, tmp, ok);
+        finishRecv(ch, partner, got);
+        storeRecv(c, got, ok);
         return int(i);
       }
     }
@@ -438,7 +369,7 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
     return -1;
   }
 
-  ChanWait wait;
+  SelectClaim claim;
   SmallList<ChanWaiter, kInlineCases> waiters(n);
   waiters.resize(n);
   SmallList<Post, kInlineCases> posts(n);
@@ -448,7 +379,6 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
     if (!ch) continue;
     ChanWaiter& w = waiters[i];
     w.g = &g;
-    w.wait = &wait;
     w.caseIndex = int(i);
     bool send = c.dir == SelectCase::Dir::Send;
     if (send) copyWords(c.elem, w.slot, &base[c.value].w0);
@@ -458,7 +388,10 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
     locks.unlock();
     blockForever(g);
   }
-  int chosen = blockOn(g, posts.span(), locks, wait);
+  // With one channel left the select is a plain send or receive.
+  SelectClaim* select = posts.size() > 1 ? &claim : nullptr;
+  for (Post& p : posts) p.w->select = select;
+  int chosen = blockOn(g, posts.span(), locks, select);
   for (Post& p : posts) {
     if (p.send && p.w->caseIndex != chosen) destroyWords(p.ch->elem(), p.w->slot);
   }
@@ -471,7 +404,7 @@ int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
     }
   } else {
     if (!w.delivered) zeroWords(c.elem, w.slot);
-    finishRecv(c, w.slot, w.delivered);
+    storeRecv(c, w.slot, w.delivered);
   }
   return chosen;
 }

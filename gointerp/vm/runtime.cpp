@@ -1,7 +1,10 @@
 // This file implements goroutines (OS threads with register stacks), parking, stops and deadlock detection.
 #include "gointerp/vm/runtime.h"
 
+#include <linux/futex.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +12,7 @@
 #include <thread>
 
 #include "gointerp/vm/closure.h"
+#include "gointerp/vm/spin_wait.h"
 
 namespace gointerp::vm {
 
@@ -40,51 +44,84 @@ void Goroutine::throwStopped() const {
   throw Stopped(reason, stop_->message, stop_->exitCode);
 }
 
-void Goroutine::prepareToPark() {
-  std::lock_guard<std::mutex> lock(parkMu_);
-  signaled_ = false;
+namespace {
+
+void futexWait(std::atomic<uint32_t>& word, uint32_t asleep) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, asleep, nullptr, nullptr, 0);
 }
 
+// Only the goroutine itself sleeps on its word. The word may be gone by now (the
+// woken goroutine ended): a wake of reused memory is a spurious wake-up there,
+// which every futex sleeper allows for.
+void futexWake(std::atomic<uint32_t>& word) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+void Goroutine::prepareToPark() { parkWord_.store(kParkArmed, std::memory_order_relaxed); }
+
 bool Goroutine::park(bool blockedForDeadlock) {
-  std::unique_lock<std::mutex> lk(parkMu_);
-  if (signaled_ || stopRequested()) return signaled_;
-  bool deadlock = false;
-  if (blockedForDeadlock) {
-    std::lock_guard<std::mutex> lock(rt_.schedMu_);
-    ++rt_.blocked_;
-    counted_ = true;
-    deadlock = rt_.deadlockNow();
+  const uint32_t asleep = blockedForDeadlock ? kParkAsleepCounted : kParkAsleep;
+  SpinWait waiting;
+  if (waiting.spin(parkWord_, kParkArmed, *stopFlag_) && signaled()) return true;
+  for (;;) {
+    // Counted before it shows as asleep, so that the last goroutine to fall
+    // asleep finds everyone counted.
+    if (blockedForDeadlock) rt_.blocked_.fetch_add(1);
+    uint32_t word = kParkArmed;
+    if (!parkWord_.compare_exchange_strong(word, asleep)) {
+      if (blockedForDeadlock) rt_.blocked_.fetch_sub(1);
+      return true;
+    }
+    // Read after the word shows asleep: a stop set later finds it so and nudges it.
+    if (stopFlag_->load() != 0) return wakeSelf(asleep);
+    if (blockedForDeadlock) rt_.checkDeadlockAsleep();
+    while (parkWord_.load(std::memory_order_acquire) == asleep) {
+      futexWait(parkWord_, asleep);
+      if (stopFlag_->load() != 0) return wakeSelf(asleep);
+    }
+    if (parkWord_.load(std::memory_order_acquire) == kParkSignaled) {
+      waiting.sleptAndWoke();
+      // The kernel likes to run a woken thread on its waker's processor, ahead
+      // of the waker, which then waits with the wake-up half done (and other
+      // goroutines with it). Handing the processor back at once lets it finish.
+      std::this_thread::yield();
+      return true;
+    }
+    // Nudged (and uncounted) for a stop.
+    if (stopRequested()) return false;
   }
-  if (deadlock) {
-    lk.unlock();
-    rt_.declareDeadlock();
-    lk.lock();
+}
+
+// A stopped sleeper leaves its sleep unless a signal came first; true for the signal.
+bool Goroutine::wakeSelf(uint32_t asleep) {
+  uint32_t word = asleep;
+  if (parkWord_.compare_exchange_strong(word, kParkArmed)) {
+    if (asleep == kParkAsleepCounted) rt_.blocked_.fetch_sub(1);
+    return false;
   }
-  parkCv_.wait(lk, [&] { return signaled_ || stopRequested(); });
-  if (counted_) {
-    std::lock_guard<std::mutex> lock(rt_.schedMu_);
-    --rt_.blocked_;
-    counted_ = false;
-  }
-  return signaled_;
+  if (word == kParkSignaled) return true;
+  return false;  // a nudge woke and uncounted it
 }
 
 void Goroutine::unpark() {
-  std::lock_guard<std::mutex> lk(parkMu_);
-  signaled_ = true;
-  if (counted_) {
-    // The waker uncounts the sleeper at once, so that the waker blocking next
-    // does not see everyone asleep while the sleeper is about to run.
-    std::lock_guard<std::mutex> lock(rt_.schedMu_);
-    --rt_.blocked_;
-    counted_ = false;
-  }
-  parkCv_.notify_all();
+  // The goroutine may go on and end as soon as the word says signalled.
+  Runtime& rt = rt_;
+  uint32_t was = parkWord_.exchange(kParkSignaled);
+  if (was == kParkAsleepCounted) rt.blocked_.fetch_sub(1);
+  if (was == kParkAsleepCounted || was == kParkAsleep) futexWake(parkWord_);
 }
 
 void Goroutine::nudge() {
-  std::lock_guard<std::mutex> lk(parkMu_);
-  parkCv_.notify_all();
+  uint32_t word = parkWord_.load();
+  while (word == kParkAsleepCounted || word == kParkAsleep) {
+    if (parkWord_.compare_exchange_weak(word, kParkArmed)) {
+      if (word == kParkAsleepCounted) rt_.blocked_.fetch_sub(1);
+      futexWake(parkWord_);
+      return;
+    }
+  }
 }
 
 // --- Runtime ---
@@ -172,11 +209,23 @@ void Runtime::externalWaker(int delta) {
 }
 
 bool Runtime::deadlockNow() {
-  if (alive_ > 0 && blocked_ >= alive_ && wakers_ == 0 && !deadlockDeclared_) {
-    deadlockDeclared_ = true;
-    return true;
+  if (alive_ == 0 || blocked_ < alive_ || wakers_ != 0 || deadlockDeclared_) return false;
+  // The count may still hold a goroutine just woken: only the words say who sleeps.
+  for (const auto& g : goroutines_) {
+    if (g->parkWord_.load() != Goroutine::kParkAsleepCounted) return false;
   }
-  return false;
+  deadlockDeclared_ = true;
+  return true;
+}
+
+void Runtime::checkDeadlockAsleep() {
+  if (blocked_.load() < alive_.load()) return;
+  bool deadlock;
+  {
+    std::lock_guard<std::mutex> lock(schedMu_);
+    deadlock = deadlockNow();
+  }
+  if (deadlock) declareDeadlock();
 }
 
 void Runtime::declareDeadlock() { stopAll(Stopped::Reason::Fatal, "fatal error: all goroutines are asleep - deadlock!", 2); }

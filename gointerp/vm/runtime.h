@@ -151,7 +151,10 @@ class Goroutine {
   // Waits until unpark() or a stop; true when unparked. blockedForDeadlock:
   // whether the wait counts as "asleep" for deadlock detection.
   bool park(bool blockedForDeadlock = true);
+  // The waker's last touch of the goroutine: once signalled, it may go on and end.
   void unpark();
+  // Whether unpark() came since prepareToPark() (for waiting by spinning).
+  bool signaled() const { return parkWord_.load(std::memory_order_acquire) == kParkSignaled; }
   // Wakes a parked goroutine so that it notices a stop.
   void nudge();
 
@@ -167,10 +170,13 @@ class Goroutine {
   Reg* stackEnd_ = nullptr;
   size_t stackBytes_ = 0;
 
-  std::mutex parkMu_;
-  std::condition_variable parkCv_;
-  bool signaled_ = false;
-  bool counted_ = false;  // counted as blocked
+  // A futex word. Asleep and counted means counted as blocked for deadlock
+  // detection; whoever moves the word out of that state uncounts it. On a line
+  // of its own, as wakers write it while the goroutine spins on it.
+  static constexpr uint32_t kParkArmed = 0, kParkSignaled = 1, kParkAsleepCounted = 2, kParkAsleep = 3;
+  alignas(64) std::atomic<uint32_t> parkWord_{kParkSignaled};
+  bool wakeSelf(uint32_t asleep);
+  friend class Runtime;  // deadlock detection reads who is asleep
 };
 
 // The state shared by all goroutines of one program (one interpreter).
@@ -218,6 +224,9 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   friend class Goroutine;
   bool deadlockNow();  // with schedMu_ held; true once per deadlock
   void declareDeadlock();
+  // A goroutine fell asleep counted as blocked: looks for a deadlock when the
+  // counts say everyone may be asleep, so that parking takes no lock.
+  void checkDeadlockAsleep();
 
   Writer out_, err_;
   mutable std::mutex outMu_;
@@ -225,8 +234,8 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   mutable std::mutex schedMu_;
   std::condition_variable goneCv_;
   std::vector<std::shared_ptr<Goroutine>> goroutines_;
-  int alive_ = 0;
-  int blocked_ = 0;
+  std::atomic<int> alive_{0};  // changed under schedMu_, read without it by parkers
+  std::atomic<int> blocked_{0};  // may count a goroutine just woken: a hint until checked
   int wakers_ = 0;
   bool deadlockDeclared_ = false;
   std::atomic<bool> closed_{false};

@@ -59,21 +59,29 @@ class SpinMutex {
  private:
   static constexpr int kSpins = 1000;
   static constexpr int kMaxBackoff = 32;
+  // More spinners than this only fight over the lock's cache line: the rest sleep.
+  static constexpr int kMaxSpinners = 4;
 
   void lockSlow() {
     // Waiting longer between looks after each miss keeps a crowd of spinners
     // from fighting over the lock's cache line.
-    int backoff = 1;
-    const int spins = multiprocessor() ? kSpins : 0;
-    for (int i = 0; i < spins; i += backoff) {
-      for (int k = 0; k < backoff; ++k) spinPause();
-      if (backoff < kMaxBackoff) backoff *= 2;
-      // Taking the lock as plainly held while others sleep is fine: the sleeper
-      // its last holder woke marks it as wanted again before sleeping.
-      if (state_.load(std::memory_order_relaxed) == 0) {
-        int expected = 0;
-        if (state_.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) return;
+    if (multiprocessor() && spinners_.load(std::memory_order_relaxed) < kMaxSpinners) {
+      spinners_.fetch_add(1, std::memory_order_relaxed);
+      int backoff = 1;
+      for (int i = 0; i < kSpins; i += backoff) {
+        for (int k = 0; k < backoff; ++k) spinPause();
+        if (backoff < kMaxBackoff) backoff *= 2;
+        // Taking the lock as plainly held while others sleep is fine: the sleeper
+        // its last holder woke marks it as wanted again before sleeping.
+        if (state_.load(std::memory_order_relaxed) == 0) {
+          int expected = 0;
+          if (state_.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+            spinners_.fetch_sub(1, std::memory_order_relaxed);
+            return;
+          }
+        }
       }
+      spinners_.fetch_sub(1, std::memory_order_relaxed);
     }
     // Marking the lock as wanted makes the holder's unlock wake a sleeper.
     while (state_.exchange(2, std::memory_order_acquire) != 0) sleepWhile(2);
@@ -85,6 +93,7 @@ class SpinMutex {
   void wake() { syscall(SYS_futex, reinterpret_cast<int*>(&state_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
 
   std::atomic<int> state_{0};
+  std::atomic<int> spinners_{0};
   static_assert(sizeof(std::atomic<int>) == sizeof(int));
 };
 
