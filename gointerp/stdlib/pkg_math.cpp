@@ -1,8 +1,9 @@
-// This file implements package math over the C library, with Go's special cases where they differ.
+// This file implements package math: natives that compute Go's results bit for bit.
 #include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "gointerp/stdlib/gomath_functions.h"
 #include "gointerp/stdlib/packages_list.h"
 
 namespace gointerp::stdlib {
@@ -68,6 +69,8 @@ func Cosh(x float64) float64
 func Dim(x, y float64) float64
 func Erf(x float64) float64
 func Erfc(x float64) float64
+func Erfcinv(x float64) float64
+func Erfinv(x float64) float64
 func Exp(x float64) float64
 func Exp2(x float64) float64
 func Expm1(x float64) float64
@@ -84,6 +87,9 @@ func Ilogb(x float64) int
 func Inf(sign int) float64
 func IsInf(f float64, sign int) bool
 func IsNaN(f float64) (is bool)
+func J0(x float64) float64
+func J1(x float64) float64
+func Jn(n int, x float64) float64
 func Ldexp(frac float64, exp int) float64
 func Lgamma(x float64) (lgamma float64, sign int)
 func Log(x float64) float64
@@ -110,110 +116,102 @@ func Sqrt(x float64) float64
 func Tan(x float64) float64
 func Tanh(x float64) float64
 func Trunc(x float64) float64
+func Y0(x float64) float64
+func Y1(x float64) float64
+func Yn(n int, x float64) float64
 )";
 
 using F = double (*)(double);
-
-double goMax(double x, double y) {
-  if (std::isinf(x) && x > 0) return x;
-  if (std::isinf(y) && y > 0) return y;
-  if (std::isnan(x) || std::isnan(y)) return NAN;
-  if (x == 0 && x == y) return std::signbit(x) ? y : x;
-  return x > y ? x : y;
-}
-
-double goMin(double x, double y) {
-  if (std::isinf(x) && x < 0) return x;
-  if (std::isinf(y) && y < 0) return y;
-  if (std::isnan(x) || std::isnan(y)) return NAN;
-  if (x == 0 && x == y) return std::signbit(x) ? x : y;
-  return x < y ? x : y;
-}
-
-// The C library's cube root may miss exact cubes by one unit in the last place.
-double cbrt(double x) {
-  double r = std::cbrt(x);
-  double n = std::nearbyint(r);
-  return n * n * n == x ? n : r;
-}
-
-double goPow(double x, double y) {
-  // Go: Pow(-1, ±Inf) = 1 and Pow(x, ±0) = 1 as C; Pow(1, y) = 1 even for NaN y, as C.
-  return std::pow(x, y);
-}
 
 void natives(bind::Registry& r) {
   struct Unary {
     const char* name;
     F f;
   };
+  // Rounding, absolute value and square root are exact, so the processor's give Go's results.
   static const Unary unary[] = {
-      {"Abs", [](double x) { return std::fabs(x); }},    {"Acos", [](double x) { return std::acos(x); }},
-      {"Acosh", [](double x) { return std::acosh(x); }}, {"Asin", [](double x) { return std::asin(x); }},
-      {"Asinh", [](double x) { return std::asinh(x); }}, {"Atan", [](double x) { return std::atan(x); }},
-      {"Atanh", [](double x) { return std::atanh(x); }}, {"Cbrt", cbrt},
-      {"Ceil", [](double x) { return std::ceil(x); }},   {"Cos", [](double x) { return std::cos(x); }},
-      {"Cosh", [](double x) { return std::cosh(x); }},   {"Erf", [](double x) { return std::erf(x); }},
-      {"Erfc", [](double x) { return std::erfc(x); }},   {"Exp", [](double x) { return std::exp(x); }},
-      {"Exp2", [](double x) { return std::exp2(x); }},   {"Expm1", [](double x) { return std::expm1(x); }},
-      {"Floor", [](double x) { return std::floor(x); }}, {"Gamma", [](double x) { return std::tgamma(x); }},
-      {"Log", [](double x) { return std::log(x); }},     {"Log10", [](double x) { return std::log10(x); }},
-      {"Log1p", [](double x) { return std::log1p(x); }}, {"Log2", [](double x) { return std::log2(x); }},
-      {"Logb", [](double x) { return std::logb(x); }},   {"Round", [](double x) { return std::round(x); }},
+      {"Abs", [](double x) { return std::fabs(x); }},
+      {"Acos", gomath::acos},
+      {"Acosh", gomath::acosh},
+      {"Asin", gomath::asin},
+      {"Asinh", gomath::asinh},
+      {"Atan", gomath::atan},
+      {"Atanh", gomath::atanh},
+      {"Cbrt", gomath::cbrt},
+      {"Ceil", [](double x) { return std::ceil(x); }},
+      {"Cos", gomath::cos},
+      {"Cosh", gomath::cosh},
+      {"Erf", gomath::erf},
+      {"Erfc", gomath::erfc},
+      {"Erfcinv", gomath::erfcinv},
+      {"Erfinv", gomath::erfinv},
+      {"Exp", gomath::exp},
+      {"Exp2", gomath::exp2},
+      {"Expm1", gomath::expm1},
+      {"Floor", [](double x) { return std::floor(x); }},
+      {"Gamma", gomath::gamma},
+      {"J0", gomath::j0},
+      {"J1", gomath::j1},
+      {"Log", gomath::log},
+      {"Log10", gomath::log10},
+      {"Log1p", gomath::log1p},
+      {"Log2", gomath::log2},
+      {"Logb", gomath::logb},
+      {"Round", [](double x) { return std::round(x); }},
       {"RoundToEven", [](double x) { return std::nearbyint(x); }},
-      {"Sin", [](double x) { return std::sin(x); }},     {"Sinh", [](double x) { return std::sinh(x); }},
-      {"Sqrt", [](double x) { return std::sqrt(x); }},   {"Tan", [](double x) { return std::tan(x); }},
-      {"Tanh", [](double x) { return std::tanh(x); }},   {"Trunc", [](double x) { return std::trunc(x); }},
+      {"Sin", gomath::sin},
+      {"Sinh", gomath::sinh},
+      {"Sqrt", gomath::sqrt},
+      {"Tan", gomath::tan},
+      {"Tanh", gomath::tanh},
+      {"Trunc", [](double x) { return std::trunc(x); }},
+      {"Y0", gomath::y0},
+      {"Y1", gomath::y1},
   };
   for (const Unary& u : unary) r.fn(u.name, u.f);
-  r.fn("Atan2", [](double y, double x) { return std::atan2(y, x); });
+  r.fn("Atan2", gomath::atan2);
   r.fn("Copysign", [](double f, double s) { return std::copysign(f, s); });
-  r.fn("Dim", [](double x, double y) {
-    double v = x - y;
-    return v <= 0 ? 0.0 : v;
-  });
+  r.fn("Dim", gomath::dim);
   r.fn("FMA", [](double x, double y, double z) { return std::fma(x, y, z); });
   r.fn("Float32bits", [](double f) { return uint64_t(std::bit_cast<uint32_t>(float(f))); });
   r.fn("Float32frombits", [](uint64_t b) { return double(std::bit_cast<float>(uint32_t(b))); });
   r.fn("Float64bits", [](double f) { return std::bit_cast<uint64_t>(f); });
   r.fn("Float64frombits", [](uint64_t b) { return std::bit_cast<double>(b); });
   r.fn("Frexp", [](double f) {
-    int e = 0;
-    double fr = std::frexp(f, &e);
+    auto [fr, e] = gomath::frexp(f);
     return std::tuple<double, int64_t>{fr, e};
   });
-  r.fn("Hypot", [](double p, double q) { return std::hypot(p, q); });
-  r.fn("Ilogb", [](double x) { return int64_t(std::ilogb(x)); });
+  r.fn("Hypot", gomath::hypot);
+  r.fn("Ilogb", gomath::ilogb);
   r.fn("Inf", [](int64_t sign) { return sign >= 0 ? HUGE_VAL : -HUGE_VAL; });
   r.fn("IsInf", [](double f, int64_t sign) {
     return (sign >= 0 && f == HUGE_VAL) || (sign <= 0 && f == -HUGE_VAL);
   });
   r.fn("IsNaN", [](double f) { return std::isnan(f); });
-  r.fn("Ldexp", [](double fr, int64_t e) { return std::ldexp(fr, int(std::clamp<int64_t>(e, -100000, 100000))); });
+  r.fn("Jn", gomath::jn);
+  r.fn("Ldexp", gomath::ldexp);
   r.fn("Lgamma", [](double x) {
-    int sign = 1;
-    double v = lgamma_r(x, &sign);
+    auto [v, sign] = gomath::lgamma(x);
     return std::tuple<double, int64_t>{v, sign};
   });
-  r.fn("Max", goMax);
-  r.fn("Min", goMin);
-  r.fn("Mod", [](double x, double y) { return std::fmod(x, y); });
+  r.fn("Max", gomath::max);
+  r.fn("Min", gomath::min);
+  r.fn("Mod", gomath::mod);
   r.fn("Modf", [](double f) {
-    double ip = 0;
-    double fr = std::modf(f, &ip);
+    auto [ip, fr] = gomath::modf(f);
     return std::tuple<double, double>{ip, fr};
   });
   r.fn("NaN", [] { return double(NAN); });
-  r.fn("Nextafter", [](double x, double y) { return std::nextafter(x, y); });
-  r.fn("Pow", goPow);
-  r.fn("Pow10", [](int64_t n) {
-    if (n < -323) return 0.0;
-    if (n > 308) return double(HUGE_VAL);
-    return std::pow(10.0, double(n));
-  });
-  r.fn("Remainder", [](double x, double y) { return std::remainder(x, y); });
+  r.fn("Nextafter", gomath::nextafter);
+  r.fn("Pow", gomath::pow);
+  r.fn("Pow10", gomath::pow10);
+  r.fn("Remainder", gomath::remainder);
   r.fn("Signbit", [](double x) { return std::signbit(x) != 0; });
-  r.fn("Sincos", [](double x) { return std::tuple<double, double>{std::sin(x), std::cos(x)}; });
+  r.fn("Sincos", [](double x) {
+    auto [s, c] = gomath::sincos(x);
+    return std::tuple<double, double>{s, c};
+  });
+  r.fn("Yn", gomath::yn);
 }
 
 }  // namespace
