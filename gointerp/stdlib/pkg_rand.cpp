@@ -219,43 +219,6 @@ const (
 	re = 7.69711747013104972
 )
 
-// goLog is the logarithm exactly as Go computes it on amd64 (the same steps in the
-// same order); the C library's may differ in the last bit, which would show in the
-// ziggurats' tails.
-func goLog(x float64) float64 {
-	const (
-		hSqrt2 = 7.07106781186547524401e-01
-		ln2Hi  = 6.93147180369123816490e-01
-		ln2Lo  = 1.90821492927058770002e-10
-		l1     = 6.666666666666735130e-01
-		l2     = 3.999999999940941908e-01
-		l3     = 2.857142874366239149e-01
-		l4     = 2.222219843214978396e-01
-		l5     = 1.818357216161805012e-01
-		l6     = 1.531383769920937332e-01
-		l7     = 1.479819860511658591e-01
-	)
-	if x <= 0 || x > math.MaxFloat64 || x != x {
-		return math.Log(x) // zero, negative, infinite or NaN: no rounding question
-	}
-	b := math.Float64bits(x)
-	f1 := math.Float64frombits(b&(1<<52-1) | 0x3FE0000000000000)
-	k := float64(int(b>>52&0x7FF) - 0x3FE)
-	if f1 <= hSqrt2 {
-		k--
-		f1 *= 2
-	}
-	f := f1 - 1
-	s := f / (2 + f)
-	s2 := s * s
-	s4 := s2 * s2
-	t1 := s2 * (l1 + s4*(l3+s4*(l5+s4*l7)))
-	t2 := s4 * (l2 + s4*(l4+s4*l6))
-	R := t1 + t2
-	hfsq := 0.5 * f * f
-	return k*ln2Hi - ((hfsq - (s*(hfsq+R) + k*ln2Lo)) - f)
-}
-
 func absInt32(i int32) uint32 {
 	if i < 0 {
 		return uint32(-i)
@@ -275,8 +238,8 @@ func (r *Rand) NormFloat64() float64 {
 		if i == 0 {
 			// the base strip: sample the tail
 			for {
-				x = -goLog(r.Float64()) * (1.0 / rn)
-				y := -goLog(r.Float64())
+				x = -math.Log(r.Float64()) * (1.0 / rn)
+				y := -math.Log(r.Float64())
 				if y+y >= x*x {
 					break
 				}
@@ -302,7 +265,7 @@ func (r *Rand) ExpFloat64() float64 {
 			return x
 		}
 		if i == 0 {
-			return re - goLog(r.Float64())
+			return re - math.Log(r.Float64())
 		}
 		if fe[i]+float32(r.Float64())*(fe[i-1]-fe[i]) < float32(math.Exp(-x)) {
 			return x
