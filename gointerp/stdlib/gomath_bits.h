@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+// Go never fuses a multiply and an add on amd64, so neither may the compiler here.
+#pragma GCC optimize("fp-contract=off")
+
 namespace gointerp::stdlib::gomath::detail {
 
 constexpr double fromBits(uint64_t b) { return std::bit_cast<double>(b); }

@@ -74,9 +74,15 @@ __attribute__((target("avx,fma"))) double expFused(double x, int32_t k) {
   return expScale(r, k);
 }
 
-bool processorHasFma() { return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma"); }
-
-const bool kUseFma = processorHasFma();
+// Go decides once at startup whether Exp uses fused multiply-adds; so do we, on first use, so
+// that callers from other static initializers see the same choice.
+bool useFma() {
+  static const bool fma = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+  }();
+  return fma;
+}
 
 // expmulti returns e**r * 2**k where r = hi - lo and |r| <= ln(2)/2.
 double expmulti(double hi, double lo, int64_t k) {
@@ -122,7 +128,7 @@ double expWithFma(double x) {
   return expFused(x, roundToInt32(kLog2E * x));
 }
 
-double exp(double x) { return kUseFma ? expWithFma(x) : expWithoutFma(x); }
+double exp(double x) { return useFma() ? expWithFma(x) : expWithoutFma(x); }
 
 // Go's exp2 algorithm.
 double exp2(double x) {
