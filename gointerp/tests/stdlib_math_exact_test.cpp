@@ -133,7 +133,7 @@ struct Mismatches {
   std::string examples;
 };
 
-// Checks every line of a Go-produced table whose function is `name` (all when empty).
+// Checks every line of a table produced by Go, counting differences per function.
 std::map<std::string, Mismatches> check(const std::string& file) {
   std::ifstream in(std::string(BRIMVALE_SOURCE_DIR) + "/gointerp/tests/data/math_golden/" + file);
   EXPECT_TRUE(in) << file;
@@ -168,7 +168,10 @@ std::map<std::string, Mismatches> check(const std::string& file) {
   return result;
 }
 
-bool processorHasFma() { return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma"); }
+bool processorHasFma() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
+}
 
 // The table was produced on a processor with fused multiply-adds, where Go's Exp uses them.
 TEST(MathExact, EveryFunctionMatchesGoBitForBit) {
@@ -199,29 +202,22 @@ TEST(MathExact, ExpWithoutFmaMatchesGo) {
   EXPECT_EQ(differing, 0);
 }
 
-// The interpreter's math package is wired to these functions, including the ones only Go has.
-TEST(MathExact, ScriptsPrintGoResults) {
-  const std::string src = R"(package main
-
-import (
-	"fmt"
-	"math"
-)
-
-func main() {
-	fmt.Println(math.Log(0.9999999999999999), math.Exp(1.5), math.Pow(-2.5, 3), math.Sin(1e22))
-	fmt.Println(math.Erfinv(0.5), math.Erfcinv(1.5), math.J0(2.5), math.Y1(3), math.Jn(3, 7.5), math.Yn(-3, 7.5))
-	l, s := math.Lgamma(-2.5)
-	fmt.Println(l, s, math.Gamma(-2.5), math.Hypot(3e200, 4e200))
+std::string readData(const std::string& file) {
+  std::ifstream in(std::string(BRIMVALE_SOURCE_DIR) + "/gointerp/tests/data/math_golden/" + file);
+  EXPECT_TRUE(in) << file;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
-)";
-  testing::Run run = testing::runGo(src);
+
+// Every function of the interpreter's package math, called from a script, prints Go's bits:
+// the natives are wired to the right functions, arguments and results included.
+TEST(MathExact, ScriptCallingEveryFunctionPrintsWhatGoPrints) {
+  if (!processorHasFma()) GTEST_SKIP() << "the expected output is Go's on a processor with FMA";
+  testing::Run run = testing::runGo(readData("script.go"));
   ASSERT_EQ(run.compileError, "");
-  EXPECT_EQ(run.out,
-            "-1.1102230246251565e-16 4.481689070338065 -15.625 -0.8522008497671889\n"
-            "0.4769362762044699 -0.4769362762044699 -0.048383776468198025 0.3246744247918 -0.25806091319346025 "
-            "-0.15970759193793516\n"
-            "-0.05624371649767412 -1 -0.9453087204829419 4.9999999999999995e+200\n");
+  ASSERT_EQ(run.panic, "");
+  EXPECT_EQ(run.out, readData("script.out"));
 }
 
 }  // namespace
