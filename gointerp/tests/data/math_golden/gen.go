@@ -110,7 +110,8 @@ func main() {
 	unary("Sqrt", math.Sqrt, inputs(5, 300, full))
 	unary("Cbrt", math.Cbrt, inputs(6, 400, full, un(-1000, 1000)))
 	trig := inputs(7, 400, un(-10, 10), lu(-30, 20, true), lu(20, 70, true), lu(70, 1024, true),
-		func(r *rand.Rand) float64 { return float64(r.Intn(100000)-50000) * math.Pi / 2 })
+		func(r *rand.Rand) float64 { return float64(r.Intn(100000)-50000) * math.Pi / 2 },
+		un(0x1p29-100, 0x1p29+100))
 	unary("Sin", math.Sin, trig)
 	unary("Cos", math.Cos, trig)
 	unary("Tan", math.Tan, trig)
@@ -132,7 +133,8 @@ func main() {
 	unary("Asinh", math.Asinh, inputs(12, 400, full, mid))
 	unary("Acosh", math.Acosh, inputs(13, 400, pos, un(1, 3), nearOne(1)))
 	gam := inputs(14, 400, un(-180, 180), un(-5, 5), small, full,
-		func(r *rand.Rand) float64 { return -float64(r.Intn(200)) - 0.5 })
+		func(r *rand.Rand) float64 { return -float64(r.Intn(200)) - 0.5 },
+		func(r *rand.Rand) float64 { return -float64(r.Intn(40)) + logUniform(r, -30, -8, true) })
 	unary("Gamma", math.Gamma, gam)
 	for _, x := range gam {
 		v, s := math.Lgamma(x)
@@ -202,6 +204,7 @@ func main() {
 	pairs("Pow", math.Pow, 24, 300, nearOne(1), lu(-10, 70, true))
 	pairs("Pow", math.Pow, 25, 300, un(1, 2), un(1000, 1100))
 	pairs("Pow", math.Pow, 26, 300, un(0.5, 3), un(-1100, 1100))
+	pairs("Pow", math.Pow, 28, 300, un(-1.001, -0.999), func(r *rand.Rand) float64 { return float64(r.Intn(2000000) - 1000000) })
 	pairs("Pow", math.Pow, 27, 300, lu(-1074, 1024, false), lu(-10, 10, true))
 	pairs("Hypot", math.Hypot, 28, 1000, full, full)
 	pairs("Hypot", math.Hypot, 29, 300, mid, mid)
