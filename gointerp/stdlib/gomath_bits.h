@@ -25,9 +25,7 @@ constexpr uint64_t kSignMask = uint64_t(1) << 63;
 constexpr uint64_t kFracMask = (uint64_t(1) << kShift) - 1;
 
 constexpr bool isNaN(double x) { return x != x; }
-constexpr bool isInf(double x, int sign) {
-  return (sign >= 0 && x > kMaxFloat64) || (sign <= 0 && x < -kMaxFloat64);
-}
+constexpr bool isInf(double x, int sign) { return (sign >= 0 && x > kMaxFloat64) || (sign <= 0 && x < -kMaxFloat64); }
 constexpr double abs(double x) { return fromBits(bitsOf(x) & ~kSignMask); }
 constexpr double copysign(double f, double sign) {
   return fromBits((bitsOf(f) & ~kSignMask) | (bitsOf(sign) & kSignMask));

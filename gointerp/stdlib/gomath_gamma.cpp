@@ -72,8 +72,8 @@ constexpr double kLgamV[] = {1.0,
                              7.69285150456672783825e-01,
                              1.04222645593369134254e-01,
                              3.21709242282423911810e-03};
-constexpr double kLgamW[] = {4.18938533204672725052e-01,  8.33333333333329678849e-02,  -2.77777777728775536470e-03,
-                             7.93650558643019558500e-04,  -5.95187557450339963135e-04, 8.36339918996282139126e-04,
+constexpr double kLgamW[] = {4.18938533204672725052e-01, 8.33333333333329678849e-02,  -2.77777777728775536470e-03,
+                             7.93650558643019558500e-04, -5.95187557450339963135e-04, 8.36339918996282139126e-04,
                              -1.63092934096575273989e-03};
 
 // Go's sinPi: sin(Pi x) for x > 0, exact at the integers.
@@ -251,7 +251,8 @@ std::pair<double, int64_t> lgamma(double x) {
     if (i == 0) {
       double z = y * y;
       double p1 = kLgamA[0] + z * (kLgamA[2] + z * (kLgamA[4] + z * (kLgamA[6] + z * (kLgamA[8] + z * kLgamA[10]))));
-      double p2 = z * (kLgamA[1] + z * (+kLgamA[3] + z * (kLgamA[5] + z * (kLgamA[7] + z * (kLgamA[9] + z * kLgamA[11])))));
+      double p2 =
+          z * (kLgamA[1] + z * (+kLgamA[3] + z * (kLgamA[5] + z * (kLgamA[7] + z * (kLgamA[9] + z * kLgamA[11])))));
       double p = y * p1 + p2;
       lg += (p - 0.5 * y);
     } else if (i == 1) {
@@ -263,7 +264,8 @@ std::pair<double, int64_t> lgamma(double x) {
       double p = z * p1 - (Tt - w * (p2 + y * p3));
       lg += (Tf + p);
     } else {
-      double p1 = y * (kLgamU[0] + y * (kLgamU[1] + y * (kLgamU[2] + y * (kLgamU[3] + y * (kLgamU[4] + y * kLgamU[5])))));
+      double p1 =
+          y * (kLgamU[0] + y * (kLgamU[1] + y * (kLgamU[2] + y * (kLgamU[3] + y * (kLgamU[4] + y * kLgamU[5])))));
       double p2 = 1 + y * (kLgamV[1] + y * (kLgamV[2] + y * (kLgamV[3] + y * (kLgamV[4] + y * kLgamV[5]))));
       lg += (-0.5 * y + p1 / p2);
     }
@@ -273,7 +275,8 @@ std::pair<double, int64_t> lgamma(double x) {
     double p =
         y * (kLgamS[0] +
              y * (kLgamS[1] + y * (kLgamS[2] + y * (kLgamS[3] + y * (kLgamS[4] + y * (kLgamS[5] + y * kLgamS[6]))))));
-    double q = 1 + y * (kLgamR[1] + y * (kLgamR[2] + y * (kLgamR[3] + y * (kLgamR[4] + y * (kLgamR[5] + y * kLgamR[6])))));
+    double q =
+        1 + y * (kLgamR[1] + y * (kLgamR[2] + y * (kLgamR[3] + y * (kLgamR[4] + y * (kLgamR[5] + y * kLgamR[6])))));
     lg = 0.5 * y + p / q;
     double z = 1.0;
     switch (i) {
@@ -297,9 +300,8 @@ std::pair<double, int64_t> lgamma(double x) {
     double t = log(x);
     double z = 1 / x;
     double y = z * z;
-    double w =
-        kLgamW[0] +
-        z * (kLgamW[1] + y * (kLgamW[2] + y * (kLgamW[3] + y * (kLgamW[4] + y * (kLgamW[5] + y * kLgamW[6])))));
+    double w = kLgamW[0] +
+               z * (kLgamW[1] + y * (kLgamW[2] + y * (kLgamW[3] + y * (kLgamW[4] + y * (kLgamW[5] + y * kLgamW[6])))));
     lg = (x - 0.5) * (t - 1) + w;
   } else {
     lg = x * (log(x) - 1);

@@ -18,8 +18,7 @@ constexpr double kPow10[] = {
     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31,
 };
 constexpr double kPow10Pos32[] = {1e00, 1e32, 1e64, 1e96, 1e128, 1e160, 1e192, 1e224, 1e256, 1e288};
-constexpr double kPow10Neg32[] = {1e-00, 1e-32, 1e-64,  1e-96,  1e-128, 1e-160,
-                                  1e-192, 1e-224, 1e-256, 1e-288, 1e-320};
+constexpr double kPow10Neg32[] = {1e-00, 1e-32, 1e-64, 1e-96, 1e-128, 1e-160, 1e-192, 1e-224, 1e-256, 1e-288, 1e-320};
 
 }  // namespace
 

@@ -184,9 +184,7 @@ void natives(bind::Registry& r) {
   r.fn("Hypot", gomath::hypot);
   r.fn("Ilogb", gomath::ilogb);
   r.fn("Inf", [](int64_t sign) { return sign >= 0 ? HUGE_VAL : -HUGE_VAL; });
-  r.fn("IsInf", [](double f, int64_t sign) {
-    return (sign >= 0 && f == HUGE_VAL) || (sign <= 0 && f == -HUGE_VAL);
-  });
+  r.fn("IsInf", [](double f, int64_t sign) { return (sign >= 0 && f == HUGE_VAL) || (sign <= 0 && f == -HUGE_VAL); });
   r.fn("IsNaN", [](double f) { return std::isnan(f); });
   r.fn("Jn", gomath::jn);
   r.fn("Ldexp", gomath::ldexp);
