@@ -133,13 +133,37 @@ struct Mismatches {
   std::string examples;
 };
 
-// Checks every line of a table produced by Go, counting differences per function.
-std::map<std::string, Mismatches> check(const std::string& file) {
-  std::ifstream in(std::string(BRIMVALE_SOURCE_DIR) + "/gointerp/tests/data/math_golden/" + file);
+std::string dataPath(const std::string& file) {
+  return std::string(BRIMVALE_SOURCE_DIR) + "/gointerp/tests/data/math_golden/" + file;
+}
+
+// A line's function and arguments, which identify it.
+std::string callOf(const std::string& line) {
+  std::istringstream tokens(line);
+  std::string name, token;
+  tokens >> name;
+  auto found = functions().find(name);
+  if (found == functions().end()) return line;
+  std::string key = name;
+  for (size_t i = 0; i < found->second.in.size() && tokens >> token; ++i) key += " " + token;
+  return key;
+}
+
+// Checks every line of a table produced by Go, counting differences per function; a line of
+// `replacements` with the same call takes the place of the table's.
+std::map<std::string, Mismatches> check(const std::string& file, const std::string& replacementsFile = "") {
+  std::map<std::string, std::string> replacements;
+  if (!replacementsFile.empty()) {
+    std::ifstream r(dataPath(replacementsFile));
+    EXPECT_TRUE(r) << replacementsFile;
+    for (std::string line; std::getline(r, line);) replacements[callOf(line)] = line;
+  }
+  std::ifstream in(dataPath(file));
   EXPECT_TRUE(in) << file;
   std::map<std::string, Mismatches> result;
   std::string line;
   while (std::getline(in, line)) {
+    if (auto replaced = replacements.find(callOf(line)); replaced != replacements.end()) line = replaced->second;
     std::istringstream tokens(line);
     std::string name;
     tokens >> name;
@@ -173,37 +197,43 @@ bool processorHasFma() {
   return __builtin_cpu_supports("avx") && __builtin_cpu_supports("fma");
 }
 
-// The table was produced on a processor with fused multiply-adds, where Go's Exp uses them.
+// Go's Exp uses fused multiply-adds where the processor has them, and so do Go's results that
+// depend on it; golden_nofma.txt holds the results Go gives without them where they differ.
 TEST(MathExact, EveryFunctionMatchesGoBitForBit) {
-  if (!processorHasFma()) GTEST_SKIP() << "the table holds Go's results on a processor with FMA";
-  auto result = check("golden.txt");
+  auto result = check("golden.txt", processorHasFma() ? "" : "golden_nofma.txt");
   EXPECT_GE(result.size(), 50u);
   for (const auto& [name, m] : result) {
     EXPECT_EQ(m.differing, 0) << name << ": " << m.differing << " of " << m.checked << " differ" << m.examples;
   }
 }
 
-// Go's Exp without FMA, against Go run with FMA switched off (GODEBUG=cpu.fma=off).
-TEST(MathExact, ExpWithoutFmaMatchesGo) {
-  std::ifstream in(std::string(BRIMVALE_SOURCE_DIR) + "/gointerp/tests/data/math_golden/exp_nofma.txt");
-  ASSERT_TRUE(in);
-  int checked = 0, differing = 0;
-  std::string name, x, want;
-  while (in >> name >> x >> want) {
-    ++checked;
-    double arg = std::bit_cast<double>(std::stoull(x, nullptr, 16));
-    double w = std::bit_cast<double>(std::stoull(want, nullptr, 16));
-    double got = gm::expWithoutFma(arg);
-    if (!(std::isnan(got) && std::isnan(w)) && std::bit_cast<uint64_t>(got) != std::bit_cast<uint64_t>(w)) {
-      if (++differing <= 5) ADD_FAILURE() << "Exp(" << x << "): got " << std::hexfloat << got << ", Go gives " << w;
+// Both ways Go's Exp runs, whichever processor runs the tests (Go run with GODEBUG=cpu.fma=off
+// gives the second table).
+TEST(MathExact, ExpWithAndWithoutFmaMatchGo) {
+  std::vector<std::pair<std::string, double (*)(double)>> paths = {{"exp_nofma.txt", gm::expWithoutFma}};
+  if (processorHasFma()) paths.emplace_back("golden.txt", gm::expWithFma);
+  for (const auto& [file, exp] : paths) {
+    std::ifstream in(dataPath(file));
+    ASSERT_TRUE(in) << file;
+    int checked = 0, differing = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.starts_with("Exp ")) continue;
+      std::istringstream tokens(line.substr(4));
+      std::string x, want;
+      tokens >> x >> want;
+      ++checked;
+      Value got{.f = exp(parse('f', x).f)};
+      if (!same('f', got, parse('f', want)) && ++differing <= 5) {
+        ADD_FAILURE() << file << ": Exp(" << x << ") gives " << show('f', got) << ", Go " << want;
+      }
     }
+    EXPECT_GT(checked, 1000) << file;
+    EXPECT_EQ(differing, 0) << file;
   }
-  EXPECT_GT(checked, 1000);
-  EXPECT_EQ(differing, 0);
 }
 
 std::string readData(const std::string& file) {
-  std::ifstream in(std::string(BRIMVALE_SOURCE_DIR) + "/gointerp/tests/data/math_golden/" + file);
+  std::ifstream in(dataPath(file));
   EXPECT_TRUE(in) << file;
   std::ostringstream s;
   s << in.rdbuf();
@@ -213,11 +243,10 @@ std::string readData(const std::string& file) {
 // Every function of the interpreter's package math, called from a script, prints Go's bits:
 // the natives are wired to the right functions, arguments and results included.
 TEST(MathExact, ScriptCallingEveryFunctionPrintsWhatGoPrints) {
-  if (!processorHasFma()) GTEST_SKIP() << "the expected output is Go's on a processor with FMA";
   testing::Run run = testing::runGo(readData("script.go"));
   ASSERT_EQ(run.compileError, "");
   ASSERT_EQ(run.panic, "");
-  EXPECT_EQ(run.out, readData("script.out"));
+  EXPECT_EQ(run.out, readData(processorHasFma() ? "script.out" : "script_nofma.out"));
 }
 
 }  // namespace

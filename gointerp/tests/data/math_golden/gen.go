@@ -2,6 +2,7 @@
 //
 //	go run gen.go > golden.txt  (on a processor with FMA, which Go's Exp uses when present)
 //	GODEBUG=cpu.fma=off go run gen.go | grep '^Exp ' > exp_nofma.txt
+//	GODEBUG=cpu.fma=off go run gen.go | diff golden.txt - | sed -n 's/^> //p' > golden_nofma.txt
 //
 // Each line is a function name, its inputs and its results: float64s as 16 hex digits of
 // their bits, ints in decimal.

@@ -1,5 +1,6 @@
 // Every function of package math on a few inputs, printed by the script itself; run by Go it
-// gives script.out (go run script.go > script.out), and the interpreter must print the same.
+// gives script.out (go run script.go > script.out; script_nofma.out with GODEBUG=cpu.fma=off),
+// and the interpreter must print the same.
 package main
 
 import (
