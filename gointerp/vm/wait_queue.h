@@ -50,7 +50,7 @@ class WaitQueue {
 
  private:
   static constexpr uintptr_t kSelectBit = 1;
-  static constexpr uint32_t kInline = 4;  // a power of two, as every capacity
+  static constexpr uint32_t kInline = 16;  // a power of two, as every capacity
 
   uintptr_t& at(uint32_t i) { return ring_[(head_ + i) & (cap_ - 1)]; }
 
