@@ -62,7 +62,7 @@ double min(double x, double y);
 double dim(double x, double y);
 
 // The two ways Go's amd64 exponential runs, chosen once by the processor's features;
-// exposed so both can be checked whichever processor runs the tests.
+// exposed so both can be checked. expWithFma needs a processor with AVX and FMA.
 double expWithFma(double x);
 double expWithoutFma(double x);
 
