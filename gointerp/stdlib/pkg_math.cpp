@@ -199,7 +199,7 @@ void natives(bind::Registry& r) {
     auto [ip, fr] = gomath::modf(f);
     return std::tuple<double, double>{ip, fr};
   });
-  r.fn("NaN", [] { return double(NAN); });
+  r.fn("NaN", [] { return std::bit_cast<double>(uint64_t(0x7FF8000000000001)); });  // Go's NaN bits
   r.fn("Nextafter", gomath::nextafter);
   r.fn("Pow", gomath::pow);
   r.fn("Pow10", gomath::pow10);

@@ -50,6 +50,7 @@ func main() {
 			show(b.name, b.fn(x, 2.5), b.fn(-3.25, x))
 		}
 	}
+	show("Specials", math.NaN(), math.Inf(1), math.Inf(-1), math.Sqrt(-1), math.Log(-1), math.Inf(1)-math.Inf(1))
 	for i, x := range xs {
 		fr, e := math.Frexp(x)
 		ip, fp := math.Modf(x)
