@@ -22,13 +22,15 @@ thread_local int tCredit = 1;
 thread_local unsigned tProbes = 0;
 std::atomic<int> gSpinners{0};
 
-// Half the processors: the rest run the goroutines that the spinners wait for.
+// An eighth of the processors: only the next few waits to be served gain from
+// spinning (a partner served while asleep costs a wake-up, not a hand-off), and
+// the processors spinners leave free run the goroutines they wait for.
 int spinnerLimit() {
   static const int limit = [] {
     cpu_set_t set;
     CPU_ZERO(&set);
     int n = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 2;
-    return std::max(1, n / 2);
+    return std::max(1, n / 8);
   }();
   return limit;
 }
