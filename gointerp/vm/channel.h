@@ -54,8 +54,8 @@ class ChanObj final : public govalue::Object {
   uint32_t elemWords() const { return ew_; }
 
   // The state below is guarded by mu (channel operations in channel.cpp). It
-  // fills an aligned pair of cache lines of its own, which the processor fetches together.
-  alignas(128) SpinMutex mu;
+  // starts on cache lines of its own, away from the reference count.
+  alignas(64) SpinMutex mu;
   bool closed = false;
   int64_t head = 0, count = 0;
   WaitQueue recvq, sendq;

@@ -92,8 +92,10 @@ class SpinMutex {
   }
   void wake() { syscall(SYS_futex, reinterpret_cast<int*>(&state_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }
 
-  std::atomic<int> state_{0};
-  std::atomic<int> spinners_{0};
+  // The spinners' count on a line of its own: they come and go while the lock
+  // is held, and would otherwise take the line from under the holder.
+  alignas(64) std::atomic<int> spinners_{0};
+  alignas(64) std::atomic<int> state_{0};
   static_assert(sizeof(std::atomic<int>) == sizeof(int));
 };
 
