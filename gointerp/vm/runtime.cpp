@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "gointerp/vm/closure.h"
+#include "gointerp/vm/spin_mutex.h"
 #include "gointerp/vm/spin_wait.h"
 
 namespace gointerp::vm {
@@ -86,7 +87,8 @@ bool Goroutine::park(bool blockedForDeadlock) {
       // The kernel likes to run a woken thread on its waker's processor, ahead
       // of the waker, which then waits with the wake-up half done (and other
       // goroutines with it). Handing the processor back at once lets it finish.
-      std::this_thread::yield();
+      // With one processor every thread waits its turn anyway.
+      if (multiprocessor()) std::this_thread::yield();
       return true;
     }
     // Nudged (and uncounted) for a stop.
