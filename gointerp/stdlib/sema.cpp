@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -18,12 +19,24 @@ namespace gointerp::stdlib::sema {
 
 namespace {
 
+// A goroutine waiting for a unit; it lives on the waiting goroutine's stack.
+struct Waiter {
+  vm::Goroutine* g;
+  std::chrono::steady_clock::time_point since;
+  bool handedOver = false;  // the releaser gave its unit to this waiter
+};
+
+// A waiter that has waited this long is given the next unit outright, as Go's mutex
+// does in its starvation mode; until then a running goroutine may take a released unit first.
+constexpr auto kStarving = std::chrono::milliseconds(1);
+
 struct State {
   std::mutex mu;
   int64_t units = 0;
   int64_t counter = 0;  // wait groups
-  std::deque<vm::Goroutine*> waiters;
+  std::deque<Waiter*> waiters;
   std::deque<vm::Goroutine*> groupWaiters;
+  bool waking = false;  // a woken waiter is on its way: releases need not wake another
 };
 
 // The state hangs off the semaphore word of the Go value (null until first use): it lives as
@@ -59,6 +72,26 @@ void parkIn(std::deque<vm::Goroutine*>& queue, vm::Goroutine& g, std::unique_loc
   }
 }
 
+// Parks w's goroutine in the queue (at the front when it lost a unit it was woken for)
+// until woken; on a stop, leaves the queue and ends the goroutine.
+void parkWaiter(std::deque<Waiter*>& queue, Waiter& w, bool first, std::unique_lock<std::mutex>& lock) {
+  w.g->prepareToPark();
+  if (first) {
+    queue.push_front(&w);
+  } else {
+    queue.push_back(&w);
+  }
+  lock.unlock();
+  bool woken = w.g->park(true);
+  lock.lock();
+  if (!woken) {
+    auto it = std::find(queue.begin(), queue.end(), &w);
+    if (it != queue.end()) queue.erase(it);
+    lock.unlock();
+    w.g->throwStopped();
+  }
+}
+
 }  // namespace
 
 const govalue::Type* semaphoreType() {
@@ -77,8 +110,25 @@ void acquire(govalue::Word* word, int64_t initial) {
   }
   vm::Goroutine* g = vm::Goroutine::current();
   if (!g) bind::panicText("sync: blocking outside a goroutine");
-  // The releaser hands its unit straight to the woken waiter.
-  parkIn(s.waiters, *g, lock);
+  // A woken waiter competes with running goroutines for the released unit: handing
+  // every unit to a sleeping thread would make each release wait for a wake-up.
+  Waiter w{g, std::chrono::steady_clock::now()};
+  for (bool retry = false;; retry = true) {
+    parkWaiter(s.waiters, w, retry, lock);
+    if (w.handedOver) return;
+    s.waking = false;
+    if (s.units > 0) {
+      --s.units;
+      // Units released while this waiter was on its way go on to the next one.
+      if (s.units > 0 && !s.waiters.empty()) {
+        Waiter* next = s.waiters.front();
+        s.waiters.pop_front();
+        s.waking = true;
+        next->g->unpark();
+      }
+      return;
+    }
+  }
 }
 
 bool tryAcquire(govalue::Word* word, int64_t initial) {
@@ -93,9 +143,19 @@ void release(govalue::Word* word, int64_t initial) {
   State& s = stateOf(word, initial);
   std::lock_guard<std::mutex> lock(s.mu);
   if (!s.waiters.empty()) {
-    vm::Goroutine* g = s.waiters.front();
-    s.waiters.pop_front();
-    g->unpark();
+    Waiter* w = s.waiters.front();
+    if (std::chrono::steady_clock::now() - w->since >= kStarving) {
+      s.waiters.pop_front();
+      w->handedOver = true;
+      w->g->unpark();
+      return;
+    }
+    ++s.units;
+    if (!s.waking) {
+      s.waiters.pop_front();
+      s.waking = true;
+      w->g->unpark();
+    }
     return;
   }
   ++s.units;
