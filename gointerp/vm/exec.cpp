@@ -146,6 +146,12 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
   Closure* leafCallerCL = nullptr;
   const Instr* leafResume = nullptr;
   uint16_t leafResultTo = 0;
+  // The receiver a leaf method only borrows but was handed (Frame::owned); a panic in
+  // the leaf unwinds through run() and releases it here.
+  struct OwnedReceiver {
+    Object* object = nullptr;
+    ~OwnedReceiver() { govalue::releaseObj(object); }
+  } leafOwned;
 
 #define LOAD_FRAME()              \
   do {                            \
@@ -204,6 +210,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
       leafCallerCL = CL;                                                                    \
       leafResume = ip + 1;                                                                  \
       leafResultTo = (resultTo);                                                            \
+      leafOwned.object = (owned);                                                           \
       P = c_;                                                                               \
       base = nb_;                                                                           \
       CL = (clo);                                                                           \
@@ -939,6 +946,10 @@ L_BindI: {
     ip = leafResume;                                           \
     leafResume = nullptr;                                      \
     if (leafResultTo) base[leafResultTo - 1].w0 = cb_[0].w0;   \
+    if (Object* o_ = leafOwned.object) {                       \
+      leafOwned.object = nullptr;                              \
+      g.boxes.drop(o_);                                        \
+    }                                                          \
     DISPATCH();                                                \
   } while (0)
 L_RetLeafOne:
@@ -1216,7 +1227,7 @@ void Proto::link() const {
     if (code.empty()) code.push_back(Instr{nullptr, Op::Ret, 0, 0, 0});
     const bool plainFrame = cleanup.refs.empty() && cleanup.ifaces.empty();
     auto* self = const_cast<Proto*>(this);
-    self->leaf = plainFrame && recoverPC < 0 && !borrowsReceiver && hasOnlyLeafInstructions(*this);
+    self->leaf = plainFrame && recoverPC < 0 && hasOnlyLeafInstructions(*this);
     self->leafClears = leaf && leafReadsUnwrittenRegister(*this);
     for (Instr& in : code) {
       in.handler = gHandlers[int(in.op)];

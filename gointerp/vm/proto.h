@@ -146,8 +146,8 @@ struct Proto {
   // Its record receiver (register 0) is borrowed: the frame does not release it. A caller
   // that lends it (CallB) keeps it; any other entry hands its reference to Frame::owned.
   bool borrowsReceiver = false;
-  // A small body that calls nothing, holds no references and defers nothing: the
-  // dispatch loop runs it without a frame of its own (set when linked).
+  // A small body that calls nothing, holds no references (but a borrowed receiver) and
+  // defers nothing: the dispatch loop runs it without a frame of its own (set when linked).
   bool leaf = false;
   // A leaf that may read a register before writing it: its registers start out zero.
   bool leafClears = true;

@@ -25,6 +25,24 @@ type point struct{ x, y int }
 
 func (p point) dot(q point) int { return p.x*q.x + p.y*q.y }
 
+// Methods called through an interface: the body only reads its receiver.
+type shape interface{ area() int }
+type rect struct{ w, h int }
+type square struct{ s int }
+
+func (r rect) area() int     { return r.w * r.h }
+func (q *square) area() int  { return q.s * q.s }
+func (r rect) ratio() int    { return r.w / r.h }
+
+func safeRatio(s interface{ ratio() int }) (v int, err error) {
+	defer func() {
+		if r := recover(); r != nil {
+			err = fmt.Errorf("recovered: %v", r)
+		}
+	}()
+	return s.ratio(), nil
+}
+
 func safeDiv(a, b int) (q int, err error) {
 	defer func() {
 		if r := recover(); r != nil {
@@ -86,6 +104,17 @@ func main() {
 	// Methods.
 	p := point{1, 2}
 	fmt.Println("dot:", p.dot(point{3, 4}))
+
+	shapes := []shape{rect{2, 3}, &square{4}}
+	area := 0
+	for i := 0; i < 1000; i++ {
+		area += shapes[i&1].area()
+	}
+	fmt.Println("interface methods:", area)
+	fmt.Println(safeRatio(rect{6, 3}))
+	fmt.Println(safeRatio(rect{6, 0}))
+	m := rect{5, 5}.area
+	fmt.Println("method value:", m())
 
 	// Panics inside leaves unwind into the caller's deferred calls.
 	fmt.Println(safeDiv(10, 2))
