@@ -1,8 +1,9 @@
-// This file implements packages math/cmplx (over std::complex) and runtime.
-#include <cmath>
-#include <complex>
+// This file implements packages math/cmplx (over Go-exact natives) and runtime.
 #include <thread>
+#include <tuple>
 
+#include "gointerp/bind/values.h"
+#include "gointerp/stdlib/gocmplx_functions.h"
 #include "gointerp/stdlib/packages_list.h"
 #include "gointerp/vm/runtime.h"
 
@@ -14,6 +15,9 @@ constexpr std::string_view kCmplx = R"(package cmplx
 
 func Abs(x complex128) float64
 func Phase(x complex128) float64
+func Polar(x complex128) (r, θ float64)
+func Rect(r, θ float64) complex128
+func Conj(x complex128) complex128
 func Sqrt(x complex128) complex128
 func Exp(x complex128) complex128
 func Log(x complex128) complex128
@@ -22,22 +26,20 @@ func Pow(x, y complex128) complex128
 func Sin(x complex128) complex128
 func Cos(x complex128) complex128
 func Tan(x complex128) complex128
+func Cot(x complex128) complex128
 func Sinh(x complex128) complex128
 func Cosh(x complex128) complex128
 func Tanh(x complex128) complex128
 func Asin(x complex128) complex128
 func Acos(x complex128) complex128
 func Atan(x complex128) complex128
+func Asinh(x complex128) complex128
+func Acosh(x complex128) complex128
+func Atanh(x complex128) complex128
 func Inf() complex128
 func NaN() complex128
 func IsInf(x complex128) bool
 func IsNaN(x complex128) bool
-
-func Conj(x complex128) complex128 { return complex(real(x), -imag(x)) }
-func Rect(r, θ float64) complex128  { return complexFromPolar(r, θ) }
-func Polar(x complex128) (r, θ float64) { return Abs(x), Phase(x) }
-
-func complexFromPolar(r, theta float64) complex128
 )";
 
 constexpr std::string_view kRuntime = R"(package runtime
@@ -76,40 +78,41 @@ type MemStats struct {
 func ReadMemStats(m *MemStats) {}
 )";
 
-using C = std::complex<double>;
-
 void cmplxNatives(bind::Registry& r) {
-  r.fn("Abs", [](C x) { return std::abs(x); });
-  r.fn("Phase", [](C x) { return std::arg(x); });
-  r.fn("Sqrt", [](C x) { return std::sqrt(x); });
-  r.fn("Exp", [](C x) { return std::exp(x); });
-  r.fn("Log", [](C x) { return std::log(x); });
-  r.fn("Log10", [](C x) { return std::log10(x); });
-  r.fn("Pow", [](C x, C y) {
-    if (x == C(0, 0)) {
-      if (y == C(0, 0)) return C(1, 0);
-      if (y.real() < 0) return C(HUGE_VAL, 0);
-      if (y.real() > 0) return C(0, 0);
-    }
-    return std::pow(x, y);
+  namespace gc = gocmplx;
+  r.fn("Abs", gc::abs);
+  r.fn("Phase", gc::phase);
+  r.fn("Polar", [](gc::Complex x) {
+    auto [m, p] = gc::polar(x);
+    return std::tuple<double, double>{m, p};
   });
-  r.fn("Sin", [](C x) { return std::sin(x); });
-  r.fn("Cos", [](C x) { return std::cos(x); });
-  r.fn("Tan", [](C x) { return std::tan(x); });
-  r.fn("Sinh", [](C x) { return std::sinh(x); });
-  r.fn("Cosh", [](C x) { return std::cosh(x); });
-  r.fn("Tanh", [](C x) { return std::tanh(x); });
-  r.fn("Asin", [](C x) { return std::asin(x); });
-  r.fn("Acos", [](C x) { return std::acos(x); });
-  r.fn("Atan", [](C x) { return std::atan(x); });
-  r.fn("Inf", [] { return C(HUGE_VAL, HUGE_VAL); });
-  r.fn("NaN", [] { return C(NAN, NAN); });
-  r.fn("IsInf", [](C x) { return std::isinf(x.real()) || std::isinf(x.imag()); });
-  r.fn("IsNaN", [](C x) {
-    if (std::isinf(x.real()) || std::isinf(x.imag())) return false;
-    return std::isnan(x.real()) || std::isnan(x.imag());
+  r.fn("Rect", gc::rect);
+  r.fn("Conj", gc::conj);
+  r.fn("Sqrt", gc::sqrt);
+  r.fn("Exp", gc::exp);
+  r.fn("Log", gc::log);
+  r.fn("Log10", gc::log10);
+  r.fn("Pow", [](gc::Complex x, gc::Complex y) {
+    if (gc::powReachesPanic(x, y)) bind::panicText("not reached");
+    return gc::pow(x, y);
   });
-  r.fn("complexFromPolar", [](double rr, double t) { return std::polar(rr, t); });
+  r.fn("Sin", gc::sin);
+  r.fn("Cos", gc::cos);
+  r.fn("Tan", gc::tan);
+  r.fn("Cot", gc::cot);
+  r.fn("Sinh", gc::sinh);
+  r.fn("Cosh", gc::cosh);
+  r.fn("Tanh", gc::tanh);
+  r.fn("Asin", gc::asin);
+  r.fn("Acos", gc::acos);
+  r.fn("Atan", gc::atan);
+  r.fn("Asinh", gc::asinh);
+  r.fn("Acosh", gc::acosh);
+  r.fn("Atanh", gc::atanh);
+  r.fn("Inf", gc::inf);
+  r.fn("NaN", gc::nan);
+  r.fn("IsInf", gc::isInf);
+  r.fn("IsNaN", gc::isNaN);
 }
 
 void runtimeNatives(bind::Registry& r) {
