@@ -1,6 +1,5 @@
 // Package math/cmplx's modulus, phase, square root, exponential, logarithms and power, as Go computes them.
 #include <cmath>
-#include <limits>
 
 #include "gointerp/stdlib/gocmplx_functions.h"
 #include "gointerp/stdlib/gomath_bits.h"

@@ -1,6 +1,5 @@
 // Package math/cmplx's inverse circular and hyperbolic functions, as Go computes them.
 #include <cmath>
-#include <limits>
 
 #include "gointerp/stdlib/gocmplx_functions.h"
 #include "gointerp/stdlib/gocmplx_reduce.h"

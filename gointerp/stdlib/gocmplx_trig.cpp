@@ -1,8 +1,5 @@
 // Package math/cmplx's circular and hyperbolic sine, cosine, tangent and cotangent, as Go computes them.
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 
 #include "gointerp/stdlib/gocmplx_functions.h"
 #include "gointerp/stdlib/gocmplx_reduce.h"
