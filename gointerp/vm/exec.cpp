@@ -7,6 +7,7 @@
 #include "govalue/methods.h"
 #include "gointerp/vm/channel.h"
 #include "gointerp/vm/closure.h"
+#include "gointerp/vm/complex_arith.h"
 #include "gointerp/vm/errors.h"
 #include "gointerp/vm/leaf.h"
 #include "gointerp/vm/slowpath.h"
@@ -437,10 +438,10 @@ L_SubC:
   setCplx(RA, cplx(RB) - cplx(RC));
   NEXT();
 L_MulC:
-  setCplx(RA, cplx(RB) * cplx(RC));
+  setCplx(RA, complexMul(cplx(RB), cplx(RC)));
   NEXT();
 L_DivC:
-  setCplx(RA, cplx(RB) / cplx(RC));
+  setCplx(RA, complexDiv(cplx(RB), cplx(RC)));
   NEXT();
 
 L_MakeC: {
