@@ -16,18 +16,21 @@ func main() {
 		}
 	}
 	h := uint64(0)
+	// The bits of each part, with every NaN alike (a NaN's sign and payload are not Go's to fix).
+	bits := func(f float64) uint64 {
+		if math.IsNaN(f) {
+			return 1
+		}
+		return math.Float64bits(f)
+	}
 	mix := func(z complex128) {
-		h = h*1099511628211 ^ math.Float64bits(real(z))
-		h = h*1099511628211 ^ math.Float64bits(imag(z))
+		h = h*1099511628211 ^ bits(real(z))
+		h = h*1099511628211 ^ bits(imag(z))
 	}
 	for _, x := range vals {
 		for _, y := range vals {
-			p, q := x*y, x/y
-			if math.IsNaN(real(p)) && math.IsNaN(imag(p)) {
-				p = complex(nan, nan) // any NaN bits
-			}
-			mix(p)
-			mix(q)
+			mix(x * y)
+			mix(x / y)
 		}
 	}
 	fmt.Printf("special values: %x\n", h)
