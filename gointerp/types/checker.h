@@ -331,8 +331,9 @@ inline bool HasName(Type* t) {
 }
 // Pointer's element when t's underlying type is a pointer (not through type parameters).
 Type* Deref(Type* t, bool* isPtr);
-// Calls f(spec, src, inherited, iota) for each constant spec of gd. src is the spec whose type and
-// values it takes: itself, or the last one that had them, which it then repeats (inherited).
+// Calls f(vs, src, inherited, iota) for each ValueSpec vs of the const declaration gd. src is the
+// ValueSpec whose type and values vs takes: vs itself, or the last one that had them, which vs then
+// repeats (inherited).
 template <class F>
 void ForEachConstSpec(syntax::GenDecl* gd, F&& f) {
   syntax::ValueSpec* last = nullptr;
