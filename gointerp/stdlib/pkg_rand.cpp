@@ -43,7 +43,8 @@ func (r *Rand) Seed(seed int64) {
 	r.readPos = 0
 }
 
-// Int63 steps Go's generator in place when it is the source: the hot path of every method.
+// Int63 steps Go's generator in place when it is the source: the hot path of every method,
+// so rngSource.step is written out here (a call costs about a tenth of a draw).
 func (r *Rand) Int63() int64 {
 	if !r.fast {
 		return r.src.Int63()

@@ -49,8 +49,8 @@ func (rng *rngSource) Seed(seed int64) {
 	seedVec(&rng.vec, seed)
 }
 
-// Int63 is Uint64 without the top bit; the step is written out here because it is the hot path.
-func (rng *rngSource) Int63() int64 {
+// step advances Go's additive lagged Fibonacci generator by one value.
+func (rng *rngSource) step() int64 {
 	rng.tap--
 	if rng.tap < 0 {
 		rng.tap += rngLen
@@ -61,22 +61,13 @@ func (rng *rngSource) Int63() int64 {
 	}
 	x := rng.vec[rng.feed] + rng.vec[rng.tap]
 	rng.vec[rng.feed] = x
-	return x & rngMask
+	return x
 }
 
-func (rng *rngSource) Uint64() uint64 {
-	rng.tap--
-	if rng.tap < 0 {
-		rng.tap += rngLen
-	}
-	rng.feed--
-	if rng.feed < 0 {
-		rng.feed += rngLen
-	}
-	x := rng.vec[rng.feed] + rng.vec[rng.tap]
-	rng.vec[rng.feed] = x
-	return uint64(x)
-}
+// Int63 is Uint64 without the top bit.
+func (rng *rngSource) Int63() int64 { return rng.step() & rngMask }
+
+func (rng *rngSource) Uint64() uint64 { return uint64(rng.step()) }
 
 // lockedSource is the global source, safe for concurrent use. Its state and lock
 // are native (one per program), as is the rest of the last value Read took bytes

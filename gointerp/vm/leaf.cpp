@@ -39,7 +39,7 @@ Operands operandsOf(const Instr& in) {
     case Op::ShrIK: case Op::ShrUK: case Op::NegI: case Op::Not: case Op::LNot: case Op::Sext8:
     case Op::Sext16: case Op::Sext32: case Op::Zext8: case Op::Zext16: case Op::Zext32: case Op::NegF:
     case Op::Round32: case Op::I2F: case Op::U2F: case Op::F2I: case Op::F2U: case Op::ImagC:
-    case Op::C64To128: case Op::C128To64: case Op::LoadW: case Op::GetFW: case Op::LenSl:
+    case Op::C64To128: case Op::C128To64: case Op::LoadW: case Op::GetFW: case Op::GetFB: case Op::LenSl:
     case Op::CapSl:
       return {B, A};
     case Op::LoadInt: case Op::LoadK: case Op::LoadKB: case Op::Clear: case Op::UpvalB:
@@ -106,7 +106,7 @@ bool hasOnlyLeafInstructions(const Proto& p) {
       case Op::JmpIf: case Op::JmpIfNot: case Op::JLtI: case Op::JLeI: case Op::JEqI: case Op::JNeI:
       case Op::JLtIK: case Op::JLeIK: case Op::JGtIK: case Op::JGeIK: case Op::JEqIK: case Op::JNeIK:
       case Op::JLtF: case Op::JNLtF: case Op::ForLoopI: case Op::ForLoopIK: case Op::UpvalB:
-      case Op::UpvalLoadW: case Op::LoadW: case Op::StoreW: case Op::GetFW: case Op::SetFW:
+      case Op::UpvalLoadW: case Op::LoadW: case Op::StoreW: case Op::GetFW: case Op::GetFB: case Op::SetFW:
       case Op::SlGetW: case Op::SlSetW: case Op::AGetW: case Op::ASetW: case Op::LenSl: case Op::CapSl:
       case Op::NilCheck: case Op::Ret:
         return true;
