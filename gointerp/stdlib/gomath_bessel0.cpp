@@ -76,35 +76,13 @@ constexpr double q0S2[] = {
 
 // Go's pzero and qzero: the asymptotic expansion's two terms for x >= 2.
 double pzero(double x) {
-  const double* p = p0R2;
-  const double* q = p0S2;
-  if (x >= 8) {
-    p = p0R8, q = p0S8;
-  } else if (x >= 4.5454) {
-    p = p0R5, q = p0S5;
-  } else if (x >= 2.8571) {
-    p = p0R3, q = p0S3;
-  }
-  double z = 1 / (x * x);
-  double r = p[0] + z * (p[1] + z * (p[2] + z * (p[3] + z * (p[4] + z * p[5]))));
-  double s = 1 + z * (q[0] + z * (q[1] + z * (q[2] + z * (q[3] + z * q[4]))));
-  return 1 + r / s;
+  static constexpr AsymptoticTerm kTerm{{p0R8, p0R5, p0R3, p0R2}, {p0S8, p0S5, p0S3, p0S2}, 5};
+  return 1 + asymptoticRatio(kTerm, x);
 }
 
 double qzero(double x) {
-  const double* p = q0R2;
-  const double* q = q0S2;
-  if (x >= 8) {
-    p = q0R8, q = q0S8;
-  } else if (x >= 4.5454) {
-    p = q0R5, q = q0S5;
-  } else if (x >= 2.8571) {
-    p = q0R3, q = q0S3;
-  }
-  double z = 1 / (x * x);
-  double r = p[0] + z * (p[1] + z * (p[2] + z * (p[3] + z * (p[4] + z * p[5]))));
-  double s = 1 + z * (q[0] + z * (q[1] + z * (q[2] + z * (q[3] + z * (q[4] + z * q[5])))));
-  return (-0.125 + r / s) / x;
+  static constexpr AsymptoticTerm kTerm{{q0R8, q0R5, q0R3, q0R2}, {q0S8, q0S5, q0S3, q0S2}, 6};
+  return (-0.125 + asymptoticRatio(kTerm, x)) / x;
 }
 
 }  // namespace

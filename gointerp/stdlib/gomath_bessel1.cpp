@@ -76,35 +76,13 @@ constexpr double q1S2[] = {
 
 // Go's pone and qone: the asymptotic expansion's two terms for x >= 2.
 double pone(double x) {
-  const double* p = p1R2;
-  const double* q = p1S2;
-  if (x >= 8) {
-    p = p1R8, q = p1S8;
-  } else if (x >= 4.5454) {
-    p = p1R5, q = p1S5;
-  } else if (x >= 2.8571) {
-    p = p1R3, q = p1S3;
-  }
-  double z = 1 / (x * x);
-  double r = p[0] + z * (p[1] + z * (p[2] + z * (p[3] + z * (p[4] + z * p[5]))));
-  double s = 1.0 + z * (q[0] + z * (q[1] + z * (q[2] + z * (q[3] + z * q[4]))));
-  return 1 + r / s;
+  static constexpr AsymptoticTerm kTerm{{p1R8, p1R5, p1R3, p1R2}, {p1S8, p1S5, p1S3, p1S2}, 5};
+  return 1 + asymptoticRatio(kTerm, x);
 }
 
 double qone(double x) {
-  const double* p = q1R2;
-  const double* q = q1S2;
-  if (x >= 8) {
-    p = q1R8, q = q1S8;
-  } else if (x >= 4.5454) {
-    p = q1R5, q = q1S5;
-  } else if (x >= 2.8571) {
-    p = q1R3, q = q1S3;
-  }
-  double z = 1 / (x * x);
-  double r = p[0] + z * (p[1] + z * (p[2] + z * (p[3] + z * (p[4] + z * p[5]))));
-  double s = 1 + z * (q[0] + z * (q[1] + z * (q[2] + z * (q[3] + z * (q[4] + z * q[5])))));
-  return (0.375 + r / s) / x;
+  static constexpr AsymptoticTerm kTerm{{q1R8, q1R5, q1R3, q1R2}, {q1S8, q1S5, q1S3, q1S2}, 6};
+  return (0.375 + asymptoticRatio(kTerm, x)) / x;
 }
 
 }  // namespace
