@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace gointerp::vm {
@@ -24,8 +25,10 @@ struct Shape {
 
 constexpr uint64_t bit(uint16_t r) { return r < 64 ? uint64_t(1) << r : 0; }
 
-// Operands by form (registers below 64: larger frames are not analysed).
-Operands operandsOf(const Instr& in) {
+// The register operands of an instruction a leaf may hold, by form (registers below 64:
+// larger frames are not analysed); none for any other instruction: none calls, blocks,
+// keeps a reference or defers (GetFB and UpvalB only borrow one).
+std::optional<Operands> leafOperandsOf(const Instr& in) {
   const uint64_t A = bit(in.a), B = bit(in.b), C = bit(in.c);
   switch (in.op) {
     case Op::AddI: case Op::SubI: case Op::MulI: case Op::DivI: case Op::RemI: case Op::DivU:
@@ -34,39 +37,41 @@ Operands operandsOf(const Instr& in) {
     case Op::AddC: case Op::SubC: case Op::MulC: case Op::DivC: case Op::MakeC: case Op::EqI:
     case Op::NeI: case Op::LtI: case Op::LeI: case Op::LtU: case Op::LeU: case Op::EqF: case Op::NeF:
     case Op::LtF: case Op::LeF: case Op::SlGetW: case Op::AGetW:
-      return {B | C, A};
+      return Operands{B | C, A};
     case Op::Move: case Op::Move2: case Op::AddIK: case Op::MulIK: case Op::AndIK: case Op::ShlIK:
     case Op::ShrIK: case Op::ShrUK: case Op::NegI: case Op::Not: case Op::LNot: case Op::Sext8:
     case Op::Sext16: case Op::Sext32: case Op::Zext8: case Op::Zext16: case Op::Zext32: case Op::NegF:
     case Op::Round32: case Op::I2F: case Op::U2F: case Op::F2I: case Op::F2U: case Op::ImagC:
     case Op::C64To128: case Op::C128To64: case Op::LoadW: case Op::GetFW: case Op::GetFB: case Op::LenSl:
     case Op::CapSl:
-      return {B, A};
+      return Operands{B, A};
     case Op::LoadInt: case Op::LoadK: case Op::LoadKB: case Op::Clear: case Op::UpvalB:
-      return {0, A};
+      return Operands{0, A};
     case Op::UpvalLoadW:
-      return {0, A | C};
+      return Operands{0, A | C};
     case Op::CheckShift: case Op::JmpIf: case Op::JmpIfNot: case Op::NilCheck: case Op::JLtIK:
     case Op::JLeIK: case Op::JGtIK: case Op::JGeIK: case Op::JEqIK: case Op::JNeIK:
-      return {A, 0};
+      return Operands{A, 0};
     case Op::JLtI: case Op::JLeI: case Op::JEqI: case Op::JNeI: case Op::JLtF: case Op::JNLtF:
     case Op::StoreW:
-      return {A | B, 0};
+      return Operands{A | B, 0};
     case Op::SetFW:
-      return {A | C, 0};
+      return Operands{A | C, 0};
     case Op::SlSetW: case Op::ASetW:
-      return {A | B | C, 0};
+      return Operands{A | B | C, 0};
     case Op::ForLoopI:
-      return {A | B, A};
+      return Operands{A | B, A};
     case Op::ForLoopIK:
-      return {A, A};
+      return Operands{A, A};
     case Op::Ret: {
       uint64_t r = 0;
       for (uint32_t i = 0; i < in.b; ++i) r |= bit(uint16_t(in.a + i));
-      return {r, 0};
+      return Operands{r, 0};
     }
-    default:  // Nop, Extra, Jmp, Loop
-      return {};
+    case Op::Nop: case Op::Extra: case Op::Jmp: case Op::Loop:
+      return Operands{};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -90,30 +95,7 @@ Shape shapeOf(const Instr& in) {
 }  // namespace
 
 bool hasOnlyLeafInstructions(const Proto& p) {
-  return std::all_of(p.code.begin(), p.code.end(), [](const Instr& in) {
-    switch (in.op) {
-      case Op::Nop: case Op::Extra: case Op::Move: case Op::Move2: case Op::LoadInt: case Op::LoadK:
-      case Op::LoadKB: case Op::Clear: case Op::AddI: case Op::SubI: case Op::MulI: case Op::DivI: case Op::RemI:
-      case Op::DivU: case Op::RemU: case Op::AddIK: case Op::MulIK: case Op::AndIK: case Op::ShlIK:
-      case Op::ShrIK: case Op::ShrUK: case Op::And: case Op::Or: case Op::Xor: case Op::AndNot:
-      case Op::Shl: case Op::ShrI: case Op::ShrU: case Op::CheckShift: case Op::NegI: case Op::Not:
-      case Op::LNot: case Op::Sext8: case Op::Sext16: case Op::Sext32: case Op::Zext8: case Op::Zext16:
-      case Op::Zext32: case Op::AddF: case Op::SubF: case Op::MulF: case Op::DivF: case Op::NegF:
-      case Op::Round32: case Op::I2F: case Op::U2F: case Op::F2I: case Op::F2U: case Op::AddC:
-      case Op::SubC: case Op::MulC: case Op::DivC: case Op::MakeC: case Op::ImagC: case Op::C64To128:
-      case Op::C128To64: case Op::EqI: case Op::NeI: case Op::LtI: case Op::LeI: case Op::LtU:
-      case Op::LeU: case Op::EqF: case Op::NeF: case Op::LtF: case Op::LeF: case Op::Jmp: case Op::Loop:
-      case Op::JmpIf: case Op::JmpIfNot: case Op::JLtI: case Op::JLeI: case Op::JEqI: case Op::JNeI:
-      case Op::JLtIK: case Op::JLeIK: case Op::JGtIK: case Op::JGeIK: case Op::JEqIK: case Op::JNeIK:
-      case Op::JLtF: case Op::JNLtF: case Op::ForLoopI: case Op::ForLoopIK: case Op::UpvalB:
-      case Op::UpvalLoadW: case Op::LoadW: case Op::StoreW: case Op::GetFW: case Op::GetFB: case Op::SetFW:
-      case Op::SlGetW: case Op::SlSetW: case Op::AGetW: case Op::ASetW: case Op::LenSl: case Op::CapSl:
-      case Op::NilCheck: case Op::Ret:
-        return true;
-      default:
-        return false;
-    }
-  });
+  return std::all_of(p.code.begin(), p.code.end(), [](const Instr& in) { return leafOperandsOf(in).has_value(); });
 }
 
 // A forward pass over the reachable instructions: the set of registers written on
@@ -144,7 +126,7 @@ bool leafReadsUnwrittenRegister(const Proto& p) {
     const size_t i = work.back();
     work.pop_back();
     const Instr& ins = p.code[i];
-    const Operands ops = operandsOf(ins);
+    const Operands ops = *leafOperandsOf(ins);
     if (ops.reads & ~in[i]) return true;
     const uint64_t out = in[i] | ops.writes;
     const Shape s = shapeOf(ins);
