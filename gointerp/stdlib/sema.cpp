@@ -35,7 +35,7 @@ struct State {
   int64_t units = 0;
   int64_t counter = 0;  // wait groups
   std::deque<Waiter*> waiters;
-  std::deque<vm::Goroutine*> groupWaiters;
+  std::deque<Waiter*> groupWaiters;
   bool waking = false;  // a woken waiter is on its way: releases need not wake another
 };
 
@@ -55,21 +55,6 @@ State& stateOf(govalue::Word* w, int64_t initial) {
     }
   }
   return *static_cast<govalue::NativeObj<std::unique_ptr<State>>*>(cur)->value;
-}
-
-// Parks g until woken; on a stop, leaves the queue and ends the goroutine.
-void parkIn(std::deque<vm::Goroutine*>& queue, vm::Goroutine& g, std::unique_lock<std::mutex>& lock) {
-  g.prepareToPark();
-  queue.push_back(&g);
-  lock.unlock();
-  bool woken = g.park(true);
-  if (!woken) {
-    lock.lock();
-    auto it = std::find(queue.begin(), queue.end(), &g);
-    if (it != queue.end()) queue.erase(it);
-    lock.unlock();
-    g.throwStopped();
-  }
 }
 
 // Parks w's goroutine in the queue (at the front when it lost a unit it was woken for)
@@ -170,7 +155,7 @@ void groupAdd(govalue::Word* word, int64_t delta) {
     bind::panicText("sync: negative WaitGroup counter");
   }
   if (s.counter == 0) {
-    for (vm::Goroutine* g : s.groupWaiters) g->unpark();
+    for (Waiter* w : s.groupWaiters) w->g->unpark();
     s.groupWaiters.clear();
   }
 }
@@ -181,7 +166,8 @@ void groupWait(govalue::Word* word) {
   if (s.counter == 0) return;
   vm::Goroutine* g = vm::Goroutine::current();
   if (!g) bind::panicText("sync: blocking outside a goroutine");
-  parkIn(s.groupWaiters, *g, lock);
+  Waiter w{g, std::chrono::steady_clock::now()};
+  parkWaiter(s.groupWaiters, w, false, lock);
 }
 
 }  // namespace gointerp::stdlib::sema

@@ -91,6 +91,7 @@ inline void putNew(Reg& r, Object* o) {
   govalue::releaseObj(old);
 }
 
+// Zeroes the registers of a new frame above its parameters.
 inline void clearRegisters(Reg* r, size_t n) { std::memset(static_cast<void*>(r), 0, n * sizeof(Reg)); }
 
 // Fills a new frame member by member (see FrameStack::next).
@@ -219,7 +220,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
       DISPATCH();                                                                           \
     }                                                                                       \
     enterFrame(g.frames.next(), c_, nb_, ip + 1, (clo), (resultTo), (owned));               \
-    std::memset(static_cast<void*>(nb_ + c_->numParams), 0, (c_->numRegs - c_->numParams) * sizeof(Reg)); \
+    clearRegisters(nb_ + c_->numParams, c_->numRegs - c_->numParams);                      \
     if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();          \
     P = c_;                                                                                 \
     base = nb_;                                                                             \
@@ -1265,7 +1266,7 @@ Reg* stackTop(Goroutine& g) {
 void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t frameFlags) {
   proto->link();
   if (window + proto->numRegs > g.stackLimit()) stackOverflow();
-  std::memset(static_cast<void*>(window + proto->numParams), 0, (proto->numRegs - proto->numParams) * sizeof(Reg));
+  clearRegisters(window + proto->numParams, proto->numRegs - proto->numParams);
   // The caller holds c for the duration of the call.
   g.frames.push_back(Frame{proto, window, nullptr, proto->code.data(), c, frameFlags, 0,
                            proto->borrowsReceiver ? window[0].w0.obj : nullptr});
