@@ -29,6 +29,7 @@
 #include "govalue/value.h"
 #include "gointerp/bind/values.h"
 #include "gointerp/bind/window_native.h"
+#include "gointerp/vm/slowpath.h"
 
 namespace gointerp::bind {
 
@@ -194,21 +195,13 @@ void putResults(const govalue::Type* sig, vm::Reg* w, R&& r) {
   }
 }
 
-// An argument register as a value that takes over its references.
-inline govalue::Value takeValue(const govalue::Type* t, vm::Reg& r) {
-  govalue::Value v = govalue::Value::fromWords(t, &r.w0);
-  govalue::destroyWords(t, &r.w0);
-  r = vm::Reg{};
-  return v;
-}
-
 template <class F, size_t... I>
 void valueEntry(vm::Goroutine&, vm::Reg* w, const void* data) {
   using Args = typename Traits<F>::Args;
   using R = typename Traits<F>::Result;
   const auto& d = *static_cast<const ValueEntryData<F>*>(data);
   [[maybe_unused]] auto params = d.sig->params();
-  govalue::Value args[sizeof...(I) + 1] = {takeValue(params[I], w[I])...};  // + 1: no arguments
+  govalue::Value args[sizeof...(I) + 1] = {vm::takeRegister(params[I], w[I])...};  // + 1: no arguments
   if constexpr (std::is_void_v<R>) {
     d.f(fromValue<std::tuple_element_t<I, Args>>(args[I])...);
   } else {

@@ -112,15 +112,27 @@ std::vector<Value> callFunc(Goroutine& g, const govalue::FuncObj& fn, std::span<
   return results;
 }
 
+Value takeRegister(const Type* t, Reg& r) {
+  Value v;
+  if (t->kind() == govalue::Kind::Interface) {
+    // The dynamic type and payload move as they are.
+    if (r.w0.type) v = Value::adopt(r.w0.type, r.w1);
+  } else if (t->valueWords() == 1 && !t->isBoxedValue()) {
+    v = Value::adopt(t, r.w0);
+  } else {
+    // Two-word values and records are kept in a box of their own.
+    v = Value::fromWords(t, &r.w0);
+    govalue::destroyWords(t, &r.w0);
+  }
+  r = Reg{};
+  return v;
+}
+
 std::vector<Value> takeArguments(const Type* sig, Reg* window, bool) {
   std::vector<Value> args;
   auto params = sig->params();
   args.reserve(params.size());
-  for (size_t i = 0; i < params.size(); ++i) {
-    args.push_back(Value::fromWords(params[i], &window[i].w0));
-    govalue::destroyWords(params[i], &window[i].w0);
-    window[i] = Reg{};
-  }
+  for (size_t i = 0; i < params.size(); ++i) args.push_back(takeRegister(params[i], window[i]));
   return args;
 }
 

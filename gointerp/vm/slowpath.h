@@ -76,6 +76,8 @@ bool implementsCached(const Type* dyn, const Type* iface);
 void callFuncObjOnWindow(Goroutine& g, govalue::FuncObj* fn, Reg* window);
 // Converts the window's arguments (by fn's signature) into values, releasing the registers.
 std::vector<govalue::Value> takeArguments(const Type* sig, Reg* window, bool withReceiver);
+// A register of static type t as a value that takes over its references (the register is cleared).
+govalue::Value takeRegister(const Type* t, Reg& r);
 Closure* makeClosure(Goroutine& g, const Proto& parent, uint32_t protoIndex, Closure* running, Reg* base);
 govalue::FuncObj* functionValue(Goroutine& g, FuncSlot& slot);
 [[noreturn]] void stackOverflow();
