@@ -73,6 +73,9 @@ void CompareWithHashes(const std::string& root, const std::string& hash_file, si
     uint64_t want_hash = 0;
     size_t want_lines = 0;
     if (std::sscanf(line.c_str(), "%" SCNx64 " %zu %511s", &want_hash, &want_lines, rel) != 3) continue;
+    // Generated files (zdefaultcc.go...) ship with the compiler package, not the sources:
+    // a machine with the sources alone lacks them.
+    if (!fs::is_regular_file(root + "/" + rel)) continue;
     std::string src = ReadFileOrEmpty(root + "/" + rel);
     std::string dump = DumpTree(ParseFile(rel, src, kParseComments));
     SyntaxTree all = ParseFile(rel, src, kAllErrors);
