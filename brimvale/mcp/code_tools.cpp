@@ -37,7 +37,10 @@ ToolDefinition file_run_tool(MCPServer& server, std::string name, std::string de
     std::string content;
     if (auto error = read_for_run(server.app(), path, content)) return ToolResult::failure("error reading file: " + *error);
     WaitOutcome outcome = server.rendezvous(server.options().tool_timeout, [&](const std::string& id) {
-      server.app().emit(event, json{{"request_id", id}, {"path", path}, {"content", content}});
+      json payload = server.event_payload(id);
+      payload["path"] = path;
+      payload["content"] = content;
+      server.app().emit(event, payload);
     });
     return run_answer(std::move(outcome), "Dispatched " + name + " for " + path + " to the frontend (no result): ");
   };
@@ -60,7 +63,9 @@ void MCPServer::register_code_execution_tools(ProtocolServer& server, const std:
   go_code.handler = [this](const json& arguments) {
     const std::string code = arguments.at("code").get<std::string>();
     WaitOutcome outcome = rendezvous(options_.tool_timeout, [&](const std::string& id) {
-      app_.emit("mcp:execute_go_code", json{{"request_id", id}, {"code", code}});
+      json payload = event_payload(id);
+      payload["code"] = code;
+      app_.emit("mcp:execute_go_code", payload);
     });
     return run_answer(std::move(outcome), "Dispatched execute_go_code to frontend (no result): ");
   };
@@ -75,7 +80,10 @@ void MCPServer::register_code_execution_tools(ProtocolServer& server, const std:
     const std::string code = arguments.at("code").get<std::string>();
     // The page runs the code from a workspace file of its own; "tmp_file" is informational.
     WaitOutcome outcome = rendezvous(options_.tool_timeout, [&](const std::string& id) {
-      app_.emit("mcp:execute_python_code", json{{"request_id", id}, {"tmp_file", tmp_file}, {"code", code}});
+      json payload = event_payload(id);
+      payload["tmp_file"] = tmp_file;
+      payload["code"] = code;
+      app_.emit("mcp:execute_python_code", payload);
     });
     return run_answer(std::move(outcome), "Dispatched execute_python_code to frontend (no result): ");
   };

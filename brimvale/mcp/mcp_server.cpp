@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
@@ -15,6 +16,8 @@
 
 #include "brimvale/app/app.h"
 #include "brimvale/mcp/connection_threads.h"
+#include "brimvale/mcp/peer_socket.h"
+#include "brimvale/mcp/random_token.h"
 #include "brimvale/mcp/request_guard.h"
 #include "brimvale/mcp/server_log.h"
 #include "brimvale/mcp/sse_transport.h"
@@ -26,6 +29,30 @@ std::optional<std::string_view> header(const httplib::Request& req, const char* 
   auto it = req.headers.find(name);
   if (it == req.headers.end()) return std::nullopt;
   return std::string_view(it->second);
+}
+
+std::optional<PeerSocket> peer_of(const httplib::Request& req) {
+  return find_peer_socket({req.remote_addr, req.remote_port}, {req.local_addr, req.local_port});
+}
+
+// Only the IDE's own user may drive it: an agent of another account would run code as this one.
+bool from_same_user(const httplib::Request& req) {
+  auto peer = peer_of(req);
+  return peer && peer->uid == ::geteuid();
+}
+
+// The process of the peer, or -1 when it cannot be seen; for the per-process stream limit.
+long peer_process(const httplib::Request& req) {
+  auto peer = peer_of(req);
+  if (!peer) return -1;
+  auto pid = process_holding_socket(peer->inode);
+  return pid ? static_cast<long>(*pid) : -1;
+}
+
+void forbid(httplib::Response& res) {
+  res.status = 403;
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_content("forbidden\n", "text/plain; charset=utf-8");
 }
 
 }  // namespace
@@ -46,7 +73,7 @@ struct MCPServer::State {
 };
 
 MCPServer::MCPServer(App& app, ServerOptions options)
-    : app_(app), options_(std::move(options)), state_(std::make_shared<State>()) {
+    : app_(app), options_(std::move(options)), result_key_(random_token()), state_(std::make_shared<State>()) {
   state_->page_origin = options_.page_origin;
 }
 
@@ -90,7 +117,8 @@ workspace::Status MCPServer::start() {
 
   SseTransport::Limits limits;
   limits.max_sessions = options_.max_sessions;
-  st->transport = std::make_unique<SseTransport>(protocol, limits);
+  limits.max_sessions_per_process = options_.max_sessions_per_process;
+  st->transport = std::make_unique<SseTransport>(protocol, limits, peer_process);
 
   auto http = std::make_unique<httplib::Server>();
   const std::size_t max_threads = options_.max_connection_threads;
@@ -114,12 +142,10 @@ workspace::Status MCPServer::start() {
       guard.port = self->bound_port;
       guard.page_origin = self->page_origin;
     }
-    if (guard.host_allowed(header(req, "Host")) && guard.origin_allowed(header(req, "Origin"))) {
+    if (guard.host_allowed(header(req, "Host")) && guard.origin_allowed(header(req, "Origin")) && from_same_user(req)) {
       return httplib::Server::HandlerResponse::Unhandled;
     }
-    res.status = 403;
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_content("forbidden\n", "text/plain; charset=utf-8");
+    forbid(res);
     return httplib::Server::HandlerResponse::Handled;
   });
   st->transport->mount(*http, "/");
@@ -205,9 +231,13 @@ WaitOutcome MCPServer::dispatch_ui_action(std::string_view action, nlohmann::jso
   if (!arguments.is_object()) arguments = nlohmann::json::object();
   return rendezvous(timeout, [&](const std::string& id) {
     arguments["action"] = action;
-    arguments["request_id"] = id;
+    arguments.update(event_payload(id));
     app_.emit("mcp:ui_action", arguments);
   });
+}
+
+nlohmann::json MCPServer::event_payload(const std::string& request_id) const {
+  return nlohmann::json{{"request_id", request_id}, {"result_key", result_key_}};
 }
 
 WaitOutcome MCPServer::wait_for_execution_result(const std::string& request_id, std::chrono::milliseconds timeout) {

@@ -51,7 +51,13 @@ class MCPServer {
   void set_page_origin(std::string origin);
   [[nodiscard]] std::string page_origin() const;
 
-  // One "mcp:ui_action" event carrying `arguments` plus "action" and "request_id", then the wait.
+  // The secret of this start that the page sends back with every answer (the events carry it
+  // as "result_key"): a post without it did not come from the page and is refused.
+  [[nodiscard]] const std::string& result_key() const { return result_key_; }
+  // What every event to the page carries: "request_id" and "result_key".
+  [[nodiscard]] nlohmann::json event_payload(const std::string& request_id) const;
+
+  // One "mcp:ui_action" event carrying `arguments` plus "action", "request_id" and "result_key", then the wait.
   WaitOutcome dispatch_ui_action(std::string_view action, nlohmann::json arguments, std::chrono::milliseconds timeout);
   // Registers a fresh request id, lets `emit` send the event that carries it, then waits.
   template <typename Emit>
@@ -79,6 +85,7 @@ class MCPServer {
   struct State;
   App& app_;
   ServerOptions options_;
+  const std::string result_key_;
   std::shared_ptr<State> state_;
 };
 

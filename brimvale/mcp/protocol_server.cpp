@@ -38,6 +38,10 @@ void ProtocolServer::add_tool(ToolDefinition tool) {
 
 Json ProtocolServer::parse_error_response() { return rpc_error_response(nullptr, rpc_error::parse_error, "parse error"); }
 
+Json ProtocolServer::too_deep_response() {
+  return rpc_error_response(nullptr, rpc_error::parse_error, "parse error: JSON nested more than 512 levels deep");
+}
+
 bool ProtocolServer::is_long_request(const Json& message) {
   return message.is_object() && message.contains("id") && message.value("method", Json()) == "tools/call";
 }

@@ -63,6 +63,8 @@ class ProtocolServer {
 
   // The response to a body that was not JSON at all.
   [[nodiscard]] static Json parse_error_response();
+  // The response to a body nested deeper than the server reads.
+  [[nodiscard]] static Json too_deep_response();
 
   // True for a request that may block for long (a tool call): the transport runs it on its own thread.
   [[nodiscard]] static bool is_long_request(const Json& message);

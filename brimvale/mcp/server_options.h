@@ -16,6 +16,7 @@ struct ServerOptions {
   // Large enough for a file at the workspace's size limit as base64 inside JSON.
   std::size_t max_body_bytes = std::size_t{128} << 20;
   std::size_t max_sessions = 128;
+  std::size_t max_sessions_per_process = 64;
   std::size_t max_connection_threads = 512;
 };
 

@@ -1,30 +1,15 @@
 // The server-sent-events transport of MCP: sessions, their event streams and the POSTed JSON-RPC messages.
 #include "brimvale/mcp/sse_transport.h"
 
-#include <sys/random.h>
-
 #include <chrono>
 #include <deque>
 #include <thread>
 
+#include "brimvale/bridge/bounded_json.h"
+#include "brimvale/mcp/random_token.h"
+
 namespace brimvale::mcp {
 namespace {
-
-std::string random_session_id() {
-  unsigned char bytes[16];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n > 0) got += static_cast<std::size_t>(n);
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string id;
-  for (unsigned char b : bytes) {
-    id += kHex[b >> 4];
-    id += kHex[b & 15];
-  }
-  return id;
-}
 
 std::string sse_event(std::string_view event, std::string_view data) {
   std::string out = "event: ";
@@ -67,10 +52,12 @@ struct SseTransport::Session {
 struct SseTransport::Shared {
   std::shared_ptr<const ProtocolServer> protocol;
   Limits limits;
+  PeerProcess peer_process;
 
   mutable std::mutex mu;
   std::condition_variable calls_done;
   std::map<std::string, std::shared_ptr<Session>> sessions;  // guarded by mu
+  std::map<long, std::size_t> sessions_by_process;           // guarded by mu; open streams per peer process
   std::size_t calls_running = 0;                             // guarded by mu
   bool closing = false;                                      // guarded by mu
 
@@ -94,10 +81,11 @@ struct SseTransport::Shared {
   }
 };
 
-SseTransport::SseTransport(std::shared_ptr<const ProtocolServer> protocol, Limits limits)
+SseTransport::SseTransport(std::shared_ptr<const ProtocolServer> protocol, Limits limits, PeerProcess peer_process)
     : shared_(std::make_shared<Shared>()) {
   shared_->protocol = std::move(protocol);
   shared_->limits = limits;
+  shared_->peer_process = std::move(peer_process);
 }
 
 SseTransport::~SseTransport() { close(); }
@@ -105,13 +93,20 @@ SseTransport::~SseTransport() { close(); }
 void SseTransport::mount(httplib::Server& server, const std::string& path) {
   auto shared = shared_;
 
-  server.Get(path, [shared, path](const httplib::Request&, httplib::Response& res) {
+  server.Get(path, [shared, path](const httplib::Request& req, httplib::Response& res) {
     auto session = std::make_shared<Session>();
-    std::string id = random_session_id();
+    std::string id = random_token();
+    // One process that keeps opening streams must not lock every other agent out.
+    const long process = shared->peer_process ? shared->peer_process(req) : 0;
     {
       std::lock_guard lock(shared->mu);
       if (shared->closing) return plain_failure(res, 503, "server is stopping");
       if (shared->sessions.size() >= shared->limits.max_sessions) return plain_failure(res, 503, "too many sessions");
+      std::size_t& of_process = shared->sessions_by_process[process];
+      if (of_process >= shared->limits.max_sessions_per_process) {
+        return plain_failure(res, 503, "too many sessions from one process");
+      }
+      ++of_process;
       shared->sessions.emplace(id, session);
     }
     session->send(sse_event("endpoint", path + "?sessionid=" + id));
@@ -132,10 +127,13 @@ void SseTransport::mount(httplib::Server& server, const std::string& path) {
           lock.unlock();
           return sink.is_writable() && sink.write(out.data(), out.size());
         },
-        [shared, session, id](bool) {
+        [shared, session, id, process](bool) {
           session->close();
           std::lock_guard lock(shared->mu);
           shared->sessions.erase(id);
+          if (auto it = shared->sessions_by_process.find(process); it != shared->sessions_by_process.end()) {
+            if (--it->second == 0) shared->sessions_by_process.erase(it);
+          }
         });
   });
 
@@ -147,11 +145,14 @@ void SseTransport::mount(httplib::Server& server, const std::string& path) {
       if (auto it = shared->sessions.find(id); it != shared->sessions.end()) session = it->second;
     }
     if (!session) return plain_failure(res, 404, "session not found");
-    Json message = Json::parse(req.body, nullptr, /*allow_exceptions=*/false);
-    if (message.is_discarded()) {
-      session->send(sse_event("message", json_line(ProtocolServer::parse_error_response())));
-      return plain_failure(res, 400, "invalid json");
+    bridge::BoundedJson parsed = bridge::parse_bounded_json(req.body);
+    if (!parsed.ok()) {
+      const bool too_deep = parsed.refusal == bridge::JsonRefusal::too_deep;
+      session->send(sse_event("message", json_line(too_deep ? ProtocolServer::too_deep_response()
+                                                             : ProtocolServer::parse_error_response())));
+      return plain_failure(res, 400, too_deep ? "json nested too deep" : "invalid json");
     }
+    Json message = std::move(parsed.value);
     if (ProtocolServer::is_long_request(message)) {
       if (!shared->start_call(shared, session, std::move(message))) return plain_failure(res, 503, "server is stopping");
     } else {

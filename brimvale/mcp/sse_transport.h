@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,11 +22,15 @@ namespace brimvale::mcp {
 class SseTransport {
  public:
   struct Limits {
-    std::size_t max_sessions = 128;   // open streams at once
-    int keepalive_seconds = 3;        // an idle stream carries a comment this often
+    std::size_t max_sessions = 128;             // open streams at once
+    std::size_t max_sessions_per_process = 64;  // open streams of one peer process
+    int keepalive_seconds = 3;                  // an idle stream carries a comment this often
   };
 
-  SseTransport(std::shared_ptr<const ProtocolServer> protocol, Limits limits);
+  // Names the process at the other end of a request; requests whose process is unknown share one name.
+  using PeerProcess = std::function<long(const httplib::Request&)>;
+
+  SseTransport(std::shared_ptr<const ProtocolServer> protocol, Limits limits, PeerProcess peer_process = {});
   ~SseTransport();
   SseTransport(const SseTransport&) = delete;
   SseTransport& operator=(const SseTransport&) = delete;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "brimvale/assets/assets.h"
+#include "brimvale/bridge/bounded_json.h"
 
 namespace brimvale::testhost {
 namespace {
@@ -128,8 +129,9 @@ int LoopbackServer::start(int port) {
   st->server.Post("/bridge/call", [weak](const httplib::Request& req, httplib::Response& res) {
     auto st = weak.lock();
     if (!st) return;
-    Json body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("method") || !body["method"].is_string()) {
+    bridge::BoundedJson parsed = bridge::parse_bounded_json(req.body);
+    Json& body = parsed.value;
+    if (!parsed.ok() || !body.is_object() || !body.contains("method") || !body["method"].is_string()) {
       res.status = 400;
       res.set_content("invalid call", "text/plain");
       return;
@@ -160,8 +162,9 @@ int LoopbackServer::start(int port) {
   st->server.Post("/bridge/dialog", [weak](const httplib::Request& req, httplib::Response& res) {
     auto st = weak.lock();
     if (!st) return;
-    Json body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("answers") || !body["answers"].is_array()) {
+    bridge::BoundedJson parsed = bridge::parse_bounded_json(req.body);
+    Json& body = parsed.value;
+    if (!parsed.ok() || !body.is_object() || !body.contains("answers") || !body["answers"].is_array()) {
       res.status = 400;
       res.set_content("invalid dialog answers", "text/plain");
       return;
@@ -191,20 +194,27 @@ int LoopbackServer::start(int port) {
   return bound;
 }
 
-void LoopbackServer::stop() {
+bool LoopbackServer::stop(std::chrono::milliseconds grace) {
   auto st = state_;
-  if (!st) return;
+  if (!st) return true;
+  bool all_done = true;
   {
     std::unique_lock lock(st->mutex);
-    if (st->stopping) return;
+    if (st->stopping) return st->calls_running == 0;
     st->stopping = true;
     st->changed.notify_all();
     // Calls still running finish first, so none of them outlives the App it uses.
-    st->changed.wait(lock, [&] { return st->calls_running == 0; });
+    auto finished = [&] { return st->calls_running == 0; };
+    if (grace == std::chrono::milliseconds::max()) {
+      st->changed.wait(lock, finished);
+    } else {
+      all_done = st->changed.wait_for(lock, grace, finished);
+    }
   }
   if (st->subscription) st->app.events().unsubscribe(st->subscription);
   st->server.stop();
   if (st->listener.joinable()) st->listener.join();
+  return all_done;
 }
 
 }  // namespace brimvale::testhost

@@ -1,6 +1,7 @@
 // The loopback test host: the backend's calls, events and dialogs over 127.0.0.1 HTTP with one event stream per page.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,9 @@ class LoopbackServer {
   // Binds 127.0.0.1:port (0 = any free port) and serves on a thread of its own. Returns the bound
   // port, or -1 when binding failed.
   int start(int port);
-  // Ends every open stream, stops serving and waits for calls still running.
-  void stop();
+  // Ends every open stream, stops serving and waits up to `grace` for calls still running (a run
+  // may never end by itself). True when none is left running.
+  bool stop(std::chrono::milliseconds grace = std::chrono::milliseconds::max());
 
  private:
   struct State;

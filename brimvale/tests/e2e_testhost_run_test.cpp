@@ -209,5 +209,19 @@ os.WriteFile("after.txt", []byte("x"), 0o644)
   EXPECT_FALSE(fs::exists(project / "after.txt"));
 }
 
+TEST_F(TestHostEndToEnd, TermDuringARunStopsTheHostAndRemovesItsTemporaryWorkspace) {
+  const fs::path folder = must("GetWorkspaceInfo").value("workDir", std::string());
+  ASSERT_TRUE(fs::is_directory(folder));
+  // A run that never ends by itself is still going when the host is asked to stop.
+  std::thread endless([&] { (void)bridge_->call("ExecuteCode", Json::array({"for {\n}\n"}), std::chrono::seconds(30)); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto started = std::chrono::steady_clock::now();
+  const std::optional<int> code = host_->stop(std::chrono::seconds(20));
+  EXPECT_EQ(code, 0) << host_->output();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_FALSE(fs::exists(folder)) << "the temporary workspace was left behind";
+  endless.join();  // the call ends with the host's stream
+}
+
 }  // namespace
 }  // namespace brimvale::testing

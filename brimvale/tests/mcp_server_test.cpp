@@ -49,8 +49,10 @@ class McpServerTest : public ::testing::Test {
     return c;
   }
 
-  httplib::Result post_result(const std::string& body, httplib::Headers headers = {}) {
-    return client().Post("/mcp/result", headers, body, "application/json");
+  // Posts an answer the way the page does, with this start's key.
+  httplib::Result post_result(const std::string& id, const std::string& result) {
+    const Json body{{"request_id", id}, {"result", result}, {"result_key", server->result_key()}};
+    return client().Post("/mcp/result", body.dump(), "application/json");
   }
 
   // The request id of the n-th event (1-based), once it was sent.
@@ -88,14 +90,18 @@ TEST_F(McpServerTest, ResultEndpointAnswersEachKindOfRequest) {
       {"POST", "[1, 2]", 400, "invalid json\n"},
       {"POST", R"({"request_id": 12, "result": "x"})", 400, "invalid json\n"},
       {"POST", R"({"request_id": "req-5", "result": {"a": 1}})", 400, "invalid json\n"},
-      {"POST", R"({"request_id": "req-5", "result": "nobody waits"})", 204, ""},
-      {"POST", R"({"request_id": "req-5", "other": true})", 204, ""},
+      {"POST", R"({"request_id": "req-5", "result": "nobody waits", "result_key": "$KEY"})", 204, ""},
+      {"POST", R"({"request_id": "req-5", "other": true, "result_key": "$KEY"})", 204, ""},
+      {"POST", R"({"request_id": "req-5", "result": "forged"})", 403, "forbidden\n"},
+      {"POST", R"({"request_id": "req-5", "result": "forged", "result_key": "0123"})", 403, "forbidden\n"},
+      {"POST", R"({"request_id": "req-5", "result": "forged", "result_key": 7})", 400, "invalid json\n"},
   };
   for (const auto& c : cases) {
     httplib::Request req;
     req.method = c.method;
     req.path = "/mcp/result";
     req.body = c.body;
+    if (auto at = req.body.find("$KEY"); at != std::string::npos) req.body.replace(at, 4, server->result_key());
     req.set_header("Origin", kPageOrigin);
     if (!c.body.empty()) req.set_header("Content-Type", "application/json");
     auto cl = client();
@@ -121,10 +127,11 @@ TEST_F(McpServerTest, TwoPostsForOneCallDeliverTheFirstAndBothGet204) {
   {
     std::lock_guard lock(mu);
     EXPECT_EQ(events[0].first, "mcp:ui_action");
-    EXPECT_EQ(events[0].second, (Json{{"path", "a.go"}, {"action", "read_file"}, {"request_id", id}}));
+    EXPECT_EQ(events[0].second, (Json{{"path", "a.go"}, {"action", "read_file"}, {"request_id", id},
+                                      {"result_key", server->result_key()}}));
   }
-  auto first = post_result(Json{{"request_id", id}, {"result", "first"}}.dump());
-  auto second = post_result(Json{{"request_id", id}, {"result", "second"}}.dump());
+  auto first = post_result(id, "first");
+  auto second = post_result(id, "second");
   ASSERT_TRUE(first && second);
   EXPECT_EQ(first->status, 204);
   EXPECT_EQ(second->status, 204);
@@ -140,9 +147,10 @@ TEST_F(McpServerTest, ACallWithoutAnswerTimesOutAndTheLatePostIsDropped) {
   const std::string id = request_id_of_event(1);
   {
     std::lock_guard lock(mu);
-    EXPECT_EQ(events[0].second, (Json{{"action", "list_files"}, {"request_id", id}}));  // absent map: a fresh one
+    // An absent map is replaced by a fresh one.
+    EXPECT_EQ(events[0].second, (Json{{"action", "list_files"}, {"request_id", id}, {"result_key", server->result_key()}}));
   }
-  auto late = post_result(Json{{"request_id", id}, {"result", "late"}}.dump());
+  auto late = post_result(id, "late");
   ASSERT_TRUE(late);
   EXPECT_EQ(late->status, 204);
   EXPECT_EQ(server->pending().size(), 0u);
@@ -275,7 +283,8 @@ TEST(McpServerLimits, OversizedBodiesAndSessionsPastTheCapAreRefused) {
   auto oversized = client.Post("/mcp/result", big, "application/json");
   ASSERT_TRUE(oversized);
   EXPECT_EQ(oversized->status, 413);
-  auto small = client.Post("/mcp/result", R"({"request_id": "req-1", "result": "x"})", "application/json");
+  const std::string keyed = Json{{"request_id", "req-1"}, {"result", "x"}, {"result_key", app.mcp_server()->result_key()}}.dump();
+  auto small = client.Post("/mcp/result", keyed, "application/json");
   ASSERT_TRUE(small);
   EXPECT_EQ(small->status, 204);
 

@@ -7,6 +7,7 @@
 #include "brimvale/runner/go_evaluator.h"
 #include "brimvale/app/app.h"
 #include "brimvale/assets/assets.h"
+#include "brimvale/bridge/bounded_json.h"
 #include "brimvale/bridge/dialogs.h"
 #include "platform/webview/window.h"
 
@@ -76,7 +77,9 @@ class WindowDialogs final : public bridge::Dialogs {
 
 // One page call: {"method": name, "args": [...]} in, the result's JSON text or an error text out.
 webview::CallReply call_backend(const brimvale::App& app, const std::string& message) {
-  const json call = json::parse(message, nullptr, /*allow_exceptions=*/false);
+  const bridge::BoundedJson parsed = bridge::parse_bounded_json(message);
+  if (parsed.refusal == bridge::JsonRefusal::too_deep) return webview::CallReply::error("invalid call: JSON nested too deep");
+  const json& call = parsed.value;
   if (!call.is_object() || !call.contains("method") || !call["method"].is_string()) {
     return webview::CallReply::error("invalid call: expected {\"method\": name, \"args\": [...]}");
   }

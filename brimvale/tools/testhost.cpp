@@ -2,6 +2,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,14 +27,15 @@ extern "C" void on_stop_signal(int) {
   (void)!::write(stop_pipe[1], &byte, 1);
 }
 
-int parse_port(int argc, char** argv) {
+// The value of `--name N` or `--name=N` as a port: `fallback` when absent, -1 when malformed.
+int port_option(int argc, char** argv, const std::string& name, int fallback) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
-    if (arg == "--port" && i + 1 < argc) {
+    if (arg == name && i + 1 < argc) {
       value = argv[++i];
-    } else if (arg.rfind("--port=", 0) == 0) {
-      value = arg.substr(7);
+    } else if (arg.rfind(name + "=", 0) == 0) {
+      value = arg.substr(name.size() + 1);
     } else {
       continue;
     }
@@ -42,15 +44,19 @@ int parse_port(int argc, char** argv) {
     if (end == value.c_str() || *end != '\0' || port < 0 || port > 65535) return -1;
     return static_cast<int>(port);
   }
-  return 0;
+  return fallback;
 }
+
+// How long a stop waits for calls still running (a script in an endless loop never returns).
+constexpr std::chrono::seconds kStopGrace{3};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int port = parse_port(argc, argv);
-  if (port < 0) {
-    std::fprintf(stderr, "usage: brimvale-testhost [--port N]\n");
+  const int port = port_option(argc, argv, "--port", 0);
+  const int mcp_port = port_option(argc, argv, "--mcp-port", brimvale::mcp::ServerOptions{}.port);
+  if (port < 0 || mcp_port < 0) {
+    std::fprintf(stderr, "usage: brimvale-testhost [--port N] [--mcp-port N]\n");
     return 2;
   }
   // A handler rather than a blocked signal mask: child processes of scripts must not inherit
@@ -65,6 +71,9 @@ int main(int argc, char** argv) {
   brimvale::bridge::ScriptedDialogs dialogs;
   brimvale::App app(dialogs, brimvale::InterpreterHooks{.make_evaluator = brimvale::runner::make_go_evaluator});
   brimvale::testhost::LoopbackServer server(app, dialogs);
+  brimvale::mcp::ServerOptions mcp_options;
+  mcp_options.port = mcp_port;
+  app.set_mcp_options(mcp_options);
   app.startup();
   app.dom_ready();
   int bound = server.start(port);
@@ -73,14 +82,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The page is served from this host, so its answers to the MCP server come from this origin.
-  if (auto mcp = app.mcp_server()) mcp->set_page_origin("http://127.0.0.1:" + std::to_string(bound));
+  if (auto mcp = app.mcp_server()) {
+    mcp->set_page_origin("http://127.0.0.1:" + std::to_string(bound));
+    const int mcp_bound = mcp->wait_until_listening(std::chrono::seconds(10));
+    if (mcp_bound > 0) std::printf("mcp port %d\n", mcp_bound);
+  }
   std::printf("listening on http://127.0.0.1:%d\n", bound);
   std::fflush(stdout);
 
   char byte = 0;
   while (::read(stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
   }
-  server.stop();
+  // A stop request is honoured even while a run goes on: the temporary workspace is removed
+  // either way, and calls that are still stuck after the grace period end with the process.
+  const bool calls_finished = server.stop(kStopGrace);
   app.shutdown();
+  if (!calls_finished) {
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace brimvale::workspace {
@@ -31,6 +32,8 @@ class Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&&) = delete;
   [[nodiscard]] int get() const { return fd_; }
   [[nodiscard]] bool valid() const { return fd_ >= 0; }
 
@@ -64,6 +67,17 @@ bool write_all(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// Opens a file for reading only when it is a regular file. Non-blocking, so a named pipe without
+// a writer cannot hold the caller in open(); devices such as /dev/zero never end and are refused.
+Result<Fd> open_regular_file(const std::filesystem::path& path, struct stat& st) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return Error{errno_text("open", path, errno)};
+  if (::fstat(fd.get(), &st) != 0) return Error{errno_text("stat", path, errno)};
+  if (S_ISDIR(st.st_mode)) return Error{"read " + path.string() + ": is a directory"};
+  if (!S_ISREG(st.st_mode)) return Error{"read " + path.string() + ": not a regular file"};
+  return fd;
 }
 
 }  // namespace
@@ -130,30 +144,35 @@ std::optional<std::string> base64_decode(std::string_view text) {
 }
 
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return Error{errno_text("open", path, errno)};
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return Error{errno_text("stat", path, errno)};
-  if (S_ISDIR(st.st_mode)) return Error{"read " + path.string() + ": is a directory"};
+  auto opened = open_regular_file(path, st);
+  if (!opened) return Error{opened.error()};
+  const Fd fd = std::move(opened).value();
+  if (st.st_size > kSizeLimit) return Error{"read " + path.string() + ": file too large"};
   std::string out;
   out.resize(static_cast<std::size_t>(st.st_size));
   long long n = pread_full(fd.get(), out.data(), out.size(), 0);
   if (n < 0) return Error{errno_text("read", path, static_cast<int>(-n))};
   out.resize(static_cast<std::size_t>(n));
-  // A file that grew since the size was taken is read to its end.
+  // A file that grew since the size was taken is read to its end, but never past the size limit.
   char buf[65536];
   for (;;) {
     long long more = pread_full(fd.get(), buf, sizeof buf, static_cast<off_t>(out.size()));
     if (more < 0) return Error{errno_text("read", path, static_cast<int>(-more))};
     if (more == 0) break;
+    if (static_cast<std::int64_t>(out.size()) + more > kSizeLimit) return Error{"read " + path.string() + ": file too large"};
     out.append(buf, static_cast<std::size_t>(more));
   }
   return out;
 }
 
 Status write_file(const std::filesystem::path& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  // Non-blocking and checked: a named pipe or device under the name is refused, never waited on.
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
   if (!fd.valid()) return Error{errno_text("open", path, errno)};
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return Error{errno_text("stat", path, errno)};
+  if (!S_ISREG(st.st_mode)) return Error{"open " + path.string() + ": not a regular file"};
   if (!write_all(fd.get(), bytes.data(), bytes.size())) return Error{errno_text("write", path, errno)};
   return {};
 }
@@ -170,10 +189,10 @@ Result<std::string> read_file_concurrently(const std::filesystem::path& path, co
   auto tell = [&](std::int64_t done, std::int64_t total) {
     if (report) report(done, total);
   };
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return Error{errno_text("open", path, errno)};
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return Error{errno_text("stat", path, errno)};
+  auto opened = open_regular_file(path, st);
+  if (!opened) return Error{opened.error()};
+  const Fd fd = std::move(opened).value();
   const std::int64_t size = st.st_size;
   if (size == 0) {
     tell(0, 0);
@@ -228,8 +247,10 @@ Status stream_copy_file(const std::filesystem::path& source, const std::filesyst
   if (same_file(source, destination)) {
     return Error{"copy " + source.string() + ": source and destination are the same file"};
   }
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) return Error{errno_text("open", source, errno)};
+  struct stat st {};
+  auto opened = open_regular_file(source, st);
+  if (!opened) return Error{opened.error()};
+  const Fd in = std::move(opened).value();
   Fd out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!out.valid()) return Error{errno_text("open", destination, errno)};
   std::vector<char> buf(1 << 20);

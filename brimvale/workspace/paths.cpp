@@ -72,10 +72,40 @@ bool within(const std::filesystem::path& inner, const std::filesystem::path& roo
   return root_end == r.end() || (std::next(root_end) == r.end() && root_end->empty());
 }
 
+// The path with its control characters as escapes, so an error text never carries them.
+std::string shown_path(std::string_view path) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+bool has_control_character(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
+Status refuse_control_characters(std::string_view path) {
+  if (has_control_character(path)) return Error{"invalid path: " + shown_path(path)};
+  return {};
+}
 
 Result<std::string> clean_relative_path(std::string_view path) {
   std::string_view trimmed = trim_space(path);
+  if (Status s = refuse_control_characters(trimmed); !s) return Error{"invalid path: " + shown_path(path)};
   bool rooted = !trimmed.empty() && is_separator(trimmed.front());
   auto segs = fold_segments(trimmed);
   if (segs.empty() && !rooted) return Error{"path cannot be empty"};

@@ -11,7 +11,8 @@
 namespace brimvale::workspace {
 
 // The key of a workspace path: trimmed, "/" and "\" both separate, "." removed, ".." folded.
-// Fails with "path cannot be empty", "absolute paths are not allowed: %s" or "invalid path: %s".
+// Fails with "path cannot be empty", "absolute paths are not allowed: %s" or "invalid path: %s";
+// a path holding a control character (NUL, a line break inside it, ...) is an invalid path too.
 Result<std::string> clean_relative_path(std::string_view path);
 
 // A blank path gives "" (the workspace's top); any other path goes through clean_relative_path.
@@ -19,6 +20,14 @@ Result<std::string> clean_optional_relative_path(std::string_view path);
 
 // A folder is hidden when any segment begins with "."; a file when a segment other than its own
 // name does.
+// True when the text holds a byte below 0x20 or DEL. The system cuts a path at NUL, and a line
+// break in a name forges lines in listings.
+bool has_control_character(std::string_view text);
+
+// "invalid path: %s" with the control characters of the path shown as escapes; nothing when the
+// path is free of them. For paths given outside the workspace (folders to open, files to import).
+Status refuse_control_characters(std::string_view path);
+
 bool is_hidden_path(std::string_view relative_path, bool is_dir);
 
 // The part from the last "." on, unless a separator follows it; "" without one. Case kept.

@@ -59,6 +59,7 @@ void remove_old_temp_folder(const std::string& old_dir, const std::string& new_d
 
 // Examines a folder chosen to be opened.
 Status check_directory(const std::string& path) {
+  if (Status s = refuse_control_characters(path); !s) return s;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return wrap("failed to access directory: ", stat_error(path));
   if (!S_ISDIR(st.st_mode)) return Error{"not a directory: " + path};
@@ -151,8 +152,11 @@ Status add_imported_file(Workspace& ws, const std::string& target, const ImportS
 }
 
 Result<ImportSource> examine_source(const std::string& path) {
+  if (Status s = refuse_control_characters(path); !s) return Error{s.error()};
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return wrap("failed to stat file: ", stat_error(path));
+  // Only files and folders: a device or a pipe would be read without end or block the import.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return Error{"not a regular file: " + path};
   ImportSource src;
   src.path = path;
   src.base_name = fs::path(path).filename().string();
@@ -260,6 +264,7 @@ Result<std::string> create_workspace(WorkspaceHolder& holder, bridge::Dialogs& d
 Result<std::string> create_workspace_at(WorkspaceHolder& holder, std::string_view folder_view) {
   auto ws = holder.get();
   if (!ws) return Error{kNotInitialized};
+  if (Status s = refuse_control_characters(folder_view); !s) return Error{s.error()};
   const std::string folder = absolute_folder(folder_view);
   if (Status s = make_directories(folder); !s) return wrap("failed to create workspace directory: ", s.error());
 

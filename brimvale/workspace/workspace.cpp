@@ -48,8 +48,11 @@ void walk(const fs::path& root, const fs::path& real_root, const fs::path& dir, 
       if (::stat(child.c_str(), &st) != 0) continue;
       if (S_ISDIR(st.st_mode)) continue;  // linked folders are not descended into (no cycles)
     }
+    // Pipes, sockets and devices are never read: opening one can block or never end.
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
     std::string key = child.lexically_relative(root).generic_string();
-    if (key.empty() || key == ".") continue;
+    // No key may hold a control character: such a name could not be addressed, and would forge listing lines.
+    if (key.empty() || key == "." || has_control_character(key)) continue;
     bool is_dir = S_ISDIR(st.st_mode);
     if (is_dir && is_hidden_path(key, true)) continue;
     out.push_back({child.string(), key, is_dir, static_cast<std::int64_t>(st.st_size)});

@@ -43,6 +43,14 @@ export function modelUri(path) {
   return monaco.Uri.parse(`inmemory://model/${encodeURIComponent(path)}`);
 }
 
+// The file each model holds the text of: text is only ever handed to the file it was read from.
+const modelPaths = new WeakMap();
+
+/** The path whose text a model holds, or '' for a model of no file (the start-up text). */
+export function pathOfModel(model) {
+  return (model && modelPaths.get(model)) ?? '';
+}
+
 /** The model of a path: reused when one exists for its address (taking the text), else created. */
 export function modelForPath(path, text) {
   const uri = modelUri(path);
@@ -52,6 +60,7 @@ export function modelForPath(path, text) {
   } else {
     model = monaco.editor.createModel(text, languageForPath(path), uri);
   }
+  modelPaths.set(model, path);
   return model;
 }
 
@@ -78,12 +87,18 @@ export function applyLanguageAndIndentation(model, path) {
 /** Re-keys a cached model after a rename and sets its language after the new name. */
 export function renameModel(oldPath, newPath) {
   const model = modelCache.rename(oldPath, newPath);
-  if (model && !model.isDisposed()) applyLanguageAndIndentation(model, newPath);
+  if (model && !model.isDisposed()) {
+    modelPaths.set(model, newPath);
+    applyLanguageAndIndentation(model, newPath);
+  }
 }
 
 export function renameModelsUnder(oldFolder, newFolder) {
   for (const [newPath, model] of modelCache.renameUnder(oldFolder, newFolder)) {
-    if (model && !model.isDisposed()) applyLanguageAndIndentation(model, newPath);
+    if (model && !model.isDisposed()) {
+      modelPaths.set(model, newPath);
+      applyLanguageAndIndentation(model, newPath);
+    }
   }
 }
 

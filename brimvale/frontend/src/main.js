@@ -6,9 +6,9 @@ import 'bootstrap-icons/font/bootstrap-icons.css';
 import 'bootstrap/dist/css/bootstrap.css';
 import { call, errorText, on } from './bridge.js';
 import { byId } from './dom.js';
-import { specialViewShowing, state } from './state.js';
+import { isListed, specialViewShowing, state } from './state.js';
 import { buildLayout } from './layout.js';
-import { createMainEditor, modelCache } from './editor.js';
+import { createMainEditor, modelCache, pathOfModel } from './editor.js';
 import { notify } from './notify.js';
 import { copyResult, noteEditForLiveRun, refreshRunButton, run, saveResult, setLiveRun } from './run.js';
 import { copyWorkspacePath, scheduleListRefresh, updateWorkspaceLabel } from './refresh.js';
@@ -132,11 +132,13 @@ function wireEditorPush() {
     if (specialViewShowing()) return;
     if (hasLivePreview(state.activeFile)) scheduleLivePreview(state.activeFile);
     clearTimeout(pushTimer);
+    // The edited model is taken now and its text goes to its own file, whatever is active later.
+    const model = state.editor.getModel();
     pushTimer = setTimeout(async () => {
-      const path = state.activeFile;
-      if (!path || state.views.notebook || specialViewShowing() || !state.editor.getModel()) return;
+      const path = pathOfModel(model);
+      if (!path || model.isDisposed() || !isListed(path)) return;
       try {
-        await call('UpdateFileContent', path, state.editor.getValue());
+        await call('UpdateFileContent', path, model.getValue());
       } catch (err) {
         console.warn('pushing the editor text failed:', errorText(err));
       }

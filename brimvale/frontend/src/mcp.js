@@ -23,17 +23,41 @@ function payloadOf(arg) {
   return payload && typeof payload === 'object' ? payload : null;
 }
 
-/** Posts one answer on the next turn of the event loop; a failed post is ignored. */
-export function postAnswer(requestId, result) {
+/**
+ * Posts one answer on the next turn of the event loop; a failed post is ignored. The server's
+ * key of this start goes back with it: the server takes answers only from the page.
+ */
+export function postAnswer(requestId, result, resultKey = '') {
   if (requestId === undefined || requestId === null || requestId === '') return;
   const text = typeof result === 'string' ? result : JSON.stringify(result);
+  const key = typeof resultKey === 'string' ? resultKey : '';
   setTimeout(() => {
     fetch(RESULT_URL, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ request_id: requestId, result: text }),
+      body: JSON.stringify({ request_id: requestId, result: text, result_key: key }),
     }).catch(() => {});
   }, 0);
+}
+
+// Agent actions run one at a time, in arrival order: each switches files and the editor the way
+// a user would, and two of them interleaved at their awaits would mix up one file's text with another's.
+let actionQueue = Promise.resolve();
+
+function enqueue(action) {
+  const done = actionQueue.then(action);
+  actionQueue = done.catch(() => {});
+  return done;
+}
+
+const RUN_WAIT_STEP_MS = 50;
+const RUN_WAIT_LIMIT_MS = 25000;
+
+/** Waits (bounded, below the tool's time-out) while a run the user started is still going. */
+async function runFinished() {
+  for (let waited = 0; state.runInProgress && waited < RUN_WAIT_LIMIT_MS; waited += RUN_WAIT_STEP_MS) {
+    await new Promise((resolve) => setTimeout(resolve, RUN_WAIT_STEP_MS));
+  }
 }
 
 function ready() {
@@ -56,6 +80,7 @@ async function runFile(payload) {
   if (!ready()) return NOT_READY;
   try {
     const path = requirePath(payload);
+    await runFinished();
     await switchToFile(path, true).catch(() => {});
     openTextInEditor(path, typeof payload.content === 'string' ? payload.content : '', false);
     return await run();
@@ -66,6 +91,7 @@ async function runFile(payload) {
 
 async function runCode(payload, extension) {
   if (!ready()) return NOT_READY;
+  await runFinished();
   const previous = state.activeFile;
   const temporary = `.mcp_tmp_${Date.now()}${extension}`;
   // A Python run accepts only workspace files, so the buffer gets a file for the run's length;
@@ -225,11 +251,18 @@ export async function uiAction(payload) {
 }
 
 function listen(eventName, handler) {
-  on(eventName, async (arg) => {
+  on(eventName, (arg) => {
     const payload = payloadOf(arg);
     if (!payload) return;
-    const answer = await handler(payload);
-    postAnswer(payload.request_id, answer);
+    enqueue(async () => {
+      let answer;
+      try {
+        answer = await handler(payload);
+      } catch (err) {
+        answer = `Error: ${errorText(err)}`;
+      }
+      postAnswer(payload.request_id, answer, payload.result_key);
+    });
   });
 }
 

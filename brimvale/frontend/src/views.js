@@ -6,7 +6,7 @@ import { baseName, folderOf, hasLivePreview, imageMimeType, isNotebookPath, view
 import { formatSize } from './format.js';
 import { notify } from './notify.js';
 import { restoreOutput } from './output.js';
-import { applyLanguageAndIndentation, editorText, modelCache, modelForPath, showModel } from './editor.js';
+import { applyLanguageAndIndentation, modelCache, modelForPath, pathOfModel, showModel } from './editor.js';
 import { executionOf, refreshRunButton } from './run.js';
 import { scheduleListRefresh } from './refresh.js';
 import { renderTree } from './tree.js';
@@ -83,9 +83,12 @@ export async function handOverActiveText() {
     await notebookHandOver(state.activeFile);
     return;
   }
-  // Without a model the editor shows nothing of the file; sending its empty text would wipe it.
-  if (!state.editor?.getModel()) return;
-  await call('UpdateFileContent', state.activeFile, editorText());
+  // Only the text of the active file's own model goes to it. While a switch is under way the
+  // editor may still show another file's text (or none), and that text must never land here.
+  const path = state.activeFile;
+  const model = state.editor?.getModel();
+  if (!model || model.isDisposed() || pathOfModel(model) !== path) return;
+  await call('UpdateFileContent', path, model.getValue());
 }
 
 /** Shows text in the main editor (notebooks go to the notebook view). */

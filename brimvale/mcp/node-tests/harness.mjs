@@ -37,7 +37,7 @@ class ScriptedPage {
     const res = await fetch(`http://127.0.0.1:${this.port}/mcp/result`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ request_id: payload.request_id, result: text }),
+      body: JSON.stringify({ request_id: payload.request_id, result: text, result_key: payload.result_key }),
     });
     await res.arrayBuffer();
     this.postStatuses.push(res.status);

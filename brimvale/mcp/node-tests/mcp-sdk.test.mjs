@@ -82,8 +82,11 @@ test('the page answers a call through /mcp/result, and only schema keys reach it
     const [readEvent, writeEvent] = server.page.events;
     assert.equal(readEvent.event, 'mcp:ui_action');
     assert.match(readEvent.payload.request_id, /^req-\d+$/);
-    assert.deepEqual(readEvent.payload, { action: 'read_file', path: 'data/a.csv', request_id: readEvent.payload.request_id });
-    assert.deepEqual(Object.keys(writeEvent.payload).sort(), ['action', 'content', 'path', 'request_id']);
+    assert.match(readEvent.payload.result_key, /^[0-9a-f]{32}$/);
+    assert.deepEqual(readEvent.payload, {
+      action: 'read_file', path: 'data/a.csv', request_id: readEvent.payload.request_id, result_key: readEvent.payload.result_key,
+    });
+    assert.deepEqual(Object.keys(writeEvent.payload).sort(), ['action', 'content', 'path', 'request_id', 'result_key']);
     const ids = new Set(server.page.events.map((e) => e.payload.request_id));
     assert.equal(ids.size, server.page.events.length);
     await server.page.settled();
