@@ -17,7 +17,6 @@ __attribute__((weak)) void RegisterStandardFunctions();
 namespace moxela {
 
 namespace {
-constexpr std::string_view kSiteAddress = "https://moxela.dev";
 std::atomic<bool> started{false};
 }  // namespace
 
@@ -29,7 +28,7 @@ void EnsureStarted() {
     SetDefaultConfig();
     if (&internal::ccl::RegisterStandardFunctions != nullptr) internal::ccl::RegisterStandardFunctions();
     started.store(true, std::memory_order_release);
-    LogInfo("", "", std::string("Welcome to Moxela %s(v%s)!!\nOfficial website: ") + std::string(kSiteAddress) +
+    LogInfo("", "", std::string("Welcome to Moxela %s(v%s)!!\nOfficial website: ") + std::string(internal::kSiteAddress) +
                         "\n\n",
             std::string(VersionName), std::string(Version));
   });
