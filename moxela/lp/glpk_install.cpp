@@ -1,0 +1,232 @@
+// This file implements the installer's steps: download, digest, unpacking and program search.
+#include "moxela/lp/glpk_install.h"
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace moxela::lp::install {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr time_t kConnectTimeoutSeconds = 30;
+constexpr time_t kReadTimeoutSeconds = 120;
+
+std::string errnoText(int err) {
+  std::string s = std::strerror(err);
+  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = char(s[0] - 'A' + 'a');
+  return s;
+}
+
+std::string osError(std::string_view op, std::string_view path, int err) {
+  return std::string(op) + " " + std::string(path) + ": " + errnoText(err);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now; the errno of a failed close, or 0.
+  int close() {
+    int r = ::close(std::exchange(fd_, -1));
+    return r == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+bool writeAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    data += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+// scheme://host[:port] and the rest of the address (at least "/").
+std::pair<std::string, std::string> splitUrl(const std::string& url) {
+  size_t scheme = url.find("://");
+  size_t pathStart = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  if (pathStart == std::string::npos) return {url, "/"};
+  return {url.substr(0, pathStart), url.substr(pathStart)};
+}
+
+using ZipArchive = std::unique_ptr<zip_t, decltype(&zip_discard)>;
+using ZipFile = std::unique_ptr<zip_file_t, decltype(&zip_fclose)>;
+
+std::string zipError(zip_t* za) { return zip_strerror(za); }
+
+// The entry's Unix mode, or the mode that an archive without Unix attributes implies.
+mode_t entryMode(zip_t* za, zip_uint64_t i, bool isDir) {
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(za, i, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX &&
+      (attributes >> 16) != 0)
+    return mode_t(attributes >> 16);
+  return isDir ? (S_IFDIR | 0777) : (S_IFREG | 0666);
+}
+
+std::string extractFile(zip_t* za, zip_uint64_t i, const fs::path& target, mode_t mode) {
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (ec) return "mkdir " + target.parent_path().string() + ": " + ec.message();
+  // Setuid, setgid, sticky and write bits for others never come from an archive.
+  Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode & 0755));
+  if (out.get() < 0) return osError("open", target.string(), errno);
+  ZipFile in(zip_fopen_index(za, i, 0), &zip_fclose);
+  if (!in) return zipError(za);
+  char buf[65536];
+  for (;;) {
+    zip_int64_t n = zip_fread(in.get(), buf, sizeof buf);
+    if (n < 0) return zip_file_strerror(in.get());
+    if (n == 0) break;
+    if (!writeAll(out.get(), buf, size_t(n))) return osError("write", target.string(), errno);
+  }
+  return "";
+}
+
+bool isInside(const fs::path& root, const fs::path& p) {
+  auto rel = p.lexically_relative(root);
+  return !rel.empty() && *rel.begin() != ".." && *rel.begin() != ".";
+}
+
+void walk(const fs::path& dir, std::string& result) {
+  std::error_code ec;
+  std::vector<fs::directory_entry> entries;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename().string() < b.path().filename().string(); });
+  for (const auto& e : entries) {
+    if (!e.is_directory(ec) || e.is_symlink(ec)) continue;
+    std::string name = e.path().filename().string();
+    if (name == "w64" || name == "w32") {
+      fs::path program = e.path() / kProgram;
+      if (fs::exists(program, ec)) {
+        result = program.string();
+        continue;
+      }
+    }
+    walk(e.path(), result);
+  }
+}
+
+}  // namespace
+
+std::string downloadFile(const std::string& target, const std::string& url) {
+  auto [origin, path] = splitUrl(url);
+  httplib::Client client(origin);
+  if (!client.is_valid()) return "invalid download address: " + url;
+  client.set_follow_location(true);
+  client.set_connection_timeout(kConnectTimeoutSeconds, 0);
+  client.set_read_timeout(kReadTimeoutSeconds, 0);
+  Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (out.get() < 0) return osError("open", target, errno);
+  bool writeFailed = false;
+  int status = 0;
+  auto result = client.Get(
+      path, [&](const httplib::Response& r) {
+        status = r.status;
+        return true;
+      },
+      [&](const char* data, size_t n) {
+        if (status != 200) return true;  // the body of a failed answer is not kept
+        writeFailed = !writeAll(out.get(), data, n);
+        return !writeFailed;
+      });
+  if (writeFailed) return osError("write", target, errno);
+  if (!result) return "Get \"" + url + "\": " + httplib::to_string(result.error());
+  if (result->status != 200) {
+    std::string line = std::to_string(result->status);
+    if (!result->reason.empty()) line += " " + result->reason;
+    return "bad status: " + line;
+  }
+  if (int err = out.close()) return osError("close", target, err);
+  return "";
+}
+
+std::string sha256File(const std::string& path) {
+  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return "";
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return "";
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(in.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return "";
+    if (n == 0) break;
+    EVP_DigestUpdate(ctx.get(), buf, size_t(n));
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx.get(), digest, &len);
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned i = 0; i < len; ++i) {
+    out += hex[digest[i] >> 4];
+    out += hex[digest[i] & 15];
+  }
+  return out;
+}
+
+std::string unzip(const std::string& archive, const std::string& target) {
+  int err = 0;
+  ZipArchive za(zip_open(archive.c_str(), ZIP_RDONLY, &err), &zip_discard);
+  if (!za) {
+    zip_error_t ze;
+    zip_error_init_with_code(&ze, err);
+    std::string text = "open " + archive + ": " + zip_error_strerror(&ze);
+    zip_error_fini(&ze);
+    return text;
+  }
+  fs::path root = fs::path(target).lexically_normal();
+  zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* rawName = zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    if (!rawName) return zipError(za.get());
+    std::string name = rawName;
+    fs::path dest = (root / fs::path(name).relative_path()).lexically_normal();
+    if (name.empty() || name[0] == '/' || !isInside(root, dest)) return "illegal file path in archive: " + name;
+    bool isDir = name.back() == '/';
+    mode_t mode = entryMode(za.get(), zip_uint64_t(i), isDir);
+    if (S_ISLNK(mode)) return "symbolic link in archive: " + name;
+    if (isDir || S_ISDIR(mode)) {
+      std::error_code ec;
+      fs::create_directories(dest, ec);
+      if (ec) return "mkdir " + dest.string() + ": " + ec.message();
+      continue;
+    }
+    if (std::string e = extractFile(za.get(), zip_uint64_t(i), dest, mode); !e.empty()) return e;
+  }
+  return "";
+}
+
+PathOrError findGLPKExecutable(const std::string& root) {
+  std::string result;
+  walk(root, result);
+  if (result.empty()) return {"", "no " + std::string(kProgram) + " found under " + root};
+  return {result, ""};
+}
+
+}  // namespace moxela::lp::install
