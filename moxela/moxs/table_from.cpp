@@ -1,5 +1,6 @@
 // This file implements the table shorthand's constructor From/Of, the row-map step fromRowToDT
 // and numberToColIndex.
+#include <algorithm>
 #include <array>
 
 #include "govalue/errors.h"
@@ -21,15 +22,16 @@ constexpr std::string_view kFrom = "From";
 
 // [][]T for the element kinds the two-dimensional reader is handed.
 bool isTwoDimensionalList(const Type* t) {
-  static const std::array<const Type*, 18> kElems = {
-      govalue::types::Any(),     govalue::types::String(),  govalue::types::Bool(),       govalue::types::Int(),
-      govalue::types::Int8(),    govalue::types::Int16(),   govalue::types::Int32(),      govalue::types::Int64(),
-      govalue::types::Uint(),    govalue::types::Uint8(),   govalue::types::Uint16(),     govalue::types::Uint32(),
-      govalue::types::Uint64(),  govalue::types::Uintptr(), govalue::types::Float32(),    govalue::types::Float64(),
-      govalue::types::Complex64(), govalue::types::Complex128()};
-  for (const Type* e : kElems)
-    if (t == govalue::sliceOf(govalue::sliceOf(e))) return true;
-  return false;
+  static const std::array<const Type*, 18> kLists = [] {
+    namespace ty = govalue::types;
+    std::array<const Type*, 18> elems = {ty::Any(),    ty::String(),  ty::Bool(),      ty::Int(),       ty::Int8(),
+                                         ty::Int16(),  ty::Int32(),   ty::Int64(),     ty::Uint(),      ty::Uint8(),
+                                         ty::Uint16(), ty::Uint32(),  ty::Uint64(),    ty::Uintptr(),   ty::Float32(),
+                                         ty::Float64(), ty::Complex64(), ty::Complex128()};
+    for (auto& e : elems) e = govalue::sliceOf(govalue::sliceOf(e));
+    return elems;
+  }();
+  return std::find(kLists.begin(), kLists.end(), t) != kLists.end();
 }
 
 // The entries of a map value in its iteration order.
