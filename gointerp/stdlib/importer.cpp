@@ -14,7 +14,7 @@ namespace gointerp::stdlib {
 namespace tc = gointerp::types;
 
 struct Importer::Loaded {
-  std::unique_ptr<syntax::SyntaxTree> tree;
+  std::vector<syntax::SyntaxTree> trees;
   std::unique_ptr<tc::Info> info;
   std::shared_ptr<tc::Package> pkg;
   bool hasGenerics = false;  // declares generic functions or methods
@@ -120,12 +120,19 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
     return nullptr;
   };
   auto l = std::make_unique<Loaded>();
-  l->tree = std::make_unique<syntax::SyntaxTree>(syntax::ParseFile(path + ".go", src->source, 0));
-  if (!l->tree->ok()) return fail(l->tree->errors()[0].Error());
+  if (src->files.empty()) {
+    l->trees.push_back(syntax::ParseFile(path + ".go", src->source, 0));
+  } else {
+    for (const GoFile& f : src->files) l->trees.push_back(syntax::ParseFile(f.name, f.text, 0));
+  }
+  std::vector<const syntax::SyntaxTree*> files;
+  for (const syntax::SyntaxTree& t : l->trees) {
+    if (!t.ok()) return fail(t.errors()[0].Error());
+    files.push_back(&t);
+  }
   l->info = std::make_unique<tc::Info>();
   tc::Config conf;
   conf.importer = this;
-  const syntax::SyntaxTree* files[] = {l->tree.get()};
   tc::CheckResult checked = tc::Check(path, files, conf, l->info.get());
   if (!checked.ok()) return fail(checked.ErrorText());
   l->pkg = checked.package;

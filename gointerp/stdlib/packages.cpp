@@ -4,6 +4,7 @@
 
 #include "gointerp/stdlib/package.h"
 #include "gointerp/stdlib/packages_list.h"
+#include "gointerp/stdlib/rand_global.h"
 
 namespace gointerp::stdlib {
 
@@ -12,13 +13,15 @@ namespace {
 const std::vector<PackageSource>& table() {
   static const std::vector<PackageSource> t = [] {
     std::vector<PackageSource> v = {
-        errorsPackage(), ioPackage(),      fmtPackage(),     stringsPackage(), strconvPackage(),
-        mathPackage(),   sortPackage(),    osPackage(),      utf8Package(),    unicodePackage(), timePackage(),
-        bufioPackage(),   cmpPackage(),     slicesPackage(),  mapsPackage(),
-        syncPackage(),    atomicPackage(),  contextPackage(), logPackage(),
-        bytesPackage(),   pathPackage(),    filepathPackage(), fsPackage(),
-        csvPackage(),     jsonPackage(),    regexpPackage(),
-        listPackage(),    heapPackage(),    bitsPackage(),    randPackage(),    cmplxPackage(), runtimePackage(),
+        errorsPackage(),   fmtPackage(),         stringsPackage(),        strconvPackage(),
+        mathPackage(),     sortPackage(),        osPackage(),             utf8Package(),
+        unicodePackage(),  timePackage(),        slicesPackage(),         syncPackage(),
+        atomicPackage(),   contextPackage(),     logPackage(),            bytesPackage(),
+        pathPackage(),     filepathPackage(),    jsonPackage(),
+        regexpPackage(),   bitsPackage(),        cmplxPackage(),          runtimePackage(),
+        embeddedPackage("io"),            embeddedPackage("io/fs"),             embeddedPackage("bufio"),          embeddedPackage("cmp"),
+        embeddedPackage("maps"),           embeddedPackage("encoding/csv"),   embeddedPackage("container/list"),
+        embeddedPackage("container/heap"), embeddedPackage("math/rand", randNatives),
     };
     std::sort(v.begin(), v.end(), [](const PackageSource& a, const PackageSource& b) { return a.path < b.path; });
     return v;

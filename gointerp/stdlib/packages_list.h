@@ -1,12 +1,12 @@
-// The standard packages, one function per package file.
+// The standard packages with natives, one function per package file (packages in Go alone
+// come straight from their embedded files).
 #pragma once
 
-#include "gointerp/stdlib/package.h"
+#include "gointerp/stdlib/embedded_go.h"
 
 namespace gointerp::stdlib {
 
 PackageSource errorsPackage();
-PackageSource ioPackage();
 PackageSource fmtPackage();
 PackageSource stringsPackage();
 PackageSource strconvPackage();
@@ -16,10 +16,7 @@ PackageSource osPackage();
 PackageSource utf8Package();
 PackageSource unicodePackage();
 PackageSource timePackage();
-PackageSource bufioPackage();
-PackageSource cmpPackage();
 PackageSource slicesPackage();
-PackageSource mapsPackage();
 PackageSource syncPackage();
 PackageSource atomicPackage();
 PackageSource contextPackage();
@@ -27,14 +24,9 @@ PackageSource logPackage();
 PackageSource bytesPackage();
 PackageSource pathPackage();
 PackageSource filepathPackage();
-PackageSource fsPackage();
-PackageSource csvPackage();
 PackageSource jsonPackage();
 PackageSource regexpPackage();
-PackageSource listPackage();
-PackageSource heapPackage();
 PackageSource bitsPackage();
-PackageSource randPackage();
 PackageSource cmplxPackage();
 PackageSource runtimePackage();
 

@@ -11,73 +11,6 @@ namespace gointerp::stdlib {
 
 namespace {
 
-constexpr std::string_view kCmplx = R"(package cmplx
-
-func Abs(x complex128) float64
-func Phase(x complex128) float64
-func Polar(x complex128) (r, θ float64)
-func Rect(r, θ float64) complex128
-func Conj(x complex128) complex128
-func Sqrt(x complex128) complex128
-func Exp(x complex128) complex128
-func Log(x complex128) complex128
-func Log10(x complex128) complex128
-func Pow(x, y complex128) complex128
-func Sin(x complex128) complex128
-func Cos(x complex128) complex128
-func Tan(x complex128) complex128
-func Cot(x complex128) complex128
-func Sinh(x complex128) complex128
-func Cosh(x complex128) complex128
-func Tanh(x complex128) complex128
-func Asin(x complex128) complex128
-func Acos(x complex128) complex128
-func Atan(x complex128) complex128
-func Asinh(x complex128) complex128
-func Acosh(x complex128) complex128
-func Atanh(x complex128) complex128
-func Inf() complex128
-func NaN() complex128
-func IsInf(x complex128) bool
-func IsNaN(x complex128) bool
-)";
-
-constexpr std::string_view kRuntime = R"(package runtime
-
-const GOOS = "linux"
-const GOARCH = "amd64"
-const Compiler = "gc"
-
-func Gosched()
-func NumCPU() int
-func NumGoroutine() int
-func GC()
-func Version() string { return "go1.21" }
-func KeepAlive(x any) {}
-
-var maxProcs = NumCPU()
-
-func GOMAXPROCS(n int) int {
-	prev := maxProcs
-	if n > 0 {
-		maxProcs = n
-	}
-	return prev
-}
-
-type Error interface {
-	error
-	RuntimeError()
-}
-
-type MemStats struct {
-	Alloc, TotalAlloc, Sys, Mallocs, Frees, HeapAlloc, HeapSys, HeapObjects uint64
-	NumGC                                                                   uint32
-}
-
-func ReadMemStats(m *MemStats) {}
-)";
-
 void cmplxNatives(bind::Registry& r) {
   namespace gc = gocmplx;
   r.fn("Abs", gc::abs);
@@ -127,7 +60,7 @@ void runtimeNatives(bind::Registry& r) {
 
 }  // namespace
 
-PackageSource cmplxPackage() { return {"math/cmplx", kCmplx, cmplxNatives}; }
-PackageSource runtimePackage() { return {"runtime", kRuntime, runtimeNatives}; }
+PackageSource cmplxPackage() { return embeddedPackage("math/cmplx", cmplxNatives); }
+PackageSource runtimePackage() { return embeddedPackage("runtime", runtimeNatives); }
 
 }  // namespace gointerp::stdlib
