@@ -8,9 +8,11 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "govalue/methods.h"
+#include "moxela/internal/csv/read_csv.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -24,34 +26,11 @@ namespace fs = std::filesystem;
 constexpr time_t kConnectTimeoutSeconds = 30;
 constexpr time_t kReadTimeoutSeconds = 120;
 
-std::string errnoText(int err) {
-  std::string s = std::strerror(err);
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = char(s[0] - 'A' + 'a');
-  return s;
-}
-
 std::string osError(std::string_view op, std::string_view path, int err) {
-  return std::string(op) + " " + std::string(path) + ": " + errnoText(err);
+  return govalue::errorText(internal::csv::pathError(op, path, err));
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now; the errno of a failed close, or 0.
-  int close() {
-    int r = ::close(std::exchange(fd_, -1));
-    return r == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
+using internal::csv::FileHandle;
 
 bool writeAll(int fd, const char* data, size_t n) {
   while (n > 0) {
@@ -92,7 +71,7 @@ std::string extractFile(zip_t* za, zip_uint64_t i, const fs::path& target, mode_
   fs::create_directories(target.parent_path(), ec);
   if (ec) return "mkdir " + target.parent_path().string() + ": " + ec.message();
   // Setuid, setgid, sticky and write bits for others never come from an archive.
-  Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode & 0755));
+  FileHandle out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode & 0755));
   if (out.get() < 0) return osError("open", target.string(), errno);
   ZipFile in(zip_fopen_index(za, i, 0), &zip_fclose);
   if (!in) return zipError(za);
@@ -140,7 +119,7 @@ std::string downloadFile(const std::string& target, const std::string& url) {
   client.set_follow_location(true);
   client.set_connection_timeout(kConnectTimeoutSeconds, 0);
   client.set_read_timeout(kReadTimeoutSeconds, 0);
-  Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  FileHandle out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (out.get() < 0) return osError("open", target, errno);
   bool writeFailed = false;
   int status = 0;
@@ -161,12 +140,11 @@ std::string downloadFile(const std::string& target, const std::string& url) {
     if (!result->reason.empty()) line += " " + result->reason;
     return "bad status: " + line;
   }
-  if (int err = out.close()) return osError("close", target, err);
   return "";
 }
 
 std::string sha256File(const std::string& path) {
-  Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileHandle in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return "";
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return "";

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "moxela/internal/csv/read_csv.h"
 #include "moxela/logger.h"
 #include "moxela/lp/solver_report.h"
 #include "moxela/lp/solver_setup.h"
@@ -25,9 +25,7 @@ class ReportFile {
     std::string pattern = tempFolder() + "/solution-XXXXXX.txt";
     int fd = ::mkstemps(pattern.data(), 4);
     if (fd < 0) {
-      std::string reason = std::strerror(errno);
-      if (!reason.empty()) reason[0] = char(std::tolower((unsigned char)reason[0]));
-      error_ = "open " + pattern + ": " + reason;
+      error_ = internal::csv::pathError("open", pattern, errno);
       return;
     }
     ::close(fd);
@@ -39,10 +37,11 @@ class ReportFile {
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
   const std::string& path() const { return path_; }
-  const std::string& error() const { return error_; }
+  const Value& error() const { return error_; }
 
  private:
-  std::string path_, error_;
+  std::string path_;
+  Value error_;
 };
 
 // The model as LP text for the solver's standard input: the objective sense as the model holds

@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "govalue/methods.h"
+#include "moxela/internal/csv/read_csv.h"
 #include "moxela/internal/sort.h"
 #include "moxela/logger.h"
 #include "moxela/lp/glpk_install.h"
@@ -61,7 +62,7 @@ std::string newArchivePath(std::string& error) {
   std::string pattern = tempFolder() + "/glpk-XXXXXX.zip";
   int fd = ::mkstemps(pattern.data(), 4);
   if (fd < 0) {
-    error = "create archive file: " + std::string(std::strerror(errno));
+    error = govalue::errorText(internal::csv::pathError("open", pattern, errno));
     return "";
   }
   ::close(fd);

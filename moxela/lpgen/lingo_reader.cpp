@@ -1,13 +1,9 @@
 // This file implements the LINGO-style model readers: statements gathered from lines,
 // normalised by four fixed rewrites and sorted into the parts of an LPModel.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "moxela/internal/ccl/ccl_value.h"
+#include "moxela/internal/text_lines.h"
 #include "moxela/logger.h"
 #include "moxela/lpgen/lp_model.h"
 
@@ -16,13 +12,7 @@ namespace {
 
 using internal::ccl::trimSpace;
 
-// The longest line the reader takes, its line break included.
-constexpr size_t kMaxLine = 64 * 1024;
-
-std::string lowerFirst(std::string s) {
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = char(s[0] - 'A' + 'a');
-  return s;
-}
+using govalue::Value;
 
 // The white space of the patterns' \s class.
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
@@ -198,25 +188,10 @@ class StatementReader {
   bool first_ = true;
 };
 
-// Feeds the lines of `text` to the reader; false when a line is longer than the limit.
-bool readLines(std::string_view text, StatementReader& reader) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    size_t end = nl == npos ? text.size() : nl;
-    if (end - start + 1 > kMaxLine) return false;
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    reader.line(line);
-    start = end + 1;
-  }
-  return true;
-}
-
 std::optional<LPModel> parse(std::string_view text, std::string_view function) {
   StatementReader reader;
-  if (!readLines(text, reader)) {
-    LogWarning("lpgen", function, "%s", std::string("bufio.Scanner: token too long"));
+  if (!internal::forEachScannedLine(text, [&](std::string_view line) { reader.line(line); })) {
+    LogWarning("lpgen", function, "%s", std::string(internal::kTokenTooLong));
     return std::nullopt;
   }
   return reader.take();
@@ -227,29 +202,13 @@ std::optional<LPModel> parse(std::string_view text, std::string_view function) {
 std::optional<LPModel> ParseLingoModel_str(std::string_view text) { return parse(text, "ParseLingoModel_str"); }
 
 std::optional<LPModel> ParseLingoModel_txt(std::string_view path) {
-  std::string p(path);
-  auto fail = [&](std::string_view op, int err) {
-    LogWarning("lpgen", "ParseLingoModel_txt", "%s", std::string(op) + " " + p + ": " + lowerFirst(std::strerror(err)));
+  internal::FileText file = internal::readWholeFile(path);
+  const Value& error = file.openError.isNil() ? file.readError : file.openError;
+  if (!error.isNil()) {
+    LogWarning("lpgen", "ParseLingoModel_txt", "%s", error);
     return std::nullopt;
-  };
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail("open", errno);
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      text.append(buf, size_t(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      int err = errno;
-      ::close(fd);
-      return fail("read", err);
-    }
   }
-  ::close(fd);
-  return parse(text, "ParseLingoModel_txt");
+  return parse(file.text, "ParseLingoModel_txt");
 }
 
 }  // namespace moxela::lpgen

@@ -1,64 +1,42 @@
 // This file implements GenerateLPFile: the model written as a CPLEX LP file.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "moxela/init.h"
+#include "moxela/internal/csv/read_csv.h"
 #include "moxela/logger.h"
 #include "moxela/lpgen/lp_model.h"
 
 namespace moxela::lpgen {
 namespace {
 
-constexpr size_t kFlushAt = 1 << 16;
+using govalue::Value;
 
-std::string osError(std::string_view op, std::string_view path, int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
-  return std::string(op) + " " + std::string(path) + ": " + text;
-}
+constexpr size_t kFlushAt = 1 << 16;
 
 // Writes the file step by step. Each fixed line goes out at once, list entries in blocks, so a
 // large model costs few system calls while a failure is still reported against its step.
 class StepWriter {
  public:
   StepWriter(int fd, std::string_view path) : fd_(fd), path_(path) {}
-  ~StepWriter() { ::close(fd_); }  // an error from closing is not reported
 
   // Adds the pieces; writes out when asked or when the buffer is full. False on a write error.
   bool put(std::initializer_list<std::string_view> pieces, bool now) {
     for (std::string_view p : pieces) buf_.append(p);
-    return (now || buf_.size() >= kFlushAt) ? flush() : true;
+    if (!now && buf_.size() < kFlushAt) return true;
+    error_ = internal::csv::writeAll(fd_, path_, buf_);
+    buf_.clear();
+    return error_.isNil();
   }
-  const std::string& error() const { return error_; }
+  const Value& error() const { return error_; }
 
  private:
-  bool flush() {
-    size_t done = 0;
-    while (done < buf_.size()) {
-      ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error_ = osError("write", path_, n < 0 ? errno : EIO);
-        buf_.clear();
-        return false;
-      }
-      done += size_t(n);
-    }
-    buf_.clear();
-    return true;
-  }
-
   int fd_;
   std::string path_;
   std::string buf_;
-  std::string error_;
+  Value error_;
 };
 
-void warn(std::string_view format, const std::string& error) { LogWarning("lpgen", "GenerateLPFile", format, error); }
+void warn(std::string_view format, const Value& error) { LogWarning("lpgen", "GenerateLPFile", format, error); }
 
 // Writes one list section: every entry through `line`, the last one (or a full buffer) written out.
 template <class Line>
@@ -75,13 +53,13 @@ bool putSection(StepWriter& w, const std::vector<std::string>& entries, Line lin
 }  // namespace
 
 void LPModel::GenerateLPFile(std::string_view path) const {
-  std::string p(path);
-  int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    warn("Failed to create LP file: %v", osError("open", path, errno));
+  // The file is closed on every path (an error from closing is not reported).
+  auto [file, error] = internal::csv::createFile(path);
+  if (!file.valid()) {
+    warn("Failed to create LP file: %v", error);
     return;
   }
-  StepWriter w(fd, path);
+  StepWriter w(file.get(), path);
   auto fixed = [&](std::initializer_list<std::string_view> pieces, std::string_view failure) {
     if (w.put(pieces, true)) return true;
     warn(failure, w.error());

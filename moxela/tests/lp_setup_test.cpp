@@ -13,30 +13,9 @@
 namespace moxela::lp {
 namespace {
 
+using testing::EnvGuard;
 using testing::LpTest;
 namespace fs = std::filesystem;
-
-// Sets an environment variable for one test and puts it back.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvGuard() {
-    if (had_)
-      ::setenv(name_, old_.c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 struct Entry {
   std::string name;
@@ -231,6 +210,7 @@ TEST_F(SetupTest, FailedSetupIsFatalOnceAndLeavesTheEnvironment) {
   for (auto& t : threads) t.join();
   Config().SetDontPanic(wasDontPanic);
   EXPECT_EQ(std::string(std::getenv("PATH")), path("empty-bin"));
+  internal::waitErrorQueueDrained();
   auto fatal = GetErrorsByLevel(LogLevelFatal);
   ASSERT_EQ(fatal.size(), 1u);
   EXPECT_EQ(fatal[0].FuncName, "init");

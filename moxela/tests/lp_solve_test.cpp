@@ -11,6 +11,7 @@
 namespace moxela::lp {
 namespace {
 
+using testing::EnvGuard;
 using testing::LpTest;
 using lpgen::LPModel;
 using lpgen::NewLPModel;
@@ -38,7 +39,7 @@ class SolveTest : public LpTest {
   void SetUp() override {
     LpTest::SetUp();
     // Report files go to this test's folder, so leftovers are seen; no install folder is searched.
-    tmp_ = std::make_unique<Env>("TMPDIR", path("tmp"));
+    tmp_ = std::make_unique<EnvGuard>("TMPDIR", path("tmp"));
     fs::create_directories(path("tmp"));
     processSolverSetup().configure(InstallerSettings{path("no-install"), "", ""});
   }
@@ -56,24 +57,10 @@ class SolveTest : public LpTest {
     fs::create_directories(path("fake"));
     writeText(path("fake/glpsol"), "#!/bin/sh\n" + script);
     fs::permissions(path("fake/glpsol"), fs::perms::owner_all);
-    path_ = std::make_unique<Env>("PATH", path("fake") + ":/usr/bin:/bin");
+    path_ = std::make_unique<EnvGuard>("PATH", path("fake") + ":/usr/bin:/bin");
   }
 
-  struct Env {
-    Env(const char* n, const std::string& v) : name(n), had(std::getenv(n) != nullptr), old(had ? std::getenv(n) : "") {
-      ::setenv(n, v.c_str(), 1);
-    }
-    ~Env() {
-      if (had)
-        ::setenv(name, old.c_str(), 1);
-      else
-        ::unsetenv(name);
-    }
-    const char* name;
-    bool had;
-    std::string old;
-  };
-  std::unique_ptr<Env> tmp_, path_;
+  std::unique_ptr<EnvGuard> tmp_, path_;
 };
 
 LPModel productMix() {
@@ -166,7 +153,7 @@ TEST_F(SolveTest, SolverFailures) {
 TEST_F(SolveTest, SolverNotFound) {
   bool wasDontPanic = Config().GetDontPanicStatus();
   Config().SetDontPanic(true);
-  Env noSolver("PATH", path("empty-bin"));
+  EnvGuard noSolver("PATH", path("empty-bin"));
   SolveResult r = SolveModel(productMix());
   Config().SetDontPanic(wasDontPanic);
   EXPECT_FALSE(r.first);

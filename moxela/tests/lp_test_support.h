@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,28 @@
 #include "moxela/tests/test_support.h"
 
 namespace moxela::testing {
+
+// Sets an environment variable until it goes, then puts the old value (or its absence) back.
+class EnvGuard {
+ public:
+  EnvGuard(const char* name, const std::string& value) : name_(name), had_(std::getenv(name) != nullptr) {
+    if (had_) old_ = std::getenv(name);
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvGuard() {
+    if (had_)
+      ::setenv(name_, old_.c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  EnvGuard(const EnvGuard&) = delete;
+  EnvGuard& operator=(const EnvGuard&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  std::string old_;
+};
 
 // A fresh folder for one test, removed afterwards; the error buffer starts empty.
 class LpTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Runs one child program with posix_spawn: input fed and output drained through one poll loop,
 // the process group killed when the deadline passes or the caller cancels.
 #include "platform/process/child_process.h"
+#include "platform/process/errno_text.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -58,11 +59,6 @@ bool makePipe(Pipe& p) {
 }
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-std::string lowerFirst(std::string s) {
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = char(s[0] - 'A' + 'a');
-  return s;
-}
 
 // Keeps SIGPIPE from this thread while it feeds the child's input: a child that stops reading
 // gives EPIPE instead of ending the process. Any SIGPIPE raised here is taken before leaving.
@@ -232,7 +228,7 @@ Outcome run(const Command& command) {
 
   Pipe out, in;
   if (!makePipe(out) || (command.input && !makePipe(in))) {
-    outcome.startError = "pipe: " + lowerFirst(std::strerror(errno));
+    outcome.startError = "pipe: " + errnoText(errno);
     return finish();
   }
 
@@ -269,7 +265,7 @@ Outcome run(const Command& command) {
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) {
-      outcome.startError = "fork/exec " + found.path + ": " + lowerFirst(std::strerror(err));
+      outcome.startError = "fork/exec " + found.path + ": " + errnoText(err);
       return finish();
     }
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/process/child_process.h"
+#include "platform/process/errno_text.h"
 
 namespace platform::process {
 namespace {
@@ -21,11 +22,6 @@ int checkExecutable(const std::string& path) {
   return 0;
 }
 
-std::string lowerFirst(std::string s) {
-  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = char(s[0] - 'A' + 'a');
-  return s;
-}
-
 std::string quoted(std::string_view name) { return "exec: \"" + std::string(name) + "\": "; }
 
 }  // namespace
@@ -33,7 +29,7 @@ std::string quoted(std::string_view name) { return "exec: \"" + std::string(name
 LookPathResult lookPath(std::string_view name) {
   std::string n(name);
   if (n.find('/') != std::string::npos) {
-    if (int e = checkExecutable(n)) return {"", quoted(name) + "stat " + n + ": " + lowerFirst(std::strerror(e))};
+    if (int e = checkExecutable(n)) return {"", quoted(name) + "stat " + n + ": " + errnoText(e)};
     return {n, ""};
   }
   if (n.empty()) return {"", quoted(name) + "executable file not found in $PATH"};
