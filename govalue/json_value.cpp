@@ -133,6 +133,35 @@ const std::vector<FieldInfo>& fieldsOf(const Type* t) {
   return cache.emplace(t, std::move(kept)).first->second;
 }
 
+// encoding/json's Number: a string type whose text is written as a number.
+bool isJSONNumber(const Type* t) { return t->name() == "Number" && t->pkgPath() == "encoding/json"; }
+
+// Whether s is a JSON number: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isNumberLiteral(std::string_view s) {
+  size_t i = 0;
+  auto digits = [&] {
+    size_t start = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    return i > start;
+  };
+  if (i < s.size() && s[i] == '-') ++i;
+  if (i < s.size() && s[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == s.size();
+}
+
 bool isEmptyValue(const Type* t, const Word* w) {
   switch (t->kind()) {
     case Kind::Array:
@@ -195,6 +224,7 @@ class Encoder {
   [[gnu::noinline]] bool marshalerMethod(const Type* t, const Word* w);
   [[gnu::noinline]] void encodeFloat(Kind k, const Word* w, bool quoted);
   [[gnu::noinline]] void encodeString(const Word* w, bool quoted);
+  [[gnu::noinline]] void encodeNumber(const Word* w, bool quoted);
   [[gnu::noinline]] void encodeStruct(const Type* t, const Word* w);
   [[gnu::noinline]] void encodeMap(const Type* t, const Word* w);
   [[gnu::noinline]] void encodeList(const Type* t, const Word* w);
@@ -206,6 +236,18 @@ class Encoder {
   int depth_ = 0;
   std::vector<const void*> path_;
 };
+
+void Encoder::encodeNumber(const Word* w, bool quoted) {
+  std::string_view text = strView(*w);
+  if (text.empty()) text = "0";
+  if (!isNumberLiteral(text)) {
+    if (error.empty()) error = "json: invalid number literal " + strconv::Quote(text);
+    return;
+  }
+  if (quoted) out += '"';
+  out += text;
+  if (quoted) out += '"';
+}
 
 bool Encoder::marshalerMethod(const Type* t, const Word* w) {
   if (t == timeType()) {
@@ -306,6 +348,7 @@ void Encoder::value(const Type* t, const Word* w, bool quoted) {
     case Kind::Float64:
       return encodeFloat(k, w, quoted);
     case Kind::String:
+      if (isJSONNumber(t)) return encodeNumber(w, quoted);
       return encodeString(w, quoted);
     case Kind::Interface:
       if (!w[0].type) {

@@ -35,7 +35,44 @@ std::string jsonKind(const Value& v) {
   }
 }
 
+// The text of a JSON number as encoding/json writes a float64.
+std::string numberText(const Value& f) { return govalue::json::Marshal(f, false).text; }
+
+bool isJSONNumber(const Type* t) { return t->name() == "Number" && t->pkgPath() == "encoding/json"; }
+
+// src with every number of a generic value replaced by a value of numberType.
+Value withNumbers(const Value& src, const Type* numberType) {
+  if (src.isNil()) return src;
+  switch (src.kind()) {
+    case Kind::Float64:
+      return Value::ofString(numberType, numberText(src));
+    case Kind::Slice: {
+      std::vector<Value> items = bind::elementsOf(src);
+      for (Value& v : items) v = withNumbers(v, numberType);
+      return bind::makeSlice(src.type(), items);
+    }
+    case Kind::Map: {
+      auto* m = static_cast<govalue::MapObj*>(src.object());
+      const Type* elem = src.type()->elem();
+      for (size_t pos = 0; pos < m->positions(); ++pos) {
+        const Word* key;
+        Word* val;
+        if (!m->entry(pos, &key, &val)) continue;
+        Value v = withNumbers(Value::fromWords(elem, val), numberType);
+        Word tmp[2];
+        v.toWords(elem, tmp);
+        govalue::assignWords(elem, val, tmp);
+        govalue::destroyWords(elem, tmp);
+      }
+      return src;
+    }
+    default:
+      return src;
+  }
+}
+
 struct Decoder {
+  const Type* numberType = nullptr;  // set by the stream decoder's UseNumber
   std::string firstError;
   std::string structName;  // the struct and field path for errors ("T.a.b")
   std::string fieldPath;
@@ -80,11 +117,12 @@ struct Decoder {
           mismatch(src, t);
           return cur;
         }
-        return src;
+        return numberType ? withNumbers(src, numberType) : src;
       case Kind::Bool:
         if (src.kind() != Kind::Bool) break;
         return Value::ofInt(t, src.toBool());
       case Kind::String:
+        if (isJSONNumber(t)) return decodeNumber(src, t, cur);
         if (src.kind() != Kind::String) break;
         return Value::ofString(t, src.str());
       case Kind::Float32:
@@ -121,6 +159,22 @@ struct Decoder {
     std::vector<Value> r = govalue::callMethod(target, m, args);
     if (!r.empty() && !r[0].isNil() && firstError.empty()) firstError = govalue::errorText(r[0]);
     return bind::load(target);
+  }
+
+  // A Number takes a number's text, or a string holding a valid number.
+  Value decodeNumber(const Value& src, const Type* t, const Value& cur) {
+    if (src.kind() == Kind::Float64) return Value::ofString(t, numberText(src));
+    if (src.kind() == Kind::String) {
+      Value n = Value::ofString(t, src.str());
+      if (govalue::json::Valid(src.str()) && govalue::json::Unmarshal(src.str()).value.kind() == Kind::Float64) return n;
+      if (firstError.empty()) {
+        firstError = "json: invalid number literal, trying to unmarshal " +
+                     govalue::strconv::Quote(govalue::json::Marshal(src, false).text) + " into Number";
+      }
+      return cur;
+    }
+    mismatch(src, t);
+    return cur;
   }
 
   Value decodeInteger(const Value& src, const Type* t, const Value& cur) {
@@ -347,7 +401,7 @@ struct Decoder {
 
 }  // namespace
 
-Outcome decodeInto(std::string_view text, const Value& ptr) {
+Outcome decodeInto(std::string_view text, const Value& ptr, const Type* numberType) {
   Outcome o;
   govalue::json::UnmarshalResult r = govalue::json::Unmarshal(text);
   if (!r.ok()) {
@@ -356,6 +410,7 @@ Outcome decodeInto(std::string_view text, const Value& ptr) {
     return o;
   }
   Decoder d;
+  d.numberType = numberType;
   const Type* t = ptr.type()->underlying()->elem();
   Value v = d.decode(r.value, t, ptr.deref());
   bind::store(ptr, v);

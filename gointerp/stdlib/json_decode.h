@@ -16,8 +16,9 @@ struct Outcome {
 };
 
 // Decodes text into the target of ptr (a non-nil pointer). Struct and map targets are
-// merged into, as Go does; JSON null leaves non-nillable targets unchanged.
-Outcome decodeInto(std::string_view text, const govalue::Value& ptr);
+// merged into, as Go does; JSON null leaves non-nillable targets unchanged. With a
+// numberType (json.Number), numbers stored into interfaces become values of it.
+Outcome decodeInto(std::string_view text, const govalue::Value& ptr, const govalue::Type* numberType = nullptr);
 
 // The length of the first JSON value in text after leading white space, or -1 when it is
 // incomplete; 0 when only white space is left. For stream decoders.

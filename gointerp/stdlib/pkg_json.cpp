@@ -15,12 +15,13 @@ void natives(bind::Registry& r) {
         indented ? govalue::json::MarshalIndent(v, prefix, indent) : govalue::json::Marshal(v, escapeHTML);
     return std::tuple<bind::Bytes, std::string>{bind::Bytes{m.text}, m.error};
   });
-  r.fn("unmarshal", [](std::string_view data, const Value& v) {
+  // number, when not nil, is a json.Number: numbers decoded into interfaces take its type.
+  r.fn("unmarshal", [](std::string_view data, const Value& v, const Value& number) {
     using R = std::tuple<std::string, int64_t, std::string, std::string>;
     if (v.isNil()) return R{"", 0, "", "json: Unmarshal(nil)"};
     if (v.kind() != govalue::Kind::Pointer) return R{"", 0, "", "json: Unmarshal(non-pointer " + v.type()->string() + ")"};
     if (!v.object()) return R{"", 0, "", "json: Unmarshal(nil " + v.type()->string() + ")"};
-    jsondecode::Outcome o = jsondecode::decodeInto(data, v);
+    jsondecode::Outcome o = jsondecode::decodeInto(data, v, number.isNil() ? nullptr : number.type());
     return R{o.syntaxError, o.offset, o.typeError, ""};
   });
   r.fn("valid", [](std::string_view s) { return govalue::json::Valid(s); });
