@@ -473,9 +473,16 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
         form = 1;
         x = expr(se->x);
       } else if (tc::As<tc::Array>(xt)) {
+        // Slicing an array aliases it: the slice takes the array's address, never a copy.
         form = 1;
         Place pl = place(se->x);
-        x = pl.kind == Place::Reg ? pl.base : loadPlace(pl);
+        if (pl.kind == Place::Reg) {
+          x = pl.base;
+        } else {
+          const RType* at = typeOf(se->x);
+          x = temp(govalue::pointerTo(at));
+          addressOfPlace(pl, reprOf(at) == Repr::B, x);
+        }
       } else {
         x = expr(se->x);
       }

@@ -158,6 +158,8 @@ class FuncCompiler {
     const RType* mapType = nullptr;
     bool aliased = true;           // Reg places: other references to a record variable's box may exist
   };
+  // The address of an addressable place; boxed: the place holds a reference to its value's box.
+  void addressOfPlace(const Place& p, bool boxed, uint16_t dst);
   Place place(sx::Expr* e);
   void store(const Place& p, uint16_t src);
   uint16_t loadPlace(const Place& p);

@@ -211,30 +211,13 @@ void FuncCompiler::store(const Place& p, uint16_t src) {
   }
 }
 
-void FuncCompiler::addressOf(sx::Expr* x, uint16_t dst) {
-  if (auto* p = sx::As<sx::ParenExpr>(x)) return addressOf(p->x, dst);
-  const RType* t = typeOf(x);
-  bool boxed = reprOf(t) == Repr::B;
-  if (auto* lit = sx::As<sx::CompositeLit>(x)) {
-    uint16_t v = temp(t);
-    compositeLit(lit, v);
-    if (boxed) {
-      b->emit(Op::TakeR, dst, v);
-    } else {
-      b->emit(Op::NewCell, dst, b->type(t));
-      store(Place{Place::Deref, dst, 0, t, nullptr}, v);
-    }
-    return;
-  }
-  Place p = place(x);
+void FuncCompiler::addressOfPlace(const Place& p, bool boxed, uint16_t dst) {
   switch (p.kind) {
     case Place::Reg:
       if (!boxed) throw CompileError("address of a variable kept in a register");
       b->emit(Op::MoveRef, dst, p.base);
       return;
     case Place::Deref:
-      // &*p is p, but still dereferences p.
-      if (sx::As<sx::StarExpr>(x)) b->emit(Op::NilCheck, p.base);
       b->emit(Op::MoveRef, dst, p.base);
       return;
     case Place::Field:
@@ -252,6 +235,27 @@ void FuncCompiler::addressOf(sx::Expr* x, uint16_t dst) {
       return;
     default: throw CompileError("cannot take this address");
   }
+}
+
+void FuncCompiler::addressOf(sx::Expr* x, uint16_t dst) {
+  if (auto* p = sx::As<sx::ParenExpr>(x)) return addressOf(p->x, dst);
+  const RType* t = typeOf(x);
+  bool boxed = reprOf(t) == Repr::B;
+  if (auto* lit = sx::As<sx::CompositeLit>(x)) {
+    uint16_t v = temp(t);
+    compositeLit(lit, v);
+    if (boxed) {
+      b->emit(Op::TakeR, dst, v);
+    } else {
+      b->emit(Op::NewCell, dst, b->type(t));
+      store(Place{Place::Deref, dst, 0, t, nullptr}, v);
+    }
+    return;
+  }
+  Place p = place(x);
+  // &*p is p, but still dereferences p.
+  if (p.kind == Place::Deref && sx::As<sx::StarExpr>(x)) b->emit(Op::NilCheck, p.base);
+  addressOfPlace(p, boxed, dst);
 }
 
 void FuncCompiler::compositeLit(sx::CompositeLit* e, uint16_t dst) { compositeLitAs(e, ctypeOf(e), dst); }

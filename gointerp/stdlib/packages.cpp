@@ -13,16 +13,18 @@ namespace {
 const std::vector<PackageSource>& table() {
   static const std::vector<PackageSource> t = [] {
     std::vector<PackageSource> v = {
-        errorsPackage(),   fmtPackage(),         stringsPackage(),        strconvPackage(),
-        mathPackage(),     sortPackage(),        osPackage(),             utf8Package(),
-        unicodePackage(),  timePackage(),        slicesPackage(),         syncPackage(),
-        atomicPackage(),   contextPackage(),     logPackage(),            bytesPackage(),
-        pathPackage(),     filepathPackage(),    jsonPackage(),
-        regexpPackage(),   bitsPackage(),        cmplxPackage(),          runtimePackage(),
-        embeddedPackage("io"),            embeddedPackage("io/fs"),             embeddedPackage("bufio"),          embeddedPackage("cmp"),
-        embeddedPackage("maps"),           embeddedPackage("encoding/csv"),   embeddedPackage("container/list"),
-        embeddedPackage("container/heap"), embeddedPackage("math/rand", randNatives),
+        errorsPackage(),  fmtPackage(),     stringsPackage(), strconvPackage(),  mathPackage(),
+        sortPackage(),    osPackage(),      utf8Package(),    unicodePackage(),  timePackage(),
+        slicesPackage(),  syncPackage(),    atomicPackage(),  contextPackage(),  logPackage(),
+        bytesPackage(),   pathPackage(),    filepathPackage(), jsonPackage(),    regexpPackage(),
+        bitsPackage(),    cmplxPackage(),   runtimePackage(), embeddedPackage("math/rand", randNatives),
     };
+    // Every other folder of Go files is a package written in Go alone.
+    std::span<const detail::EmbeddedPackage> embedded(detail::kEmbeddedPackages, detail::kEmbeddedPackageCount);
+    for (const detail::EmbeddedPackage& e : embedded) {
+      bool listed = std::any_of(v.begin(), v.end(), [&](const PackageSource& p) { return p.path == e.path; });
+      if (!listed) v.push_back(embeddedPackage(e.path));
+    }
     std::sort(v.begin(), v.end(), [](const PackageSource& a, const PackageSource& b) { return a.path < b.path; });
     return v;
   }();
