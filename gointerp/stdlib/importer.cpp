@@ -82,6 +82,24 @@ void Importer::addGenericFacts(tc::Info& info) const {
   }
 }
 
+namespace {
+
+// Packages of Go's standard library that reach below the interpreter: never available to scripts.
+bool outOfScope(std::string_view path) {
+  auto under = [&](std::string_view root) {
+    return path == root || (path.size() > root.size() && path.substr(0, root.size()) == root && path[root.size()] == '/');
+  };
+  return under("syscall") || under("plugin") || under("runtime/cgo") || under("cmd") || under("unsafe");
+}
+
+}  // namespace
+
+std::string Importer::ImportError(std::string_view path) {
+  if (outOfScope(path)) return "package " + std::string(path) + " is not available to scripts";
+  std::string why = failure(path);
+  return why.empty() ? "package not found" : why;
+}
+
 std::string Importer::failure(std::string_view path) const {
   std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = failures_.find(path);

@@ -36,6 +36,9 @@ class Importer final : public types::Importer {
 
   // The package, or null for an unknown path (the checker reports it naming the path).
   std::shared_ptr<types::Package> Import(std::string_view path) override;
+  // Why a path has no package: one scripts may not use (syscall, cmd/...), a fault in its
+  // declarations, or none found.
+  std::string ImportError(std::string_view path) override;
 
   // Adds the facts recorded for the generic functions of loaded packages to info: the
   // compiler compiles their bodies per instantiation, inside the importing files' unit.

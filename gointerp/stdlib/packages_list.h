@@ -29,5 +29,7 @@ PackageSource regexpPackage();
 PackageSource bitsPackage();
 PackageSource cmplxPackage();
 PackageSource runtimePackage();
+PackageSource digestPackage();
+PackageSource cryptoRandPackage();
 
 }  // namespace gointerp::stdlib

@@ -20,6 +20,26 @@ TEST(StdlibPackages, UnknownImportNamesThePath) {
   EXPECT_NE(r.compileError.find("no/such/pkg"), std::string::npos) << r.compileError;
 }
 
+// Packages below the interpreter are refused by name; internal packages only serve their own tree.
+TEST(StdlibPackages, RefusedImportsSayWhy) {
+  struct Case {
+    const char* path;
+    const char* error;
+  } cases[] = {
+      {"syscall", "could not import syscall (package syscall is not available to scripts)"},
+      {"runtime/cgo", "could not import runtime/cgo (package runtime/cgo is not available to scripts)"},
+      {"cmd/go/internal/work", "use of internal package cmd/go/internal/work not allowed"},
+      {"plugin", "could not import plugin (package plugin is not available to scripts)"},
+      {"internal/cpu", "use of internal package internal/cpu not allowed"},
+      {"crypto/internal/digest", "use of internal package crypto/internal/digest not allowed"},
+      {"unsafe", "package unsafe is not supported"},
+  };
+  for (const Case& c : cases) {
+    testing::Run r = testing::runGo(std::string("package main\nimport _ \"") + c.path + "\"\nfunc main() {}\n");
+    EXPECT_NE(r.compileError.find(c.error), std::string::npos) << c.path << ": " << r.compileError;
+  }
+}
+
 TEST(StdlibPackages, HelloWorld) {
   testing::Run r = testing::runGo(R"(package main
 

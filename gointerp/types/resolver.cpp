@@ -9,6 +9,32 @@ namespace gointerp::types {
 
 namespace {
 
+// Go's rule for internal packages: "a/b/internal/c" may be imported only by "a/b" and the
+// packages below it; a top-level "internal/..." only by standard packages, never by scripts.
+bool InternalImportAllowed(std::string_view importer, std::string_view path) {
+  size_t at = std::string_view::npos;
+  if (path == "internal" || path.substr(0, 9) == "internal/") {
+    at = 0;
+  } else if (size_t i = path.find("/internal"); i != std::string_view::npos) {
+    for (; i != std::string_view::npos; i = path.find("/internal", i + 1)) {
+      size_t end = i + 9;
+      if (end == path.size() || path[end] == '/') {
+        at = i;
+        break;
+      }
+    }
+  }
+  if (at == std::string_view::npos) return true;
+  std::string_view parent = path.substr(0, at);
+  if (parent.empty()) return importer != "main";
+  return importer == parent || (importer.size() > parent.size() && importer.substr(0, parent.size()) == parent &&
+                                importer[parent.size()] == '/');
+}
+
+}  // namespace
+
+namespace {
+
 // Base type name of a receiver expression: T, *T, T[P], *T[P] (parenthesized too).
 syntax::Ident* ReceiverBaseName(syntax::Expr* e, bool* ptr) {
   *ptr = false;
@@ -124,6 +150,10 @@ void Checker::CollectObjects() {
             }
             if (path == "unsafe") {
               Errorf(s->path->value_pos, "package unsafe is not supported");
+              continue;
+            }
+            if (!InternalImportAllowed(pkg->path(), path)) {
+              Errorf(s->path->value_pos, "use of internal package " + path + " not allowed");
               continue;
             }
             if (conf.importer != nullptr) imp = conf.importer->Import(path);
