@@ -130,6 +130,8 @@ workspace::Status MCPServer::start() {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // Answers and stream events are small: sent at once, not held back waiting for an ACK.
+  http->set_tcp_nodelay(true);
   // Short idle keep-alive: a stop waits for idle connections to lapse.
   http->set_keep_alive_timeout(1);
   http->set_keep_alive_max_count(1000);  // agents and the page post many small requests

@@ -73,6 +73,8 @@ LoopbackServer::~LoopbackServer() { stop(); }
 
 int LoopbackServer::start(int port) {
   auto st = state_;
+  // Calls, results and events are small: sent at once, not held back waiting for an ACK.
+  st->server.set_tcp_nodelay(true);
   // Each open event stream holds one worker for its whole life.
   st->server.new_task_queue = [] { return new httplib::ThreadPool(32); };  // NOLINT: httplib owns it
 

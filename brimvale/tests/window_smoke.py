@@ -44,7 +44,8 @@ def wait_until(what, check, limit, step=0.25):
 
 # ---- outer: a virtual display of our own -------------------------------------------------------
 
-def run_under_xvfb(argv):
+def run_under_xvfb(argv, script=__file__):
+    """Runs `script` (this file by default) with `argv` under a virtual display of its own."""
     xvfb_run = shutil.which("xvfb-run")
     if not xvfb_run:
         print("SKIPPED: xvfb-run is not installed")
@@ -55,7 +56,7 @@ def run_under_xvfb(argv):
         marker = tempfile.mktemp(prefix="brimvale-smoke-started-")
         env = dict(os.environ, **{INNER_FLAG: marker})
         code = subprocess.call([xvfb_run, "-a", "-s", f"-screen 0 {SCREEN[0]}x{SCREEN[1]}x24",
-                                sys.executable, os.path.abspath(__file__), *argv], env=env)
+                                sys.executable, os.path.abspath(script), *argv], env=env)
         started = os.path.exists(marker)
         if started:
             os.remove(marker)
@@ -198,7 +199,8 @@ def type_text(text):
     xdotool("key", "Escape")
 
 
-def smoke(program, root):
+def start_program(program, root):
+    """Starts the program in `root` with a private TMPDIR and settings; (process, tmpdir, stdout, stderr paths)."""
     for tool in ("xdotool", "import"):
         if not shutil.which(tool):
             raise SmokeFailure(f"{tool} is not installed")
@@ -210,6 +212,11 @@ def smoke(program, root):
     out_path, err_path = os.path.join(root, "stdout.txt"), os.path.join(root, "stderr.txt")
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
         proc = subprocess.Popen([program], env=env, stdout=out, stderr=err, stdin=subprocess.DEVNULL, cwd=root)
+    return proc, tmpdir, out_path, err_path
+
+
+def smoke(program, root):
+    proc, tmpdir, out_path, err_path = start_program(program, root)
     try:
         return drive(proc, tmpdir, root, out_path)
     finally:

@@ -54,7 +54,8 @@ constexpr std::chrono::seconds kStopGrace{3};
 
 int main(int argc, char** argv) {
   const int port = port_option(argc, argv, "--port", 0);
-  const int mcp_port = port_option(argc, argv, "--mcp-port", brimvale::mcp::ServerOptions{}.port);
+  // Any free port unless asked: test hosts run side by side and must not take the desktop's port.
+  const int mcp_port = port_option(argc, argv, "--mcp-port", 0);
   if (port < 0 || mcp_port < 0) {
     std::fprintf(stderr, "usage: brimvale-testhost [--port N] [--mcp-port N]\n");
     return 2;

@@ -1,0 +1,111 @@
+// Many agents at once through the official MCP client against a real IDE page: every answer, every file checked.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { Client } from '@modelcontextprotocol/sdk/client/index.js';
+import { SSEClientTransport } from '@modelcontextprotocol/sdk/client/sse.js';
+
+export const MAIN_GO = 'func main() {\n\tprintln("untouched")\n}';
+
+/** A folder for the agents' workspace: one Go file that no agent may change. */
+export function prepareFolder(folder) {
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(path.join(folder, 'main.go'), `package main\n\n${MAIN_GO}\n`);
+}
+
+function textOf(result) {
+  assert.equal(result.content?.length, 1, JSON.stringify(result));
+  assert.equal(result.content[0].type, 'text');
+  return result.content[0].text;
+}
+
+async function connect(url, name) {
+  const client = new Client({ name, version: '1.0.0' });
+  await client.connect(new SSEClientTransport(new URL(url)));
+  return client;
+}
+
+/**
+ * Opens `folder` as the workspace through the page, then lets `clients` agents make `calls` mixed
+ * tool calls each, all at once: writes, reads and creations of the agent's own files and Go runs.
+ * Every answer is checked as it comes; at the end every file is saved and read back, from the
+ * workspace and from disk. Returns counts and timings.
+ */
+export async function runAgents({ url, folder, clients, calls, timeout = 60000 }) {
+  const options = { timeout };
+  const opener = await connect(url, 'opener');
+  const agents = [];
+  try {
+    // A window that has just appeared may still be building its editor: the page then answers "not ready".
+    let opened = '';
+    for (let attempt = 0; attempt < 60; attempt++) {
+      opened = textOf(await opener.callTool({ name: 'open_workspace', arguments: { path: folder, force: true } }, undefined, options));
+      if (opened !== 'Error: UI not ready') break;
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    }
+    assert.equal(opened, `Workspace opened: ${folder}`);
+    for (let i = 0; i < clients; i++) agents.push(await connect(url, `agent-${i}`));
+
+    const lastWritten = new Map();  // path -> text
+    const counts = { write_file: 0, read_file: 0, create_file: 0, execute_go_code: 0 };
+    const waited = { write_file: 0, read_file: 0, create_file: 0, execute_go_code: 0 };  // ms, summed
+    const call = async (client, name, args) => {
+      counts[name]++;
+      const before = Date.now();
+      const result = await client.callTool({ name, arguments: args }, undefined, options);
+      waited[name] += Date.now() - before;
+      const text = textOf(result);
+      assert.ok(!result.isError, `${name} ${JSON.stringify(args)}: ${text}`);
+      assert.notEqual(text, '', `${name} ${JSON.stringify(args)} gave an empty answer`);
+      return text;
+    };
+
+    const started = Date.now();
+    await Promise.all(agents.map(async (client, i) => {
+      const own = `agent${i}/notes.txt`;
+      const firstText = `agent ${i} starts`;
+      assert.equal(await call(client, 'create_file', { path: own, content: firstText }), `File created successfully: ${own}`);
+      lastWritten.set(own, firstText);
+      for (let j = 0; j < calls; j++) {
+        switch (j % 4) {
+          case 0: {
+            const text = `agent ${i} wrote ${j}\nline two of ${i}/${j}`;
+            assert.equal(await call(client, 'write_file', { path: own, content: text }), `File updated in workspace (unsaved): ${own}`);
+            lastWritten.set(own, text);
+            break;
+          }
+          case 1:
+          case 3:
+            if (j % 20 === 19) {
+              const created = `agent${i}/made-${j}.txt`;
+              const text = `made by ${i} at ${j}`;
+              assert.equal(await call(client, 'create_file', { path: created, content: text }), `File created successfully: ${created}`);
+              lastWritten.set(created, text);
+            } else {
+              assert.equal(await call(client, 'read_file', { path: own }), lastWritten.get(own), `agent ${i} call ${j}`);
+            }
+            break;
+          default: {
+            const html = await call(client, 'execute_go_code', {
+              code: `package main\n\nimport "fmt"\n\nfunc main() {\n\tfmt.Println("agent", ${i}, "run", ${j})\n}`,
+            });
+            assert.match(html, new RegExp(`agent ${i} run ${j}\\b`), `agent ${i} call ${j}: ${html}`);
+          }
+        }
+      }
+    }));
+    const elapsed = Date.now() - started;
+
+    assert.equal(textOf(await opener.callTool({ name: 'save_all_files', arguments: {} }, undefined, options)), 'All files saved successfully');
+    // What was last written is what the workspace holds and what reached the disk; main.go never changed.
+    lastWritten.set('main.go', MAIN_GO);
+    for (const [file, text] of lastWritten) {
+      assert.equal(textOf(await opener.callTool({ name: 'read_file', arguments: { path: file } }, undefined, options)), text, file);
+      const onDisk = readFileSync(path.join(folder, file), 'utf8');
+      assert.equal(onDisk, file === 'main.go' ? `package main\n\n${MAIN_GO}\n` : text, `${file} on disk`);
+    }
+    return { counts, waited, elapsed, files: lastWritten.size };
+  } finally {
+    await Promise.all([opener, ...agents].map((c) => c.close().catch(() => {})));
+  }
+}
