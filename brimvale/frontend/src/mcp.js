@@ -42,11 +42,18 @@ export function postAnswer(requestId, result, resultKey = '') {
 
 // Agent actions run one at a time, in arrival order: each switches files and the editor the way
 // a user would, and two of them interleaved at their awaits would mix up one file's text with another's.
+// An action still going after the tool's time-out (a script that never ends) lets the next one
+// start, so one endless run cannot stall every other agent for good.
+const ACTION_HOLD_LIMIT_MS = 30000;
 let actionQueue = Promise.resolve();
 
 function enqueue(action) {
-  const done = actionQueue.then(action);
-  actionQueue = done.catch(() => {});
+  const previous = actionQueue;
+  const done = previous.then(action);
+  // The hold is timed from the moment the action starts, not from its arrival.
+  actionQueue = previous
+    .then(() => Promise.race([done, new Promise((resolve) => setTimeout(resolve, ACTION_HOLD_LIMIT_MS))]))
+    .catch(() => {});
   return done;
 }
 
