@@ -19,6 +19,8 @@
 #include <memory>
 #include <string_view>
 
+#include "brimvale/internal/owned_fd.h"
+
 namespace brimvale::mcp {
 namespace {
 
@@ -52,19 +54,7 @@ Address mapped_v6(const Address& v4) {
   return a;
 }
 
-class OwnedFd {
- public:
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  ~OwnedFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using internal::OwnedFd;
 
 enum class Lookup { found, absent, unavailable };
 

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "brimvale/internal/owned_fd.h"
+
 namespace brimvale::workspace {
 namespace {
 
@@ -23,23 +25,7 @@ std::string errno_text(std::string_view op, const std::filesystem::path& path, i
   return std::string(op) + " " + path.string() + ": " + std::strerror(err);
 }
 
-// Owns a file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
+using Fd = internal::OwnedFd;
 
 // Reads exactly `size` bytes at `offset` unless the file ends first; returns bytes read or -errno.
 long long pread_full(int fd, char* out, std::size_t size, off_t offset) {
