@@ -2,7 +2,9 @@
 //
 // Every Go value that lives on the heap (strings, slice backing arrays, maps,
 // records, pointers' targets, closures, channels) is an Object with an atomic
-// intrusive reference count, since goroutines are OS threads. Cycles leak.
+// intrusive reference count, since goroutines are OS threads. An object whose
+// count reaches zero is destroyed through a per-thread work list, so dropping a
+// long chain (a linked list, a deep tree) never recurses once per link.
 #pragma once
 
 #include <atomic>
@@ -35,7 +37,7 @@ class Object {
 
   void retain() const { refs_.fetch_add(1, std::memory_order_relaxed); }
   void release() const {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(this);
   }
   // True when the caller holds the only reference: it may then change the
   // object in place without anyone noticing (append on a unique slice header).
@@ -43,6 +45,10 @@ class Object {
   uint32_t refCount() const { return refs_.load(std::memory_order_relaxed); }
 
  private:
+  // Deletes o, or queues it when this thread is already deleting objects: the
+  // outermost call drains the queue, so nested releases never nest deletions.
+  static void destroy(const Object* o) noexcept;
+
   mutable std::atomic<uint32_t> refs_{0};
   ObjKind kind_;
 };
