@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "govalue/stack_guard.h"
 #include "govalue/value.h"
 
 namespace govalue {
@@ -44,6 +45,7 @@ uint64_t hashBytes(const void* data, size_t n, uint64_t seed) {
 }
 
 bool wordsEqual(const Type* t, const Word* a, const Word* b) {
+  checkStack();  // values nest as deep as the program makes them
   switch (t->kind()) {
     case Kind::Float32:
     case Kind::Float64:
@@ -106,6 +108,7 @@ bool wordsEqual(const Type* t, const Word* a, const Word* b) {
 }
 
 uint64_t wordsHash(const Type* t, const Word* w) {
+  checkStack();  // values nest as deep as the program makes them
   switch (t->kind()) {
     case Kind::Float32:
     case Kind::Float64:

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "govalue/stack_guard.h"
 #include "govalue/errors.h"
 #include "govalue/fmt.h"
 #include "govalue/fmt_state.h"
@@ -474,6 +475,7 @@ void Printer::printArgRV(const RV& v, const Value& arg, char32_t verb) {
 }
 
 void Printer::printValue(const RV& v, char32_t verb, int depth) {
+  checkStack();  // values nest as deep as the program makes them
   if (depth > 0 && v.valid() && !v.readOnly) {
     arg_ = v.toValue();
     argSet_ = true;

@@ -150,7 +150,7 @@ class Checker {
 
   bool maxDepth() {
     if (err_.message.empty()) {
-      err_.message = "exceeded max depth";
+      err_.message = "invalid character " + quoteChar(peek()) + " exceeded max depth";
       err_.offset = int64_t(i_) + 1;
     }
     return false;

@@ -1,7 +1,9 @@
 // This file implements Marshal and Unmarshal of dynamic values with encoding/json's rules.
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
+#include "govalue/stack_guard.h"
 #include "govalue/errors.h"
 #include "govalue/json.h"
 #include "govalue/json_scan.h"
@@ -234,7 +236,7 @@ class Encoder {
 
   bool escapeHTML_;
   int depth_ = 0;
-  std::vector<const void*> path_;
+  std::unordered_set<const void*> path_;  // references on the way down, once past depth 1000
 };
 
 void Encoder::encodeNumber(const Word* w, bool quoted) {
@@ -304,6 +306,7 @@ bool Encoder::marshalerMethod(const Type* t, const Word* w) {
 }
 
 void Encoder::value(const Type* t, const Word* w, bool quoted) {
+  checkStack();  // values nest as deep as the program makes them
   if (!error.empty()) return;
   // Past a depth only cycles can reach, look for a reference seen on the way down.
   ++depth_;
@@ -311,27 +314,21 @@ void Encoder::value(const Type* t, const Word* w, bool quoted) {
   const void* ref = nullptr;
   if (depth_ > 1000 && (t->kind() == Kind::Pointer || t->kind() == Kind::Map || t->kind() == Kind::Slice) && w->obj) {
     ref = t->kind() == Kind::Slice ? static_cast<const void*>(static_cast<const SliceObj*>(w->obj)->ptr()) : w->obj;
-    if (std::find(path_.begin(), path_.end(), ref) != path_.end()) {
+    if (!path_.insert(ref).second) {
       error = "json: unsupported value: encountered a cycle via " + t->string();
       --depth_;
       return;
     }
-    path_.push_back(ref);
     tracked = true;
-  }
-  if (depth_ > 10000) {
-    error = "json: unsupported value: nesting deeper than 10000 levels";
-    --depth_;
-    return;
   }
   struct Leave {
     Encoder& e;
-    bool tracked;
+    const void* tracked;
     ~Leave() {
       --e.depth_;
-      if (tracked) e.path_.pop_back();
+      if (tracked) e.path_.erase(tracked);
     }
-  } leave{*this, tracked};
+  } leave{*this, tracked ? ref : nullptr};
   if ((t->isNamed() || t->kind() == Kind::Pointer) && marshalerMethod(t, w)) return;
   Kind k = t->kind();
   auto quoteIf = [&](auto body) {

@@ -1,6 +1,7 @@
 // This file implements the compilation of expressions into typed instructions.
 #include <cstring>
 
+#include "govalue/stack_guard.h"
 #include "gointerp/compile/func_compiler.h"
 
 namespace gointerp::compile {
@@ -369,6 +370,7 @@ void FuncCompiler::condJump(sx::Expr* cond, bool jumpIf, FunctionBuilder::Label 
 }
 
 void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
+  govalue::checkStack();  // nesting as deep as the source's
   const tc::TypeAndValue* tv = unit.info.TypeOf(e);
   const RType* t = typeOf(e);
   if (tv && tv->mode == tc::Mode::Constant) {

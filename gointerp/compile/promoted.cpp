@@ -2,6 +2,7 @@
 // attached to the embedding type, so that interfaces find them.
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "gointerp/compile/func_compiler.h"
 #include "gointerp/vm/closure.h"
@@ -72,11 +73,21 @@ std::shared_ptr<vm::Proto> forwarder(const RType* outer, const govalue::Field& f
   return b.finish(uint16_t(results.size()));
 }
 
+// Types whose promoted methods this thread is attaching: embedding may cycle back to
+// one of them (type T1 struct{ T2 }; type T2 struct{ *T1 }), whose own promotions
+// are then already on their way.
+thread_local std::set<const RType*> tAttaching;
+
 }  // namespace
 
 void attachPromotedMethods(Program& prog, govalue::Type* outer) {
   const RType* u = outer->underlying();
   if (u->kind() != Kind::Struct) return;
+  if (!tAttaching.insert(outer).second) return;
+  struct Done {
+    const RType* t;
+    ~Done() { tAttaching.erase(t); }
+  } done{outer};
   std::map<std::string, Candidate> found;
   // The shallowest declaration wins; two at the same depth hide each other.
   auto offer = [&](Candidate c) {

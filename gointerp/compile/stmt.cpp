@@ -1,4 +1,5 @@
 // This file implements the compilation of statements: blocks, assignments, declarations, returns and branches.
+#include "govalue/stack_guard.h"
 #include "gointerp/compile/func_compiler.h"
 
 namespace gointerp::compile {
@@ -348,6 +349,7 @@ void FuncCompiler::branch(sx::BranchStmt* br) {
 }
 
 void FuncCompiler::stmt(sx::Stmt* s) {
+  govalue::checkStack();  // nesting as deep as the source's
   size_t mark = markTemps();
   switch (s->kind) {
     case NodeKind::EmptyStmt: break;

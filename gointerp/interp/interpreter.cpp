@@ -2,9 +2,11 @@
 #include "gointerp/interp/interpreter.h"
 
 #include "govalue/errors.h"
+#include "govalue/stack_guard.h"
 #include "gointerp/compile/func_compiler.h"
 #include "gointerp/compile/program.h"
 #include "gointerp/interp/fragment.h"
+#include "gointerp/interp/large_stack.h"
 #include "gointerp/stdlib/importer.h"
 #include "gointerp/syntax/parser.h"
 #include "gointerp/types/check.h"
@@ -105,35 +107,50 @@ EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::strin
   std::lock_guard<std::mutex> lock(s_->evalMu);
   const size_t residentBefore = vm::residentBytes();
   EvalResult out;
-  interp::Fragment frag = interp::splitFragment(text);
-  bool whole = frag.hasPackageClause;
+  interp::Fragment frag;
+  bool whole = false;
   bool returnLast = false;
-  if (!whole && !frag.statements.empty()) {
-    syntax::SyntaxTree e = syntax::ParseExpr(frag.statements.back());
-    returnLast = e.ok();
-  }
   Checked c;
-  for (;;) {
-    std::string src = whole ? std::string(text) : interp::fragmentFile(frag, returnLast);
-    // A whole file checks as Go does; later texts extend the package, replacing earlier declarations.
-    c = parseAndCheck(src, s_->pkg, *s_->importer, !whole || s_->pkg != nullptr);
-    if (c.error.empty() || !returnLast) break;
-    returnLast = false;  // the last statement has no value: run it as a statement
-  }
-  if (!c.error.empty()) {
-    out.err = errorValue(c.error);
-    return out;
-  }
-  if (!s_->pkg) s_->pkg = c.result.package;
-
   compile::Unit unit;
-  const syntax::SyntaxTree* files[] = {c.tree.get()};
+  std::string frontEndError;
+  // Parsing, checking and compiling recurse on the nesting of the source.
+  auto frontEnd = [&] {
+    frag = interp::splitFragment(text);
+    whole = frag.hasPackageClause;
+    if (!whole && !frag.statements.empty()) {
+      syntax::SyntaxTree e = syntax::ParseExpr(frag.statements.back());
+      returnLast = e.ok();
+    }
+    for (;;) {
+      std::string src = whole ? std::string(text) : interp::fragmentFile(frag, returnLast);
+      // A whole file checks as Go does; later texts extend the package, replacing earlier declarations.
+      c = parseAndCheck(src, s_->pkg, *s_->importer, !whole || s_->pkg != nullptr);
+      if (c.error.empty() || !returnLast) break;
+      returnLast = false;  // the last statement has no value: run it as a statement
+    }
+    if (!c.error.empty()) {
+      frontEndError = c.error;
+      return;
+    }
+    if (!s_->pkg) s_->pkg = c.result.package;
+    const syntax::SyntaxTree* files[] = {c.tree.get()};
+    try {
+      // Generic functions of imported packages compile per instantiation inside this unit.
+      s_->importer->addGenericFacts(*c.info);
+      unit = compile::compileFiles(*s_->prog, *s_->pkg, *c.info, files);
+    } catch (const govalue::StackExhausted&) {
+      throw;
+    } catch (const std::exception& e) {
+      frontEndError = e.what();
+    }
+  };
   try {
-    // Generic functions of imported packages compile per instantiation inside this unit.
-    s_->importer->addGenericFacts(*c.info);
-    unit = compile::compileFiles(*s_->prog, *s_->pkg, *c.info, files);
-  } catch (const std::exception& e) {
-    out.err = errorValue(e.what());
+    interp::runOnLargeStack(frontEnd);
+  } catch (const govalue::StackExhausted&) {
+    frontEndError = "main.go: exceeded max nesting depth";
+  }
+  if (!frontEndError.empty()) {
+    out.err = errorValue(frontEndError);
     return out;
   }
 

@@ -1,4 +1,5 @@
 // This file implements decoding of generic JSON values into typed Go values.
+#include "govalue/stack_guard.h"
 #include "gointerp/stdlib/json_decode.h"
 
 #include <cctype>
@@ -91,6 +92,7 @@ struct Decoder {
 
   // The value of type t decoded from src, starting from cur (the target's current value).
   Value decode(const Value& src, const Type* t, const Value& cur) {
+    govalue::checkStack();  // values nest as deep as the program makes them
     Kind k = t->underlying()->kind();
     if (src.isNil()) {
       if (k == Kind::Pointer || k == Kind::Map || k == Kind::Slice || k == Kind::Interface) return Value::zero(t);

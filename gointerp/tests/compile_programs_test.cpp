@@ -27,7 +27,9 @@ std::string untilTrace(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("goroutine ", 0) == 0 || line.rfind("[signal ", 0) == 0) break;
+    if (line.rfind("goroutine ", 0) == 0 || line.rfind("[signal ", 0) == 0 || line.rfind("runtime stack:", 0) == 0)
+      break;
+    if (line.rfind("runtime: sp=", 0) == 0) continue;  // addresses of the real runtime's stack
     out += line + "\n";
   }
   while (out.size() >= 2 && out.substr(out.size() - 2) == "\n\n") out.pop_back();

@@ -1,4 +1,5 @@
 // Expressions: dispatch over node kinds, operand modes, unary operators, assertions and function literals.
+#include "govalue/stack_guard.h"
 #include "gointerp/types/checker.h"
 
 namespace gointerp::types {
@@ -35,6 +36,7 @@ void MarkAddressTaken(Info* info, syntax::Expr* e) {
 }  // namespace
 
 void Checker::RawExpr(Operand& x, syntax::Expr* e, Type* hint, bool allowGeneric) {
+  govalue::checkStack();  // nesting as deep as the source's
   ExprInternal(x, e, hint);
   if (!allowGeneric && x.mode == Mode::Value && hint != nullptr && UnderAs<Signature>(hint) != nullptr) {
     if (auto* s = As<Signature>(x.type); s != nullptr && !s->typeParams.empty()) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 
+#include "govalue/stack_guard.h"
 #include "gointerp/syntax/inspect.h"
 #include "gointerp/types/checker.h"
 
@@ -133,6 +134,7 @@ void Checker::Suspended(const char* keyword, syntax::CallExpr* call) {
 }
 
 void Checker::Stmt(unsigned ctxt, syntax::Stmt* s0) {
+  govalue::checkStack();  // nesting as deep as the source's
   using K = syntax::NodeKind;
   unsigned inner = ctxt & ~unsigned(kFallthroughOk | kFinalSwitchCase | kInTypeSwitch);
   switch (s0->kind) {

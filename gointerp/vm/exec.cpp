@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "govalue/methods.h"
+#include "govalue/stack_guard.h"
 #include "gointerp/vm/channel.h"
 #include "gointerp/vm/closure.h"
 #include "gointerp/vm/complex_arith.h"
@@ -1265,7 +1266,9 @@ Reg* stackTop(Goroutine& g) {
 
 void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t frameFlags) {
   proto->link();
-  if (window + proto->numRegs > g.stackLimit()) stackOverflow();
+  // Native code calling back into Go (a String method printing its own receiver)
+  // nests run() on the thread's stack: Go's limit is the stack, ours is the thread's.
+  if (window + proto->numRegs > g.stackLimit() || govalue::nativeStackLow()) stackOverflow();
   clearRegisters(window + proto->numParams, proto->numRegs - proto->numParams);
   // The caller holds c for the duration of the call.
   g.frames.push_back(Frame{proto, window, nullptr, proto->code.data(), c, frameFlags, 0,
@@ -1295,6 +1298,10 @@ void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t 
         throw;
       }
       if (!recovered) throw e;
+    } catch (const govalue::StackExhausted&) {
+      // Library code recursing on deeply nested data ran out of native stack.
+      unwindTo(g, entryDepth);
+      stackOverflow();
     } catch (...) {
       unwindTo(g, entryDepth);
       throw;

@@ -94,7 +94,7 @@ TEST(JsonValueTest, UnsupportedValuesAndMethods) {
   EXPECT_TRUE(json::Valid("[1, {\"a\": null}]"));
   EXPECT_FALSE(json::Valid("[1, {\"a\": nul}]"));
   std::string deep(20000, '[');
-  EXPECT_EQ(json::Unmarshal(deep).error, "exceeded max depth");
+  EXPECT_EQ(json::Unmarshal(deep).error, "invalid character '[' exceeded max depth");
   std::string nested = std::string(1200, '[') + std::string(1200, ']');
   auto d = json::Unmarshal(nested);
   ASSERT_TRUE(d.ok());

@@ -26,11 +26,14 @@ REPO = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 
 
 def normalise_stderr(text):
-    """Standard error up to the first goroutine trace, without signal details and trailing blanks."""
+    """Standard error up to the first goroutine or runtime trace, without signal details, the
+    runtime's stack addresses and trailing blanks."""
     out = []
     for line in text.splitlines():
-        if line.startswith("goroutine ") or line.startswith("[signal "):
+        if line.startswith(("goroutine ", "[signal ", "runtime stack:")):
             break
+        if line.startswith("runtime: sp="):
+            continue
         out.append(line.replace("prog.go", "main.go"))
     while out and out[-1] == "":
         out.pop()
