@@ -7,6 +7,21 @@
 
 namespace govalue {
 
+// Marks the map as being changed for the life of a change. One atomic exchange:
+// of two goroutines that meet, exactly one goes on.
+class MapObj::WriteMark {
+ public:
+  explicit WriteMark(MapObj& m) : m_(m) {
+    if (m_.writing_.exchange(true, std::memory_order_acquire)) throw ConcurrentMapWrites();
+  }
+  ~WriteMark() { m_.writing_.store(false, std::memory_order_release); }
+  WriteMark(const WriteMark&) = delete;
+  WriteMark& operator=(const WriteMark&) = delete;
+
+ private:
+  MapObj& m_;
+};
+
 MapObj::MapObj(const Type* mapType, size_t hint)
     : Object(ObjKind::Map),
       type_(mapType),
@@ -17,7 +32,7 @@ MapObj::MapObj(const Type* mapType, size_t hint)
   if (hint) rehash(std::bit_ceil(hint * 2 + 8));
 }
 
-MapObj::~MapObj() { clear(); }
+MapObj::~MapObj() { clearUnmarked(); }
 
 int64_t MapObj::lookup(const Word* key, uint64_t h) const {
   if (index_.empty()) return -1;
@@ -53,6 +68,16 @@ void MapObj::rehash(size_t buckets) {
 }
 
 Word* MapObj::insert(const Word* key, bool* inserted) {
+  WriteMark mark(*this);
+  return insertUnmarked(key, inserted);
+}
+
+void MapObj::store(const Word* key, const Word* val) {
+  WriteMark mark(*this);
+  assignWords(valType_, insertUnmarked(key, nullptr), val);
+}
+
+Word* MapObj::insertUnmarked(const Word* key, bool* inserted) {
   uint64_t h = wordsHash(keyType_, key);
   if (int64_t p = lookup(key, h); p >= 0) {
     if (inserted) *inserted = false;
@@ -85,6 +110,7 @@ Word* MapObj::insert(const Word* key, bool* inserted) {
 }
 
 bool MapObj::erase(const Word* key) {
+  WriteMark mark(*this);
   if (size_ == 0) {
     (void)wordsHash(keyType_, key);
     return false;
@@ -108,6 +134,11 @@ bool MapObj::erase(const Word* key) {
 }
 
 void MapObj::clear() {
+  WriteMark mark(*this);
+  clearUnmarked();
+}
+
+void MapObj::clearUnmarked() {
   for (size_t p = 0; p < live_.size(); ++p) {
     if (!live_[p]) continue;
     destroyWords(keyType_, &keys_[p * kw_]);
@@ -134,8 +165,7 @@ MapObj* MapObj::clone() const {
   auto* m = new MapObj(type_, size_);
   for (size_t p = 0; p < live_.size(); ++p) {
     if (!live_[p]) continue;
-    Word* v = m->insert(&keys_[p * kw_]);
-    assignWords(valType_, v, &vals_[p * vw_]);
+    m->store(&keys_[p * kw_], &vals_[p * vw_]);
   }
   return m;
 }

@@ -5,7 +5,9 @@
 // not yet deleted exactly once, as Go requires; freed positions are reused.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "govalue/memory.h"
@@ -13,6 +15,14 @@
 #include "govalue/type.h"
 
 namespace govalue {
+
+// Two goroutines changed one map at once. Like Go, writers mark the map while they
+// change it; a second writer meeting the mark stops the program rather than
+// corrupting the table.
+class ConcurrentMapWrites : public std::runtime_error {
+ public:
+  ConcurrentMapWrites() : std::runtime_error("concurrent map writes") {}
+};
 
 class MapObj final : public Object {
  public:
@@ -27,7 +37,10 @@ class MapObj final : public Object {
   const Word* find(const Word* key) const;
   Word* find(const Word* key);
   // The value words for key, inserting a zero value (and a copy of key) when absent.
+  // The caller writes the value before another goroutine may change the map.
   Word* insert(const Word* key, bool* inserted = nullptr);
+  // m[key] = val (val holds a value of the element type) as one change.
+  void store(const Word* key, const Word* val);
   bool erase(const Word* key);
   void clear();
 
@@ -41,7 +54,11 @@ class MapObj final : public Object {
  private:
   int64_t lookup(const Word* key, uint64_t h) const;
   void rehash(size_t buckets);
+  Word* insertUnmarked(const Word* key, bool* inserted);
+  void clearUnmarked();
+  class WriteMark;
 
+  std::atomic<bool> writing_{false};  // a change is in progress (see ConcurrentMapWrites)
   const Type* type_;
   const Type* keyType_;
   const Type* valType_;

@@ -1,7 +1,10 @@
 // This file implements boxes, strings, slice headers and the typed word operations.
 #include "govalue/memory.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "govalue/heap_budget.h"
 
 namespace govalue {
 
@@ -66,7 +69,16 @@ void destroyWords(const Type* t, Word* w) {
 // --- Box ---
 
 Box* Box::allocate(Form f, const Type* t, size_t count, size_t words) {
-  void* mem = ::operator new(sizeof(Box) + words * sizeof(Word));
+  if (words > (SIZE_MAX - sizeof(Box)) / sizeof(Word)) throw OutOfMemory();
+  const size_t bytes = sizeof(Box) + words * sizeof(Word);
+  reserveHeap(bytes);
+  void* mem;
+  try {
+    mem = ::operator new(bytes);
+  } catch (...) {
+    releaseHeap(bytes);
+    throw;
+  }
   return ::new (mem) Box(f, t, count, words);
 }
 
@@ -145,6 +157,7 @@ void Box::assignFrom(const Box& src) {
 }
 
 Box::~Box() {
+  releaseHeap(sizeof(Box) + words_ * sizeof(Word));
   Word* d = data();
   if (form_ == Form::Record) {
     for (const Field& fl : type_->underlying()->fields()) destroyWords(fl.type, d + fl.offset);
@@ -185,10 +198,23 @@ StrObj* StrObj::make(std::string_view s) {
 }
 
 StrObj* StrObj::makeUninit(size_t n, char** bytes) {
-  void* mem = ::operator new(sizeof(StrObj) + n);
+  if (n > SIZE_MAX - sizeof(StrObj)) throw OutOfMemory();
+  reserveHeap(sizeof(StrObj) + n);
+  void* mem;
+  try {
+    mem = ::operator new(sizeof(StrObj) + n);
+  } catch (...) {
+    releaseHeap(sizeof(StrObj) + n);
+    throw;
+  }
   char* d = static_cast<char*>(mem) + sizeof(StrObj);
   *bytes = d;
   return ::new (mem) StrObj(d, n, nullptr);
+}
+
+StrObj::~StrObj() {
+  // A substring shares its base's bytes; only a string owning its bytes counted them.
+  if (!base_ && data_ == reinterpret_cast<const char*>(this + 1)) releaseHeap(sizeof(StrObj) + len_);
 }
 
 StrObj* StrObj::substr(StrObj* base, size_t off, size_t len) {

@@ -123,6 +123,7 @@ class StrObj final : public Object {
 
  private:
   StrObj(const char* d, size_t n, StrObj* base) : Object(ObjKind::String), data_(d), len_(n), base_(base) {}
+  ~StrObj() override;
   const char* data_;
   size_t len_;
   Ref<StrObj> base_;

@@ -113,7 +113,10 @@ void Type::computeLayout() {
     case Kind::Array:
       wordIsRef_ = hasRefs_ = true;
       boxed_ = true;
-      contentWords_ = static_cast<uint32_t>(u->len_) * u->elem_->valueWords();
+      // Saturating: a length times an element size past 64 bits still cannot be allocated.
+      contentWords_ = uint64_t(u->len_) > UINT64_MAX / u->elem_->valueWords()
+                          ? UINT64_MAX
+                          : uint64_t(u->len_) * u->elem_->valueWords();
       comparable_ = u->elem_->comparable();
       break;
     default:

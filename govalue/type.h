@@ -124,7 +124,7 @@ class Type {
   // Words the value takes in a slot: 2 for interfaces and complex128, 1 otherwise.
   uint32_t valueWords() const { return valueWords_; }
   // Records and arrays hold their contents in a Box; this is the content size.
-  uint32_t contentWords() const { return contentWords_; }
+  uint64_t contentWords() const { return contentWords_; }
   bool isBoxedValue() const { return boxed_; }
   // Whether a value of this type contains references that must be counted.
   bool hasRefs() const { return hasRefs_; }
@@ -178,7 +178,7 @@ class Type {
   bool wordIsRef_ = false;
   bool native_ = false;
   uint32_t valueWords_ = 1;
-  uint32_t contentWords_ = 0;
+  uint64_t contentWords_ = 0;  // 64 bits: an array type may be larger than any heap
   int64_t len_ = 0;
   std::string name_, pkgPath_, pkgName_;
   const Type* underlying_ = this;

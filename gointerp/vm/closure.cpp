@@ -259,9 +259,15 @@ govalue::FuncObj* bindReceiver(govalue::FuncObj* fn, const Type* recvType, const
   return b;
 }
 
-void stackOverflow() {
-  throw Stopped(Stopped::Reason::Fatal,
-                "runtime: goroutine stack exceeds 1000000000-byte limit\nfatal error: stack overflow", 2);
+Stopped stackOverflowError() {
+  return Stopped(Stopped::Reason::Fatal,
+                 "runtime: goroutine stack exceeds 1000000000-byte limit\nfatal error: stack overflow", 2);
 }
+
+Stopped outOfMemoryError() { return Stopped(Stopped::Reason::Fatal, "fatal error: runtime: out of memory", 2); }
+
+void stackOverflow() { throw stackOverflowError(); }
+
+void outOfMemory() { throw outOfMemoryError(); }
 
 }  // namespace gointerp::vm

@@ -1,6 +1,7 @@
 // This file implements running a function as the main goroutine of an evaluation.
 #include "gointerp/vm/entry.h"
 
+#include "govalue/stack_guard.h"
 #include "gointerp/vm/closure.h"
 
 namespace gointerp::vm {
@@ -21,6 +22,11 @@ RunOutcome runMain(Runtime& rt, std::shared_ptr<StopToken> token, const govalue:
     out.panicText = describeUnrecovered(*g);
   } catch (Stopped& s) {
     out.stopped = s;
+  } catch (const govalue::StackExhausted&) {
+    // Raised outside any Go frame (a native entry called directly).
+    out.stopped = stackOverflowError();
+  } catch (const std::bad_alloc&) {
+    out.stopped = outOfMemoryError();
   }
   // A fatal error raised elsewhere (a panic in another goroutine) may arrive as
   // a stop only after this goroutine returned: report it too.

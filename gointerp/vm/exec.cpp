@@ -4,6 +4,7 @@
 #include <complex>
 #include <cstring>
 
+#include "govalue/map.h"
 #include "govalue/methods.h"
 #include "govalue/stack_guard.h"
 #include "gointerp/vm/channel.h"
@@ -1302,6 +1303,12 @@ void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t 
       // Library code recursing on deeply nested data ran out of native stack.
       unwindTo(g, entryDepth);
       stackOverflow();
+    } catch (const std::bad_alloc&) {
+      unwindTo(g, entryDepth);
+      outOfMemory();
+    } catch (const govalue::ConcurrentMapWrites&) {
+      unwindTo(g, entryDepth);
+      throw Stopped(Stopped::Reason::Fatal, "fatal error: concurrent map writes", 2);
     } catch (...) {
       unwindTo(g, entryDepth);
       throw;

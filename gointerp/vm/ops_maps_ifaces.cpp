@@ -52,9 +52,7 @@ void mapGet(Reg& dst, const Reg& m, const Reg& key, const Type* mapType, bool* f
 void mapSet(const Reg& m, const Reg& key, const Reg& val) {
   MapObj* mo = mapOf(m);
   if (!mo) panicNilMapWrite();
-  const Type* elem = mo->mapType()->underlying()->elem();
-  Word* slot = hashing(mo->mapType(), [&] { return mo->insert(&key.w0); });
-  govalue::assignWords(elem, slot, &val.w0);
+  hashing(mo->mapType(), [&] { mo->store(&key.w0, &val.w0); });
 }
 
 void mapDelete(const Reg& m, const Reg& key) {

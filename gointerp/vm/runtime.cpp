@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "govalue/stack_guard.h"
 #include "gointerp/vm/closure.h"
 #include "gointerp/vm/spin_mutex.h"
 #include "gointerp/vm/spin_wait.h"
@@ -289,6 +290,12 @@ void runGoroutine(Runtime& rt, GoJob& job) {
   } catch (Stopped& s) {
     // A fatal error of this goroutine alone (stack overflow) ends the program too.
     if (!g.stopRequested()) rt.stopAll(s.reason(), s.message(), s.exitCode());
+  } catch (const govalue::StackExhausted&) {
+    Stopped s = stackOverflowError();
+    rt.stopAll(s.reason(), s.message(), s.exitCode());
+  } catch (const std::bad_alloc&) {
+    Stopped s = outOfMemoryError();
+    rt.stopAll(s.reason(), s.message(), s.exitCode());
   } catch (std::exception& e) {
     rt.stopAll(Stopped::Reason::Fatal, std::string("fatal error: ") + e.what(), 2);
   }

@@ -46,7 +46,11 @@ struct alignas(64) Frame {
 static_assert(sizeof(Frame) == 64);
 inline constexpr uint8_t kFrameDeferredByPanic = 1;  // a deferred call run by a panicking goroutine
 
+// Go's fatal errors for a stack past its limit and an allocation past the heap's bound.
+Stopped stackOverflowError();
+Stopped outOfMemoryError();
 [[noreturn]] void stackOverflow();
+[[noreturn]] void outOfMemory();
 
 // The frames of a goroutine: a growable stack whose push is a compare and a store,
 // kept as a pointer past the top frame so that the dispatch loop reaches it in one load.
