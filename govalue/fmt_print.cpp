@@ -8,6 +8,7 @@
 #include "govalue/fmt.h"
 #include "govalue/fmt_state.h"
 #include "govalue/map.h"
+#include "govalue/fmt_state_value.h"
 #include "govalue/methods.h"
 #include "govalue/utf8.h"
 
@@ -374,6 +375,13 @@ bool Printer::catchPanic(const Value& arg, char32_t verb, std::string_view metho
   return true;
 }
 
+// Format(f fmt.State, verb rune), the method of fmt.Formatter.
+bool isFormatMethod(const Method& m) {
+  auto params = m.sig->params();
+  return params.size() == 2 && m.sig->results().empty() && params[0]->kind() == Kind::Interface &&
+         params[1] == types::Int32();
+}
+
 bool Printer::handleMethods(char32_t verb) {
   if (erroring_) return false;
   const Value arg = arg_;
@@ -383,6 +391,19 @@ bool Printer::handleMethods(char32_t verb) {
       return true;
     }
     verb = 'v';
+  }
+  // A Formatter prints itself through the state of this operand.
+  if (const Method* m = findMethod(arg, "Format"); m && isFormatMethod(*m)) {
+    Value state = detail::newFormatState(fmt_.f, fmt_.wid, fmt_.prec);
+    Value args[] = {state, Value::ofInt(types::Int32(), int64_t(verb))};
+    try {
+      callMethod(arg, *m, args);
+    } catch (const GoPanic& p) {
+      buf_ += detail::takeFormatStateText(state);
+      return catchPanic(arg, verb, "Format", p);
+    }
+    buf_ += detail::takeFormatStateText(state);
+    return true;
   }
   if (fmt_.f.sharpV) {
     if (const Method* m = findMethod(arg, "GoString"); m && m->sig->params().empty() &&

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "govalue/func.h"
+#include "govalue/value.h"
 
 namespace govalue {
 
@@ -189,6 +190,16 @@ void Type::setUnderlying(const Type* u) {
 }
 
 void Type::addMethod(Method m) {
+  // A native body written against the method's signature takes the receiver first: its own
+  // signature must say so, since callers through interfaces pass arguments by it.
+  if (auto* native = dynamic_cast<const NativeFunc*>(m.impl.get()); native && native->signature() == m.sig) {
+    std::vector<const Type*> params{m.pointerReceiver ? govalue::pointerTo(this) : static_cast<const Type*>(this)};
+    for (const Type* p : m.sig->params()) params.push_back(p);
+    std::vector<const Type*> results(m.sig->results().begin(), m.sig->results().end());
+    Ref<FuncObj> body = m.impl;
+    m.impl = Ref<FuncObj>(new NativeFunc(funcOf(std::move(params), std::move(results), m.sig->isVariadic()),
+                                         [body](std::span<const Value> a) { return body->call(a); }));
+  }
   auto pos = std::lower_bound(methods_.begin(), methods_.end(), m.name,
                               [](const std::unique_ptr<Method>& a, const std::string& n) { return a->name < n; });
   if (pos != methods_.end() && (*pos)->name == m.name && (*pos)->pkgPath == m.pkgPath) {
