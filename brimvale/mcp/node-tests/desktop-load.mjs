@@ -1,7 +1,7 @@
 // Runs the agents' load against an IDE that is already running (the desktop window's MCP server).
 //
 // Usage: node desktop-load.mjs MCP_URL WORKSPACE_FOLDER CLIENTS CALLS
-import { prepareFolder, runAgents } from './agents.mjs';
+import { checkHostileInput, prepareFolder, runAgents } from './agents.mjs';
 
 const [url, folder, clients, calls] = process.argv.slice(2);
 if (!url || !folder || !clients || !calls) {
@@ -13,6 +13,7 @@ try {
   const stats = await runAgents({ url, folder, clients: Number(clients), calls: Number(calls) });
   console.log(`desktop load: ${clients} agents x ${calls} calls (${JSON.stringify(stats.counts)}) in ${stats.elapsed} ms, `
     + `${stats.files} files checked`);
+  await checkHostileInput({ url, folder });
   process.exit(0);
 } catch (err) {
   console.error(`desktop load failed: ${err?.stack ?? err}`);
