@@ -63,6 +63,9 @@ function httpTransport() {
       await opened;
       const id = nextId++;
       const answer = new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
+      // A failure may arrive on the stream before the post has returned: until the caller awaits
+      // the answer, it must not count as an unhandled rejection.
+      answer.catch(() => {});
       try {
         const response = await fetch('/bridge/call', {
           method: 'POST',
