@@ -31,5 +31,6 @@ PackageSource cmplxPackage();
 PackageSource runtimePackage();
 PackageSource digestPackage();
 PackageSource cryptoRandPackage();
+PackageSource zstreamPackage();
 
 }  // namespace gointerp::stdlib
