@@ -31,13 +31,27 @@ std::unique_ptr<OneWayANOVAResult> OneWayANOVA(std::span<IDataList* const> group
     warn(fn, "At least two groups are required");
     return nullptr;
   }
+  // Groups of numbers only are read once into doubles; a group holding anything
+  // else goes through the list statistics, which report what they skip.
   int64_t total = 0;
   double sum = 0;
+  std::vector<char> numeric(k, 0);
+  std::vector<Spread> spreads(k);
   for (size_t i = 0; i < k; ++i) {
     int64_t n = 0;
     groups[i]->AtomicDo([&](DataList& l) {
       n = l.Len();
-      if (n > 0) sum += l.Sum();
+      if (n == 0) return;
+      bool skipped = false;
+      auto [s, count] = internal::sumNumbers(l.values(), [&](const Value&) { skipped = true; });
+      numeric[i] = !skipped;
+      if (numeric[i]) {
+        const double mean = s / double(count);
+        spreads[i] = {s, mean, internal::sumSquaredDeviations(l.values(), mean)};
+        sum += s;
+      } else {
+        sum += l.Sum();
+      }
     });
     if (n == 0) {
       warn(fn, "Group %d is empty", int64_t(i));
@@ -50,14 +64,18 @@ std::unique_ptr<OneWayANOVAResult> OneWayANOVA(std::span<IDataList* const> group
   double ssb = 0, ssw = 0;
   runConcurrently({
       [&] {
-        for (IDataList* g : groups) {
-          double d = g->Mean() - grand;
-          ssb += double(g->Len()) * d * d;
+        for (size_t i = 0; i < k; ++i) {
+          const double d = (numeric[i] ? spreads[i].mean : groups[i]->Mean()) - grand;
+          ssb += double(groups[i]->Len()) * d * d;
         }
       },
       [&] {
         internal::NumericReader reader;
         for (size_t i = 0; i < k; ++i) {
+          if (numeric[i]) {
+            ssw += spreads[i].squares;
+            continue;
+          }
           bool invalid = false;
           groups[i]->AtomicDo([&](DataList& l) {
             const double m = l.Mean();

@@ -25,6 +25,13 @@ double exactKendallP(const std::vector<double>& x, const std::vector<double>& y,
   return double(reached) / double(total);
 }
 
+// Σ (x_i − mx)(y_i − my) / (n − 1) over the first n pairs.
+double covarianceOf(const std::vector<double>& x, const std::vector<double>& y, double mx, double my, size_t n) {
+  double s = 0;
+  for (size_t i = 0; i < n; ++i) s += (x[i] - mx) * (y[i] - my);
+  return s / double(int64_t(n) - 1);
+}
+
 bool holdsNaN(const std::vector<double>& v) {
   for (double d : v)
     if (std::isnan(d)) return true;
@@ -38,17 +45,20 @@ double Covariance(IDataList* x, IDataList* y) {
   int64_t n = 0;
   std::vector<double> vx, vy;
   nestedRead(x, y, [&](DataList& a, DataList& b) {
+    n = a.Len();
+    if (allNumbers(a.values(), vx) && allNumbers(b.values(), vy)) {
+      mx = spreadOf(vx).mean;
+      my = spreadOf(vy).mean;
+      return;
+    }
     mx = a.Mean();
     my = b.Mean();
-    n = a.Len();
     vx = a.ToF64Slice();
     vy = b.ToF64Slice();
   });
   // A second list shorter than the first has no partner for some values.
   if (int64_t(vy.size()) < n || int64_t(vx.size()) < n) return kNaN;
-  double s = 0;
-  for (int64_t i = 0; i < n; ++i) s += (vx[size_t(i)] - mx) * (vy[size_t(i)] - my);
-  return s / double(n - 1);
+  return covarianceOf(vx, vy, mx, my, size_t(n));
 }
 
 double pearsonCorrelation(IDataList* x, IDataList* y) {
@@ -61,14 +71,9 @@ double pearsonCorrelation(IDataList* x, IDataList* y) {
   return Covariance(x, y) / (sx * sy);
 }
 
-CorrelationResult pearsonCorrelationWithStats(IDataList* x, IDataList* y) {
+CorrelationResult pearsonFromCoefficient(double rho, int64_t n) {
   CorrelationResult r;
-  int64_t n = 0;
-  nestedRead(x, y, [&](DataList& a, DataList& b) {
-    r.Statistic = pearsonCorrelation(&a, &b);
-    n = a.Len();
-  });
-  const double rho = r.Statistic;
+  r.Statistic = rho;
   if (std::isnan(rho) || n <= 2) {
     r.PValue = 0;
     return r;
@@ -81,6 +86,16 @@ CorrelationResult pearsonCorrelationWithStats(IDataList* x, IDataList* y) {
   r.CI = Interval{std::tanh(z - h), std::tanh(z + h)};
   r.DF = df;
   return r;
+}
+
+CorrelationResult pearsonCorrelationWithStats(IDataList* x, IDataList* y) {
+  double rho = kNaN;
+  int64_t n = 0;
+  nestedRead(x, y, [&](DataList& a, DataList& b) {
+    rho = pearsonCorrelation(&a, &b);
+    n = a.Len();
+  });
+  return pearsonFromCoefficient(rho, n);
 }
 
 CorrelationResult kendallCorrelationWithStats(IDataList* x, IDataList* y) {
@@ -137,10 +152,20 @@ CorrelationResult spearmanCorrelationWithStats(IDataList* x, IDataList* y) {
 std::unique_ptr<CorrelationResult> Correlation(IDataList* x, IDataList* y, int64_t method) {
   constexpr std::string_view fn = "Correlation";
   int64_t n = 0, m = 0;
-  double sx = 0, sy = 0;
+  double sx = 0, sy = 0, fastR = kNaN;
   nestedRead(x, y, [&](DataList& a, DataList& b) {
     n = a.Len();
     m = b.Len();
+    // Lists of numbers only: one read gives the spreads and, for Pearson, the coefficient.
+    std::vector<double> vx, vy;
+    if (n == m && n > 1 && allNumbers(a.values(), vx) && allNumbers(b.values(), vy)) {
+      const Spread px = spreadOf(vx), py = spreadOf(vy);
+      sx = std::sqrt(px.squares / double(n - 1));
+      sy = std::sqrt(py.squares / double(n - 1));
+      if (method == PearsonCorrelation && sx != 0 && sy != 0)
+        fastR = covarianceOf(vx, vy, px.mean, py.mean, vx.size()) / (sx * sy);
+      return;
+    }
     sx = a.Stdev();
     sy = b.Stdev();
   });
@@ -154,7 +179,9 @@ std::unique_ptr<CorrelationResult> Correlation(IDataList* x, IDataList* y, int64
   }
   CorrelationResult r;
   switch (method) {
-    case PearsonCorrelation: r = pearsonCorrelationWithStats(x, y); break;
+    case PearsonCorrelation:
+      r = std::isnan(fastR) ? pearsonCorrelationWithStats(x, y) : pearsonFromCoefficient(fastR, n);
+      break;
     case KendallCorrelation: r = kendallCorrelationWithStats(x, y); break;
     case SpearmanCorrelation: r = spearmanCorrelationWithStats(x, y); break;
     default: warn(fn, "Unsupported method"); return nullptr;

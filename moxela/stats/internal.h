@@ -35,6 +35,17 @@ void nestedRead(IDataList* first, IDataList* second, F&& job) {
   first->AtomicDo([&](DataList& a) { second->AtomicDo([&](DataList& b) { job(a, b); }); });
 }
 
+// Every element as a number, read through ToFloat64Safe (float64 elements on a
+// tight path); false at the first element that is not a number. Callers take
+// this one pass instead of several list statistics when it succeeds, and fall
+// back to the list operations (which report the skipped elements) when not.
+bool allNumbers(const std::vector<Value>& data, std::vector<double>& out);
+// Mean and sum of squared deviations, summed in order as the list statistics sum them.
+struct Spread {
+  double sum = 0, mean = 0, squares = 0;
+};
+Spread spreadOf(const std::vector<double>& v);
+
 // Runs the functions concurrently through a ParallelGroup and waits for all of them.
 void runConcurrently(std::vector<std::function<void()>> fns);
 
@@ -58,6 +69,8 @@ double kendallTauPairs(std::span<const double> x, std::span<const double> y);
 std::vector<std::vector<double>> generatePermutations(std::vector<double> values);
 
 CorrelationResult pearsonCorrelationWithStats(IDataList* x, IDataList* y);
+// The record of a Pearson coefficient r over n pairs: its t test, Fisher interval and degrees of freedom.
+CorrelationResult pearsonFromCoefficient(double r, int64_t n);
 CorrelationResult kendallCorrelationWithStats(IDataList* x, IDataList* y);
 CorrelationResult spearmanCorrelationWithStats(IDataList* x, IDataList* y);
 double pearsonCorrelation(IDataList* x, IDataList* y);

@@ -44,18 +44,20 @@ int64_t strictInversions(std::vector<double> s) {
 }
 
 // Falling pairs of `other` in position order inside each group of equal `key`.
+// Without ties in `key` there are none, and only the sort to find that out is paid.
 int64_t fallsWithinTies(std::span<const double> key, std::span<const double> other) {
-  std::vector<size_t> order(key.size());
-  std::iota(order.begin(), order.end(), size_t(0));
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key[a] < key[b]; });
+  std::vector<std::pair<double, size_t>> order(key.size());
+  for (size_t i = 0; i < key.size(); ++i) order[i] = {key[i], i};
+  std::sort(order.begin(), order.end());  // by key, then position
   int64_t count = 0;
+  std::vector<double> seq;
   for (size_t g = 0; g < order.size();) {
     size_t e = g + 1;
-    while (e < order.size() && key[order[e]] == key[order[g]]) ++e;
+    while (e < order.size() && order[e].first == order[g].first) ++e;
     if (e - g > 1) {
-      std::vector<double> seq;
-      for (size_t p = g; p < e; ++p) seq.push_back(other[order[p]]);
-      count += strictInversions(std::move(seq));
+      seq.clear();
+      for (size_t p = g; p < e; ++p) seq.push_back(other[order[p].second]);
+      count += strictInversions(seq);
     }
     g = e;
   }
@@ -78,14 +80,27 @@ double kendallTau(std::span<const double> x, std::span<const double> y) {
   x = x.first(n);
   y = y.first(n);
   if (holdsNaN(x) || holdsNaN(y)) return kNaN;
-  std::vector<size_t> order(n);
-  std::iota(order.begin(), order.end(), size_t(0));
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return x[a] < x[b] || (x[a] == x[b] && y[a] < y[b]);
-  });
-  std::vector<double> ys(n);
-  for (size_t p = 0; p < n; ++p) ys[p] = y[order[p]];
-  const int64_t discordant = strictInversions(std::move(ys)) + fallsWithinTies(x, y) + fallsWithinTies(y, x);
+  // The three counts are independent: long inputs run them side by side.
+  int64_t opposite = 0, tiesX = 0, tiesY = 0;
+  std::vector<std::function<void()>> counts = {
+      [&] {
+        std::vector<std::pair<double, double>> points(n);
+        for (size_t i = 0; i < n; ++i) points[i] = {x[i], y[i]};
+        std::sort(points.begin(), points.end());  // by x, then y
+        std::vector<double> ys(n);
+        for (size_t p = 0; p < n; ++p) ys[p] = points[p].second;
+        points = {};
+        opposite = strictInversions(std::move(ys));
+      },
+      [&] { tiesX = fallsWithinTies(x, y); },
+      [&] { tiesY = fallsWithinTies(y, x); },
+  };
+  if (n < 50000) {
+    for (auto& count : counts) count();
+  } else {
+    runConcurrently(std::move(counts));
+  }
+  const int64_t discordant = opposite + tiesX + tiesY;
   return tauFromDiscordant(n, discordant);
 }
 

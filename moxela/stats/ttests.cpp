@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "moxela/internal/numeric.h"
 #include "moxela/stats/distributions.h"
 #include "moxela/stats/internal.h"
 #include "moxela/stats/stats.h"
@@ -26,14 +27,13 @@ void fill(TTestResult& r, double t, double df, double center, double se, double 
   r.EffectSizes = {{"cohen_d", d}};
 }
 
-// A sum over the differences; long inputs are split over a fixed number of
+// The sum of the differences; long inputs are split over a fixed number of
 // workers, each adding its own range, and the ranges are added in order.
-template <class Term>
-double chunkedSum(const std::vector<double>& d, Term term) {
+double chunkedSum(const std::vector<double>& d) {
   const size_t n = d.size();
   auto range = [&](size_t from, size_t to) {
     double s = 0;
-    for (size_t i = from; i < to; ++i) s += term(d[i]);
+    for (size_t i = from; i < to; ++i) s += d[i];
     return s;
   };
   if (n < 5000) return range(0, n);
@@ -129,31 +129,35 @@ std::unique_ptr<TTestResult> TwoSampleTTest(IDataList* first, IDataList* second,
 
 std::unique_ptr<TTestResult> PairedTTest(IDataList* first, IDataList* second, std::span<const double> levels) {
   const double level = confidenceLevel(levels);
-  std::vector<Value> xs, ys;
+  // A pair holding something that is not a number has no difference: NaN.
+  std::vector<double> d;
   bool ok = false;
   nestedRead(first, second, [&](DataList& x, DataList& y) {
-    int64_t n = x.Len();
+    const int64_t n = x.Len();
     ok = y.Len() == n && n > 1;
     if (!ok) return;
-    xs = x.values();
-    ys = y.values();
+    internal::NumericReader reader;
+    const auto &xs = x.values(), &ys = y.values();
+    const govalue::Type* f64 = ToFloat64Safe().isDefault() ? govalue::types::Float64() : nullptr;
+    d.resize(xs.size());
+    for (size_t i = 0; i < xs.size(); ++i) {
+      if (xs[i].type() == f64 && ys[i].type() == f64) [[likely]] {
+        d[i] = xs[i].toFloat() - ys[i].toFloat();
+        continue;
+      }
+      double a, b;
+      d[i] = reader.read(xs[i], a) && reader.read(ys[i], b) ? a - b : kNaN;
+    }
   });
   if (!ok) {
     warn("PairedTTest", "Paired samples must have the same non-zero length");
     return nullptr;
   }
-  // A pair holding something that is not a number has no difference: NaN.
-  const size_t n = xs.size();
-  std::vector<double> d(n);
-  const auto& conv = ToFloat64Safe();
-  for (size_t i = 0; i < n; ++i) {
-    auto [a, okA] = conv(xs[i]);
-    auto [b, okB] = conv(ys[i]);
-    d[i] = okA && okB ? a - b : kNaN;
-  }
-  const double N = double(n), mean = chunkedSum(d, [](double x) { return x; }) / N, df = N - 1;
-  // Squared deviations about the mean (two passes), so large differences keep their spread.
-  const double ss = chunkedSum(d, [mean](double x) { return (x - mean) * (x - mean); });
+  const size_t n = d.size();
+  const double N = double(n), mean = chunkedSum(d) / N, df = N - 1;
+  // Squared deviations about the mean (a second pass), so large differences keep their spread.
+  double ss = 0;
+  for (double x : d) ss += (x - mean) * (x - mean);
   const double s = std::sqrt(ss / (N - 1)), se = s / std::sqrt(N);
   auto r = std::make_unique<TTestResult>();
   fill(*r, mean / se, df, mean, se, level, std::fabs(mean) / s);
