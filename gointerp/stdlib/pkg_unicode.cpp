@@ -1,12 +1,57 @@
 // This file implements package unicode: classes and case mapping of runes.
+#include <span>
+#include <string>
+#include <vector>
+
 #include "gointerp/stdlib/packages_list.h"
 #include "gointerp/stdlib/runes.h"
+#include "gointerp/stdlib/unicode_tables.h"
 
 namespace gointerp::stdlib {
 
 namespace {
 
+using govalue::Value;
+
+// The tables of a kind (0 categories, 1 scripts, 2 properties).
+std::span<const unicode_data::Table> tablesOf() { return {unicode_data::kTables, unicode_data::kTableCount}; }
+
+unicode_data::TableKind kindOf(int64_t k) {
+  return k == 0 ? unicode_data::TableKind::Category : k == 1 ? unicode_data::TableKind::Script : unicode_data::TableKind::Property;
+}
+
+void tableNatives(bind::Registry& r) {
+  r.fn("tableNames", [](int64_t kind) {
+    std::vector<std::string> names;
+    for (const unicode_data::Table& t : tablesOf()) {
+      if (t.kind == kindOf(kind)) names.emplace_back(t.name);
+    }
+    return names;
+  });
+  r.fn("tableRanges", [](int64_t kind, std::string_view name) {
+    std::vector<Value> out;
+    for (const unicode_data::Table& t : tablesOf()) {
+      if (t.kind != kindOf(kind) || t.name != name) continue;
+      out.reserve(t.count * 3);
+      for (size_t i = 0; i < t.count * 3; ++i) out.push_back(Value::Int(int64_t(t.ranges[i])));
+    }
+    return out;
+  });
+  r.fn("caseRanges", [] {
+    std::vector<Value> out;
+    out.reserve(unicode_data::kCaseRangeCount * 5);
+    for (size_t i = 0; i < unicode_data::kCaseRangeCount; ++i) {
+      const unicode_data::CaseRange& c = unicode_data::kCaseRanges[i];
+      for (int64_t v : {int64_t(c.lo), int64_t(c.hi), int64_t(c.delta[0]), int64_t(c.delta[1]), int64_t(c.delta[2])}) {
+        out.push_back(Value::Int(v));
+      }
+    }
+    return out;
+  });
+}
+
 void natives(bind::Registry& r) {
+  tableNatives(r);
   r.fn("IsSpace", [](int32_t c) { return runes::isSpace(c); });
   r.fn("IsLetter", [](int32_t c) { return runes::isLetter(c); });
   r.fn("IsDigit", [](int32_t c) { return runes::isDigit(c); });

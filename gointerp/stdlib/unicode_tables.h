@@ -1,0 +1,31 @@
+// The code point tables of package unicode (categories, scripts, properties, case ranges).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
+
+namespace gointerp::stdlib::unicode_data {
+
+enum class TableKind { Category, Script, Property };
+
+struct Table {
+  TableKind kind;
+  std::string_view name;
+  const uint32_t* ranges;  // lo, hi, stride per range, sorted
+  size_t count;            // ranges
+};
+
+struct CaseRange {
+  uint32_t lo, hi;
+  int32_t delta[3];  // to upper, lower and title case
+};
+
+// Defined in the generated unicode_tables_data.cpp.
+extern const Table kTables[];
+extern const size_t kTableCount;
+extern const CaseRange kCaseRanges[];
+extern const size_t kCaseRangeCount;
+
+}  // namespace gointerp::stdlib::unicode_data
