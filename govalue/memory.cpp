@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "govalue/heap_budget.h"
+#include "govalue/methods.h"
 
 namespace govalue {
 
@@ -176,6 +177,8 @@ Word* pointerTarget(Object* p) {
     auto* ip = static_cast<InteriorPtr*>(p);
     return ip->owner()->data() + ip->offset();
   }
+  // A pointer to a library object (*DataList) is the object itself: it has no words to read.
+  if (p->objKind() == ObjKind::Native) panicRuntime("invalid indirect of a library object: use its methods");
   return static_cast<Box*>(p)->data();
 }
 

@@ -9,6 +9,7 @@
 #include "moxela/init.h"
 #include "moxela/internal/object_identity.h"
 #include "moxela/internal/warning.h"
+#include "moxela/module_path.h"
 
 namespace moxela {
 
@@ -118,8 +119,14 @@ void DataList::warn(std::string_view fn, std::string_view format, std::span<cons
   lastError_.store(internal::logWarning("DataList", fn, format, args));
 }
 
+const govalue::Type* dataListRecordType() {
+  static const govalue::Type* t =
+      govalue::newNativeType("DataList", std::string(kModulePath), "moxela", identityEqual, identityHash);
+  return t;
+}
+
 const govalue::Type* dataListType() {
-  static const govalue::Type* t = govalue::newNativeType("DataList", "moxela", "moxela", identityEqual, identityHash);
+  static const govalue::Type* t = govalue::pointerTo(dataListRecordType());
   return t;
 }
 
@@ -129,7 +136,7 @@ Value dataListValue(const DataListRef& list) {
 }
 
 DataList* dataListOf(const Value& v) {
-  if (v.type() != dataListType()) return nullptr;
+  if (v.type() != dataListType() || !v.object() || v.object()->objKind() != govalue::ObjKind::Native) return nullptr;
   return static_cast<DataList*>(v.object());
 }
 

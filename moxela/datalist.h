@@ -299,8 +299,9 @@ inline DataListRef NewDataList() { return NewDataList(std::span<const Value>());
 // Flattening of NewDataList: nil stays one element, slices are spread recursively.
 std::vector<Value> flattenWithNilSupport(std::span<const Value> values);
 
-// --- DataList as a Go value (*DataList): identity equality ---
-const govalue::Type* dataListType();
+// --- DataList as a Go value: a *DataList whose word is the list itself ---
+const govalue::Type* dataListRecordType();  // DataList (its values only exist behind pointers)
+const govalue::Type* dataListType();        // *DataList
 Value dataListValue(const DataListRef& list);
 // The list a value refers to, or null.
 DataList* dataListOf(const Value& v);

@@ -12,6 +12,7 @@
 #include "moxela/init.h"
 #include "moxela/internal/object_identity.h"
 #include "moxela/internal/warning.h"
+#include "moxela/module_path.h"
 
 namespace moxela {
 
@@ -223,9 +224,14 @@ void DataTable::warn(std::string_view fn, std::string_view format, std::span<con
   lastError_.store(internal::logWarning("DataTable", fn, format, args));
 }
 
-const govalue::Type* dataTableType() {
+const govalue::Type* dataTableRecordType() {
   static const govalue::Type* t =
-      govalue::newNativeType("DataTable", "moxela", "moxela", identityEqual, identityHash);
+      govalue::newNativeType("DataTable", std::string(kModulePath), "moxela", identityEqual, identityHash);
+  return t;
+}
+
+const govalue::Type* dataTableType() {
+  static const govalue::Type* t = govalue::pointerTo(dataTableRecordType());
   return t;
 }
 
@@ -235,7 +241,7 @@ Value dataTableValue(const DataTableRef& table) {
 }
 
 DataTable* dataTableOf(const Value& v) {
-  if (v.type() != dataTableType()) return nullptr;
+  if (v.type() != dataTableType() || !v.object() || v.object()->objKind() != govalue::ObjKind::Native) return nullptr;
   return static_cast<DataTable*>(v.object());
 }
 

@@ -498,7 +498,8 @@ inline bool containsSubstring(std::string_view text, std::string_view part) {
 }
 
 // --- DataTable as a Go value (*DataTable): identity equality ---
-const govalue::Type* dataTableType();
+const govalue::Type* dataTableRecordType();  // DataTable (its values only exist behind pointers)
+const govalue::Type* dataTableType();        // *DataTable
 Value dataTableValue(const DataTableRef& table);
 // The table a value refers to, or null.
 DataTable* dataTableOf(const Value& v);

@@ -8,6 +8,7 @@
 
 #include "govalue/value.h"
 #include "moxela/datatable.h"
+#include "moxela/internal/script_view.h"
 
 namespace moxela {
 
@@ -24,6 +25,7 @@ class ReadSlice2DVar {
   void set(ReadSlice2DFunc fn);  // empty restores Slice2DToDataTable
   ReadSlice2DFunc get() const;
   ReadResult operator()(const Value& data) const;
+  internal::ScriptFuncView view;  // scripts' side: a function a script assigns is what readers call
 };
 ReadSlice2DVar& ReadSlice2D();
 

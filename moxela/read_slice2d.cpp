@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "govalue/errors.h"
+#include "govalue/methods.h"
 #include "moxela/internal/utils.h"
 #include "moxela/read.h"
 
@@ -78,6 +79,13 @@ ReadSlice2DFunc ReadSlice2DVar::get() const {
 }
 
 ReadResult ReadSlice2DVar::operator()(const Value& data) const {
+  bool changed = false;
+  if (govalue::Ref<govalue::FuncObj> f = view.scriptFunc(&changed); changed) {
+    if (!f) govalue::panicRuntime("invalid memory address or nil pointer dereference");
+    std::vector<Value> r = f->call(std::span<const Value>(&data, 1));
+    if (r.size() < 2) return {DataTableRef(), Value()};
+    return {DataTableRef(dataTableOf(r[0])), r[1]};
+  }
   std::shared_ptr<const ReadSlice2DFunc> fn;
   {
     auto& s = slice2DState();

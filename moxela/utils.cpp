@@ -4,6 +4,7 @@
 #include <list>
 #include <mutex>
 
+#include "govalue/methods.h"
 #include "govalue/time_value.h"
 #include "moxela/datalist.h"
 #include "moxela/internal/sort.h"
@@ -34,6 +35,27 @@ ToFloat64SafeFunc ToFloat64SafeVar::get() const {
   return f ? *f : ToFloat64SafeFunc(internal::ToFloat64Safe);
 }
 
+namespace {
+// The function a script stored in a conversion variable, called with one value.
+std::vector<govalue::Value> callStored(const internal::ScriptFuncView& view, const govalue::Value& v) {
+  bool changed = false;
+  govalue::Ref<govalue::FuncObj> f = view.scriptFunc(&changed);
+  if (!f) govalue::panicRuntime("invalid memory address or nil pointer dereference");
+  return f->call(std::span<const govalue::Value>(&v, 1));
+}
+}  // namespace
+
+double ToFloat64Var::callScript(const govalue::Value& v) const {
+  std::vector<govalue::Value> r = callStored(view, v);
+  return r.empty() ? 0 : r[0].toFloat();
+}
+
+std::pair<double, bool> ToFloat64SafeVar::callScript(const govalue::Value& v) const {
+  std::vector<govalue::Value> r = callStored(view, v);
+  if (r.size() < 2) return {0, false};
+  return {r[0].toFloat(), r[1].toBool()};
+}
+
 ToFloat64Var& ToFloat64() {
   static constinit ToFloat64Var v;
   return v;
@@ -58,7 +80,8 @@ std::vector<double> SliceToF64(std::span<const govalue::Value> values) {
 
 std::pair<std::vector<govalue::Value>, int64_t> ProcessData(const govalue::Value& data) {
   govalue::Value v = data;
-  if (v.kind() == govalue::Kind::Pointer) v = v.deref();
+  // A *DataList is the list itself; other pointers lead to the list or array they point at.
+  if (v.kind() == govalue::Kind::Pointer && !dataListOf(v)) v = v.deref();
   govalue::Kind k = v.isNil() ? govalue::Kind::Invalid : v.type()->underlying()->kind();
   if (k == govalue::Kind::Slice || k == govalue::Kind::Array) {
     int64_t n = v.len();
@@ -67,7 +90,7 @@ std::pair<std::vector<govalue::Value>, int64_t> ProcessData(const govalue::Value
     for (int64_t i = 0; i < n; ++i) out.push_back(v.index(i));
     return {std::move(out), n};
   }
-  if (DataList* l = dataListOf(data)) {
+  if (DataList* l = dataListOf(v)) {
     std::vector<govalue::Value> out = l->Data();
     int64_t n = int64_t(out.size());
     return {std::move(out), n};

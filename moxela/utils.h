@@ -15,6 +15,7 @@
 
 #include "govalue/time.h"
 #include "govalue/value.h"
+#include "moxela/internal/script_view.h"
 #include "moxela/internal/utils.h"
 
 namespace moxela {
@@ -24,17 +25,21 @@ using ToFloat64SafeFunc = std::function<std::pair<double, bool>(const govalue::V
 
 // The writable conversion variables. List operations read them at each use;
 // while a variable holds its initial helper, readers take an inline fast path.
+// Scripts reach each through `view`: a function a script assigns is what readers call.
 class ToFloat64Var {
  public:
   void set(ToFloat64Func fn);  // empty restores the initial helper
   ToFloat64Func get() const;
-  bool isDefault() const { return current_.load(std::memory_order_acquire) == nullptr; }
+  bool isDefault() const { return current_.load(std::memory_order_acquire) == nullptr && view.unchanged(); }
   double operator()(const govalue::Value& v) const {
     const ToFloat64Func* f = current_.load(std::memory_order_acquire);
-    return f ? (*f)(v) : internal::ToFloat64(v);
+    if (f) return (*f)(v);
+    return view.unchanged() ? internal::ToFloat64(v) : callScript(v);
   }
+  internal::ScriptFuncView view;
 
  private:
+  double callScript(const govalue::Value& v) const;
   std::atomic<const ToFloat64Func*> current_{nullptr};
 };
 
@@ -42,17 +47,20 @@ class ToFloat64SafeVar {
  public:
   void set(ToFloat64SafeFunc fn);
   ToFloat64SafeFunc get() const;
-  bool isDefault() const { return current_.load(std::memory_order_acquire) == nullptr; }
+  bool isDefault() const { return current_.load(std::memory_order_acquire) == nullptr && view.unchanged(); }
   std::pair<double, bool> operator()(const govalue::Value& v) const {
     const ToFloat64SafeFunc* f = current_.load(std::memory_order_acquire);
+    if (!f && !view.unchanged()) return callScript(v);
     if (!f) {
       if (internal::isBuiltinNumber(v)) return {internal::builtinNumberAsFloat(v), true};
       return {0, false};
     }
     return (*f)(v);
   }
+  internal::ScriptFuncView view;
 
  private:
+  std::pair<double, bool> callScript(const govalue::Value& v) const;
   std::atomic<const ToFloat64SafeFunc*> current_{nullptr};
 };
 

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "moxela/module_path.h"
+
 namespace brimvale {
 
 // Scripts import the library as <prefix>moxela and <prefix>moxela/<package>.
-inline constexpr std::string_view kLibraryImportPrefix = "github.com/brimvale-works/";
+inline constexpr std::string_view kLibraryImportPrefix = moxela::kImportPrefix;
 
 inline constexpr std::string_view kLibraryVersion = "0.2.13";
 // As embedded at build time, line ending included.

@@ -6,6 +6,7 @@
 #include "govalue/errors.h"
 #include "govalue/fmt.h"
 #include "govalue/methods.h"
+#include "moxela/bindings/symbols.h"
 
 namespace brimvale::runner {
 
@@ -18,6 +19,8 @@ class GoEvaluator final : public ScriptEvaluator {
     options.stdoutWriter = [&output](std::string_view text) { output.write(text); };
     options.stderrWriter = [&output](std::string_view text) { output.write(text); };
     gointerp::Interpreter interpreter(std::move(options));
+    // The standard packages are built in; the library's tables come second.
+    moxela::bindings::Load(interpreter);
     // Script runs have no time-out and cannot be stopped: a background context.
     gointerp::EvalResult result = interpreter.Eval(govalue::context::Background(), code);
     if (result.ok()) return std::nullopt;

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "brimvale/runner/go_evaluator.h"
 #include "brimvale/app/app.h"
+#include "brimvale/app/interpreter_hooks.h"
 #include "brimvale/assets/assets.h"
 #include "brimvale/bridge/bounded_json.h"
 #include "brimvale/bridge/dialogs.h"
@@ -123,7 +123,7 @@ int main() {
                           .event_function = "__brimvale_event",
                           .data_directory = page_data_directory()});
   WindowDialogs dialogs(window);
-  brimvale::App app(dialogs, brimvale::InterpreterHooks{.make_evaluator = brimvale::runner::make_go_evaluator});
+  brimvale::App app(dialogs, brimvale::go_interpreter_hooks());
 
   window.serve(serve_asset);
   window.bind([&app](std::string message) { return call_backend(app, message); });

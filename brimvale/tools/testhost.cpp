@@ -11,9 +11,9 @@
 
 #include <unistd.h>
 
-#include "brimvale/mcp/mcp_server.h"
-#include "brimvale/runner/go_evaluator.h"
 #include "brimvale/app/app.h"
+#include "brimvale/app/interpreter_hooks.h"
+#include "brimvale/mcp/mcp_server.h"
 #include "brimvale/bridge/scripted_dialogs.h"
 #include "brimvale/testhost/loopback_server.h"
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
 
   brimvale::bridge::ScriptedDialogs dialogs;
-  brimvale::App app(dialogs, brimvale::InterpreterHooks{.make_evaluator = brimvale::runner::make_go_evaluator});
+  brimvale::App app(dialogs, brimvale::go_interpreter_hooks());
   brimvale::testhost::LoopbackServer server(app, dialogs);
   brimvale::mcp::ServerOptions mcp_options;
   mcp_options.port = mcp_port;

@@ -38,6 +38,15 @@ struct Bytes {
   std::string data;
 };
 
+// Conversions of further C++ types, declared by the layer that owns the type:
+//   template <> struct Convert<MyRef> {
+//     static MyRef from(const govalue::Value& v);                         // argument
+//     static govalue::Value to(const govalue::Type* t, const MyRef& r);   // result of Go type t
+//   };
+// A specialisation may define either half.
+template <class T>
+struct Convert;
+
 // Makes the Go function value of a native once its Go signature is known.
 using Maker = std::function<govalue::Value(const govalue::Type* signature)>;
 
@@ -54,7 +63,9 @@ struct Decay {
 template <class T>
 T fromValue(const govalue::Value& v) {
   using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<U, govalue::Value>) {
+  if constexpr (requires { Convert<U>::from(v); }) {
+    return Convert<U>::from(v);
+  } else if constexpr (std::is_same_v<U, govalue::Value>) {
     return v;
   } else if constexpr (std::is_same_v<U, bool>) {
     return v.toBool();
@@ -97,7 +108,9 @@ govalue::Value toValue(const govalue::Type* t, const std::vector<govalue::Value>
 template <class R>
 govalue::Value resultValue(const govalue::Type* t, R&& r) {
   using U = std::remove_cvref_t<R>;
-  if constexpr (std::is_same_v<U, bool>) {
+  if constexpr (requires { Convert<U>::to(t, r); }) {
+    return Convert<U>::to(t, r);
+  } else if constexpr (std::is_same_v<U, bool>) {
     return toValue(t, bool(r));
   } else if constexpr (std::is_integral_v<U> && std::is_signed_v<U>) {
     return toValue(t, int64_t(r));
@@ -261,9 +274,19 @@ Maker raw(govalue::NativeFunc::Body body);
 // A native that also needs its own signature (to build results of declared types).
 Maker rawTyped(std::function<std::vector<govalue::Value>(const govalue::Type* sig, std::span<const govalue::Value>)> body);
 
+// The storage of a package variable that lives outside any one interpreter: given the
+// variable's Go type, the one cell (a Box of one item of that type) that every interpreter
+// reads and writes, or null to keep an ordinary variable.
+using CellMaker = std::function<govalue::Ref<govalue::Box>(const govalue::Type* type)>;
+
 // The natives of one package by member name ("Contains", "(*Builder).Grow" for methods).
 class Registry {
  public:
+  // Package variable `name` is a view onto the maker's cell: scripts read and assign the
+  // library's own variable.
+  void variable(std::string name, CellMaker cell) { cells_[std::move(name)] = std::move(cell); }
+  const std::map<std::string, CellMaker, std::less<>>& variables() const { return cells_; }
+
   template <class F>
   void fn(std::string name, F f) {
     add(name, bind::fn(std::move(f), name));
@@ -277,6 +300,7 @@ class Registry {
 
  private:
   std::map<std::string, Maker, std::less<>> makers_;
+  std::map<std::string, CellMaker, std::less<>> cells_;
 };
 
 }  // namespace gointerp::bind

@@ -27,6 +27,11 @@ govalue::Box* Program::globalCell(const std::string& key, const govalue::Type* t
   return cell;
 }
 
+void Program::bindGlobal(const std::string& key, const govalue::Type* t, govalue::Ref<govalue::Box> cell) {
+  std::lock_guard<std::mutex> lock(mu_);
+  globals_[key] = Global{t, std::move(cell)};
+}
+
 govalue::Value Program::globalValue(const std::string& key) const {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = globals_.find(key);

@@ -31,6 +31,9 @@ class Program {
   vm::FuncSlot* funcSlot(const std::string& key);
   // The cell holding a package variable of type t ("main.x"); a new cell when the type changed.
   govalue::Box* globalCell(const std::string& key, const govalue::Type* t);
+  // Makes the package variable key of type t live in cell (shared with whoever made it):
+  // code compiled afterwards reads and writes that cell.
+  void bindGlobal(const std::string& key, const govalue::Type* t, govalue::Ref<govalue::Box> cell);
   // Reads a package variable (for the embedder); nil Value when unknown.
   govalue::Value globalValue(const std::string& key) const;
 
@@ -60,6 +63,10 @@ class CompileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Makes the named types of the package at pkgPath process-wide: every interpreter that
+// compiles the package from then on shares their descriptors (and their method sets).
+void shareTypesOf(std::string_view pkgPath);
 
 // Compiles checked files of package pkg into prog. topLevel lists statements
 // to run after the initialisers (notebook fragments), in order.

@@ -1,6 +1,8 @@
 // This file implements the mapping from checker types to the interned runtime type descriptors.
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "gointerp/compile/func_compiler.h"
 
@@ -38,6 +40,19 @@ std::string pkgPathOf(const tc::Object* o) {
 }
 
 std::mutex gNamedMu;
+
+// Packages whose named types exist once per process (a native library's packages): every
+// interpreter that imports one gets the same descriptors, so values keep their types across
+// interpreters and library objects meet the same interface types in all of them.
+std::recursive_mutex gSharedMu;
+std::set<std::string, std::less<>> gSharedPaths;
+std::map<std::string, govalue::Type*, std::less<>> gSharedNamed;  // "path.Name"
+
+bool sharedPath(const tc::Package* p) {
+  if (!p) return false;
+  std::lock_guard<std::recursive_mutex> lock(gSharedMu);
+  return gSharedPaths.count(p->path()) != 0;
+}
 
 // A type with the representation of t's kind (its size in a slot), built without recursion.
 const RType* provisional(tc::Type* t) {
@@ -135,7 +150,19 @@ const RType* runtimeType(tc::Type* t) {
         name += "]";
       }
       tc::Package* p = n->obj->pkg();
+      std::unique_lock<std::recursive_mutex> shared(gSharedMu, std::defer_lock);
+      std::string sharedKey;
+      if (n->typeArgs.empty() && sharedPath(p)) {
+        // Held while the type is built, so another interpreter never sees it half made.
+        shared.lock();
+        sharedKey = p->path() + "." + name;
+        if (auto it = gSharedNamed.find(sharedKey); it != gSharedNamed.end()) {
+          std::lock_guard<std::mutex> lock(gNamedMu);
+          return n->runtime = it->second;
+        }
+      }
       govalue::Type* rt = govalue::newNamed(name, p ? p->path() : "", p ? p->name() : "", nullptr);
+      if (!sharedKey.empty()) gSharedNamed[sharedKey] = rt;
       {
         std::lock_guard<std::mutex> lock(gNamedMu);
         if (n->runtime) return n->runtime;
@@ -154,6 +181,11 @@ const RType* runtimeType(tc::Type* t) {
     }
     default: throw CompileError("type " + t->String() + " has no run-time form");
   }
+}
+
+void shareTypesOf(std::string_view pkgPath) {
+  std::lock_guard<std::recursive_mutex> lock(gSharedMu);
+  gSharedPaths.emplace(pkgPath);
 }
 
 }  // namespace gointerp::compile

@@ -75,6 +75,20 @@ void Interpreter::Use(const Symbols& symbols) {
   s_->importer->addSymbols(symbols);
 }
 
+std::vector<std::string> Interpreter::Use(const LibraryTables& tables) {
+  std::vector<std::string> refused;
+  std::lock_guard<std::mutex> lock(s_->evalMu);
+  for (const auto& [key, source] : tables) {
+    size_t slash = key.rfind('/');
+    if (slash == std::string::npos || std::string_view(key).substr(0, slash) != source.path) {
+      refused.push_back(key);
+      continue;
+    }
+    s_->importer->addLibraryPackage(source);
+  }
+  return refused;
+}
+
 namespace {
 
 struct Checked {

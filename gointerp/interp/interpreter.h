@@ -10,6 +10,7 @@
 
 #include "govalue/context.h"
 #include "govalue/value.h"
+#include "gointerp/stdlib/package.h"
 
 namespace gointerp {
 
@@ -41,6 +42,11 @@ struct EvalResult {
 // Native symbols by "importpath/name": functions are values of func type; variables are pointers.
 using Symbols = std::map<std::string, govalue::Value>;
 
+// A native library's packages by key "importpath/name", each described as the standard
+// packages are (Go declarations whose bodiless functions are C++ natives); source.path is
+// the key's import path. The descriptions must outlive every interpreter that uses them.
+using LibraryTables = std::map<std::string, stdlib::PackageSource, std::less<>>;
+
 class Interpreter {
  public:
   explicit Interpreter(InterpreterOptions options = {});
@@ -50,6 +56,9 @@ class Interpreter {
 
   // Makes native packages importable (keys "importpath/name").
   void Use(const Symbols& symbols);
+  // Makes a library's packages importable by their import paths; nothing is compiled until a
+  // script imports a package. Returns the keys that name no package (no "/").
+  std::vector<std::string> Use(const LibraryTables& tables);
 
   // Evaluates text as part of package main. A text with a package clause is a whole file;
   // otherwise imports persist between calls, top-level statements run at once, a

@@ -37,6 +37,12 @@ void Importer::addPackage(const PackageSource& source) {
   added_[std::string(source.path)] = source;
 }
 
+void Importer::addLibraryPackage(const PackageSource& source) {
+  std::lock_guard<std::recursive_mutex> lock(mu_);
+  added_[std::string(source.path)] = source;
+  libraryPaths_.emplace(source.path);
+}
+
 std::vector<std::string> Importer::addSymbols(const std::map<std::string, govalue::Value>& symbols) {
   std::vector<std::string> problems;
   std::lock_guard<std::recursive_mutex> lock(mu_);
@@ -169,12 +175,22 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
     named->runtime = nt.type();
   }
 
+  // Before any of the package's types gets its run-time form (the natives' signatures need them).
+  const bool library = libraryPaths_.count(path) != 0;
+  if (library) compile::shareTypesOf(path);
   bind::Registry registry;
   if (src->natives) src->natives(registry);
   // `func sentinel(key string) error` reads another package's error variable ("io.EOF"),
   // so that every package reports the very same value.
   compile::Program* prog = &prog_;
   registry.fn("sentinel", [prog](std::string_view key) { return prog->globalValue(std::string(key)); });
+  // Variables whose storage the package's natives own (views onto library variables).
+  for (const auto& [name, makeCell] : registry.variables()) {
+    auto* var = tc::As<tc::Var>(pkg.scope()->Lookup(name));
+    if (!var) return fail("native variable " + name + " is not declared");
+    const govalue::Type* t = compile::runtimeType(var->type());
+    if (govalue::Ref<govalue::Box> cell = makeCell(t)) prog_.bindGlobal(path + "." + name, t, std::move(cell));
+  }
   try {
     for (tc::Func* f : markNatives(pkg)) {
       const bind::Maker* make = registry.find(f->name());
@@ -183,12 +199,20 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
       govalue::Value fn = (*make)(compile::runtimeType(f->sig()));
       // Methods compiled onto process-wide native types (time.Time) outlive this program:
       // the natives their code calls must too.
-      if (!src->nativeTypes.empty()) keepForever(fn);
+      if (!src->nativeTypes.empty() || libraryPaths_.count(path)) keepForever(fn);
       prog_.setNative(f->nativeKey, std::move(fn));
     }
     compile::Unit unit = compile::compileFiles(prog_, pkg, *l->info, files);
     for (const NativeType& nt : src->nativeTypes) {
       shareNativeTypeMethods(prog_, const_cast<govalue::Type*>(nt.type()), src->path);
+    }
+    // A library's types outlive this program: their methods dispatch to the calling one's bodies.
+    for (tc::Object* o : pkg.scope()->objects()) {
+      if (!library) break;
+      auto* tn = tc::As<tc::TypeName>(o);
+      auto* named = tn && !tn->isAlias ? tc::As<tc::Named>(tn->type()) : nullptr;
+      if (!named || named->IsGeneric()) continue;
+      shareNativeTypeMethods(prog_, const_cast<govalue::Type*>(compile::runtimeType(named)), src->path);
     }
     if (unit.init) {
       govalue::Ref<vm::Closure> init(new vm::Closure(prog_.runtimePtr(), unit.init));

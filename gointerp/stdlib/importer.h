@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ class Importer final : public types::Importer {
   // plus natives): the data library's packages come in this way. It takes precedence over
   // a standard package of the same path that has not been imported yet.
   void addPackage(const PackageSource& source);
+  // The same for a package of a native library whose types exist once per process: every
+  // interpreter that imports it shares its named types and their methods (see shareTypesOf).
+  void addLibraryPackage(const PackageSource& source);
 
   // Makes the packages of native values keyed "importpath/name" importable: functions with
   // their own types, basic values as constants, others as variables. Returns the reasons
@@ -58,6 +62,7 @@ class Importer final : public types::Importer {
   std::map<std::string, std::unique_ptr<Loaded>, std::less<>> loaded_;
   std::map<std::string, std::string, std::less<>> failures_;
   std::map<std::string, PackageSource, std::less<>> added_;
+  std::set<std::string, std::less<>> libraryPaths_;
   std::deque<std::string> ownedText_;  // declarations of generated packages
 };
 

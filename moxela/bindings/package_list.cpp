@@ -1,0 +1,23 @@
+// This file lists the packages whose tables have natives: each package's symbols*.cpp defines its entry.
+#include "moxela/bindings/package_list.h"
+
+#include <vector>
+
+namespace moxela {
+bindings::PackageNatives rootSymbols();
+}  // namespace moxela
+namespace moxela::parallel {
+bindings::PackageNatives symbols();
+}  // namespace moxela::parallel
+
+namespace moxela::bindings {
+
+std::span<const PackageNatives> packageNatives() {
+  static const std::vector<PackageNatives> all = {
+      rootSymbols(),
+      parallel::symbols(),
+  };
+  return all;
+}
+
+}  // namespace moxela::bindings

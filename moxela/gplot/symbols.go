@@ -1,0 +1,2 @@
+// Package gplot as scripts import it. Its table holds what the package offers so far.
+package gplot

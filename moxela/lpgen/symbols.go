@@ -1,0 +1,2 @@
+// Package lpgen as scripts import it. Its table holds what the package offers so far.
+package lpgen

@@ -1,0 +1,82 @@
+// The package tables as a whole: keys, names, and the runs that must end with the interpreter's error.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "moxela/bindings/symbols.h"
+#include "moxela/module_path.h"
+#include "moxela/tests/script_harness.h"
+
+namespace moxela::testing {
+namespace {
+
+const bindings::PackageInfo* package(std::string_view name) {
+  for (const auto& p : bindings::SymbolNames()) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+bool has(const bindings::PackageInfo& p, std::string_view name) {
+  return std::find(p.names.begin(), p.names.end(), name) != p.names.end();
+}
+
+TEST(PackageTables, ThirteenKeysEndInTheirPackageNames) {
+  const std::string prefix(kImportPrefix);
+  std::vector<std::string> keys;
+  for (const auto& [key, source] : bindings::Symbols()) {
+    keys.push_back(key.substr(prefix.size()));
+    EXPECT_EQ(key.substr(0, key.rfind('/')), source.path);
+  }
+  std::vector<std::string> want = {
+      "moxela/csvxl/csvxl", "moxela/datafetch/datafetch", "moxela/gplot/gplot", "moxela/lp/lp",
+      "moxela/lpgen/lpgen", "moxela/mkt/mkt",             "moxela/moxela",      "moxela/moxs/moxs",
+      "moxela/parallel/parallel", "moxela/parquet/parquet", "moxela/plot/plot", "moxela/py/py",
+      "moxela/stats/stats"};
+  EXPECT_EQ(keys, want);
+}
+
+TEST(PackageTables, NamesHoldExportedEntriesAndWrappersOnly) {
+  const bindings::PackageInfo* root = package("moxela");
+  ASSERT_NE(root, nullptr);
+  for (std::string_view name : {"NewDataList", "DataList", "IDataTable", "LogLevelWarning", "Version", "Config",
+                                "ToFloat64", "ReadSlice2D", "_IDataList", "_IDataTable"}) {
+    EXPECT_TRUE(has(*root, name)) << name;
+  }
+  // Natives, methods and unexported types are not entries.
+  for (std::string_view name : {"dlSum", "Sum", "configStruct", "showable", "show"}) {
+    EXPECT_FALSE(has(*root, name)) << name;
+  }
+  const bindings::PackageInfo* par = package("parallel");
+  ASSERT_NE(par, nullptr);
+  EXPECT_EQ(par->names, (std::vector<std::string>{"ParallelGroup", "GroupUp"}));
+}
+
+// Runs that must end with the interpreter's error before any library function runs.
+TEST(PackageTables, RefusedScriptsEndWithTheInterpretersError) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"script type as a list",
+       "type mine struct{}\nfunc (mine) Len() int { return 0 }\n"
+       "func main() { moxela.NewDataList().AppendDataList(mine{}) }\n",
+       "does not implement moxela.IDataList"},
+      {"wrapper named by a script", "func main() { var w moxela._IDataList; _ = w }\n", "_IDataList"},
+      {"unexported native", "func main() { moxela.dlSum(nil) }\n", "dlSum"},
+      {"indirect of a list", "func main() { l := *moxela.NewDataList(1); _ = l }\n",
+       "invalid indirect of a library object"},
+  };
+  for (const Case& c : cases) {
+    std::string src = std::string("package main\n\nimport \"") + std::string(kModulePath) + "\"\n\n" + c.body;
+    ScriptRun r = runScript(src);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
+    EXPECT_EQ(r.output, "") << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace moxela::testing
