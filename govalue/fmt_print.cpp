@@ -48,7 +48,11 @@ uint64_t pointerBits(const RV& v) {
     auto* s = static_cast<const SliceObj*>(v.w->obj);
     return s ? reinterpret_cast<uintptr_t>(s->ptr()) : 0;
   }
-  if (v.kind() == Kind::Pointer && v.w->obj) return reinterpret_cast<uintptr_t>(pointerTarget(v.w->obj));
+  if (v.kind() == Kind::Pointer && v.w->obj) {
+    // A pointer to a library object is the object itself.
+    if (v.w->obj->objKind() == ObjKind::Native) return reinterpret_cast<uintptr_t>(v.w->obj);
+    return reinterpret_cast<uintptr_t>(pointerTarget(v.w->obj));
+  }
   return v.w->u;
 }
 

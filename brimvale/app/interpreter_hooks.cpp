@@ -26,8 +26,16 @@ std::vector<SymbolTable> standard_symbol_tables() {
     std::vector<SymbolTable> out;
     for (const gointerp::stdlib::PackageSource& p : gointerp::stdlib::allPackages()) {
       std::string path(p.path);
+      // Internal packages cannot be imported by scripts.
+      if (path == "internal" || path.starts_with("internal/") || path.find("/internal") != std::string::npos) continue;
       std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-      out.push_back({path + "/" + name, gointerp::stdlib::declaredNames(p.source)});
+      std::vector<std::string> names;
+      if (p.files.empty()) names = gointerp::stdlib::declaredNames(p.source);
+      for (const gointerp::stdlib::GoFile& f : p.files) {
+        std::vector<std::string> more = gointerp::stdlib::declaredNames(f.text);
+        names.insert(names.end(), more.begin(), more.end());
+      }
+      out.push_back({path + "/" + name, std::move(names)});
     }
     return out;
   }();

@@ -69,9 +69,9 @@ TEST_F(TableFromTest, RefusedKinds) {
   Value textMap = makeMap(govalue::mapOf(govalue::types::String(), govalue::types::String()), {});
   expectCases({
       {"1D list", anys(vals(1, 2)), "no table", {"[FATAL] DT.From: got unexpected type []interface {}"}},
-      {"table", table, "no table", {"[FATAL] DT.From: got unexpected type moxela.DataTable"}},
+      {"table", table, "no table", {"[FATAL] DT.From: got unexpected type *moxela.DataTable"}},
       {"shorthand value", shorthandValue, "no table", {"[FATAL] DT.From: got unexpected type moxs.dl"}},
-      {"2D of lists", lists2D, "no table", {"[FATAL] DT.From: got unexpected type [][]moxela.DataList"}},
+      {"2D of lists", lists2D, "no table", {"[FATAL] DT.From: got unexpected type [][]*moxela.DataList"}},
       {"map of texts", textMap, "no table", {"[FATAL] DT.From: got unexpected type map[string]string"}},
   });
 }
