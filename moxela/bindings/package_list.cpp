@@ -9,6 +9,12 @@ bindings::PackageNatives rootSymbols();
 namespace moxela::parallel {
 bindings::PackageNatives symbols();
 }  // namespace moxela::parallel
+namespace moxela::lpgen {
+bindings::PackageNatives symbols();
+}  // namespace moxela::lpgen
+namespace moxela::lp {
+bindings::PackageNatives symbols();
+}  // namespace moxela::lp
 
 namespace moxela::bindings {
 
@@ -16,6 +22,8 @@ std::span<const PackageNatives> packageNatives() {
   static const std::vector<PackageNatives> all = {
       rootSymbols(),
       parallel::symbols(),
+      lpgen::symbols(),
+      lp::symbols(),
   };
   return all;
 }

@@ -1,0 +1,56 @@
+// A script stopped while the solver runs: the solver is killed at once and its report file removed.
+#include <thread>
+
+#include "gointerp/interp/interpreter.h"
+#include "govalue/context.h"
+#include "moxela/bindings/symbols.h"
+#include "moxela/lp/solver_setup.h"
+#include "moxela/tests/lp_test_support.h"
+
+namespace moxela::lp {
+namespace {
+
+using testing::EnvGuard;
+using testing::LpTest;
+namespace fs = std::filesystem;
+
+class ScriptStopTest : public LpTest {};
+
+TEST_F(ScriptStopTest, CancellingTheRunKillsTheSolver) {
+  fs::create_directories(path("fake"));
+  fs::create_directories(path("tmp"));
+  writeText(path("fake/glpsol"), "#!/bin/sh\necho $$ > \"" + path("pid") + "\"\nexec sleep 30\n");
+  fs::permissions(path("fake/glpsol"), fs::perms::owner_all);
+  EnvGuard solverPath("PATH", path("fake") + ":/usr/bin:/bin");
+  EnvGuard tmp("TMPDIR", path("tmp"));
+  processSolverSetup().configure(InstallerSettings{path("no-install"), "", ""});
+
+  gointerp::Interpreter interpreter;
+  bindings::Load(interpreter);
+  auto [ctx, cancel] = govalue::context::WithCancel(govalue::context::Background());
+  std::thread stopper([&, cancel = cancel] {
+    for (int i = 0; i < 500 && !fs::exists(path("pid")); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    cancel();
+  });
+  auto t0 = std::chrono::steady_clock::now();
+  gointerp::EvalResult r = interpreter.Eval(ctx, R"(package main
+
+import (
+	"github.com/brimvale-works/moxela/lp"
+	"github.com/brimvale-works/moxela/lpgen"
+)
+
+func main() {
+	lp.SolveModel(lpgen.NewLPModel().SetObjective("Maximize", "x").AddConstraint("x <= 1"))
+	println("not reached")
+}
+)");
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.errorText().find("context canceled"), std::string::npos) << r.errorText();
+  EXPECT_TRUE(fs::is_empty(path("tmp")));
+}
+
+}  // namespace
+}  // namespace moxela::lp
