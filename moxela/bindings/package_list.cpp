@@ -6,6 +6,9 @@
 namespace moxela {
 bindings::PackageNatives rootSymbols();
 }  // namespace moxela
+namespace moxela::moxs {
+bindings::PackageNatives symbols();
+}  // namespace moxela::moxs
 namespace moxela::parallel {
 bindings::PackageNatives symbols();
 }  // namespace moxela::parallel
@@ -21,6 +24,7 @@ namespace moxela::bindings {
 std::span<const PackageNatives> packageNatives() {
   static const std::vector<PackageNatives> all = {
       rootSymbols(),
+      moxs::symbols(),
       parallel::symbols(),
       lpgen::symbols(),
       lp::symbols(),

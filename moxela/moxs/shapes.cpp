@@ -1,11 +1,14 @@
 // This file implements the reading of list-shaped values shared by the table shorthand's From and Push.
 #include "moxela/moxs/shapes.h"
 
+#include "gointerp/bind/values.h"
 #include "govalue/methods.h"
 #include "moxela/logger.h"
 #include "moxela/moxs/types.h"
 
 namespace moxela::moxs::internal {
+
+using gointerp::bind::elementsOf;
 
 namespace {
 
@@ -51,15 +54,6 @@ std::vector<DataListRef> copiedLists(const Value& dls) {
   std::vector<DataListRef> lists;
   for (const Value& v : elementsOf(dls)) lists.push_back(copiedList(v));
   return lists;
-}
-
-std::vector<Value> elementsOf(const Value& slice) {
-  std::vector<Value> out;
-  if (slice.isNilLike()) return out;
-  int64_t n = slice.len();
-  out.reserve(size_t(n));
-  for (int64_t i = 0; i < n; ++i) out.push_back(slice.index(i));
-  return out;
 }
 
 void fatal(std::string_view fn, std::string_view format, const Value& arg) {

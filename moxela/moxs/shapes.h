@@ -18,8 +18,6 @@ bool isListShorthandSlice(const govalue::Type* t);
 std::vector<DataListRef> listsOfSlice(const Value& slice);
 // For each element of a DLs value: a new list of the element's Data, named with its name.
 std::vector<DataListRef> copiedLists(const Value& dls);
-// The elements of a slice value.
-std::vector<Value> elementsOf(const Value& slice);
 
 // LogFatal with the package label "DT", a format and one argument or none.
 void fatal(std::string_view fn, std::string_view format, const Value& arg);

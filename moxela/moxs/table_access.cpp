@@ -1,4 +1,5 @@
 // This file implements the table shorthand's addressing and change: Col, Row, At, Push, CCL and UseDT.
+#include "gointerp/bind/values.h"
 #include "govalue/fmt.h"
 #include "moxela/logger.h"
 #include "moxela/moxs/moxs.h"
@@ -113,12 +114,12 @@ Value Push(const Value& self, const Value& value) {
   } else if (t == RowsType()) {
     table->atomicDo([&](DataTable& tt) {
       DataTableRef same = tableOf(UseDT(tt.self()));
-      for (const Value& m : internal::elementsOf(value)) pushRow(*same, m);
+      for (const Value& m : gointerp::bind::elementsOf(value)) pushRow(*same, m);
     });
   } else if (t == ColType()) {
     pushCol(*table, value);
   } else if (t == ColsType()) {
-    for (const Value& m : internal::elementsOf(value)) pushCol(*table, m);
+    for (const Value& m : gointerp::bind::elementsOf(value)) pushCol(*table, m);
   } else {
     internal::fatal("Push", "got unexpected type %T", value);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "gointerp/bind/values.h"
 #include "govalue/errors.h"
 #include "govalue/fmt.h"
 #include "govalue/map.h"
@@ -93,7 +94,7 @@ DataTableRef tableFrom(const Value& source) {
   if (isDLsType(t)) return tableFromLists(internal::copiedLists(source));
   if (t == RowType() || t == ColType()) return tableFromMaps(std::span<const Value>(&source, 1), t == ColType());
   if (t == RowsType() || t == ColsType()) {
-    std::vector<Value> maps = internal::elementsOf(source);
+    std::vector<Value> maps = gointerp::bind::elementsOf(source);
     return tableFromMaps(maps, t == ColsType());
   }
   if (t == ExcelType()) return readerTable(readExcelSource(source));

@@ -6,6 +6,7 @@
 
 #include "govalue/memory.h"
 #include "govalue/methods.h"
+#include "moxela/module_path.h"
 
 namespace moxela::moxs {
 
@@ -15,7 +16,7 @@ using govalue::Field;
 using govalue::Type;
 
 const Type* named(std::string_view name, const Type* underlying) {
-  return govalue::newNamed(std::string(name), std::string(kPackagePath), std::string(kPackageName), underlying);
+  return govalue::newNamed(std::string(name), std::string(packagePath()), std::string(kPackageName), underlying);
 }
 
 Field exported(std::string name, const Type* t, bool embedded = false) {
@@ -50,6 +51,11 @@ Value newShorthand(const Type* shorthand, const Value& ref) {
 
 }  // namespace
 
+std::string_view packagePath() {
+  static const std::string path = std::string(kModulePath) + "/" + std::string(kPackageName);
+  return path;
+}
+
 const Type* dlType() {
   static const Type* t = named("dl", govalue::structOf({exported("DataList", dataListType(), true)}));
   return t;
@@ -63,7 +69,7 @@ const Type* dtType() {
 const Type* nameType() {
   static const Type* t = [] {
     Field f = exported("value", govalue::types::String());
-    f.pkgPath = std::string(kPackagePath);
+    f.pkgPath = std::string(packagePath());
     return named("name", govalue::structOf({f}));
   }();
   return t;
@@ -157,16 +163,6 @@ Value newTableShorthand(const DataTableRef& table) { return newShorthand(dtType(
 
 DataTableRef tableOf(const Value& shorthand) {
   return DataTableRef(dataTableOf(embeddedField(dtType(), shorthand)));
-}
-
-Value DLVariable() {
-  static const Value v = newListShorthand(DataListRef());
-  return v;
-}
-
-Value DTVariable() {
-  static const Value v = newTableShorthand(DataTableRef());
-  return v;
 }
 
 void panicNilShorthand() { govalue::panicRuntime("invalid memory address or nil pointer dereference"); }

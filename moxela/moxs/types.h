@@ -12,7 +12,8 @@
 
 namespace moxela::moxs {
 
-inline constexpr std::string_view kPackagePath = "moxela/moxs";
+// The import path of the package, which its Go types carry.
+std::string_view packagePath();
 inline constexpr std::string_view kPackageName = "moxs";
 
 // struct { *moxela.DataList } and struct { *moxela.DataTable }: one embedded reference each.
@@ -52,10 +53,6 @@ DataListRef listOf(const Value& shorthand);
 // The same for *dt and dt.
 Value newTableShorthand(const DataTableRef& table);
 DataTableRef tableOf(const Value& shorthand);
-
-// The ready values DL and DT: pointers to the package's variables (their references stay empty).
-Value DLVariable();
-Value DTVariable();
 
 // Kinds of the shorthand values.
 inline bool isListShorthandRef(const Value& v) { return v.type() == govalue::pointerTo(dlType()); }

@@ -47,8 +47,6 @@ TEST_F(ShorthandTest, ListOfGivesIndependentUnnamedLists) {
   EXPECT_EQ(listOf(a)->GetName(), "");
   listOf(a)->Append(vals(4));
   EXPECT_EQ(listOf(b)->Len(), 3);
-  // The ready value keeps its empty reference.
-  EXPECT_FALSE(listOf(moxs::DLVariable()));
 }
 
 TEST_F(ShorthandTest, ListAtCountsFromTheEndAndWarnsOutside) {
@@ -81,7 +79,7 @@ TEST_F(ShorthandTest, ListSortReturnsThePlainListItHolds) {
 }
 
 TEST_F(ShorthandTest, EmptyShorthandPanicsLikeANilList) {
-  for (const Value& s : {moxs::DLVariable(), Value::nilOf(govalue::pointerTo(moxs::dlType()))}) {
+  for (const Value& s : {moxs::newListShorthand(DataListRef()), Value::nilOf(govalue::pointerTo(moxs::dlType()))}) {
     EXPECT_THROW(dl::At(s, 0), govalue::GoPanic);
     EXPECT_THROW(dl::Push(s, vals(1)), govalue::GoPanic);
   }

@@ -181,7 +181,7 @@ TEST_F(ShorthandTest, OperationsOnAShorthandWithoutATablePanic) {
   EXPECT_THROW(dt::Row(none, Value::Int(0)), govalue::GoPanic);
   EXPECT_THROW(dt::At(none, Value::Int(0), Value::Int(0)), govalue::GoPanic);
   EXPECT_THROW(dt::Push(none, row({})), govalue::GoPanic);
-  EXPECT_THROW(dt::CCL(moxs::DTVariable(), "A = 1"), govalue::GoPanic);
+  EXPECT_THROW(dt::CCL(moxs::newTableShorthand(DataTableRef()), "A = 1"), govalue::GoPanic);
   EXPECT_TRUE(logged().empty());
 }
 
