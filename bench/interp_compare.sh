@@ -12,24 +12,7 @@ if [ -z "$yaegi" ]; then
   yaegi="$work/yaegi"
   (cd "$work" && GOPATH=/usr/share/gocode GO111MODULE=off GOFLAGS= CGO_ENABLED=0 go build -o "$yaegi" github.com/traefik/yaegi/cmd/yaegi) || yaegi=""
 fi
-# Seconds a command took, the best of RUNS runs (default 3: a busy machine only adds time),
-# or "fail" when it did not succeed (a crash is no time to compare).
-runs="${RUNS:-3}"
-secs() {
-  local s e t best=""
-  for _ in $(seq "$runs"); do
-    s=$(date +%s.%N)
-    if ! "$@" >/dev/null 2>&1; then
-      echo fail
-      return
-    fi
-    e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
-show() { case "$1" in fail | -) echo "$1" ;; *) printf "%.3f" "$1" ;; esac; }
+. "$here/timing.sh"
 printf "%-14s %9s %9s %9s %8s %8s\n" program go gointerp yaegi "x go" "x yaegi"
 for src in "$here"/interp_programs/*.go; do
   name="$(basename "$src" .go)"

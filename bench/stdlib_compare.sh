@@ -9,23 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 gointerp="${1:-$here/../build/bin/gointerp}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Seconds a command took, the best of RUNS runs (default 3), or "fail".
-runs="${RUNS:-3}"
-secs() {
-  local s e t best=""
-  for _ in $(seq "$runs"); do
-    s=$(date +%s.%N)
-    if ! "$@" >/dev/null 2>&1; then
-      echo fail
-      return
-    fi
-    e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
-show() { case "$1" in fail | -) echo "$1" ;; *) printf "%.3f" "$1" ;; esac; }
+. "$here/timing.sh"
 printf "%-20s %9s %9s %8s %s\n" program go gointerp "x go" output
 for src in "$here"/stdlib_programs/*.go; do
   name="$(basename "$src" .go)"
