@@ -2,7 +2,7 @@
 #include "moxela/moxs/shapes.h"
 
 #include "gointerp/bind/values.h"
-#include "govalue/methods.h"
+#include "moxela/bindings/convert.h"
 #include "moxela/logger.h"
 #include "moxela/moxs/types.h"
 
@@ -12,27 +12,13 @@ using gointerp::bind::elementsOf;
 
 namespace {
 
-// The list behind a list shorthand, a library list, or the values of any other list through its methods.
+// A new list of an IDataList's values, named as it is. Only library lists and the list
+// shorthand (by pointer or by value) meet IDataList; a nil one is Go's nil dereference.
 DataListRef copiedList(const Value& item) {
-  if (item.isNil()) panicNilShorthand();
-  std::vector<Value> data;
-  std::string name;
-  DataListRef source(dataListOf(item));
-  if (!source && isListShorthandRef(item)) source = listOf(item);
-  if (source || item.isNilLike()) {
-    if (!source) panicNilShorthand();
-    data = source->Data();
-    name = source->GetName();
-  } else {
-    const govalue::Method* dataFn = govalue::findMethod(item, "Data");
-    const govalue::Method* nameFn = govalue::findMethod(item, "GetName");
-    if (!dataFn || !nameFn) panicNilShorthand();
-    auto r = govalue::callMethod(item, *dataFn);
-    if (!r.empty()) data = elementsOf(r[0]);
-    auto n = govalue::callMethod(item, *nameFn);
-    if (!n.empty()) name = n[0].toString();
-  }
-  DataListRef list = NewDataList(data);
+  DataList* source = bindings::listOf(item);
+  if (!source) panicNilShorthand();
+  DataListRef list = NewDataList(source->Data());
+  std::string name = source->GetName();
   if (!name.empty()) list->SetName(name);
   return list;
 }

@@ -28,7 +28,7 @@ func main() {
 	show("shorthand", moxs.DT.Of(moxs.DL.Of(3, 4)).DataTable)
 	show("lists", moxs.DT.Of([]*moxela.DataList{moxela.NewDataList(1).SetName("x"), moxela.NewDataList(2, 3).SetName("x")}).DataTable)
 	src := moxela.NewDataList(1, 2).SetName("s")
-	copied := moxs.DT.Of(moxs.DLs{src, moxs.DL.Of(5)})
+	copied := moxs.DT.Of(moxs.DLs{src, moxs.DL.Of(5), *moxs.DL.Of(6)})
 	src.Update(0, 9)
 	show("DLs", copied.DataTable)
 	show("row", moxs.DT.Of(moxs.Row{"a": 1, "b": 2}).DataTable)
