@@ -1,4 +1,6 @@
 // Tests of the table shorthand's addressing and change: Col, Row, At, Push, CCL and UseDT.
+#include <thread>
+
 #include "moxs_test_support.h"
 
 namespace moxela::testing {
@@ -183,6 +185,27 @@ TEST_F(ShorthandTest, OperationsOnAShorthandWithoutATablePanic) {
   EXPECT_THROW(dt::Push(none, row({})), govalue::GoPanic);
   EXPECT_THROW(dt::CCL(moxs::newTableShorthand(DataTableRef()), "A = 1"), govalue::GoPanic);
   EXPECT_TRUE(logged().empty());
+}
+
+// A Rows batch is one job of the table: batches pushed from several threads never interleave.
+TEST_F(ShorthandTest, TablePushOfRowsIsOneJob) {
+  Value s = moxs::UseDT(NewDataTable());
+  constexpr int kThreads = 4, kBatches = 20, kRows = 10;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int b = 0; b < kBatches; ++b) {
+        std::vector<Value> rows(kRows, row({{Value::Int(0), Value::Int(t)}}));
+        dt::Push(s, makeSlice(moxs::RowType(), rows));
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  std::vector<Value> cells = tableOf(s)->GetColByNumber(0)->Data();
+  ASSERT_EQ(cells.size(), size_t(kThreads * kBatches * kRows));
+  for (size_t i = 0; i < cells.size(); i += kRows) {
+    for (size_t k = 1; k < kRows; ++k) ASSERT_EQ(cells[i + k].toInt(), cells[i].toInt()) << "row " << i + k;
+  }
 }
 
 }  // namespace
