@@ -5,6 +5,7 @@
 #include "gointerp/bind/values.h"
 #include "gointerp/stdlib/gocmplx_functions.h"
 #include "gointerp/stdlib/packages_list.h"
+#include "gointerp/vm/errors.h"
 #include "gointerp/vm/runtime.h"
 
 namespace gointerp::stdlib {
@@ -50,6 +51,7 @@ void cmplxNatives(bind::Registry& r) {
 
 void runtimeNatives(bind::Registry& r) {
   r.fn("Gosched", [] { std::this_thread::yield(); });
+  r.fn("Goexit", [] { vm::goexit(); });
   r.fn("NumCPU", [] { return int64_t(std::max(1u, std::thread::hardware_concurrency())); });
   r.fn("NumGoroutine", [] {
     vm::Goroutine* g = vm::Goroutine::current();

@@ -17,9 +17,15 @@ RunOutcome runMain(Runtime& rt, std::shared_ptr<StopToken> token, const govalue:
   try {
     out.results = callFunc(*g, fn, args);
   } catch (GoPanic& e) {
-    out.panicked = true;
-    out.panicValue = g->panics.empty() ? e.value() : g->panics.back().value;
-    out.panicText = describeUnrecovered(*g);
+    if (e.goexit) {
+      // The main goroutine ended without main returning: Go waits for the others, then
+      // reports this; here the run ends at once.
+      out.stopped = Stopped(Stopped::Reason::Fatal, "fatal error: no goroutines (main called runtime.Goexit) - deadlock!", 2);
+    } else {
+      out.panicked = true;
+      out.panicValue = g->panics.empty() ? e.value() : g->panics.back().value;
+      out.panicText = describeUnrecovered(*g);
+    }
   } catch (Stopped& s) {
     out.stopped = s;
   } catch (const govalue::StackExhausted&) {

@@ -75,6 +75,12 @@ void panicValue(Value v) {
   throw GoPanic(std::move(v));
 }
 
+void goexit() {
+  GoPanic e{govalue::Value()};
+  e.goexit = true;
+  throw e;
+}
+
 void panicIndex(int64_t index, int64_t length) {
   panicValue(runtimeError("boundsError", "runtime error: index out of range [" + std::to_string(index) +
                                              "] with length " + std::to_string(length)));

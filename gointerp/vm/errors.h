@@ -17,6 +17,7 @@ class GoPanic : public std::exception {
   explicit GoPanic(govalue::Value v) : value_(std::move(v)) {}
   const govalue::Value& value() const { return value_; }
   bool recorded = false;  // the goroutine's panic stack already holds it
+  bool goexit = false;    // runtime.Goexit: runs the deferred calls, cannot be recovered
   const char* what() const noexcept override { return "go panic"; }
 
  private:
@@ -49,6 +50,8 @@ bool isRuntimeError(const govalue::Value& v);
 
 // --- Throwing helpers, out of line so the fast paths stay small ---
 [[noreturn]] void panicValue(govalue::Value v);
+// runtime.Goexit: ends the calling goroutine after running its deferred calls.
+[[noreturn]] void goexit();
 [[noreturn]] void panicIndex(int64_t index, int64_t length);
 // Slice expression bounds: which bound failed and against what.
 [[noreturn]] void panicSliceBounds(int64_t lo, int64_t hi, int64_t max, int64_t cap, bool threeIndex, bool isString);

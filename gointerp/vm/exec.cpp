@@ -1046,7 +1046,8 @@ L_Recover:
     govalue::Value v;
     if (!g.panics.empty()) {
       PanicRecord& p = g.panics.back();
-      if (!p.recovered && p.deferDepth == g.frames.size() && (g.frames.back().flags & kFrameDeferredByPanic)) {
+      if (!p.recovered && !p.goexit && p.deferDepth == g.frames.size() &&
+          (g.frames.back().flags & kFrameDeferredByPanic)) {
         p.recovered = true;
         v = p.value;
       }
@@ -1173,6 +1174,7 @@ L_Select:
 bool handlePanic(Goroutine& g, size_t entryDepth, GoPanic& e) {
   if (!e.recorded) {
     g.panics.push_back(PanicRecord{e.value()});
+    g.panics.back().goexit = e.goexit;
     e.recorded = true;
   }
   for (;;) {

@@ -284,9 +284,12 @@ void runGoroutine(Runtime& rt, GoJob& job) {
   Goroutine::setCurrent(&g);
   try {
     callFunc(g, *job.fn, job.args);
-  } catch (GoPanic&) {
-    std::string text = describeUnrecovered(g);
-    rt.stopAll(Stopped::Reason::Fatal, text, 2);
+  } catch (GoPanic& e) {
+    // runtime.Goexit ends this goroutine alone, its deferred calls run.
+    if (!e.goexit) {
+      std::string text = describeUnrecovered(g);
+      rt.stopAll(Stopped::Reason::Fatal, text, 2);
+    }
   } catch (Stopped& s) {
     // A fatal error of this goroutine alone (stack overflow) ends the program too.
     if (!g.stopRequested()) rt.stopAll(s.reason(), s.message(), s.exitCode());

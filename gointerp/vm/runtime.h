@@ -111,6 +111,7 @@ struct PanicRecord {
   govalue::Value value;
   std::vector<AbortedPanic> aborted;  // earlier panics this one replaced, oldest first
   bool recovered = false;
+  bool goexit = false;    // a runtime.Goexit, which recover does not stop
   size_t deferDepth = 0;  // depth of the deferred call's frame now running for this panic (0: none)
 };
 
