@@ -48,6 +48,7 @@ void atomicNatives(bind::Registry& r) {
   bindWidth<int64_t>(r, "Int64");
   bindWidth<uint32_t>(r, "Uint32");
   bindWidth<uint64_t>(r, "Uint64");
+  bindWidth<uint64_t>(r, "Uintptr");
   r.fn("lockWord", [](const Value& p) {
     auto w = wordAt(p);
     int64_t expected = 0;
