@@ -1,4 +1,6 @@
-// A script stopped while the solver runs: the solver is killed at once and its report file removed.
+// The lpgen and lp tables as scripts see them, and a script stopped while the solver runs: the
+// solver is killed at once and its report file removed.
+#include <algorithm>
 #include <thread>
 
 #include "gointerp/interp/interpreter.h"
@@ -13,6 +15,22 @@ namespace {
 using testing::EnvGuard;
 using testing::LpTest;
 namespace fs = std::filesystem;
+
+std::vector<std::string> sortedNames(std::string_view package) {
+  for (const auto& p : bindings::SymbolNames()) {
+    if (p.name != package) continue;
+    std::vector<std::string> names = p.names;
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  return {};
+}
+
+TEST(LpTables, EntriesAreTheExportedNamesOnly) {
+  EXPECT_EQ(sortedNames("lpgen"),
+            (std::vector<std::string>{"LPModel", "NewLPModel", "ParseLingoModel_str", "ParseLingoModel_txt"}));
+  EXPECT_EQ(sortedNames("lp"), (std::vector<std::string>{"SolveFromFile", "SolveModel"}));
+}
 
 class ScriptStopTest : public LpTest {};
 
