@@ -250,6 +250,8 @@ void compilePending(UnitContext& u) {
     Instantiation in = std::move(u.pending.back());
     u.pending.pop_back();
     if (!in.decl || !in.decl->body) throw CompileError("generic function without a body: " + in.key);
+    // The body may come from an imported package, whose files this unit did not scan.
+    findCellVars(u, in.decl);
     tc::Signature* sig = in.func->sig();
     FuncCompiler fc(u, in.key, nullptr, nullptr);
     fc.setTypeArgs(in.tparams, in.targs);
