@@ -18,6 +18,12 @@ bindings::PackageNatives symbols();
 namespace moxela::lp {
 bindings::PackageNatives symbols();
 }  // namespace moxela::lp
+namespace moxela::stats {
+bindings::PackageNatives symbols();
+}  // namespace moxela::stats
+namespace moxela::mkt {
+bindings::PackageNatives symbols();
+}  // namespace moxela::mkt
 
 namespace moxela::bindings {
 
@@ -28,6 +34,8 @@ std::span<const PackageNatives> packageNatives() {
       parallel::symbols(),
       lpgen::symbols(),
       lp::symbols(),
+      stats::symbols(),
+      mkt::symbols(),
   };
   return all;
 }
