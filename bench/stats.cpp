@@ -126,7 +126,7 @@ void BM_kendall(benchmark::State& s) {
   for (auto _ : s)
     benchmark::DoNotOptimize(stats::Correlation(inputs().x.get(), inputs().y.get(), stats::KendallCorrelation));
 }
-// Kendall's count alone at growing sizes: the time grows as n log n.
+// Kendall's count alone at growing sizes (at most the kN samples read): the time grows as n log n.
 void BM_kendall_tau_n(benchmark::State& s) {
   static const std::vector<double> xs = readDoubles("x", kN), ys = readDoubles("y", kN);
   const size_t n = size_t(s.range(0));
@@ -142,17 +142,19 @@ void BM_pca_20(benchmark::State& s) {
   for (auto _ : s) benchmark::DoNotOptimize(stats::PCA(inputs().table.get()));
 }
 
-BENCHMARK(BM_ttest_1samp)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ttest_ind)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ttest_welch)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ttest_rel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_anova_oneway)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_pearson)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_spearman)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_kendall)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_kendall_tau_n)->RangeMultiplier(4)->Range(1 << 12, 1 << 20)->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ols_10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_pca_20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ttest_1samp)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ttest_ind)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ttest_welch)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ttest_rel)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_anova_oneway)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pearson)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_spearman)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kendall)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kendall_tau_n)
+    ->Arg(1 << 12)->Arg(1 << 14)->Arg(1 << 16)->Arg(1 << 18)->Arg(int64_t(kN))
+    ->Complexity(benchmark::oNLogN)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ols_10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pca_20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,7 +34,7 @@ ms = {}
 for b in bench["benchmarks"]:
     if b.get("run_type") == "aggregate":
         continue
-    ms[b["name"].removeprefix("BM_")] = b["real_time"]
+    ms[b["name"].removeprefix("BM_").removesuffix("/real_time")] = b["real_time"]
 peer_ms = {l.split()[1]: float(l.split()[2]) for l in peer_text.splitlines() if l.startswith("time ")}
 print("\nTime per call (ms), 1,000,000 samples:")
 print(f"  {'work':<16}{'ours':>10}{'peer':>10}{'ratio':>8}")
