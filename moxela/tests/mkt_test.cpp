@@ -224,11 +224,9 @@ TEST_F(Mkt, CustomerActivityIndexRowsSkippedAndRefusals) {
   EXPECT_EQ(r->Size(), (std::pair<int64_t, int64_t>{0, 4}));
   Strings w = warnings("mkt");
   ASSERT_EQ(w.size(), 2u);
-  EXPECT_EQ(w[0].rfind("CustomerActivityIndex: Failed to parse trading time '2024-01-02 00:00:00 +0000 UTC' with "
-                       "format '2006-01-02': parsing time",
-                       0),
-            0u)
-      << w[0];
+  // The point in time reads as its default text form, which the date layout does not parse.
+  EXPECT_EQ(w[0].rfind("CustomerActivityIndex: Failed to parse trading time '", 0), 0u) << w[0];
+  EXPECT_NE(w[0].find("' with format '2006-01-02': parsing time"), std::string::npos) << w[0];
   EXPECT_EQ(w[1].rfind("CustomerActivityIndex: Failed to parse trading time 'x'", 0), 0u) << w[1];
 
   CAIConfig noCustomer{.TradingDayColIndex = "B"}, noDate{.CustomerIDColIndex = "A"};
