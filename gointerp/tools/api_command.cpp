@@ -295,7 +295,10 @@ int Api(std::span<const char* const> args) {
   std::vector<std::string> paths;
   for (const char* a : args) paths.emplace_back(a);
   if (paths.empty()) {
-    for (const stdlib::PackageSource& p : stdlib::allPackages()) paths.emplace_back(p.path);
+    // Internal packages serve the standard ones only: scripts cannot import them.
+    for (const stdlib::PackageSource& p : stdlib::allPackages()) {
+      if (p.path.find("internal") == std::string_view::npos) paths.emplace_back(p.path);
+    }
   }
   int status = 0;
   std::set<std::string> all;
