@@ -3,9 +3,19 @@
 #include "brimvale/app/library_startup.h"
 
 namespace brimvale {
+namespace {
+
+std::shared_ptr<kernel::KernelPool> make_kernel_pool(const std::string& program) {
+  if (program.empty()) return nullptr;
+  return std::make_shared<kernel::KernelPool>(kernel::KernelOptions{.program = program});
+}
+
+}  // namespace
 
 App::App(bridge::Dialogs& dialogs, InterpreterHooks interpreter)
-    : dialogs_(dialogs), interpreter_(std::move(interpreter)), runner_(workspace_, interpreter_.make_evaluator) {
+    : dialogs_(dialogs),
+      interpreter_(std::move(interpreter)),
+      runner_(workspace_, interpreter_.make_evaluator, make_kernel_pool(interpreter_.kernel_program)) {
   start_library();
   register_general_methods();
   register_runner_methods();

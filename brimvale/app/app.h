@@ -26,6 +26,9 @@ struct InterpreterHooks {
   runner::EvaluatorFactory make_evaluator;  // a fresh interpreter per script run
   SymbolTablesSource library_symbols;       // the library's bindings
   SymbolTablesSource standard_symbols;      // the interpreter's standard packages
+  // The program that serves runs in kernel processes (this program, started with the kernel
+  // argument). Empty: runs happen inside this process (tests of the backend alone).
+  std::string kernel_program;
 };
 
 // One per process. The host creates it with its dialog implementation, subscribes to `events()`,

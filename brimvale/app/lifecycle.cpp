@@ -32,6 +32,8 @@ void console(const std::string& line) {
 void App::startup() {
   started_.store(true);
   console("Brimvale is starting...\n");
+  // The script kernel gets ready while the page loads, so the first run does not wait for it.
+  if (auto* kernels = runner_.kernels()) kernels->warm_up();
   start_mcp_server();
 }
 

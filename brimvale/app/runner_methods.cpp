@@ -21,6 +21,8 @@ void App::register_runner_methods() {
   methods_.add("ExecuteCodeWithColorBG", [this](const Json& args) {
     return CallResult::success(runner_.execute_go_code(text_arg(args, 0), text_arg(args, 1)));
   });
+  // Stop of the page's Run: the file run in flight ends; true when there was one.
+  methods_.add("StopExecution", [this](const Json&) { return CallResult::success(runner_.stop()); });
   methods_.add("SaveCode", [this](const Json& args) {
     std::string code = text_arg(args, 0);
     bridge::FileDialogOptions options;

@@ -1,6 +1,8 @@
 // The four run tools: run a Go or Python workspace file, or a piece of Go or Python code, in the page.
 #include <unistd.h>
 
+#include <chrono>
+
 #include "brimvale/app/app.h"
 #include "brimvale/mcp/mcp_server.h"
 #include "brimvale/mcp/tool_support.h"
@@ -20,9 +22,12 @@ std::optional<std::string> read_for_run(App& app, const std::string& path, std::
   return std::nullopt;
 }
 
-// A run that brings no answer in time is no failure: it may still be going on in the page.
-ToolResult run_answer(WaitOutcome outcome, const std::string& dispatched_prefix) {
+// A run that brings no answer in time is no failure for the agent. The run the page started for
+// the abandoned call is stopped, so it does not hold the kernel for every later run.
+ToolResult run_answer(App& app, std::chrono::steady_clock::time_point dispatched, WaitOutcome outcome,
+                      const std::string& dispatched_prefix) {
   if (outcome.ok()) return ToolResult::success(std::move(*outcome.answer));
+  app.runner().stop(dispatched);
   return ToolResult::success(dispatched_prefix + outcome.error);
 }
 
@@ -36,13 +41,14 @@ ToolDefinition file_run_tool(MCPServer& server, std::string name, std::string de
     const std::string path = arguments.at("path").get<std::string>();
     std::string content;
     if (auto error = read_for_run(server.app(), path, content)) return ToolResult::failure("error reading file: " + *error);
+    const auto dispatched = std::chrono::steady_clock::now();
     WaitOutcome outcome = server.rendezvous(server.options().tool_timeout, [&](const std::string& id) {
       json payload = server.event_payload(id);
       payload["path"] = path;
       payload["content"] = content;
       server.app().emit(event, payload);
     });
-    return run_answer(std::move(outcome), "Dispatched " + name + " for " + path + " to the frontend (no result): ");
+    return run_answer(server.app(), dispatched, std::move(outcome), "Dispatched " + name + " for " + path + " to the frontend (no result): ");
   };
   return tool;
 }
@@ -62,12 +68,13 @@ void MCPServer::register_code_execution_tools(ProtocolServer& server, const std:
   go_code.input_schema = tool_support::object_schema({Property{"code", "string", "Go code to execute", true}});
   go_code.handler = [this](const json& arguments) {
     const std::string code = arguments.at("code").get<std::string>();
+    const auto dispatched = std::chrono::steady_clock::now();
     WaitOutcome outcome = rendezvous(options_.tool_timeout, [&](const std::string& id) {
       json payload = event_payload(id);
       payload["code"] = code;
       app_.emit("mcp:execute_go_code", payload);
     });
-    return run_answer(std::move(outcome), "Dispatched execute_go_code to frontend (no result): ");
+    return run_answer(app_, dispatched, std::move(outcome), "Dispatched execute_go_code to frontend (no result): ");
   };
   server.add_tool(std::move(go_code));
 
@@ -79,13 +86,14 @@ void MCPServer::register_code_execution_tools(ProtocolServer& server, const std:
   python_code.handler = [this, tmp_file](const json& arguments) {
     const std::string code = arguments.at("code").get<std::string>();
     // The page runs the code from a workspace file of its own; "tmp_file" is informational.
+    const auto dispatched = std::chrono::steady_clock::now();
     WaitOutcome outcome = rendezvous(options_.tool_timeout, [&](const std::string& id) {
       json payload = event_payload(id);
       payload["tmp_file"] = tmp_file;
       payload["code"] = code;
       app_.emit("mcp:execute_python_code", payload);
     });
-    return run_answer(std::move(outcome), "Dispatched execute_python_code to frontend (no result): ");
+    return run_answer(app_, dispatched, std::move(outcome), "Dispatched execute_python_code to frontend (no result): ");
   };
   server.add_tool(std::move(python_code));
 }

@@ -14,6 +14,14 @@ namespace {
 
 class GoEvaluator final : public ScriptEvaluator {
  public:
+  GoEvaluator() {
+    auto [context, cancel] = govalue::context::WithCancel(govalue::context::Background());
+    context_ = std::move(context);
+    cancel_ = std::move(cancel);
+  }
+
+  void cancel() override { cancel_(); }
+
   std::optional<std::string> evaluate(std::string_view code, RunBuffer& output) override {
     gointerp::InterpreterOptions options;
     options.stdoutWriter = [&output](std::string_view text) { output.write(text); };
@@ -21,8 +29,8 @@ class GoEvaluator final : public ScriptEvaluator {
     gointerp::Interpreter interpreter(std::move(options));
     // The standard packages are built in; the library's tables come second.
     moxela::bindings::Load(interpreter);
-    // Script runs have no time-out and cannot be stopped: a background context.
-    gointerp::EvalResult result = interpreter.Eval(govalue::context::Background(), code);
+    // No time-out; Stop cancels the context.
+    gointerp::EvalResult result = interpreter.Eval(context_, code);
     if (result.ok()) return std::nullopt;
     // A panic becomes the run's error: the value itself when it is an error, else its %v text.
     if (result.panicked) {
@@ -32,6 +40,10 @@ class GoEvaluator final : public ScriptEvaluator {
     }
     return result.errorText();
   }
+
+ private:
+  govalue::context::ContextPtr context_;
+  std::function<void()> cancel_;
 };
 
 }  // namespace

@@ -11,10 +11,19 @@
 namespace brimvale::runner {
 
 // The interpreter's standard output and error both write here; goroutines may write at once.
+// With a sink, text is handed on as it is written (a kernel streams it to the IDE) and not kept.
 class RunBuffer {
  public:
+  using Sink = std::function<void(std::string_view)>;
+  RunBuffer() = default;
+  explicit RunBuffer(Sink sink) : sink_(std::move(sink)) {}
+
   void write(std::string_view text) {
     std::lock_guard lock(mutex_);
+    if (sink_) {
+      sink_(text);
+      return;
+    }
     text_ += text;
   }
   [[nodiscard]] std::string text() const {
@@ -24,6 +33,7 @@ class RunBuffer {
 
  private:
   mutable std::mutex mutex_;
+  Sink sink_;
   std::string text_;
 };
 
@@ -34,6 +44,8 @@ class ScriptEvaluator {
   // Evaluates `code` as package main and runs main when declared. Returns the error text, or
   // nullopt on success. A Go panic may also leave as an exception; the runner reports its text.
   virtual std::optional<std::string> evaluate(std::string_view code, RunBuffer& output) = 0;
+  // Asks a running (or not yet started) evaluation to stop soon; any thread may call it.
+  virtual void cancel() {}
 };
 
 using EvaluatorFactory = std::function<std::unique_ptr<ScriptEvaluator>()>;

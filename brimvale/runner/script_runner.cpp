@@ -36,17 +36,43 @@ std::string workspace_folder(workspace::WorkspaceHolder& holder) {
   return ws->work_dir;
 }
 
+// The run's output, then its failure on a line of its own.
+std::string with_failure_line(std::string text, const std::optional<std::string>& error) {
+  if (error) {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += kFailurePrefix;
+    text += *error;
+  }
+  return text;
+}
+
 }  // namespace
 
 std::unique_ptr<ScriptEvaluator> make_placeholder_evaluator() { return std::make_unique<PlaceholderEvaluator>(); }
 
-ScriptRunner::ScriptRunner(workspace::WorkspaceHolder& workspace, EvaluatorFactory make_evaluator)
-    : workspace_(workspace), make_evaluator_(std::move(make_evaluator)) {
+ScriptRunner::ScriptRunner(workspace::WorkspaceHolder& workspace, EvaluatorFactory make_evaluator,
+                           std::shared_ptr<kernel::KernelPool> kernels)
+    : workspace_(workspace), make_evaluator_(std::move(make_evaluator)), kernels_(std::move(kernels)) {
   if (!make_evaluator_) make_evaluator_ = make_placeholder_evaluator;
 }
 
 std::string ScriptRunner::run_to_text(std::string_view code, bool* plain) {
   if (plain) *plain = false;
+  if (kernels_) return run_in_kernel(code);
+  return run_in_process(code, plain);
+}
+
+bool ScriptRunner::stop(std::optional<std::chrono::steady_clock::time_point> started_since) {
+  return kernels_ && kernels_->stop(kernel::kScriptKernel, started_since);
+}
+
+std::string ScriptRunner::run_in_kernel(std::string_view code) {
+  kernel::KernelRunOutcome outcome =
+      kernels_->run(kernel::kScriptKernel, {normalize_go_range_loops(code), workspace_folder(workspace_)});
+  return with_failure_line(outcome.interpreter_output + outcome.captured_output, outcome.error);
+}
+
+std::string ScriptRunner::run_in_process(std::string_view code, bool* plain) {
   std::lock_guard run_lock(process_run_mutex());
   WorkingDirectoryScope cwd(workspace_folder(workspace_));
   RunBuffer buffer;
@@ -67,13 +93,7 @@ std::string ScriptRunner::run_to_text(std::string_view code, bool* plain) {
   }
   std::string piped = capture.value()->finish();
 
-  std::string text = buffer.text() + piped;
-  if (error) {
-    if (!text.empty() && text.back() != '\n') text += '\n';
-    text += kFailurePrefix;
-    text += *error;
-  }
-  return text;
+  return with_failure_line(buffer.text() + piped, error);
 }
 
 std::string ScriptRunner::execute_go_code(std::string_view code, std::string_view background) {

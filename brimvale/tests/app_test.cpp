@@ -33,7 +33,7 @@ class AppTest : public ::testing::Test {
   std::string temp;
 };
 
-TEST_F(AppTest, RegistersExactlyTheFiftyFourBoundMethods) {
+TEST_F(AppTest, RegistersTheFiftyFourBoundMethodsAndStop) {
   const std::set<std::string> expected = {
       "GetVersion", "GetDefaultCode", "GetSymbols", "OpenGitHub", "OpenOfficialSite", "CleanupWorkspace",
       "ExecuteCode", "ExecuteCodeWithColorBG", "SaveCode", "LoadCode", "SaveResult", "SaveResultToWorkspace",
@@ -46,8 +46,10 @@ TEST_F(AppTest, RegistersExactlyTheFiftyFourBoundMethods) {
       "UpdateFileContent", "SaveFile", "SaveAllFiles", "AutoSaveTempWorkspace", "CreateNewFile", "DeleteFile",
       "RenameFile", "CreateFolder", "DeleteFolder", "RenameFolder",
       "OpenWorkspace", "OpenWorkspaceAt", "CreateWorkspace", "CreateWorkspaceAt", "ImportFileToWorkspace",
-      "ImportFileToWorkspaceAt", "ImportSpecificFileToWorkspace", "ExportCurrentFile", "MCPExecutionResult"};
-  ASSERT_EQ(expected.size(), 54u);
+      "ImportFileToWorkspaceAt", "ImportSpecificFileToWorkspace", "ExportCurrentFile", "MCPExecutionResult",
+      // The page's Stop for file runs.
+      "StopExecution"};
+  ASSERT_EQ(expected.size(), 55u);
   auto names = app.methods().names();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
   for (const char* pending : {"ExecuteGonoteCells", "PipList", "GetExcelSheets"}) {

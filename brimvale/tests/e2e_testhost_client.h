@@ -39,7 +39,8 @@ inline std::filesystem::path built_program(const std::string& name) {
 // owns so that its temporary workspace can be found and checked. Killed at scope end if still running.
 class TestHostProcess {
  public:
-  TestHostProcess(const std::filesystem::path& program, const std::string& tmpdir, const std::string& cwd) {
+  TestHostProcess(const std::filesystem::path& program, const std::string& tmpdir, const std::string& cwd,
+                  const std::vector<std::string>& extra_env = {}) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -52,6 +53,7 @@ class TestHostProcess {
       if (std::strncmp(*e, "TMPDIR=", 7) != 0) env_text.emplace_back(*e);
     }
     env_text.push_back("TMPDIR=" + tmpdir);
+    env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
     std::vector<char*> env;
     for (auto& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);

@@ -1,9 +1,15 @@
 // End to end through the test host program: workspace files made by bound calls, then Go script runs that use them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "brimvale/kernel/protocol.h"
 
 #include "brimvale/tests/e2e_testhost_client.h"
 #include "brimvale/tests/test_support.h"
@@ -20,7 +26,7 @@ class TestHostEndToEnd : public ::testing::Test {
     const fs::path program = built_program("brimvale-testhost");
     ASSERT_TRUE(fs::exists(program)) << program << " is not built";
     fs::create_directories(host_cwd());
-    host_.emplace(program, tmp_.str(), host_cwd().string());
+    host_.emplace(program, tmp_.str(), host_cwd().string(), extra_env());
     ASSERT_GT(host_->port(), 0) << "the host never said where it listens:\n" << host_->output();
     bridge_.emplace(host_->port());
     ASSERT_TRUE(bridge_->wait_until_open()) << host_->output();
@@ -45,6 +51,7 @@ class TestHostEndToEnd : public ::testing::Test {
   }
 
   [[nodiscard]] fs::path host_cwd() const { return tmp_ / "host"; }
+  [[nodiscard]] virtual std::vector<std::string> extra_env() const { return {}; }
 
   ScratchDir tmp_;
   std::optional<TestHostProcess> host_;
@@ -221,6 +228,72 @@ TEST_F(TestHostEndToEnd, TermDuringARunStopsTheHostAndRemovesItsTemporaryWorkspa
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   EXPECT_FALSE(fs::exists(folder)) << "the temporary workspace was left behind";
   endless.join();  // the call ends with the host's stream
+}
+
+// The host's kernels with the test-only crash trigger switched on.
+class TestHostKernels : public TestHostEndToEnd {
+ protected:
+  [[nodiscard]] std::vector<std::string> extra_env() const override {
+    return {std::string(kernel::kTestHooksVariable) + "=1"};
+  }
+
+  // Starts a run of `code` on a call of its own, waits until it has printed, presses Stop and
+  // gives the run's HTML and how long Stop took to end it.
+  std::pair<std::string, std::chrono::steady_clock::duration> run_and_stop(const std::string& code) {
+    std::string html;
+    std::thread running([&] { html = run(code); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto pressed = std::chrono::steady_clock::now();
+    EXPECT_EQ(must("StopExecution"), Json(true));
+    running.join();
+    return {html, std::chrono::steady_clock::now() - pressed};
+  }
+};
+
+TEST_F(TestHostKernels, AKernelCrashIsReportedWithItsOutputAndTheIdeLivesOn) {
+  // Unsaved work in the editor: pushed to the backend, not saved.
+  must("CreateNewFile", Json::array({"draft.go"}));
+  must("UpdateFileContent", Json::array({"draft.go", "unsaved edit"}));
+
+  const std::string html = run(std::string(kernel::kTestCrashDirective) + R"(
+import "fmt"
+
+func main() { fmt.Println("before the crash") }
+)");
+  EXPECT_NE(html.find("before the crash\nFailed to execute code: the run&#39;s process ended: segmentation fault"),
+            std::string::npos)
+      << html;
+
+  // The IDE answers, the edit is still there, and the next run works.
+  EXPECT_EQ(must("GetFileContent", Json::array({"draft.go"})), Json("unsaved edit"));
+  EXPECT_TRUE(must("IsWorkspaceModified").get<bool>());
+  EXPECT_EQ(run("import \"fmt\"\n\nfunc main() { fmt.Println(\"next run\") }\n"), "next run\n");
+}
+
+TEST_F(TestHostKernels, StopEndsAnEndlessLoopAndABlockedNativeCallWithinASecond) {
+  EXPECT_EQ(must("StopExecution"), Json(false)) << "nothing to stop";
+
+  auto [looping, loop_took] = run_and_stop("import \"fmt\"\n\nfunc main() {\n\tfmt.Println(\"looping\")\n\tfor {\n\t}\n}\n");
+  EXPECT_LT(loop_took, std::chrono::seconds(1));
+  EXPECT_EQ(looping, "looping\nFailed to execute code: execution stopped");
+
+  Json info = must("GetWorkspaceInfo");
+  const fs::path folder = info.value("workDir", std::string());
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  auto [blocked, block_took] = run_and_stop(R"(import (
+	"fmt"
+	"os"
+)
+
+func main() {
+	fmt.Println("waiting for a writer")
+	os.ReadFile("pipe")
+}
+)");
+  EXPECT_LT(block_took, std::chrono::seconds(1));
+  EXPECT_EQ(blocked, "waiting for a writer\nFailed to execute code: execution stopped");
+
+  EXPECT_EQ(run("import \"fmt\"\n\nfunc main() { fmt.Println(\"after stop\") }\n"), "after stop\n");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "brimvale/kernel/kernel_main.h"
+#include "brimvale/runner/go_evaluator.h"
 #include "brimvale/app/app.h"
 #include "brimvale/app/interpreter_hooks.h"
 #include "brimvale/assets/assets.h"
@@ -112,7 +114,9 @@ std::string page_data_directory() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The same program serves runs in kernel processes; otherwise it takes no options.
+  if (brimvale::kernel::is_kernel_invocation(argc, argv)) return brimvale::kernel::serve(brimvale::runner::make_go_evaluator);
   webview::Window window({.title = "Brimvale - Go IDE for Moxela",
                           .width = 1200,
                           .height = 650,
@@ -123,7 +127,9 @@ int main() {
                           .event_function = "__brimvale_event",
                           .data_directory = page_data_directory()});
   WindowDialogs dialogs(window);
-  brimvale::App app(dialogs, brimvale::go_interpreter_hooks());
+  brimvale::InterpreterHooks hooks = brimvale::go_interpreter_hooks();
+  hooks.kernel_program = brimvale::kernel::this_program();  // runs happen in kernels of this program
+  brimvale::App app(dialogs, std::move(hooks));
 
   window.serve(serve_asset);
   window.bind([&app](std::string message) { return call_backend(app, message); });

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "brimvale/kernel/kernel_main.h"
+#include "brimvale/runner/go_evaluator.h"
 #include "brimvale/app/app.h"
 #include "brimvale/app/interpreter_hooks.h"
 #include "brimvale/mcp/mcp_server.h"
@@ -53,6 +55,7 @@ constexpr std::chrono::seconds kStopGrace{3};
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (brimvale::kernel::is_kernel_invocation(argc, argv)) return brimvale::kernel::serve(brimvale::runner::make_go_evaluator);
   const int port = port_option(argc, argv, "--port", 0);
   // Any free port unless asked: test hosts run side by side and must not take the desktop's port.
   const int mcp_port = port_option(argc, argv, "--mcp-port", 0);
@@ -70,7 +73,9 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
 
   brimvale::bridge::ScriptedDialogs dialogs;
-  brimvale::App app(dialogs, brimvale::go_interpreter_hooks());
+  brimvale::InterpreterHooks hooks = brimvale::go_interpreter_hooks();
+  hooks.kernel_program = brimvale::kernel::this_program();  // runs happen in kernels of this program
+  brimvale::App app(dialogs, std::move(hooks));
   brimvale::testhost::LoopbackServer server(app, dialogs);
   brimvale::mcp::ServerOptions mcp_options;
   mcp_options.port = mcp_port;

@@ -1,6 +1,8 @@
 // This file implements the embedding API: parse, check, compile and run texts of package main.
 #include "gointerp/interp/interpreter.h"
 
+#include <atomic>
+
 #include "govalue/errors.h"
 #include "govalue/stack_guard.h"
 #include "gointerp/compile/func_compiler.h"
@@ -8,6 +10,7 @@
 #include "gointerp/interp/fragment.h"
 #include "gointerp/interp/large_stack.h"
 #include "gointerp/stdlib/importer.h"
+#include "gointerp/stdlib/program_files.h"
 #include "gointerp/syntax/parser.h"
 #include "gointerp/types/check.h"
 #include "gointerp/vm/closure.h"
@@ -36,6 +39,11 @@ std::string EvalResult::errorText() const {
 // How long closing waits for the goroutines of a notebook to notice the stop.
 constexpr int kCloseWaitMs = 5000;
 
+static std::atomic<int>& abandonedPrograms() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
 struct Interpreter::State {
   std::shared_ptr<vm::Runtime> rt = std::make_shared<vm::Runtime>();
   std::unique_ptr<compile::Program> prog;
@@ -61,9 +69,15 @@ Interpreter::~Interpreter() {
   if (!s_->rt->close(kCloseWaitMs)) {
     // A goroutine is stuck where stops are not seen: freeing the program under
     // it would crash the process, so its state is left allocated.
+    abandonedPrograms().fetch_add(1);
     (void)s_.release();
+    return;
   }
+  // Files the program left open are closed, as when a Go program exits.
+  stdlib::closeProgramFds(s_->rt.get());
 }
+
+int Interpreter::abandonedCount() { return abandonedPrograms().load(); }
 
 void Interpreter::Use(const Symbols& symbols) {
   std::lock_guard<std::mutex> lock(s_->evalMu);

@@ -68,6 +68,10 @@ class Interpreter {
   // A package-level variable of main with its static type (nil Value when unknown).
   govalue::Value Variable(std::string_view name, const govalue::Type** type = nullptr) const;
 
+  // How many interpreters of this process could not end a goroutine stuck where stops are not
+  // seen, and so stay in memory with it: a process that sees this grow should be replaced.
+  static int abandonedCount();
+
  private:
   struct State;
   std::unique_ptr<State> s_;

@@ -15,6 +15,7 @@
 #include "gointerp/stdlib/os_args.h"
 #include "gointerp/stdlib/os_natives.h"
 #include "gointerp/stdlib/output.h"
+#include "gointerp/stdlib/program_files.h"
 #include "gointerp/vm/runtime.h"
 
 namespace gointerp::stdlib {
@@ -92,11 +93,15 @@ void osNatives(bind::Registry& r) {
     int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return std::tuple<int64_t, uint64_t, int64_t, int64_t>{int64_t(st.st_size), goMode(st.st_mode), mtime, 0};
   });
+  // Files stay recorded under their program until closed, so the interpreter closes what a script
+  // left open when it goes away.
   r.fn("openFile", [](std::string name, int64_t flag, uint64_t perm) {
     int fd = ::open(name.c_str(), int(flag) | O_CLOEXEC, mode_t(perm));
-    return std::tuple<int64_t, int64_t>{fd < 0 ? -1 : fd, fd < 0 ? err() : 0};
+    if (fd < 0) return std::tuple<int64_t, int64_t>{-1, err()};
+    trackProgramFd(currentProgram(), fd);
+    return std::tuple<int64_t, int64_t>{fd, 0};
   });
-  r.fn("closeFd", [](int64_t fd) { return ::close(int(fd)) == 0 ? int64_t(0) : err(); });
+  r.fn("closeFd", [](int64_t fd) { return int64_t(closeProgramFd(currentProgram(), int(fd))); });
   r.fn("writeFd", [](int64_t fd, const Value& b) { return writeAll(int(fd), bind::bytesOf(b)); });
   r.fn("readFd", [](int64_t fd, const Value& b, int64_t off) {
     int64_t n = b.len();

@@ -10,7 +10,7 @@ import { isListed, specialViewShowing, state } from './state.js';
 import { buildLayout } from './layout.js';
 import { createMainEditor, modelCache, pathOfModel } from './editor.js';
 import { notify } from './notify.js';
-import { copyResult, noteEditForLiveRun, refreshRunButton, run, saveResult, setLiveRun } from './run.js';
+import { copyResult, noteEditForLiveRun, refreshRunButton, runButtonClicked, saveResult, setLiveRun } from './run.js';
 import { copyWorkspacePath, scheduleListRefresh, updateWorkspaceLabel } from './refresh.js';
 import { renderTree, wireTreeContainer } from './tree.js';
 import { openByKind } from './views.js';
@@ -69,7 +69,7 @@ async function createEditor() {
 
 function wireControls() {
   const click = (id, handler) => byId(id).addEventListener('click', handler);
-  click('run-btn', () => run());
+  click('run-btn', () => runButtonClicked());
   click('copy-result-btn', copyResult);
   click('save-result-btn', saveResult);
   click('save-code-btn', saveCurrentFile);

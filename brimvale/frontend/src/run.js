@@ -24,9 +24,16 @@ function executionOf(path) {
   return state.execution.get(path);
 }
 
-function setRunButtonBusy(busy) {
+// While a file run is in flight the Run button is its Stop button; a notebook run keeps the
+// notebook's own Stop, so Run just shows that it is busy.
+function setRunButtonBusy(busy, stoppable = false) {
   const button = byId('run-btn');
-  if (busy) {
+  button.classList.toggle('stop', busy && stoppable);
+  if (busy && stoppable) {
+    button.disabled = false;
+    button.title = 'Stop';
+    button.replaceChildren(icon('stop-fill'), el('span', { className: 'btn-label', text: 'Stop' }));
+  } else if (busy) {
     button.disabled = true;
     button.replaceChildren(el('span', { className: 'loading' }), el('span', { className: 'btn-label', text: 'Running...' }));
   } else {
@@ -34,11 +41,30 @@ function setRunButtonBusy(busy) {
   }
 }
 
+/** Stops the file run in flight: the backend ends it, and the run resolves with its output. */
+export async function stopRun() {
+  if (!state.runInProgress || !state.runStoppable) return;
+  const button = byId('run-btn');
+  button.disabled = true;
+  button.replaceChildren(el('span', { className: 'loading' }), el('span', { className: 'btn-label', text: 'Stopping...' }));
+  try {
+    await call('StopExecution');
+  } catch (err) {
+    notify(`Failed to stop: ${errorText(err)}`, 'error');
+  }
+}
+
+/** The Run button: Run when idle, Stop while a file run is in flight. */
+export function runButtonClicked() {
+  return state.runInProgress ? stopRun() : run();
+}
+
 /** Recomputes whether Run is enabled and which Packages button shows. */
 export function refreshRunButton() {
   const button = byId('run-btn');
   if (!button) return;
   const runnable = Boolean(state.activeFile) && activeFileRunnable();
+  if (state.runInProgress && state.runStoppable) return;  // it is the Stop button meanwhile
   button.disabled = !runnable || state.runInProgress;
   button.title = runnable ? 'Run' : NOT_RUNNABLE;
   const packages = byId('python-packages-btn');
@@ -61,8 +87,9 @@ export async function run() {
   state.runInProgress = true;
   state.runningFile = path;
   executionOf(path).running = true;
+  state.runStoppable = !path.endsWith('.gonote');
   restoreOutput();
-  setRunButtonBusy(true);
+  setRunButtonBusy(true, state.runStoppable);
   showStatus('Executing code...', '#4ec9b0');
   try {
     if (path.endsWith('.gonote')) {
@@ -84,6 +111,7 @@ export async function run() {
     return block;
   } finally {
     state.runInProgress = false;
+    state.runStoppable = false;
     state.runningFile = '';
     executionOf(path).running = false;
     setRunButtonBusy(false);

@@ -7,6 +7,7 @@ export const state = {
   activationsInFlight: 0,  // SetActiveFile calls not yet answered
   files: [],               // last GetWorkspaceFiles result
   runInProgress: false,
+  runStoppable: false,  // the run in flight is a file run, which Stop can end
   runningFile: '',
   liveRun: false,
   editorFontSize: 14,

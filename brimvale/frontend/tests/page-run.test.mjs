@@ -26,16 +26,22 @@ test('Run sends the editor text and shows the returned HTML; failures become an 
   });
 });
 
-test('a second Run while one is under way is ignored, and the button shows the run', async () => {
+test('a second Run while one is under way is ignored, and the Run button becomes Stop', async () => {
   await withPage(MOCK, async ({ host, page }) => {
-    host.backend.delays.set('ExecuteCode', 600);
+    host.backend.delays.set('ExecuteCode', 800);
     await page.keyboard.press('Control+Enter');
     await page.keyboard.press('Control+Enter');
-    await page.waitForFunction(() => document.querySelector('#run-btn').textContent === 'Running...');
-    assert.equal(await page.isDisabled('#run-btn'), true);
+    await page.waitForFunction(() => document.querySelector('#run-btn').textContent === 'Stop');
+    assert.equal(await page.isEnabled('#run-btn'), true);
+    assert.equal(await page.getAttribute('#run-btn', 'title'), 'Stop');
     assert.equal(await page.textContent('#result-output'), 'Executing code...');
+    await page.click('#run-btn');
+    await page.waitForFunction(() => document.querySelector('#run-btn').textContent === 'Stopping...');
+    assert.equal(callsOf(host, 'StopExecution').length, 1);
     await page.waitForSelector('#result-output pre');
-    assert.equal(callsOf(host, 'ExecuteCode').length, 1);
+    assert.equal(callsOf(host, 'ExecuteCode').length, 1, 'Stop is no second run');
+    await page.waitForFunction(() => document.querySelector('#run-btn').textContent === 'Run');
+    assert.equal(await page.isEnabled('#run-btn'), true);
   });
 });
 

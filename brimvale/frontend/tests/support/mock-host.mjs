@@ -77,6 +77,7 @@ export class MockBackend {
       GetSymbols: () => ['fmt.Println', 'moxela.NewDataList'],
       OpenGitHub: () => null,
       OpenOfficialSite: () => null,
+      StopExecution: () => true,
       ExecuteCode: (code) => `<pre>ran ${escapeHtml(code.length)} bytes: ${escapeHtml(code.split('\n')[0])}</pre>`,
       ExecutePythonFile: (p, text) => (this.files.has(p)
         ? `<pre>python ${escapeHtml(p)}: ${escapeHtml(text)}</pre>`

@@ -1,0 +1,201 @@
+// This file implements the kernel mode: one run at a time, its output streamed to the IDE as it is
+// written, Stop through the interpreter, and every resource the run left behind ended with it.
+#include "brimvale/kernel/kernel_main.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "brimvale/app/library_startup.h"
+#include "brimvale/kernel/frame_channel.h"
+#include "brimvale/kernel/protocol.h"
+#include "brimvale/runner/working_directory.h"
+#include "gointerp/interp/interpreter.h"
+#include "platform/process/leftover_children.h"
+
+namespace brimvale::kernel {
+namespace {
+
+using nlohmann::json;
+
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the IDE is gone; the reader thread ends the process
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void flush_stdio() {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+// Points standard output and error at the capture pipe for one run.
+class CapturedStreams {
+ public:
+  CapturedStreams() {
+    flush_stdio();
+    ::dup2(kCapturedOutputFd, 1);
+    ::dup2(kCapturedOutputFd, 2);
+  }
+  ~CapturedStreams() {
+    flush_stdio();
+    ::dup2(saved_stdout(), 1);
+    ::dup2(saved_stderr(), 2);
+  }
+  CapturedStreams(const CapturedStreams&) = delete;
+  CapturedStreams& operator=(const CapturedStreams&) = delete;
+
+  // The streams the kernel was started with (the IDE's): the library's log lines keep going there.
+  static void remember_original() {
+    saved_stdout();
+    saved_stderr();
+  }
+
+ private:
+  static int saved_stdout() {
+    static int fd = ::fcntl(1, F_DUPFD_CLOEXEC, 10);
+    return fd;
+  }
+  static int saved_stderr() {
+    static int fd = ::fcntl(2, F_DUPFD_CLOEXEC, 10);
+    return fd;
+  }
+};
+
+struct RunRequest {
+  std::int64_t id = 0;
+  std::string code;
+  std::string folder;
+};
+
+class Kernel {
+ public:
+  Kernel(const runner::EvaluatorFactory& make_evaluator)
+      : make_evaluator_(make_evaluator), channel_(kSocketFd), test_hooks_(std::getenv(kTestHooksVariable.data()) != nullptr) {}
+
+  int serve() {
+    if (!channel_.send(json{{"type", "ready"}})) return 1;
+    std::thread reader([this] { read_loop(); });
+    reader.detach();  // it ends the process when the IDE goes away
+    for (;;) {
+      RunRequest request = next_request();
+      std::optional<std::string> error = execute(request);
+      bool retire = gointerp::Interpreter::abandonedCount() > abandoned_at_start_;
+      json result{{"type", "result"}, {"id", request.id}, {"error", nullptr}, {"retire", retire}};
+      if (error) result["error"] = *error;
+      if (!channel_.send(result)) return 0;
+    }
+  }
+
+ private:
+  void read_loop() {
+    for (;;) {
+      std::optional<json> message = channel_.receive();
+      // The IDE closed its end or went away: nothing more will be asked of this kernel.
+      if (!message) std::_Exit(0);
+      const std::string type = message->value("type", "");
+      const std::int64_t id = message->value("id", std::int64_t{0});
+      std::lock_guard lock(mu_);
+      if (type == "run") {
+        queue_.push_back({id, message->value("code", ""), message->value("folder", "")});
+        queue_cv_.notify_one();
+      } else if (type == "cancel") {
+        cancelled_id_ = id;
+        if (running_ != nullptr && running_id_ == id) running_->cancel();
+      }
+    }
+  }
+
+  RunRequest next_request() {
+    std::unique_lock lock(mu_);
+    queue_cv_.wait(lock, [this] { return !queue_.empty(); });
+    RunRequest request = std::move(queue_.front());
+    queue_.pop_front();
+    return request;
+  }
+
+  std::optional<std::string> execute(const RunRequest& request) {
+    std::optional<std::string> error;
+    {
+      runner::WorkingDirectoryScope cwd(request.folder);
+      runner::RunBuffer output([](std::string_view text) { write_all(kInterpreterOutputFd, text); });
+      std::unique_ptr<runner::ScriptEvaluator> evaluator = make_evaluator_();
+      {
+        std::lock_guard lock(mu_);
+        running_ = evaluator.get();
+        running_id_ = request.id;
+        if (cancelled_id_ == request.id) evaluator->cancel();
+      }
+      {
+        CapturedStreams captured;
+        try {
+          error = evaluator->evaluate(request.code, output);
+        } catch (const std::exception& e) {
+          error = e.what();
+        } catch (...) {
+          error = "panic";
+        }
+        if (test_hooks_ && request.code.find(kTestCrashDirective) != std::string::npos) ::raise(SIGSEGV);
+      }
+      {
+        std::lock_guard lock(mu_);
+        running_ = nullptr;
+      }
+      // The interpreter goes here: its goroutines are ended and the files it left open closed.
+      evaluator.reset();
+    }
+    // Child processes the run started and left running end with it.
+    platform::process::end_child_processes();
+    return error;
+  }
+
+  const runner::EvaluatorFactory& make_evaluator_;
+  FrameChannel channel_;
+  const bool test_hooks_;
+  const int abandoned_at_start_ = gointerp::Interpreter::abandonedCount();
+
+  std::mutex mu_;
+  std::condition_variable queue_cv_;
+  std::deque<RunRequest> queue_;
+  runner::ScriptEvaluator* running_ = nullptr;
+  std::int64_t running_id_ = 0;
+  std::int64_t cancelled_id_ = 0;
+};
+
+}  // namespace
+
+std::string this_program() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.string();
+}
+
+bool is_kernel_invocation(int argc, char** argv) { return argc == 2 && argv[1] == kKernelArgument; }
+
+int serve(const runner::EvaluatorFactory& make_evaluator) {
+  // A write to a vanished IDE must fail, not kill the kernel mid-run.
+  ::signal(SIGPIPE, SIG_IGN);
+  CapturedStreams::remember_original();
+  platform::process::adopt_orphaned_descendants();
+  start_library();
+  Kernel kernel(make_evaluator);
+  return kernel.serve();
+}
+
+}  // namespace brimvale::kernel

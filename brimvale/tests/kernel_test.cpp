@@ -1,0 +1,217 @@
+// Runs in kernel processes: output kept as written, crashes reported and survived, Stop, executor
+// keys, and a run's resources ending with the run.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "brimvale/kernel/kernel_pool.h"
+#include "brimvale/kernel/protocol.h"
+#include "brimvale/tests/test_support.h"
+
+namespace brimvale::kernel {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+KernelOptions test_kernel_options() {
+  return {.program = BRIMVALE_KERNEL_PROGRAM, .extra_env = {std::string(kTestHooksVariable) + "=1"}};
+}
+
+constexpr std::string_view kPrintPid = R"(import (
+	"fmt"
+	"os"
+)
+
+func main() { fmt.Print(os.Getpid()) }
+)";
+
+int open_fds_of(pid_t pid) {
+  int count = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    ++count;
+  }
+  return count;
+}
+
+class KernelRuns : public ::testing::Test {
+ protected:
+  KernelRunOutcome run(std::string_view code, std::string_view key = kScriptKernel) {
+    return pool_.run(key, {std::string(code), scratch_.str()});
+  }
+
+  // Starts `code` in the background and stops it once it has printed its first line; the outcome
+  // and how long the stop took.
+  std::pair<KernelRunOutcome, Clock::duration> run_and_stop(std::string_view code) {
+    auto running = std::async(std::launch::async, [&] { return run(code); });
+    std::this_thread::sleep_for(300ms);  // well inside the run
+    auto asked = Clock::now();
+    EXPECT_TRUE(pool_.stop(kScriptKernel));
+    KernelRunOutcome outcome = running.get();
+    return {std::move(outcome), Clock::now() - asked};
+  }
+
+  testing::ScratchDir scratch_;
+  KernelPool pool_{test_kernel_options()};
+};
+
+TEST_F(KernelRuns, OutputArrivesInOrderAndTheKernelLivesOnBetweenRuns) {
+  KernelRunOutcome first = run(R"(import (
+	"fmt"
+	"os"
+)
+
+func main() {
+	fmt.Println("from the interpreter")
+	out, _ := os.OpenFile("/dev/stdout", os.O_WRONLY, 0)
+	out.WriteString("through the process's standard output\n")
+	out.Close()
+	fmt.Println(os.Getwd())
+}
+)");
+  EXPECT_FALSE(first.error) << *first.error;
+  EXPECT_EQ(first.interpreter_output, "from the interpreter\n" + fs::canonical(scratch_.path()).string() + " <nil>\n");
+  EXPECT_EQ(first.captured_output, "through the process's standard output\n");
+
+  KernelRunOutcome a = run(kPrintPid);
+  KernelRunOutcome b = run(kPrintPid);
+  EXPECT_EQ(a.interpreter_output, b.interpreter_output) << "one long-lived kernel serves script runs";
+  EXPECT_EQ(a.interpreter_output, std::to_string(pool_.kernel_pid(kScriptKernel)));
+  EXPECT_NE(a.interpreter_output, std::to_string(::getpid()));
+
+  KernelRunOutcome failed = run("func main() { panic(\"boom\") }");
+  ASSERT_TRUE(failed.error);
+  EXPECT_NE(failed.error->find("boom"), std::string::npos) << *failed.error;
+  EXPECT_FALSE(failed.kernel_ended);
+}
+
+TEST_F(KernelRuns, ACrashKeepsTheOutputSoFarNamesTheCauseAndTheNextRunWorks) {
+  const pid_t before = pool_.kernel_pid(kScriptKernel);
+  KernelRunOutcome crashed = run(std::string(kTestCrashDirective) + R"(
+import "fmt"
+
+func main() { fmt.Println("printed before the crash") }
+)");
+  EXPECT_TRUE(crashed.kernel_ended);
+  ASSERT_TRUE(crashed.error);
+  EXPECT_EQ(*crashed.error, "the run's process ended: segmentation fault");
+  EXPECT_EQ(crashed.interpreter_output, "printed before the crash\n");
+
+  KernelRunOutcome next = run(kPrintPid);
+  EXPECT_FALSE(next.error);
+  EXPECT_NE(next.interpreter_output, std::to_string(before));
+  EXPECT_NE(next.interpreter_output, "");
+}
+
+TEST_F(KernelRuns, StopEndsAnEndlessLoopThroughTheInterpreterWithinASecond) {
+  run(kPrintPid);
+  const pid_t kernel = pool_.kernel_pid(kScriptKernel);
+  auto [outcome, took] = run_and_stop(R"(import "fmt"
+
+func main() {
+	fmt.Println("looping")
+	for {
+	}
+}
+)");
+  EXPECT_LT(took, 1s);
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(*outcome.error, "execution stopped");
+  EXPECT_TRUE(outcome.stopped);
+  EXPECT_EQ(outcome.interpreter_output, "looping\n");
+  EXPECT_FALSE(outcome.kernel_ended) << "the interpreter ended the run; the kernel stays";
+  EXPECT_EQ(pool_.kernel_pid(kScriptKernel), kernel);
+}
+
+TEST_F(KernelRuns, StopEndsABlockedNativeCallByReplacingTheKernelWithinASecond) {
+  // Opening a FIFO that nobody writes blocks inside the C library, where stops are not seen.
+  ASSERT_EQ(::mkfifo((scratch_ / "fifo").c_str(), 0600), 0);
+  auto [outcome, took] = run_and_stop(R"(import (
+	"fmt"
+	"os"
+)
+
+func main() {
+	fmt.Println("opening")
+	os.ReadFile("fifo")
+}
+)");
+  EXPECT_LT(took, 1s);
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(*outcome.error, "execution stopped");
+  EXPECT_TRUE(outcome.kernel_ended);
+  EXPECT_EQ(outcome.interpreter_output, "opening\n");
+
+  KernelRunOutcome next = run("import \"fmt\"\n\nfunc main() { fmt.Println(\"again\") }\n");
+  EXPECT_FALSE(next.error);
+  EXPECT_EQ(next.interpreter_output, "again\n");
+}
+
+TEST_F(KernelRuns, FilesAScriptLeavesOpenAreClosedWhenTheRunEnds) {
+  run(kPrintPid);
+  const pid_t kernel = pool_.kernel_pid(kScriptKernel);
+  const int before = open_fds_of(kernel);
+  // Far more than any descriptor limit would allow if they stayed open across the runs.
+  for (int i = 0; i < 5; ++i) {
+    KernelRunOutcome r = run(R"(import (
+	"fmt"
+	"os"
+)
+
+func main() {
+	for i := 0; i < 500; i++ {
+		f, err := os.Create(fmt.Sprintf("f%d.txt", i%10))
+		if err != nil {
+			fmt.Println(err)
+			return
+		}
+		_ = f
+	}
+	fmt.Println("left open")
+}
+)");
+    EXPECT_EQ(r.interpreter_output, "left open\n");
+  }
+  EXPECT_EQ(pool_.kernel_pid(kScriptKernel), kernel);
+  EXPECT_LE(open_fds_of(kernel), before);
+}
+
+TEST_F(KernelRuns, EachExecutorKeyHasItsOwnKernel) {
+  KernelRunOutcome a = run(kPrintPid, "notebook-a");
+  KernelRunOutcome b = run(kPrintPid, "notebook-b");
+  EXPECT_NE(a.interpreter_output, b.interpreter_output);
+  EXPECT_EQ(run(kPrintPid, "notebook-a").interpreter_output, a.interpreter_output);
+
+  // A run stopped under one key leaves the other's kernel and run alone.
+  auto endless = std::async(std::launch::async, [&] { return run("func main() { for {} }", "notebook-a"); });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(pool_.stop("notebook-b")) << "nothing runs under that key";
+  EXPECT_EQ(run(kPrintPid, "notebook-b").interpreter_output, b.interpreter_output);
+  EXPECT_TRUE(pool_.stop("notebook-a"));
+  EXPECT_EQ(endless.get().error.value_or(""), "execution stopped");
+
+  pool_.reset("notebook-b");
+  EXPECT_EQ(pool_.kernel_pid("notebook-b"), -1);
+  EXPECT_NE(run(kPrintPid, "notebook-b").interpreter_output, b.interpreter_output);
+}
+
+TEST_F(KernelRuns, StopSinceOnlyReachesRunsStartedAfterThatMoment) {
+  auto endless = std::async(std::launch::async, [&] { return run("func main() { for {} }"); });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(pool_.stop(kScriptKernel, Clock::now())) << "the run began earlier";
+  EXPECT_TRUE(pool_.stop(kScriptKernel, Clock::now() - 10s));
+  EXPECT_EQ(endless.get().error.value_or(""), "execution stopped");
+}
+
+}  // namespace
+}  // namespace brimvale::kernel
