@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "brimvale/kernel/kernel_pool.h"
 #include "brimvale/runner/go_evaluator.h"
 #include "brimvale/runner/script_runner.h"
 #include "brimvale/workspace/workspace.h"
@@ -56,7 +57,8 @@ class ScratchWorkspace {
   workspace::WorkspaceHolder holder_;
 };
 
-// The whole run: directory switch, fresh interpreter, stream capture, evaluation, HTML.
+// The whole run inside this process: directory switch, fresh interpreter, stream capture,
+// evaluation, HTML.
 void BM_ScriptRunInWorkspace(benchmark::State& state) {
   ScratchWorkspace ws;
   ScriptRunner runner(ws.holder(), make_go_evaluator);
@@ -67,6 +69,23 @@ void BM_ScriptRunInWorkspace(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(runner.execute_go_code(kTrivialScript, "dark"));
 }
 BENCHMARK(BM_ScriptRunInWorkspace)->Unit(benchmark::kMillisecond);
+
+// The run as the IDE makes it: in the warm script kernel, end to end from the call to the HTML.
+// The goal is under 20 ms for this trivial script.
+void BM_KernelScriptRun(benchmark::State& state) {
+  ScratchWorkspace ws;
+  auto kernels = std::make_shared<brimvale::kernel::KernelPool>(
+      brimvale::kernel::KernelOptions{.program = BRIMVALE_KERNEL_PROGRAM});
+  kernels->warm_up();
+  ScriptRunner runner(ws.holder(), make_go_evaluator, kernels);
+  // The first run waits for the kernel's start-up; the ones measured find it ready.
+  if (runner.execute_go_code(kTrivialScript, "dark").find("total") == std::string::npos) {
+    state.SkipWithError("the script did not run");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(runner.execute_go_code(kTrivialScript, "dark"));
+}
+BENCHMARK(BM_KernelScriptRun)->Unit(benchmark::kMillisecond);
 
 // The same run without a workspace folder (no directory switch).
 void BM_ScriptRunWithoutWorkspace(benchmark::State& state) {

@@ -25,7 +25,27 @@ pid_t shell(const std::string& script) {
   return pid;
 }
 
-bool alive(pid_t pid) { return ::kill(pid, 0) == 0; }
+// Running, not merely waiting to be reaped by whoever adopted it.
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// Starts a shell whose script writes a process id to descriptor 5; the shell's pid and that one.
+std::pair<pid_t, pid_t> spawn_reporting_pid(const std::string& script, bool own_process_group) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {-1, -1};
+  auto [pid, error] = spawn({.argv = {"/bin/sh", "-c", script}, .fds = {{fds[1], 5}}, .own_process_group = own_process_group});
+  EXPECT_GT(pid, 0) << error;
+  ::close(fds[1]);
+  char buf[64] = {};
+  ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
+  ::close(fds[0]);
+  return {pid, n > 0 ? std::stoi(buf) : -1};
+}
 
 TEST(SpawnedProcess, TellsHowItEnded) {
   struct Case {
@@ -66,15 +86,8 @@ TEST(SpawnedProcess, MapsDescriptorsAndStartsInItsOwnGroup) {
 
 TEST(SpawnedProcess, WaitingGivesUpWhileItRunsAndSignallingTheGroupEndsGrandchildren) {
   // The shell starts a grandchild in its group and prints its pid.
-  int fds[2];
-  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-  auto [pid, error] = spawn({.argv = {"/bin/sh", "-c", "sleep 60 & echo $! >&5; wait"}, .fds = {{fds[1], 5}}});
-  ASSERT_GT(pid, 0) << error;
-  ::close(fds[1]);
-  char buf[64] = {};
-  ASSERT_GT(::read(fds[0], buf, sizeof buf - 1), 0);
-  ::close(fds[0]);
-  pid_t grandchild = std::stoi(buf);
+  auto [pid, grandchild] = spawn_reporting_pid("sleep 60 & echo $! >&5; wait", true);
+  ASSERT_GT(grandchild, 0);
   EXPECT_FALSE(wait_for_exit(pid, 50ms));
   signal_group(pid, SIGKILL);
   std::optional<int> status = wait_for_exit(pid, 10s);
@@ -89,17 +102,8 @@ TEST(SpawnedProcess, WaitingGivesUpWhileItRunsAndSignallingTheGroupEndsGrandchil
 TEST(LeftoverChildren, EndsChildrenAndTheOrphansTheyLeave) {
   adopt_orphaned_descendants();
   // A child that leaves an orphan in a session of its own, and a plain long sleeper.
-  int fds[2];
-  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-  auto [parent, error] = spawn({.argv = {"/bin/sh", "-c", "setsid sleep 60 & echo $! >&5; exit 0"},
-                                .fds = {{fds[1], 5}},
-                                .own_process_group = false});
-  ASSERT_GT(parent, 0) << error;
-  ::close(fds[1]);
-  char buf[64] = {};
-  ASSERT_GT(::read(fds[0], buf, sizeof buf - 1), 0);
-  ::close(fds[0]);
-  pid_t orphan = std::stoi(buf);
+  auto [parent, orphan] = spawn_reporting_pid("setsid sleep 60 & echo $! >&5; exit 0", false);
+  ASSERT_GT(orphan, 0);
   pid_t sleeper = shell("sleep 60");
   ASSERT_TRUE(wait_for_exit(parent, 10s));
 
