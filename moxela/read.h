@@ -1,4 +1,4 @@
-// Table readers of the root package: two-dimensional lists, CSV text and files, JSON data and files.
+// Table readers of the root package: two-dimensional lists, CSV text and files, workbook sheets, JSON.
 #pragma once
 
 #include <functional>
@@ -35,6 +35,10 @@ ReadResult ReadCSV_File(std::string_view path, bool rowNamesAsFirstCol, bool col
                         std::span<const std::string> encodings = {});
 // The encoding name of a file, from its first 8192 bytes; ("", error) on failure.
 std::pair<std::string, Value> DetectEncoding(std::string_view path);
+
+// One sheet of an XLSX workbook as texts (each cell as the workbook displays it).
+ReadResult ReadExcelSheet(std::string_view path, std::string_view sheet, bool firstCol2RowNames,
+                          bool firstRow2ColNames);
 
 ReadResult ReadJSON(const Value& data);
 ReadResult ReadJSON_File(std::string_view path);

@@ -359,6 +359,7 @@ func Show(label string, obj showable, startEnd ...any) { show(label, obj, startE
 
 func ReadCSV_String(csvString string, rowNamesAsFirstCol bool, colNamesAsFirstRow bool) (*DataTable, error)
 func ReadCSV_File(filePath string, rowNamesAsFirstCol bool, colNamesAsFirstRow bool, encoding ...string) (*DataTable, error)
+func ReadExcelSheet(filePath string, sheet string, firstCol2RowNames bool, firstRow2ColNames bool) (*DataTable, error)
 func ReadJSON(data any) (*DataTable, error)
 func ReadJSON_File(filePath string) (*DataTable, error)
 func Slice2DToDataTable(data any) (*DataTable, error)

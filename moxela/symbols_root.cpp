@@ -78,6 +78,9 @@ void packageFunctionNatives(gointerp::bind::Registry& r) {
   r.fn("ReadCSV_File", [](std::string_view path, bool rowNames, bool colNames, std::vector<std::string> encodings) {
     return ReadCSV_File(path, rowNames, colNames, encodings);
   });
+  r.fn("ReadExcelSheet", [](std::string_view path, std::string_view sheet, bool rowNames, bool colNames) {
+    return ReadExcelSheet(path, sheet, rowNames, colNames);
+  });
   r.fn("ReadJSON", [](const Value& data) { return ReadJSON(data); });
   r.fn("ReadJSON_File", [](std::string_view path) { return ReadJSON_File(path); });
   r.fn("Slice2DToDataTable", [](const Value& data) { return Slice2DToDataTable(data); });

@@ -13,13 +13,6 @@ namespace {
 // Field i of a record value.
 Value member(const Value& record, size_t i) { return record.field(i); }
 
-// Workbooks have no reader yet: every sheet read fails the way an unreadable workbook does.
-ReadResult ReadExcelSheet(std::string_view path, std::string_view sheet, bool firstCol2RowNames,
-                          bool firstRow2ColNames) {
-  return {DataTableRef(), govalue::fmt::errorf("failed to open Excel file %s: %v", std::string(path),
-                                               std::string("reading Excel workbooks is not supported yet"))};
-}
-
 }  // namespace
 
 ReadResult readCSVSource(const Value& csv) {

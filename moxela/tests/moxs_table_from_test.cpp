@@ -158,6 +158,17 @@ TEST_F(TableFromTest, ExcelSourceReportsItsFailures) {
   EXPECT_EQ(got[1].rfind("[FATAL] DT.From: failed to open Excel file : ", 0), 0u) << got[1];
 }
 
+TEST_F(TableFromTest, ExcelSourceReadsTheSheet) {
+  auto excel = [](std::string sheet, bool rowNames, bool colNames) {
+    return record(moxs::ExcelType(), {Value::String("moxela/tests/data/excel_reader.xlsx"), Value::String(sheet),
+                                      record(moxs::Excel_inOptsType(), {Value::Bool(rowNames), Value::Bool(colNames)})});
+  };
+  expectCases({
+      {"names from both", excel("both", true, true), "x=[\"1\" \"3\"] | y=[\"2\" \"4\"] / rows: r1,r2", {}},
+      {"displayed numbers", excel("dup", false, true), "k=[\"1\"] | k_1=[\"1,234.50\"] | =[\"x\"] | z=[\"y\"]", {}},
+  });
+}
+
 TEST(ShorthandColumnLetters, NumberToColIndex) {
   std::vector<std::pair<int64_t, std::string>> cases = {{0, "A"},   {25, "Z"},   {26, "AA"},  {27, "AB"},
                                                         {51, "AZ"}, {52, "BA"},  {701, "ZZ"}, {702, "AAA"},
