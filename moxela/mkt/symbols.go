@@ -59,5 +59,6 @@ func CustomerActivityIndex(dt moxela.IDataTable, config CAIConfig) moxela.IDataT
 	return nil
 }
 
-// CAI holds CustomerActivityIndex.
-var CAI = CustomerActivityIndex
+// CAI holds CustomerActivityIndex; it is the library's one variable, so what a script
+// assigns to it stays for later runs.
+var CAI func(dt moxela.IDataTable, config CAIConfig) moxela.IDataTable

@@ -34,5 +34,13 @@ func main() {
 	}
 	fmt.Println("refused:", mkt.RFM(table, mkt.RFMConfig{CustomerIDColIndex: "A", TradingDayColIndex: "B",
 		AmountColIndex: "C", NumGroups: 1}) == nil, mkt.CustomerActivityIndex(table, mkt.CAIConfig{}) == nil)
+	// CAI is a variable: a script may wrap it, and put it back.
+	original := mkt.CAI
+	mkt.CAI = func(dt moxela.IDataTable, config mkt.CAIConfig) moxela.IDataTable {
+		fmt.Println("wrapped call")
+		return original(dt, config)
+	}
+	fmt.Printf("%T %v\n", mkt.CAI, mkt.CAI(table, mkt.CAIConfig{}) == nil)
+	mkt.CAI = original
 	fmt.Println(mkt.TimeScaleHourly, mkt.TimeScaleDaily, mkt.TimeScaleWeekly, mkt.TimeScaleMonthly, mkt.TimeScaleYearly)
 }
