@@ -47,6 +47,12 @@ class Pack {
   Pack& component(const ANOVAResultComponent& c) {
     return num(c.SumOfSquares).num(double(c.DF)).num(c.F).num(c.P).num(c.EtaSquared);
   }
+  // The per-coefficient lists, their intervals and the residuals of a least-squares fit.
+  template <class Fit>
+  Pack& fitLists(const Fit& r) {
+    return list(r.Coefficients).list(r.StandardErrors).list(r.TValues).list(r.PValues).intervals(
+        r.ConfidenceIntervals).list(r.Residuals);
+  }
   Packed done() { return std::move(v_); }
 
  private:
@@ -247,12 +253,7 @@ void natives(gointerp::bind::Registry& r) {
         .pair(res->ConfidenceIntervalSlope)
         .num(res->RSquared)
         .num(res->AdjustedRSquared)
-        .list(res->Coefficients)
-        .list(res->StandardErrors)
-        .list(res->TValues)
-        .list(res->PValues)
-        .intervals(res->ConfidenceIntervals)
-        .list(res->Residuals)
+        .fitLists(*res)
         .done();
   });
   r.fn("polynomialRegression", [](ListArg y, ListArg x, int64_t degree) -> Packed {
@@ -263,12 +264,7 @@ void natives(gointerp::bind::Registry& r) {
         .num(double(res->Residuals.size()))
         .num(res->RSquared)
         .num(res->AdjustedRSquared)
-        .list(res->Coefficients)
-        .list(res->StandardErrors)
-        .list(res->TValues)
-        .list(res->PValues)
-        .intervals(res->ConfidenceIntervals)
-        .list(res->Residuals)
+        .fitLists(*res)
         .done();
   });
   r.fn("exponentialRegression",

@@ -174,21 +174,8 @@ type ExponentialRegressionResult struct {
 	ConfidenceIntervalSlope     [2]float64
 }
 
-type LogarithmicRegressionResult struct {
-	Intercept                   float64
-	Slope                       float64
-	Residuals                   []float64
-	RSquared                    float64
-	AdjustedRSquared            float64
-	StandardErrorIntercept      float64
-	StandardErrorSlope          float64
-	TValueIntercept             float64
-	TValueSlope                 float64
-	PValueIntercept             float64
-	PValueSlope                 float64
-	ConfidenceIntervalIntercept [2]float64
-	ConfidenceIntervalSlope     [2]float64
-}
+// LogarithmicRegressionResult has the fields of ExponentialRegressionResult.
+type LogarithmicRegressionResult ExponentialRegressionResult
 
 // dense is the matrix that Diag makes and reads: rows × columns of float64.
 type dense struct{ handle uintptr }
@@ -472,8 +459,8 @@ func PolynomialRegression(y, x moxela.IDataList, degree int) *PolynomialRegressi
 	return r
 }
 
-func ExponentialRegression(y, x moxela.IDataList) *ExponentialRegressionResult {
-	p := unpack(exponentialRegression(y, x))
+func transformedFit(v []float64) *ExponentialRegressionResult {
+	p := unpack(v)
 	if p == nil {
 		return nil
 	}
@@ -484,16 +471,16 @@ func ExponentialRegression(y, x moxela.IDataList) *ExponentialRegressionResult {
 		ConfidenceIntervalIntercept: p.pair(), ConfidenceIntervalSlope: p.pair(), Residuals: p.list(n)}
 }
 
+func ExponentialRegression(y, x moxela.IDataList) *ExponentialRegressionResult {
+	return transformedFit(exponentialRegression(y, x))
+}
+
 func LogarithmicRegression(y, x moxela.IDataList) *LogarithmicRegressionResult {
-	p := unpack(logarithmicRegression(y, x))
-	if p == nil {
+	r := transformedFit(logarithmicRegression(y, x))
+	if r == nil {
 		return nil
 	}
-	n := p.integer()
-	return &LogarithmicRegressionResult{Intercept: p.num(), Slope: p.num(), RSquared: p.num(),
-		AdjustedRSquared: p.num(), StandardErrorIntercept: p.num(), StandardErrorSlope: p.num(),
-		TValueIntercept: p.num(), TValueSlope: p.num(), PValueIntercept: p.num(), PValueSlope: p.num(),
-		ConfidenceIntervalIntercept: p.pair(), ConfidenceIntervalSlope: p.pair(), Residuals: p.list(n)}
+	return (*LogarithmicRegressionResult)(r)
 }
 
 func methodNumbers[T ~int](ms []T) []int {
