@@ -45,7 +45,6 @@ uint64_t hashBytes(const void* data, size_t n, uint64_t seed) {
 }
 
 bool wordsEqual(const Type* t, const Word* a, const Word* b) {
-  checkStack();  // values nest as deep as the program makes them
   switch (t->kind()) {
     case Kind::Float32:
     case Kind::Float64:
@@ -69,6 +68,8 @@ bool wordsEqual(const Type* t, const Word* a, const Word* b) {
     case Kind::UnsafePointer:
       return a->u == b->u;
     case Kind::Interface: {
+      // Through interfaces, values nest as deep as the program makes them.
+      checkStack();
       if (a[0].type != b[0].type) return false;
       if (!a[0].type) return true;
       const Type* dt = a[0].type;
@@ -108,7 +109,6 @@ bool wordsEqual(const Type* t, const Word* a, const Word* b) {
 }
 
 uint64_t wordsHash(const Type* t, const Word* w) {
-  checkStack();  // values nest as deep as the program makes them
   switch (t->kind()) {
     case Kind::Float32:
     case Kind::Float64:
@@ -132,6 +132,7 @@ uint64_t wordsHash(const Type* t, const Word* w) {
       return combine(mix(reinterpret_cast<uintptr_t>(id.box)), id.offset);
     }
     case Kind::Interface: {
+      checkStack();  // as deep as the program nests values
       const Type* dt = w[0].type;
       if (!dt) return 0;
       if (!dt->comparable()) throw UncomparableError(dt);

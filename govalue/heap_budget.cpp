@@ -32,8 +32,7 @@ size_t heapLimit() {
 
 void setHeapLimit(size_t bytes) { gLimit.store(bytes, std::memory_order_relaxed); }
 
-void reserveHeap(size_t bytes) {
-  if (bytes < kCountedBlock) return;
+void reserveLargeBlock(size_t bytes) {
   const size_t limit = heapLimit();
   size_t used = gCounted.load(std::memory_order_relaxed);
   do {
@@ -41,8 +40,7 @@ void reserveHeap(size_t bytes) {
   } while (!gCounted.compare_exchange_weak(used, used + bytes, std::memory_order_relaxed));
 }
 
-void releaseHeap(size_t bytes) {
-  if (bytes < kCountedBlock) return;
+void releaseLargeBlock(size_t bytes) {
   gCounted.fetch_sub(bytes, std::memory_order_relaxed);
 }
 

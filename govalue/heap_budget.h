@@ -19,10 +19,17 @@ class OutOfMemory : public std::bad_alloc {
 // counting them would cost every allocation an atomic operation.
 inline constexpr size_t kCountedBlock = size_t(1) << 20;
 
+void reserveLargeBlock(size_t bytes);
+void releaseLargeBlock(size_t bytes);
+
 // Counts a block of bytes (when large) against the bound; throws OutOfMemory past it.
-void reserveHeap(size_t bytes);
+inline void reserveHeap(size_t bytes) {
+  if (bytes >= kCountedBlock) [[unlikely]] reserveLargeBlock(bytes);
+}
 // Gives back what reserveHeap counted for a block of bytes.
-void releaseHeap(size_t bytes);
+inline void releaseHeap(size_t bytes) {
+  if (bytes >= kCountedBlock) [[unlikely]] releaseLargeBlock(bytes);
+}
 // The bound: the machine's physical memory unless set.
 size_t heapLimit();
 void setHeapLimit(size_t bytes);

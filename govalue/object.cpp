@@ -47,6 +47,17 @@ bool push(PendingDeletes& q, const Object* o) noexcept {
   return true;
 }
 
+// Deletes what the first deletion queued (and what those queue in turn), then
+// gives back a large buffer.
+__attribute__((noinline)) void drain(PendingDeletes& q) noexcept {
+  while (q.size > 0) delete q.items[--q.size];
+  if (q.capacity > kKeptCapacity) {
+    std::free(q.items);
+    q.items = nullptr;
+    q.capacity = 0;
+  }
+}
+
 }  // namespace
 
 void Object::destroy(const Object* o) noexcept {
@@ -58,13 +69,8 @@ void Object::destroy(const Object* o) noexcept {
   }
   q.draining = true;
   delete o;
-  while (q.size > 0) delete q.items[--q.size];
+  if (q.size > 0) drain(q);
   q.draining = false;
-  if (q.capacity > kKeptCapacity) {
-    std::free(q.items);
-    q.items = nullptr;
-    q.capacity = 0;
-  }
 }
 
 }  // namespace govalue
