@@ -125,6 +125,15 @@ const RType* runtimeType(tc::Type* t) {
     }
     case tc::TypeKind::Interface: {
       auto* i = static_cast<tc::Interface*>(t);
+      // An unnamed interface can mention itself through its methods' signatures
+      // (type I interface{ F() interface{ I } }): inside its own description it
+      // stands as an interface without methods.
+      thread_local std::set<tc::Interface*> building;
+      if (!building.insert(i).second) return provisional(t);
+      struct Built {
+        tc::Interface* i;
+        ~Built() { building.erase(i); }
+      } built{i};
       std::vector<govalue::InterfaceMethod> ms;
       for (tc::Func* m : i->typeSet().methods) {
         ms.push_back(govalue::InterfaceMethod{m->name(), pkgPathOf(m), runtimeType(m->sig())});
