@@ -122,6 +122,16 @@ const void* const* gHandlers = nullptr;
 // With g == nullptr it only publishes the handler table.
 // Without SLP vectorisation: it packs neighbouring register and frame stores into
 // vector moves through the stack, which costs more than the plain stores.
+// A local record or array this large would make a large frame in Go, whose stack
+// holds it: recursion through such frames ends in a stack overflow once the frames'
+// locals pass Go's 1 GB limit (taking each frame below to hold as much).
+constexpr uint64_t kLargeLocalWords = 512;
+constexpr uint64_t kStackLimitBytes = uint64_t(1) << 30;
+
+__attribute__((noinline)) void chargeLargeLocal(const Goroutine& g, const Type* t) {
+  if (g.frames.size() * t->contentWords() * sizeof(govalue::Word) > kStackLimitBytes) stackOverflow();
+}
+
 __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_t entryDepth) {
   static const void* const handlers[] = {
 #define GOINTERP_VM_LABEL(name) &&L_##name,
@@ -295,6 +305,7 @@ L_LoadKB:
   NEXT();
 L_Zero: {
   const Type* t = P->types[ip->b];
+  if (t->contentWords() >= kLargeLocalWords) [[unlikely]] chargeLargeLocal(g, t);
   govalue::destroyWords(t, &RA.w0);
   govalue::zeroWords(t, &RA.w0);
   NEXT();
@@ -685,6 +696,7 @@ L_Copy:
 L_NewBox: {
   // C is set when linked for records of plain words, which the goroutine's pool serves.
   const Type* t = P->types[ip->b];
+  if (t->contentWords() >= kLargeLocalWords) [[unlikely]] chargeLargeLocal(g, t);
   Object* b;
   if (ip->c) {
     b = g.boxes.makeZero(t);
