@@ -124,11 +124,14 @@ const void* const* gHandlers = nullptr;
 // vector moves through the stack, which costs more than the plain stores.
 // A local record or array this large would make a large frame in Go, whose stack
 // holds it: recursion through such frames ends in a stack overflow once the frames'
-// locals pass Go's 1 GB limit (taking each frame below to hold as much).
+// locals pass Go's 1 GB limit (taking each frame below to hold as much). Go keeps
+// locals above 10 MB on the heap instead.
 constexpr uint64_t kLargeLocalWords = 512;
+constexpr uint64_t kMaxStackLocalWords = (uint64_t(10) << 20) / sizeof(govalue::Word);
 constexpr uint64_t kStackLimitBytes = uint64_t(1) << 30;
 
 __attribute__((noinline)) void chargeLargeLocal(const Goroutine& g, const Type* t) {
+  if (t->contentWords() > kMaxStackLocalWords) return;
   if (g.frames.size() * t->contentWords() * sizeof(govalue::Word) > kStackLimitBytes) stackOverflow();
 }
 
