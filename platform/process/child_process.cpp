@@ -227,7 +227,7 @@ Outcome run(const Command& command) {
   }
 
   Pipe out, in;
-  if (!makePipe(out) || (command.input && !makePipe(in))) {
+  if ((!command.inheritOutput && !makePipe(out)) || (command.input && !makePipe(in))) {
     outcome.startError = "pipe: " + errnoText(errno);
     return finish();
   }
@@ -238,8 +238,11 @@ Outcome run(const Command& command) {
     posix_spawn_file_actions_adddup2(&actions, in.read.get(), 0);
   else
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.write.get(), 1);
-  posix_spawn_file_actions_adddup2(&actions, out.write.get(), 2);
+  if (!command.inheritOutput) {
+    posix_spawn_file_actions_adddup2(&actions, out.write.get(), 1);
+    if (!command.inheritErrors) posix_spawn_file_actions_adddup2(&actions, out.write.get(), 2);
+  }
+  if (command.workingDirectory) posix_spawn_file_actions_addchdir_np(&actions, command.workingDirectory->c_str());
 
   // The child gets the signal mask this thread had before SIGPIPE was blocked, and SIGPIPE
   // back at its default action.

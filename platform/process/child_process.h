@@ -22,6 +22,12 @@ struct Command {
   std::optional<std::string> input;       // written to standard input, then closed; none: /dev/null
   std::optional<Clock::time_point> deadline;
   CancelCheck cancelled;                  // may be empty
+  std::optional<std::string> workingDirectory;  // none: this process's working folder
+  // The child writes straight into this process's standard output and error as they are at the
+  // start (so a capture in force receives it) instead of into Outcome::output.
+  bool inheritOutput = false;
+  // Only standard error goes straight to this process's; standard output is still captured.
+  bool inheritErrors = false;
 };
 
 enum class Ending {
@@ -46,8 +52,9 @@ struct Outcome {
   std::string errorText() const;
 };
 
-// Runs the command to its end. The child starts in this process's working folder and
-// environment, in a process group of its own, with both output streams on one pipe.
+// Runs the command to its end. The child starts in this process's working folder (unless
+// another is given) and environment, in a process group of its own, with both output streams on
+// one pipe unless it inherits them.
 Outcome run(const Command& command);
 
 // Go's exec.LookPath: a name holding '/' is checked as it is; otherwise the first executable

@@ -118,6 +118,29 @@ TEST(ChildProcess, CancellationKillsTheChild) {
   EXPECT_LT(Clock::now() - t0, 5s);
 }
 
+TEST(ChildProcess, WorkingFolderAndInheritedStreams) {
+  std::string dir = std::filesystem::temp_directory_path() / ("child-cwd-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Command pwd = shell("pwd; echo err >&2");
+  pwd.workingDirectory = dir;
+  Outcome o = run(pwd);
+  EXPECT_EQ(o.output, dir + "\nerr\n");
+
+  pwd.inheritErrors = true;
+  testing::internal::CaptureStderr();
+  o = run(pwd);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "err\n");
+  EXPECT_EQ(o.output, dir + "\n") << "standard output is still captured";
+
+  pwd.inheritOutput = true;
+  testing::internal::CaptureStdout();
+  o = run(pwd);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), dir + "\n");
+  EXPECT_TRUE(o.ok());
+  EXPECT_EQ(o.output, "");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ChildProcess, ProgramNotFound) {
   PathGuard path("/nonexistent-dir");
   Outcome o = run(Command{"glpsol", {}, std::nullopt, std::nullopt, {}});
