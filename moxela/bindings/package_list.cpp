@@ -24,6 +24,9 @@ bindings::PackageNatives symbols();
 namespace moxela::mkt {
 bindings::PackageNatives symbols();
 }  // namespace moxela::mkt
+namespace moxela::py {
+bindings::PackageNatives symbols();
+}  // namespace moxela::py
 
 namespace moxela::bindings {
 
@@ -36,6 +39,7 @@ std::span<const PackageNatives> packageNatives() {
       lp::symbols(),
       stats::symbols(),
       mkt::symbols(),
+      py::symbols(),
   };
   return all;
 }

@@ -27,6 +27,9 @@ platform::process::Outcome runUv(std::vector<std::string> args, UvOutput output)
 // The Go error of a failed child: its os/exec text.
 Value processError(const platform::process::Outcome& outcome);
 
+// The environment step, then the file's text ("failed to read Python file: %w").
+std::pair<std::string, Value> readPythonFile(std::string_view path);
+
 // The result server (started once, never stopped) and its store.
 void startServerOnce();
 // The socket's path once the server listens (waits for it).

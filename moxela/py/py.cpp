@@ -100,10 +100,21 @@ std::string errorText(const Value& v) {
   return govalue::fmt::sprint(v);
 }
 
-std::pair<Value, Value> waitForResult(const std::string& id, const ChildState& child) {
+// The run's stop check, polled by the waiting thread; a true answer kills the child.
+struct Stop {
+  StopCheck check;
+  std::shared_ptr<std::atomic<bool>> requested = std::make_shared<std::atomic<bool>>(false);
+  bool poll() {
+    if (!requested->load() && check && check()) requested->store(true);
+    return requested->load();
+  }
+};
+
+std::pair<Value, Value> waitForResult(const std::string& id, const ChildState& child, Stop& stop) {
   ResultStore& store = ResultStore::process();
   for (;;) {
     uint64_t seen = store.generation();
+    stop.poll();
     if (child.ended.load(std::memory_order_acquire)) {
       if (!child.failure.empty()) {
         store.remove(id);
@@ -117,7 +128,8 @@ std::pair<Value, Value> waitForResult(const std::string& id, const ChildState& c
   }
 }
 
-Value runPython(const govalue::context::ContextPtr& ctx, const ResultSink& out, std::string_view code) {
+Value runPython(Stop stop, const ResultSink& out, std::string_view code, bool* stopped) {
+  if (stopped) *stopped = false;
   if (Value e = internal::pyEnvInit(); !e.isNil()) return e;
   std::string id = internal::newExecutionId();
   std::string script = internal::scriptHead(id, internal::serverAddress()) + internal::scriptBody(code);
@@ -129,7 +141,7 @@ Value runPython(const govalue::context::ContextPtr& ctx, const ResultSink& out, 
   command.program = InterpreterPath();
   command.args = {file.path()};
   command.inheritOutput = true;
-  if (ctx) command.cancelled = [ctx] { return ctx->done(); };
+  command.cancelled = [requested = stop.requested] { return requested->load(); };
   // The child thread may outlive the run: the run returns as soon as the result is stored.
   std::thread([command = std::move(command), child] {
     auto outcome = platform::process::run(command);
@@ -138,13 +150,23 @@ Value runPython(const govalue::context::ContextPtr& ctx, const ResultSink& out, 
     ResultStore::process().wake();
   }).detach();
 
-  auto [result, error] = waitForResult(id, *child);
+  auto [result, error] = waitForResult(id, *child, stop);
   if (!error.isNil()) {
-    if (ctx && ctx->done()) return ctx->err();
+    if (stopped) *stopped = stop.poll();
     return govalue::errors::New(errorText(error));
   }
   if (out) return out(result);
   return Value();
+}
+
+// Under a context: the context's own error once it has ended, so callers can test for it.
+Value runPython(const govalue::context::ContextPtr& ctx, const ResultSink& out, std::string_view code) {
+  Stop stop;
+  if (ctx) stop.check = [ctx] { return ctx->done(); };
+  bool stopped = false;
+  Value e = runPython(std::move(stop), out, code, &stopped);
+  if (stopped && ctx) return ctx->err();
+  return e;
 }
 
 std::pair<std::string, Value> readFile(std::string_view path) {
@@ -160,8 +182,7 @@ std::pair<std::string, Value> readFile(std::string_view path) {
 
 Value runFile(const govalue::context::ContextPtr& ctx, const ResultSink& out, std::string_view path,
               const std::span<const Value>* args) {
-  if (Value e = internal::pyEnvInit(); !e.isNil()) return e;
-  auto [code, err] = readFile(path);
+  auto [code, err] = internal::readPythonFile(path);
   if (!err.isNil()) return err;
   if (args) {
     auto [formatted, ferr] = replacePlaceholders(code, *args);
@@ -179,7 +200,16 @@ Value refuseOption(std::string_view name) {
 
 }  // namespace
 
+std::pair<std::string, Value> internal::readPythonFile(std::string_view path) {
+  if (Value e = internal::pyEnvInit(); !e.isNil()) return {"", e};
+  return readFile(path);
+}
+
 Value RunCode(const ResultSink& out, std::string_view code) { return runPython(nullptr, out, code); }
+
+Value RunCodeUntil(const StopCheck& stop, const ResultSink& out, std::string_view code, bool* stopped) {
+  return runPython(Stop{stop}, out, code, stopped);
+}
 
 Value RunCodeContext(const govalue::context::ContextPtr& ctx, const ResultSink& out, std::string_view code) {
   return runPython(ctx, out, code);

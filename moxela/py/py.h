@@ -30,6 +30,10 @@ Value RunCodef(const ResultSink& out, std::string_view tmpl, std::span<const Val
 Value RunCodeContext(const govalue::context::ContextPtr& ctx, const ResultSink& out, std::string_view code);
 Value RunCodefContext(const govalue::context::ContextPtr& ctx, const ResultSink& out, std::string_view tmpl,
                       std::span<const Value> args);
+// Polled by the waiting run about every 10 ms on the caller's thread; true kills the child.
+using StopCheck = std::function<bool()>;
+// A run that ends when the check says so; `stopped` tells whether it did.
+Value RunCodeUntil(const StopCheck& stop, const ResultSink& out, std::string_view code, bool* stopped = nullptr);
 Value RunCodeWithTimeout(std::chrono::nanoseconds timeout, const ResultSink& out, std::string_view code);
 Value RunFile(const ResultSink& out, std::string_view path);
 Value RunFilef(const ResultSink& out, std::string_view path, std::span<const Value> args);
