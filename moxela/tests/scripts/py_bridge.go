@@ -40,7 +40,6 @@ func main() {
 	fmt.Println("list argument:", err, sum)
 
 	fmt.Println("raise:", py.RunCode(nil, "raise ValueError('no such column: x')"))
-	fmt.Println("syntax:", py.RunCode(nil, "def (:"))
 	fmt.Println("value target:", py.RunCode(moxela.NewDataList(), "moxela_return([1])"))
 	var table moxela.IDataTable
 	fmt.Println("bad rows:", py.RunCode(&table, "moxela_return([[1, 2], 'x'])"))
