@@ -649,8 +649,10 @@ std::string Workbook::save(std::string_view path) {
   // Parts unchanged since opening are copied as they are; only these are written anew.
   for (const auto& [name, content] : parts) {
     zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
-    if (!src || zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-      if (src) zip_source_free(src);
+    zip_int64_t index = src ? zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;
+    // Sheet XML is repetitive: the fastest deflate level already shrinks it about tenfold.
+    if (index < 0 || zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1) < 0) {
+      if (src && index < 0) zip_source_free(src);
       std::string why = std::string("cannot write part ") + name + ": " + zip_strerror(z);
       zip_discard(z);
       return fail(why);
