@@ -22,6 +22,7 @@ App::App(bridge::Dialogs& dialogs, InterpreterHooks interpreter)
   register_workspace_methods();
   register_transfer_methods();
   register_pending_methods();
+  register_python_methods();
   register_mcp_methods();
 }
 

@@ -69,6 +69,9 @@ class App {
   void register_workspace_methods();
   void register_transfer_methods();
   void register_pending_methods();
+  void register_python_methods();
+  // A workspace .py file's run with the editor's text: its HTML output, or why it could not run.
+  workspace::Result<std::string> execute_python_file_content(std::string_view path, std::string_view text);
   void register_mcp_methods();
   void start_mcp_server();
   void stop_mcp_server();

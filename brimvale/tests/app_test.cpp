@@ -52,11 +52,20 @@ TEST_F(AppTest, RegistersTheFiftyFourBoundMethodsAndStop) {
   ASSERT_EQ(expected.size(), 55u);
   auto names = app.methods().names();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
-  for (const char* pending : {"ExecuteGonoteCells", "PipList", "GetExcelSheets"}) {
+  for (const char* pending : {"ExecuteGonoteCells", "GetExcelSheets"}) {
     auto r = call(pending);
     EXPECT_FALSE(r.ok) << pending;
     EXPECT_NE(r.error.find("not available yet"), std::string::npos) << r.error;
   }
+}
+
+TEST_F(AppTest, PythonMethodsRefuseBeforeRunning) {
+  EXPECT_EQ(call("PipInstall", Json::array({"   "})).error, "package name cannot be empty");
+  EXPECT_EQ(call("PipUninstall", Json::array({""})).error, "package name cannot be empty");
+  EXPECT_EQ(call("ExecutePythonFileContent", Json::array({"notes.txt", "x"})).error, "only .py files can be executed");
+  EXPECT_EQ(call("ExecutePythonFile", Json::array({"missing.PY", "x"})).value, "file not found: missing.PY");
+  EXPECT_EQ(call("ExecutePythonFile", Json::array({"../a.py", "x"})).value,
+            call("GetFileContent", Json::array({"../a.py"})).error);
 }
 
 TEST_F(AppTest, SmallMethods) {
