@@ -11,9 +11,6 @@ void App::register_pending_methods() {
       {"ExecuteGonote", "notebooks are not available yet"},
       {"ResetGonoteEnvironment", "notebooks are not available yet"},
       {"StopGonoteExecution", "notebooks are not available yet"},
-      {"GetExcelPreview", "spreadsheet preview is not available yet"},
-      {"GetExcelSheets", "spreadsheet preview is not available yet"},
-      {"GetExcelSheetPreview", "spreadsheet preview is not available yet"},
   };
   for (const auto& [name, message] : kPending) {
     methods_.add(std::string(name), [message](const bridge::Json&) {

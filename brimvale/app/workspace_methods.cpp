@@ -2,6 +2,7 @@
 #include "brimvale/app/app.h"
 #include "brimvale/app/default_code.h"
 #include "brimvale/app/method_binding.h"
+#include "brimvale/workspace/excel_preview.h"
 #include "brimvale/workspace/file_operations.h"
 #include "brimvale/workspace/jupyter.h"
 #include "brimvale/workspace/queries.h"
@@ -60,6 +61,16 @@ void App::register_workspace_methods() {
     return from_status(ws::rename_folder(workspace_, text_arg(a, 0), text_arg(a, 1)));
   });
 
+  methods_.add("GetExcelSheets",
+               [this](const Json& a) { return binding::from_result(ws::excel_sheets(workspace_, text_arg(a, 0))); });
+  methods_.add("GetExcelSheetPreview", [this](const Json& a) {
+    return binding::from_result(ws::excel_sheet_preview(workspace_, text_arg(a, 0), text_arg(a, 1),
+                                                        a.at(2).get<int>(), a.at(3).get<int>()));
+  });
+  methods_.add("GetExcelPreview", [this](const Json& a) {
+    return binding::from_result(
+        ws::excel_sheet_preview(workspace_, text_arg(a, 0), "", a.at(1).get<int>(), a.at(2).get<int>()));
+  });
   methods_.add("GetIPyNBAsGonoteContent",
                [this](const Json& a) { return binding::from_result(ws::ipynb_as_gonote(workspace_, text_arg(a, 0))); });
   methods_.add("UpdateIPyNBContent", [this](const Json& a) {
