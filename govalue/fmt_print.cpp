@@ -635,6 +635,14 @@ void Printer::printValue(const RV& v, char32_t verb, int depth) {
       if (depth == 0 && v.w->obj) {
         const Type* e = v.type->underlying()->elem();
         Kind ek = e->kind();
+        if (e->isNative() && e->nativeView && v.w->obj->objKind() == ObjKind::Native) {
+          // Inside the view, nested objects print as addresses, so a list holding itself ends.
+          buf_ += '&';
+          Value view = e->nativeView(v.w->obj);
+          Word w = view.word();
+          printValue(RV{view.type(), &w, true}, verb, depth + 1);
+          return;
+        }
         if ((ek == Kind::Array || ek == Kind::Struct) && !e->isNative()) {
           buf_ += '&';
           Word box = *v.w;

@@ -20,6 +20,7 @@ namespace govalue {
 
 class Type;
 class FuncObj;
+class Value;
 
 // Same order as Go's reflect.Kind.
 enum class Kind : uint8_t {
@@ -143,6 +144,9 @@ class Type {
   // Equality and hash for native types (set by newNativeType).
   bool (*nativeEqual)(const Object* a, const Object* b) = nullptr;
   uint64_t (*nativeHash)(const Object* a) = nullptr;
+  // For library objects held through pointers (*DataList): the record %v prints after "&",
+  // as Go prints a pointer to a record; null when the object prints as its address.
+  Value (*nativeView)(const Object* o) = nullptr;
 
   // --- Set-up of named types (before first use, from one thread) ---
   void setUnderlying(const Type* u);

@@ -3,11 +3,13 @@
 #include "moxela/datalist.h"
 
 
+#include "gointerp/bind/values.h"
 #include "govalue/methods.h"
 #include "govalue/native.h"
 #include "govalue/time.h"
 #include "moxela/init.h"
 #include "moxela/internal/object_identity.h"
+#include "moxela/internal/object_view.h"
 #include "moxela/internal/warning.h"
 #include "moxela/module_path.h"
 
@@ -119,9 +121,33 @@ void DataList::warn(std::string_view fn, std::string_view format, std::span<cons
   lastError_.store(internal::logWarning("DataList", fn, format, args));
 }
 
+namespace {
+
+// What %v prints after "&" for a *DataList: its contents, name and time stamps.
+Value listView(const govalue::Object* o) {
+  using internal::viewField;
+  static const govalue::Type* t = govalue::structOf({
+      viewField("data", govalue::sliceOf(govalue::types::Any()), kModulePath),
+      viewField("name", govalue::types::String(), kModulePath),
+      viewField("creationTimestamp", govalue::types::Int64(), kModulePath),
+      viewField("lastModifiedTimestamp", govalue::types::Int64(), kModulePath),
+  });
+  auto* l = const_cast<DataList*>(static_cast<const DataList*>(o));
+  std::vector<Value> data = l->Data();
+  Value fields[] = {gointerp::bind::makeSlice(t->fields()[0].type, data), Value::String(l->GetName()), Value::Int64(l->GetCreationTimestamp()),
+                    Value::Int64(l->GetLastModifiedTimestamp())};
+  return internal::recordValue(t, fields);
+}
+
+}  // namespace
+
 const govalue::Type* dataListRecordType() {
-  static const govalue::Type* t =
-      govalue::newNativeType("DataList", std::string(kModulePath), "moxela", identityEqual, identityHash);
+  static const govalue::Type* t = [] {
+    govalue::Type* n =
+        govalue::newNativeType("DataList", std::string(kModulePath), "moxela", identityEqual, identityHash);
+    n->nativeView = listView;
+    return n;
+  }();
   return t;
 }
 

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "gointerp/bind/values.h"
 #include "govalue/methods.h"
 #include "govalue/native.h"
 #include "govalue/time.h"
 #include "moxela/init.h"
 #include "moxela/internal/object_identity.h"
+#include "moxela/internal/object_view.h"
 #include "moxela/internal/warning.h"
 #include "moxela/module_path.h"
 
@@ -224,9 +226,39 @@ void DataTable::warn(std::string_view fn, std::string_view format, std::span<con
   lastError_.store(internal::logWarning("DataTable", fn, format, args));
 }
 
+namespace {
+
+// What %v prints after "&" for a *DataTable: its columns (as list addresses), name and time stamps.
+Value tableView(const govalue::Object* o) {
+  using internal::viewField;
+  static const govalue::Type* t = govalue::structOf({
+      viewField("columns", govalue::sliceOf(dataListType()), kModulePath),
+      viewField("name", govalue::types::String(), kModulePath),
+      viewField("creationTimestamp", govalue::types::Int64(), kModulePath),
+      viewField("lastModifiedTimestamp", govalue::types::Int64(), kModulePath),
+  });
+  auto* tab = const_cast<DataTable*>(static_cast<const DataTable*>(o));
+  std::vector<Value> columns;
+  std::string name;
+  tab->atomicDo([&](DataTable& d) {
+    for (const DataListRef& c : d.columns()) columns.push_back(dataListValue(c));
+    name = d.name();
+  });
+  Value cols = gointerp::bind::makeSlice(t->fields()[0].type, columns);
+  Value fields[] = {cols, Value::String(name), Value::Int64(tab->GetCreationTimestamp()),
+                    Value::Int64(tab->GetLastModifiedTimestamp())};
+  return internal::recordValue(t, fields);
+}
+
+}  // namespace
+
 const govalue::Type* dataTableRecordType() {
-  static const govalue::Type* t =
-      govalue::newNativeType("DataTable", std::string(kModulePath), "moxela", identityEqual, identityHash);
+  static const govalue::Type* t = [] {
+    govalue::Type* n =
+        govalue::newNativeType("DataTable", std::string(kModulePath), "moxela", identityEqual, identityHash);
+    n->nativeView = tableView;
+    return n;
+  }();
   return t;
 }
 

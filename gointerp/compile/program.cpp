@@ -29,7 +29,18 @@ govalue::Box* Program::globalCell(const std::string& key, const govalue::Type* t
 
 void Program::bindGlobal(const std::string& key, const govalue::Type* t, govalue::Ref<govalue::Box> cell) {
   std::lock_guard<std::mutex> lock(mu_);
-  globals_[key] = Global{t, std::move(cell)};
+  globals_[key] = Global{t, cell};
+  sharedCells_.push_back(Global{t, std::move(cell)});
+}
+
+bool Program::sharedCellsHoldOwnFunctions() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (const Global& g : sharedCells_) {
+    if (g.type->kind() != govalue::Kind::Func) continue;
+    auto* f = static_cast<const govalue::FuncObj*>(g.cell->data()[0].obj);
+    if (f && vm::Closure::is(f) && static_cast<const vm::Closure*>(f)->madeBy(*rt_)) return true;
+  }
+  return false;
 }
 
 govalue::Value Program::globalValue(const std::string& key) const {

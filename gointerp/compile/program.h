@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "govalue/memory.h"
 #include "govalue/value.h"
@@ -34,6 +35,9 @@ class Program {
   // Makes the package variable key of type t live in cell (shared with whoever made it):
   // code compiled afterwards reads and writes that cell.
   void bindGlobal(const std::string& key, const govalue::Type* t, govalue::Ref<govalue::Box> cell);
+  // Whether a cell bound by bindGlobal holds a function made by this program's runtime: the
+  // library may call it after the interpreter's run is over.
+  bool sharedCellsHoldOwnFunctions() const;
   // Reads a package variable (for the embedder); nil Value when unknown.
   govalue::Value globalValue(const std::string& key) const;
 
@@ -50,6 +54,7 @@ class Program {
     govalue::Ref<govalue::Box> cell;
   };
   std::map<std::string, Global> globals_;
+  std::vector<Global> sharedCells_;
   std::map<std::string, govalue::Value, std::less<>> natives_;
 };
 

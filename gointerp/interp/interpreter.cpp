@@ -2,6 +2,7 @@
 #include "gointerp/interp/interpreter.h"
 
 #include <atomic>
+#include <cstdio>
 
 #include "govalue/errors.h"
 #include "govalue/stack_guard.h"
@@ -63,7 +64,28 @@ Interpreter::Interpreter(InterpreterOptions options) : s_(std::make_unique<State
   s_->importer = std::make_unique<stdlib::Importer>(*s_->prog);
 }
 
+namespace {
+
+// Interpreters whose functions the library keeps (see ~Interpreter); never freed.
+void keepForever(std::unique_ptr<Interpreter::State> state) {
+  static std::mutex mu;
+  static auto* kept = new std::vector<std::unique_ptr<Interpreter::State>>();
+  std::lock_guard<std::mutex> lock(mu);
+  kept->push_back(std::move(state));
+}
+
+}  // namespace
+
 Interpreter::~Interpreter() {
+  // A function the script stored in a library variable (moxela.ToFloat64) is what the library
+  // calls from then on, in later runs too: its interpreter stays, open, for the rest of the
+  // process, writing to the process's own streams.
+  if (s_->prog->sharedCellsHoldOwnFunctions()) {
+    s_->rt->setStdout([](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); });
+    s_->rt->setStderr([](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stderr); });
+    keepForever(std::move(s_));
+    return;
+  }
   // Goroutines still running (started by notebook texts) use the program; late
   // calls of closures the library kept are refused; closure cycles are broken.
   if (!s_->rt->close(kCloseWaitMs)) {

@@ -72,8 +72,9 @@ class Interpreter {
   // seen, and so stay in memory with it: a process that sees this grow should be replaced.
   static int abandonedCount();
 
- private:
   struct State;
+
+ private:
   std::unique_ptr<State> s_;
 };
 

@@ -2,7 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <thread>
+
+#include "gointerp/interp/interpreter.h"
+#include "govalue/context.h"
+#include "moxela/datalist.h"
+#include "moxela/init.h"
 
 #include "moxela/bindings/symbols.h"
 #include "moxela/module_path.h"
@@ -76,6 +83,41 @@ TEST(PackageTables, RefusedScriptsEndWithTheInterpretersError) {
     EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
     EXPECT_EQ(r.output, "") << c.name;
   }
+}
+
+std::string evalInFreshInterpreter(std::string_view src) {
+  std::string out;
+  gointerp::InterpreterOptions options;
+  options.stdoutWriter = [&out](std::string_view s) { out += s; };
+  gointerp::Interpreter interpreter(options);
+  bindings::Load(interpreter);
+  gointerp::EvalResult r = interpreter.Eval(govalue::context::Background(), src);
+  return r.ok() ? out : r.errorText();
+}
+
+// A function that a script leaves in a library variable keeps working after the script's
+// interpreter is gone: on library threads and in later runs. (In a child process: it changes
+// the process's conversion for good.)
+TEST(KeptFunctions, AFunctionInALibraryVariableOutlivesItsInterpreter) {
+  EXPECT_EXIT(
+      {
+        EnsureStarted();
+        std::string first = evalInFreshInterpreter(
+            "package main\nimport \"" + std::string(kModulePath) +
+            "\"\nfunc main() {\n"
+            "  moxela.ToFloat64Safe = func(v any) (float64, bool) {\n"
+            "    if s, ok := v.(string); ok { return float64(len(s)), true }\n"
+            "    return 1, true\n"
+            "  }\n}\n");
+        double fromThread = 0;
+        std::thread([&] { fromThread = NewDataList(vals("abc", 5))->Sum(); }).join();
+        std::string later = evalInFreshInterpreter(
+            "package main\nimport (\"fmt\"; \"" + std::string(kModulePath) +
+            "\")\nfunc main() { fmt.Print(moxela.NewDataList(\"ab\", 7).Sum()) }\n");
+        std::fprintf(stderr, "[%s] %g [%s]\n", first.c_str(), fromThread, later.c_str());
+        std::exit(first.empty() && fromThread == 4 && later == "3" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

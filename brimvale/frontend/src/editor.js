@@ -31,6 +31,8 @@ export function createMainEditor(host) {
     folding: true,
     bracketPairColorization: { enabled: true },
     suggest: { showKeywords: true, showSnippets: true },
+    // Completion comes from the Go provider (completion.js) alone, not from the document's words.
+    wordBasedSuggestions: 'off',
   });
   return state.editor;
 }
