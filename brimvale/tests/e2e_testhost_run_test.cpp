@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -110,6 +111,33 @@ func main() {
   EXPECT_EQ(*code, 0) << host_->output();
   EXPECT_NE(host_->output().find("Brimvale is shutting down..."), std::string::npos) << host_->output();
   EXPECT_FALSE(fs::exists(folder));
+}
+
+// The script a new file starts with imports the library and runs as it is; the completion
+// list names the library's and the standard packages' members.
+TEST_F(TestHostEndToEnd, TheDefaultScriptRunsAndTheSymbolListNamesTheLibrary) {
+  const std::string code = must("GetDefaultCode").get<std::string>();
+  const std::string html = run(code);
+  // In order: the greeting, the log line (with its time), the labelled list display.
+  const std::string parts[] = {"Hello, World!\n", "this is a log message\n", "--- Showing: My_Data ---",
+                               "DataList", "(3 items)", "mean=2.00, min=1.00, max=3.00, range=2.00",
+                               "Index", "Value"};
+  size_t at = 0;
+  for (const std::string& part : parts) {
+    size_t found = html.find(part, at);
+    ASSERT_NE(found, std::string::npos) << part << " after " << at << " in:\n" << html;
+    at = found + part.size();
+  }
+  EXPECT_EQ(html.find("error-message"), std::string::npos) << html;
+
+  Json symbols = must("GetSymbols");
+  auto has = [&](const std::string& s) { return std::find(symbols.begin(), symbols.end(), s) != symbols.end(); };
+  for (const char* s : {"moxela.NewDataList", "moxela.Show", "moxs.DL", "parallel.GroupUp", "fmt.Println"}) {
+    EXPECT_TRUE(has(s)) << s;
+  }
+  for (const char* s : {"moxela._IDataList", "moxela._IDataTable", "moxs.UseDT", "moxela.dlSum"}) {
+    EXPECT_FALSE(has(s)) << s;
+  }
 }
 
 TEST_F(TestHostEndToEnd, FailedRunsComeBackAsEscapedTextAfterTheOutput) {
