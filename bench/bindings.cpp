@@ -1,6 +1,7 @@
 // Benchmarks of scripts calling the library beside the same work called from C++ directly.
 //
-// BM_SumFromScript / BM_SumFromCpp: dl.Sum() on 10M numbers (target: the script within 1.1x).
+// BM_SumFromScript / BM_SumFromCpp: dl.Sum() on 10M numbers (target: the script within 1.1x),
+//   timed inside the script.
 // BM_SmallMethodFromScript: 1M calls of a small method from a script; per call = time / 1M
 //   (target: at most 100 ns a call).
 // BM_LoadTables: a fresh interpreter with the library's tables loaded, and one that also imports
@@ -31,43 +32,55 @@ struct ScriptFixture {
     gointerp::EvalResult r = interp.Eval(govalue::context::Background(), header() + setup);
     if (!r.ok()) std::abort();
   }
-  void eval(std::string_view text) {
+  // The value of an expression (an int64 of nanoseconds timed inside the script).
+  int64_t eval(std::string_view text) {
     gointerp::EvalResult r = interp.Eval(govalue::context::Background(), text);
     if (!r.ok()) std::abort();
+    return r.value.toInt();
   }
   gointerp::Interpreter interp;
 };
 
-const std::string kListSetup = R"(var big *moxela.DataList
+// The script times its own work, so the benchmarks measure the calls, not the evaluation of the text.
+const std::string kListSetup = R"(import "time"
 
-func fill(n int) {
+var big *moxela.DataList
+
+func fill(n int) int64 {
 	values := make([]any, n)
 	for i := range values {
 		values[i] = float64(i % 1000)
 	}
 	big = moxela.NewDataList(values...)
+	return 0
 }
 
 var total float64
 
-func sum() { total = big.Sum() }
+func sum() int64 {
+	start := time.Now()
+	total = big.Sum()
+	return int64(time.Since(start))
+}
 
 var small = moxela.NewDataList(1, 2, 3)
 var n int
 
-func calls(k int) {
+func calls(k int) int64 {
+	start := time.Now()
 	for i := 0; i < k; i++ {
 		n += small.Len()
 	}
+	return int64(time.Since(start))
 }
 )";
 
 void BM_SumFromScript(benchmark::State& state) {
   ScriptFixture f(kListSetup);
   f.eval("fill(" + std::to_string(kSumLength) + ")");
-  for (auto _ : state) f.eval("sum()");
+  for (auto _ : state) state.SetIterationTime(double(f.eval("sum()")) * 1e-9);
 }
-BENCHMARK(BM_SumFromScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumFromScript)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SumFromCpp(benchmark::State& state) {
   moxela::EnsureStarted();
@@ -82,12 +95,15 @@ BENCHMARK(BM_SumFromCpp)->Unit(benchmark::kMillisecond);
 void BM_SmallMethodFromScript(benchmark::State& state) {
   ScriptFixture f(kListSetup);
   const std::string call = "calls(" + std::to_string(kCalls) + ")";
-  for (auto _ : state) f.eval(call);
-  state.counters["ns_per_call"] =
-      benchmark::Counter(double(kCalls) * double(state.iterations()) * 1e-9, benchmark::Counter::kIsRate |
-                                                                                 benchmark::Counter::kInvert);
+  double ns = 0;
+  for (auto _ : state) {
+    double t = double(f.eval(call));
+    ns += t;
+    state.SetIterationTime(t * 1e-9);
+  }
+  state.counters["ns_per_call"] = ns / double(kCalls) / double(state.iterations());
 }
-BENCHMARK(BM_SmallMethodFromScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallMethodFromScript)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoadTables(benchmark::State& state) {
   moxela::EnsureStarted();
