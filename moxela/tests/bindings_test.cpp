@@ -99,6 +99,8 @@ std::string evalInFreshInterpreter(std::string_view src) {
 // interpreter is gone: on library threads and in later runs. (In a child process: it changes
 // the process's conversion for good.)
 TEST(KeptFunctions, AFunctionInALibraryVariableOutlivesItsInterpreter) {
+  // The child starts afresh rather than forking a process that may hold other threads' locks.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         EnsureStarted();
