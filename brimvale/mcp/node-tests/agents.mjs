@@ -136,3 +136,37 @@ export async function checkHostileInput({ url, folder }) {
     await client.close().catch(() => {});
   }
 }
+
+/** The script a new file starts with, as the IDE writes it. */
+const LIBRARY = 'github.com/brimvale-works/moxela';
+export const DEFAULT_SCRIPT = [
+  'import (', '\t"fmt"', '\t"log"', '',
+  `\t"${LIBRARY}/moxs"`, `\t"${LIBRARY}"`,
+  ...['datafetch', 'stats', 'parallel', 'plot', 'gplot', 'lp', 'lpgen', 'csvxl', 'parquet', 'mkt', 'py']
+    .map((p) => `\t_ "${LIBRARY}/${p}"`),
+  '\t// no other outside package is supported', ')', '',
+  'func main() {', '\tfmt.Println("Hello, World!")', '\tlog.Println("this is a log message")',
+  '\tdl := moxs.DL.Of(1, 2, 3)', '\tmoxela.Show("My_Data", dl)', '}', '',
+].join('\n');
+
+/**
+ * An agent runs the default script through execute_go_code: the library's packages import, and
+ * the greeting, the log line and the labelled list arrive in order.
+ */
+export async function checkDefaultScript({ url }) {
+  const client = await connect(url, 'default-script');
+  try {
+    const html = textOf(await client.callTool({ name: 'execute_go_code', arguments: { code: DEFAULT_SCRIPT } },
+      undefined, { timeout: 60000 }));
+    let at = 0;
+    for (const part of ['Hello, World!', 'this is a log message', '--- Showing: My_Data ---', '(3 items)',
+      'mean=2.00, min=1.00, max=3.00, range=2.00']) {
+      const found = html.indexOf(part, at);
+      assert.notEqual(found, -1, `${part} after ${at} in:\n${html}`);
+      at = found + part.length;
+    }
+    assert.doesNotMatch(html, /error-message|could not import/);
+  } finally {
+    await client.close().catch(() => {});
+  }
+}

@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { launchBrowser, openPage } from '../../frontend/tests/support/browser.mjs';
-import { checkHostileInput, prepareFolder, runAgents } from './agents.mjs';
+import { checkDefaultScript, checkHostileInput, prepareFolder, runAgents } from './agents.mjs';
 
 const CLIENTS = Number(process.env.BRIMVALE_LOAD_CLIENTS ?? 50);
 const CALLS = Number(process.env.BRIMVALE_LOAD_CALLS ?? 12);
@@ -61,6 +61,7 @@ test(`${CLIENTS} agents x ${CALLS} mixed calls through the real page: every answ
     const stats = await runAgents({ url: `http://127.0.0.1:${host.mcp}/`, folder, clients: CLIENTS, calls: CALLS });
     console.log(`page load: ${CLIENTS} agents x ${CALLS} calls (${JSON.stringify(stats.counts)}) in ${stats.elapsed} ms, waits ${JSON.stringify(stats.waited)} ms, ${stats.files} files checked`);
     await checkHostileInput({ url: `http://127.0.0.1:${host.mcp}/`, folder });
+    await checkDefaultScript({ url: `http://127.0.0.1:${host.mcp}/` });
     assert.deepEqual(errors.filter((e) => !/favicon/.test(e)), []);
   } finally {
     await browser.close();
