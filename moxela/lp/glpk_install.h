@@ -1,4 +1,5 @@
-// The installer's steps: download, digest check, unpacking and the search of the unpacked tree.
+// The installer's steps after the download (moxela/internal/download.h): unpacking and the
+// search of the unpacked tree.
 #pragma once
 
 #include <string>
@@ -10,12 +11,6 @@ namespace moxela::lp::install {
 
 // The solver program's file name, on PATH and inside the archive.
 inline constexpr std::string_view kProgram = "glpsol";
-
-// One GET of the address (redirects followed, bounded waits) into a new file; error text or "".
-std::string downloadFile(const std::string& target, const std::string& url);
-
-// The SHA-256 digest of the file in lower-case hex; empty when it cannot be read.
-std::string sha256File(const std::string& path);
 
 // Unpacks the ZIP archive into the folder: entries that would land outside it or that are
 // symbolic links stop the unpacking; file modes keep at most rwxr-xr-x. Error text or "".

@@ -12,6 +12,7 @@
 
 #include "govalue/methods.h"
 #include "moxela/internal/csv/read_csv.h"
+#include "moxela/internal/download.h"
 #include "moxela/internal/sort.h"
 #include "moxela/logger.h"
 #include "moxela/lp/glpk_install.h"
@@ -82,9 +83,9 @@ PathOrError downloadAndInstall(const InstallerSettings& s) {
     ~Remove() { ::unlink(path.c_str()); }
   } removeArchive{archive};
   LogDebug("lp", "init", "Downloading GLPK from %s", s.downloadUrl);
-  if (std::string e = install::downloadFile(archive, s.downloadUrl); !e.empty())
+  if (std::string e = internal::downloadFile(archive, s.downloadUrl); !e.empty())
     return {"", "failed to download GLPK: " + e};
-  std::string digest = install::sha256File(archive);
+  std::string digest = internal::sha256File(archive);
   std::string want = s.sha256;
   for (char& c : want) c = char(std::tolower((unsigned char)c));
   if (digest != want)

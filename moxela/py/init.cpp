@@ -10,7 +10,7 @@
 #include "govalue/errors.h"
 #include "govalue/fmt.h"
 #include "moxela/logger.h"
-#include "moxela/lp/glpk_install.h"
+#include "moxela/internal/download.h"
 #include "moxela/py/const.h"
 #include "moxela/py/internal.h"
 #include "moxela/py/py.h"
@@ -89,9 +89,9 @@ Value ensureUvInstalled(const EnvSettings& settings) {
       fs::remove_all(folder, ec);
     }
   } cleanup{folder};
-  if (std::string e = lp::install::downloadFile(script, settings.uvInstallerUrl); !e.empty())
+  if (std::string e = moxela::internal::downloadFile(script, settings.uvInstallerUrl); !e.empty())
     return govalue::errors::New(e);
-  std::string digest = lp::install::sha256File(script);
+  std::string digest = moxela::internal::sha256File(script);
   std::string want = settings.uvInstallerSha256;
   for (char& c : want) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (digest != want)

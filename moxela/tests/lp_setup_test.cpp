@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "moxela/internal/download.h"
 #include "moxela/lp/glpk_install.h"
 #include "moxela/lp/solver_setup.h"
 #include "moxela/tests/lp_test_support.h"
@@ -81,7 +82,7 @@ class ArchiveServer {
 
 std::string sha256Of(const std::string& bytes, const std::string& scratch) {
   LpTest::writeText(scratch, bytes);
-  return install::sha256File(scratch);
+  return internal::sha256File(scratch);
 }
 
 class SetupTest : public LpTest {

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "moxela/lp/glpk_install.h"
+#include "moxela/internal/download.h"
 #include "moxela/tests/lp_test_support.h"
 #include "moxela/tests/py_test_support.h"
 
@@ -117,7 +117,7 @@ TEST_F(PyEnvStep, UvInstallerRunsOnlyWithTheRightDigest) {
   InstallerServer server(script);
   std::string digestFile = (scratch_ / "digest-input").string();
   std::ofstream(digestFile) << script;
-  std::string good = lp::install::sha256File(digestFile);
+  std::string good = internal::sha256File(digestFile);
   // No uv anywhere on PATH, so the installer is needed.
   fs::create_directories(scratch_ / "nouv");
   EnvGuard path("PATH", (scratch_ / "nouv").string() + ":/usr/bin:/bin");
