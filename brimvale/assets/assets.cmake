@@ -44,10 +44,16 @@ if(BRIMVALE_TESTS)
 
   # Browser tests of the page: node's test runner driving Chromium through playwright-core.
   # They run against the test host when it is built, else against a small mock of the bridge.
-  add_test(NAME brimvale_page_tests
-    COMMAND "${BRIMVALE_NODE}" --test --test-concurrency=1 "${brimvale_frontend_dir}/tests/"
-    WORKING_DIRECTORY "${brimvale_frontend_dir}")
-  set_tests_properties(brimvale_page_tests PROPERTIES
-    TIMEOUT 600
-    ENVIRONMENT "BRIMVALE_BUNDLE_DIR=${brimvale_bundle_dir};BRIMVALE_TESTHOST=${PROJECT_BINARY_DIR}/bin/brimvale-testhost")
+  # One test per file, so ctest runs the files side by side and a slow machine stays under the limit.
+  file(GLOB brimvale_page_test_files CONFIGURE_DEPENDS "${brimvale_frontend_dir}/tests/*.test.mjs")
+  foreach(test_file IN LISTS brimvale_page_test_files)
+    get_filename_component(test_name "${test_file}" NAME_WE)
+    string(REPLACE "-" "_" test_name "${test_name}")
+    add_test(NAME brimvale_page_tests_${test_name}
+      COMMAND "${BRIMVALE_NODE}" --test --test-concurrency=1 "${test_file}"
+      WORKING_DIRECTORY "${brimvale_frontend_dir}")
+    set_tests_properties(brimvale_page_tests_${test_name} PROPERTIES
+      TIMEOUT 900
+      ENVIRONMENT "BRIMVALE_BUNDLE_DIR=${brimvale_bundle_dir};BRIMVALE_TESTHOST=${PROJECT_BINARY_DIR}/bin/brimvale-testhost")
+  endforeach()
 endif()

@@ -36,6 +36,8 @@ TEST(ContextTest, DeadlineEndsWaitsAndCallbacksRun) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 25ms);
   EXPECT_TRUE(equal(ctx->err(), context::DeadlineExceeded()));
   EXPECT_EQ(fmt::toString(ctx->err()), "context deadline exceeded");
+  // Callbacks run on the timer thread after waiters wake, as Go's AfterFunc runs them apart.
+  for (int i = 0; i < 500 && calls.load() == 0; ++i) std::this_thread::sleep_for(2ms);
   EXPECT_EQ(calls.load(), 1);
   cancel();  // after the deadline: the error stays
   EXPECT_TRUE(equal(ctx->err(), context::DeadlineExceeded()));
