@@ -1,13 +1,14 @@
-// The range-loop rewrite: a range over a decimal literal that opens a line becomes a counted loop.
+// The range-loop rewrite that script runs share with notebook cells.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "gonote/range_loops.h"
+
 namespace brimvale::runner {
 
-// "for i := range 3 {" -> "for i := 0; i < 3; i++ {"; "for range 3 {" counts __gonote_i.
-// Only loops that open their line are rewritten; variable bounds and two-variable loops are not.
-std::string normalize_go_range_loops(std::string_view code);
+// "for i := range 3 {" -> "for i := 0; i < 3; i++ {"; see gonote::normalizeGoRangeLoops.
+inline std::string normalize_go_range_loops(std::string_view code) { return gonote::normalizeGoRangeLoops(code); }
 
 }  // namespace brimvale::runner

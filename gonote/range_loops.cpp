@@ -2,11 +2,11 @@
 //
 // The two line-anchored patterns have no ambiguous repetition (each run is followed by a character
 // it cannot hold), so a greedy single pass gives the same matches as a backtracking engine.
-#include "brimvale/runner/range_loops.h"
+#include "gonote/range_loops.h"
 
 #include <optional>
 
-namespace brimvale::runner {
+namespace gonote {
 namespace {
 
 // Go's \s: tab, line feed, form feed, carriage return, space.
@@ -106,9 +106,9 @@ std::string replace_at_line_starts(std::string_view s, Matcher match) {
 
 }  // namespace
 
-std::string normalize_go_range_loops(std::string_view code) {
+std::string normalizeGoRangeLoops(std::string_view code) {
   std::string first = replace_at_line_starts(code, match_with_var);
   return replace_at_line_starts(first, match_bare);
 }
 
-}  // namespace brimvale::runner
+}  // namespace gonote
