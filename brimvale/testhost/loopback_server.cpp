@@ -184,7 +184,14 @@ int LoopbackServer::start(int port) {
       res.set_content("not found", "text/plain");
       return;
     }
-    res.set_content(std::string(asset->text()), std::string(asset->content_type));
+    // Served from the embedded bytes as they are: compressing the 4 MB page script for every
+    // load (the server's default) cost seconds per page, and on loopback it saves nothing.
+    // A sized content provider is sent without compression.
+    const std::string_view text = asset->text();
+    res.set_content_provider(text.size(), std::string(asset->content_type),
+                             [text](size_t offset, size_t length, httplib::DataSink& sink) {
+                               return sink.write(text.data() + offset, length);
+                             });
   });
 
   int bound = port == 0 ? st->server.bind_to_any_port("127.0.0.1")
