@@ -1,5 +1,6 @@
 // Builds the page skeleton into #app: header, sidebar, editor section, splitter, output section.
 import { el, iconButton } from './dom.js';
+import { buildPackagesModal } from './packages.js';
 
 export const OUTPUT_PLACEHOLDER =
   '<div class="output-placeholder">Run your code to see output here...</div>';
@@ -85,20 +86,6 @@ function buildResultSection(state) {
     ]),
     el('div', { id: 'result-container', className: 'result-container' }, [output]),
   ]);
-}
-
-function buildPackagesModal() {
-  const modal = el('div', { id: 'python-packages-modal', className: 'packages-modal' }, [
-    el('div', { className: 'packages-card' }, [
-      el('div', { className: 'packages-header' }, [
-        el('span', { className: 'packages-title', text: 'Python Packages' }),
-        iconButton('python-packages-close', 'x-lg', 'Close', '', 'icon-only secondary'),
-      ]),
-      el('div', { id: 'python-packages-list', className: 'packages-list' }),
-    ]),
-  ]);
-  modal.style.display = 'none';
-  return modal;
 }
 
 function buildProgressOverlay() {

@@ -27,6 +27,7 @@ import { wireShortcuts } from './shortcuts.js';
 import { onImportProgress, onOpenProgress } from './progress.js';
 import { installMcpListeners } from './mcp.js';
 import { scheduleLivePreview } from './previews.js';
+import { wirePackageDialog } from './packages.js';
 import { registerGoCompletion } from './completion.js';
 import { hasLivePreview } from './file-kinds.js';
 
@@ -90,8 +91,7 @@ function wireControls() {
   click('minimap-toggle', toggleMinimap);
   click('wordwrap-toggle', toggleWordWrap);
   click('workspace-info', copyWorkspacePath);
-  click('python-packages-close', () => { byId('python-packages-modal').style.display = 'none'; });
-  click('python-packages-btn', () => { byId('python-packages-modal').style.display = ''; });
+  wirePackageDialog();
   byId('live-run-check').addEventListener('change', (event) => setLiveRun(event.target.checked));
   reflectToggleButtons();
   refreshRunButton();

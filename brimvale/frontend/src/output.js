@@ -29,18 +29,19 @@ export function showStatus(text, color) {
 export function beginPreview() {
   state.previewMode = true;
   byId('result-label').textContent = 'Preview';
-  byId('result-section').classList.add('preview-mode');
-  byId('result-output').classList.add('preview-mode');
+  for (const id of ['result-section', 'result-container', 'result-output']) byId(id).classList.add('preview-mode');
 }
 
 /** Ends a preview: label "Output", the last output back in the pane, preview mode off. */
 export function restoreOutput() {
+  // A live preview still waiting to render would take the pane back from the output.
+  clearTimeout(state.previewTimer);
+  state.previewTimer = 0;
+  state.previewKind = '';
   state.previewMode = false;
   byId('result-label').textContent = 'Output';
-  byId('result-section').classList.remove('preview-mode');
-  const pane = byId('result-output');
-  pane.classList.remove('preview-mode');
-  pane.innerHTML = state.lastOutput;
+  for (const id of ['result-section', 'result-container', 'result-output']) byId(id).classList.remove('preview-mode');
+  byId('result-output').innerHTML = state.lastOutput;
 }
 
 /** The pane's visible text, empty while only the placeholder shows. */

@@ -20,6 +20,8 @@ export const state = {
   lastOutput: '',
   views: { image: false, large: false, binary: false, notebook: false },
   previewMode: false,
+  previewKind: '',         // "html", "markdown", "table" or "media" while a preview shows
+  previewTimer: 0,         // the one pending live-preview render
   // File tree
   expanded: new Set(),
   selectedFolder: '',

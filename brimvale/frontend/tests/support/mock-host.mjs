@@ -31,6 +31,21 @@ export class MockBackend {
     this.failures = new Map(); // method -> error text, for one call
     this.delays = new Map(); // method -> milliseconds
     this.emptyListings = 0; // listings answered empty, as while the workspace is still being made
+    this.workbooks = new Map(); // path -> [[sheet name, preview HTML], ...]
+    this.packages = new Map([['numpy', '1.24.2'], ['pandas', '1.5.3']]);
+  }
+
+  /** Puts a file straight into the workspace (binary files hold base64 text). */
+  addFile(name, content, extra = {}) {
+    this.addParents(name);
+    this.files.set(name, fileEntry(name, content, extra));
+  }
+
+  workbook(p) {
+    this.entry(p);
+    const sheets = this.workbooks.get(p);
+    if (!sheets) throw new Error('failed to open excel file: zip: not a valid zip file');
+    return sheets;
   }
 
   entry(p) {
@@ -179,6 +194,20 @@ export class MockBackend {
       ImportFileToWorkspace: () => this.importChosen(''),
       ImportFileToWorkspaceAt: (folder) => this.importChosen(folder),
       ImportSpecificFileToWorkspace: (source, folder) => this.importFrom(source, folder),
+      GetExcelSheets: (p) => this.workbook(p).map(([name]) => name),
+      GetExcelSheetPreview: (p, sheet) => {
+        const sheets = this.workbook(p);
+        const found = sheet ? sheets.find(([name]) => name === sheet) : sheets[0];
+        if (!found) throw new Error(`sheet not found: ${sheet}`);
+        return found[1];
+      },
+      PipList: () => Object.fromEntries(this.packages),
+      PipInstall: (name) => { this.packages.set(name.trim(), '1.0'); return null; },
+      PipUninstall: (name) => {
+        if (!this.packages.delete(name.trim())) throw new Error(`failed to uninstall dependency ${name}: exit status 1`);
+        return null;
+      },
+      ReinstallPyEnv: () => { this.packages = new Map([['numpy', '1.24.2']]); return null; },
       ExportCurrentFile: () => { if (!this.takeDialog()) throw new Error('User cancelled'); return null; },
     };
   }
