@@ -27,6 +27,9 @@ bindings::PackageNatives symbols();
 namespace moxela::py {
 bindings::PackageNatives symbols();
 }  // namespace moxela::py
+namespace moxela::csvxl {
+bindings::PackageNatives symbols();
+}  // namespace moxela::csvxl
 
 namespace moxela::bindings {
 
@@ -40,6 +43,7 @@ std::span<const PackageNatives> packageNatives() {
       stats::symbols(),
       mkt::symbols(),
       py::symbols(),
+      csvxl::symbols(),
   };
   return all;
 }

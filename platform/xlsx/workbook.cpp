@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -429,7 +430,10 @@ Workbook Workbook::create() {
 std::unique_ptr<Workbook> Workbook::open(std::string_view path, std::string& error, OpenOptions options) {
   std::ifstream in(std::string(path), std::ios::binary);
   if (!in) {
-    error = "open " + std::string(path) + ": " + std::strerror(errno);
+    // Go's wording of the system error: "open book.xlsx: no such file or directory".
+    std::string why = std::strerror(errno);
+    if (!why.empty()) why[0] = char(std::tolower(static_cast<unsigned char>(why[0])));
+    error = "open " + std::string(path) + ": " + why;
     return nullptr;
   }
   std::ostringstream os;

@@ -107,7 +107,7 @@ TEST(XlsxRead, RefusesBadFilesClearly) {
   }
   std::string err;
   EXPECT_FALSE(Workbook::open((dir / "missing.xlsx").string(), err));
-  EXPECT_NE(err.find("No such file"), std::string::npos) << err;
+  EXPECT_NE(err.find("no such file or directory"), std::string::npos) << err;
 }
 
 std::string tinyWorkbookWithSheet(const std::string& sheetXml) {
