@@ -38,3 +38,4 @@ if [ -f "$here/brimvale/frontend/package.json" ]; then
   (cd "$here/brimvale/frontend" && npm install --no-audit --no-fund --loglevel=error)
 fi
 (cd "$here/brimvale/mcp/node-tests" && npm install --no-audit --no-fund --loglevel=error)  # MCP SDK client for the MCP server tests
+(cd "$here/platform/parquet/oracle" && npm install --no-audit --no-fund --loglevel=error)  # Parquet oracles: fixtures and read-back checks
