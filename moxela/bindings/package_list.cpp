@@ -30,6 +30,9 @@ bindings::PackageNatives symbols();
 namespace moxela::csvxl {
 bindings::PackageNatives symbols();
 }  // namespace moxela::csvxl
+namespace moxela::parquet {
+bindings::PackageNatives symbols();
+}  // namespace moxela::parquet
 
 namespace moxela::bindings {
 
@@ -44,6 +47,7 @@ std::span<const PackageNatives> packageNatives() {
       mkt::symbols(),
       py::symbols(),
       csvxl::symbols(),
+      parquet::symbols(),
   };
   return all;
 }
