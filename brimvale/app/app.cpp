@@ -1,6 +1,7 @@
 // App: construction, method registration and event delivery.
 #include "brimvale/app/app.h"
 #include "brimvale/app/library_startup.h"
+#include "brimvale/runner/notebook_runner.h"
 
 namespace brimvale {
 namespace {
@@ -15,13 +16,15 @@ std::shared_ptr<kernel::KernelPool> make_kernel_pool(const std::string& program)
 App::App(bridge::Dialogs& dialogs, InterpreterHooks interpreter)
     : dialogs_(dialogs),
       interpreter_(std::move(interpreter)),
-      runner_(workspace_, interpreter_.make_evaluator, make_kernel_pool(interpreter_.kernel_program)) {
+      kernels_(make_kernel_pool(interpreter_.kernel_program)),
+      runner_(workspace_, interpreter_.make_evaluator, kernels_),
+      notebooks_(std::make_unique<runner::NotebookRunner>(kernels_)) {
   start_library();
   register_general_methods();
   register_runner_methods();
   register_workspace_methods();
   register_transfer_methods();
-  register_pending_methods();
+  register_gonote_methods();
   register_python_methods();
   register_mcp_methods();
 }

@@ -20,6 +20,9 @@ namespace brimvale {
 namespace mcp {
 class MCPServer;
 }
+namespace runner {
+class NotebookRunner;
+}
 
 // What the interpreter side supplies; every member may stay empty until it exists.
 struct InterpreterHooks {
@@ -68,7 +71,9 @@ class App {
   void register_runner_methods();
   void register_workspace_methods();
   void register_transfer_methods();
-  void register_pending_methods();
+  void register_gonote_methods();
+  // A notebook run for the page: per-cell events, then the results (see gonote_methods.cpp).
+  bridge::CallResult execute_gonote_cells(std::string_view notebook, std::int64_t index);
   void register_python_methods();
   // A workspace .py file's run with the editor's text: its HTML output, or why it could not run.
   workspace::Result<std::string> execute_python_file_content(std::string_view path, std::string_view text);
@@ -81,7 +86,9 @@ class App {
   bridge::MethodRegistry methods_;
   bridge::EventEmitter events_;
   workspace::WorkspaceHolder workspace_;
+  std::shared_ptr<kernel::KernelPool> kernels_;  // null: runs happen in this process
   runner::ScriptRunner runner_;
+  std::unique_ptr<runner::NotebookRunner> notebooks_;
   std::atomic<bool> started_{false};
   std::atomic<bool> keep_temp_folder_{false};  // the unsaved-work question could not be asked
   // Last, so it stops (and its waiting calls end) before the parts of App they use go away.

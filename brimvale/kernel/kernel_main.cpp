@@ -19,6 +19,7 @@
 
 #include "brimvale/app/library_startup.h"
 #include "brimvale/kernel/frame_channel.h"
+#include "brimvale/kernel/notebook_kernel.h"
 #include "brimvale/kernel/protocol.h"
 #include "brimvale/runner/working_directory.h"
 #include "gointerp/interp/interpreter.h"
@@ -82,6 +83,7 @@ struct RunRequest {
   std::int64_t id = 0;
   std::string code;
   std::string folder;
+  nlohmann::json notebook;  // a notebook request's frame; null for a script run
 };
 
 class Kernel {
@@ -95,10 +97,16 @@ class Kernel {
     reader.detach();  // it ends the process when the IDE goes away
     for (;;) {
       RunRequest request = next_request();
-      std::optional<std::string> error = execute(request);
-      bool retire = gointerp::Interpreter::abandonedCount() > abandoned_at_start_;
-      json result{{"type", "result"}, {"id", request.id}, {"error", nullptr}, {"retire", retire}};
-      if (error) result["error"] = *error;
+      json result{{"error", nullptr}};
+      if (request.notebook.is_null()) {
+        std::optional<std::string> error = execute(request);
+        if (error) result["error"] = *error;
+      } else {
+        result = execute_notebook(request);
+      }
+      result["type"] = "result";
+      result["id"] = request.id;
+      result["retire"] = gointerp::Interpreter::abandonedCount() > abandoned_at_start_;
       if (!channel_.send(result)) return 0;
     }
   }
@@ -113,11 +121,15 @@ class Kernel {
       const std::int64_t id = message->value("id", std::int64_t{0});
       std::lock_guard lock(mu_);
       if (type == "run") {
-        queue_.push_back({id, message->value("code", ""), message->value("folder", "")});
+        queue_.push_back({id, message->value("code", ""), message->value("folder", ""), nullptr});
+        queue_cv_.notify_one();
+      } else if (type == "notebook") {
+        queue_.push_back({id, "", message->value("folder", ""), *message});
         queue_cv_.notify_one();
       } else if (type == "cancel") {
         cancelled_id_ = id;
         if (running_ != nullptr && running_id_ == id) running_->cancel();
+        if (notebook_running_id_ == id) notebooks_.cancel(notebook_key_);
       }
     }
   }
@@ -165,8 +177,33 @@ class Kernel {
     return error;
   }
 
+  // A notebook run: its cells stream to the IDE as "cell" frames while it goes on.
+  json execute_notebook(const RunRequest& request) {
+    {
+      std::lock_guard lock(mu_);
+      if (cancelled_id_ == request.id) return json{{"error", "execution stopped"}, {"stopped", true}};
+      notebook_running_id_ = request.id;
+      notebook_key_ = request.notebook.value("key", "");
+    }
+    json result;
+    {
+      runner::WorkingDirectoryScope cwd(request.folder);
+      // Stray writes between segments go to the IDE's capture pipe, which it drains and drops.
+      CapturedStreams captured;
+      result = notebooks_.run(request.notebook, [this](const json& frame) { channel_.send(frame); });
+    }
+    {
+      std::lock_guard lock(mu_);
+      notebook_running_id_ = 0;
+    }
+    // Child processes a stopped cell left running end with it; others may serve later cells.
+    if (result.value("stopped", false)) platform::process::end_child_processes();
+    return result;
+  }
+
   const runner::EvaluatorFactory& make_evaluator_;
   FrameChannel channel_;
+  NotebookKernel notebooks_;
   const bool test_hooks_;
   const int abandoned_at_start_ = gointerp::Interpreter::abandonedCount();
 
@@ -176,6 +213,8 @@ class Kernel {
   runner::ScriptEvaluator* running_ = nullptr;
   std::int64_t running_id_ = 0;
   std::int64_t cancelled_id_ = 0;
+  std::int64_t notebook_running_id_ = 0;
+  std::string notebook_key_;
 };
 
 }  // namespace

@@ -36,6 +36,10 @@ void KernelPool::warm_up() {
 }
 
 KernelRunOutcome KernelPool::run(std::string_view key, const KernelRunRequest& request) {
+  return exchange(key, nlohmann::json{{"type", "run"}, {"code", request.code}, {"folder", request.folder}}, nullptr);
+}
+
+KernelRunOutcome KernelPool::exchange(std::string_view key, nlohmann::json request, const FrameHandler& on_frame) {
   Slot& s = slot(key);
   std::lock_guard run_lock(s.run_mu);
   if (!s.kernel || s.kernel->ended()) {
@@ -53,7 +57,7 @@ KernelRunOutcome KernelPool::run(std::string_view key, const KernelRunRequest& r
     s.active_stop = &stop;
     s.active_since = std::chrono::steady_clock::now();
   }
-  KernelRunOutcome outcome = s.kernel->run(request, stop);
+  KernelRunOutcome outcome = s.kernel->exchange(std::move(request), stop, on_frame);
   {
     std::lock_guard lock(mu_);
     s.active_stop = nullptr;

@@ -30,6 +30,8 @@ class KernelPool {
   // keys run side by side. A kernel that died, was killed by Stop or asked to retire is replaced
   // by the warm spare for the key's next run.
   KernelRunOutcome run(std::string_view key, const KernelRunRequest& request);
+  // Any request in the key's kernel, on the same terms as `run` (see KernelProcess::exchange).
+  KernelRunOutcome exchange(std::string_view key, nlohmann::json request, const FrameHandler& on_frame);
 
   // Stops the key's run in flight; when `started_since` is given, only a run started at or after
   // that moment. True when a run was asked to stop.

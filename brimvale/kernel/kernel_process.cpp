@@ -126,13 +126,18 @@ std::string KernelProcess::end_and_describe() {
 }
 
 KernelRunOutcome KernelProcess::run(const KernelRunRequest& request, const StopSignal& stop) {
+  return exchange(json{{"type", "run"}, {"code", request.code}, {"folder", request.folder}}, stop, nullptr);
+}
+
+KernelRunOutcome KernelProcess::exchange(json request, const StopSignal& stop, const FrameHandler& on_frame) {
   KernelRunOutcome out;
   // Output that arrived between runs belongs to none.
   read_available(interpreter_output_, nullptr);
   read_available(captured_output_, nullptr);
 
   const std::int64_t id = next_run_id_++;
-  bool sent = !ended() && channel_->send(json{{"type", "run"}, {"id", id}, {"code", request.code}, {"folder", request.folder}});
+  request["id"] = id;
+  bool sent = !ended() && channel_->send(request);
   std::optional<Clock::time_point> kill_at;
   bool cancel_sent = false;
   while (sent) {
@@ -160,7 +165,11 @@ KernelRunOutcome KernelProcess::run(const KernelRunRequest& request, const StopS
     if (fds[0].revents) {
       std::optional<json> message = channel_->receive();
       if (!message) break;  // the kernel is gone
-      if (message->value("type", "") != "result" || message->value("id", std::int64_t{0}) != id) continue;
+      if (message->value("id", std::int64_t{0}) != id) continue;
+      if (message->value("type", "") != "result") {
+        if (on_frame) on_frame(*message);
+        continue;
+      }
       // Everything the run wrote is in the pipes by now.
       read_available(interpreter_output_, &out.interpreter_output);
       read_available(captured_output_, &out.captured_output);
@@ -168,6 +177,7 @@ KernelRunOutcome KernelProcess::run(const KernelRunRequest& request, const StopS
       if (error.is_string()) out.error = error.get<std::string>();
       if (out.stopped && out.error) out.error = std::string(kStopped);
       out.retire = message->value("retire", false);
+      out.result = std::move(*message);
       return out;
     }
   }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,7 +36,11 @@ struct KernelRunOutcome {
   bool stopped = false;       // Stop ended the run
   bool kernel_ended = false;  // the kernel is gone (crashed or killed) and must be replaced
   bool retire = false;        // the kernel asks to be replaced after this run
+  nlohmann::json result;      // the kernel's result frame; null when the kernel ended first
 };
+
+// Frames a kernel sends about a request before its result (a notebook's finished cells).
+using FrameHandler = std::function<void(const nlohmann::json&)>;
 
 // Stop requests for one run, from any thread; the run's wait wakes on them.
 class StopSignal {
@@ -65,6 +70,9 @@ class KernelProcess {
   // One run; the caller serialises runs. Never throws; a dead kernel gives an outcome naming how
   // it ended ("the run's process ended: segmentation fault").
   KernelRunOutcome run(const KernelRunRequest& request, const StopSignal& stop);
+  // Any request (its "type" and fields; the id is added here); frames about it other than its
+  // result go to `on_frame` as they arrive.
+  KernelRunOutcome exchange(nlohmann::json request, const StopSignal& stop, const FrameHandler& on_frame);
 
   // Whether the process has ended (reaps it when so).
   bool ended();

@@ -52,11 +52,6 @@ TEST_F(AppTest, RegistersTheFiftyFourBoundMethodsAndStop) {
   ASSERT_EQ(expected.size(), 55u);
   auto names = app.methods().names();
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
-  for (const char* pending : {"ExecuteGonoteCells"}) {
-    auto r = call(pending);
-    EXPECT_FALSE(r.ok) << pending;
-    EXPECT_NE(r.error.find("not available yet"), std::string::npos) << r.error;
-  }
 }
 
 TEST_F(AppTest, PythonMethodsRefuseBeforeRunning) {

@@ -1,0 +1,33 @@
+// This file implements notebook requests in a kernel process.
+#include "brimvale/kernel/notebook_kernel.h"
+
+#include "brimvale/runner/notebook_engine.h"
+
+namespace brimvale::kernel {
+
+NotebookKernel::NotebookKernel() = default;
+NotebookKernel::~NotebookKernel() = default;
+
+gonote::Runner& NotebookKernel::runner() {
+  std::lock_guard lock(mu_);
+  if (!runner_) runner_ = runner::make_notebook_runner();
+  return *runner_;
+}
+
+nlohmann::json NotebookKernel::run(const nlohmann::json& request, const std::function<void(const nlohmann::json&)>& send) {
+  const std::int64_t id = request.value("id", std::int64_t{0});
+  gonote::RunOutcome out = runner().Execute(
+      request.value("notebook", ""), request.value("key", ""), request.value("mode", 0),
+      request.value("index", std::int64_t{0}),
+      [&](const gonote::CellResult& r) { send({{"type", "cell"}, {"id", id}, {"result", gonote::ToJson(r)}}); });
+  nlohmann::json result = {{"error", nullptr}, {"stopped", false}};
+  if (out.error) {
+    result["error"] = out.error->message();
+    result["stopped"] = out.error->Is(gonote::ErrExecutionStopped());
+  }
+  return result;
+}
+
+void NotebookKernel::cancel(const std::string& key) { runner().Cancel(key); }
+
+}  // namespace brimvale::kernel

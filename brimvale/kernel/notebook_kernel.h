@@ -1,0 +1,34 @@
+// Notebook requests inside a kernel process: the kernel holds one notebook's executor, so its
+// variables live as long as the kernel.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "gonote/runner.h"
+
+namespace brimvale::kernel {
+
+class NotebookKernel {
+ public:
+  NotebookKernel();
+  ~NotebookKernel();
+
+  // Runs the cells a "notebook" request names; each finished cell goes to `send` at once as a
+  // "cell" frame. Returns the fields of the result frame: "error" (text or null) and "stopped".
+  nlohmann::json run(const nlohmann::json& request, const std::function<void(const nlohmann::json&)>& send);
+  // Stops the run of that key, from the frame reader's thread.
+  void cancel(const std::string& key);
+
+ private:
+  gonote::Runner& runner();
+
+  std::mutex mu_;  // guards the runner's creation
+  std::unique_ptr<gonote::Runner> runner_;
+};
+
+}  // namespace brimvale::kernel
