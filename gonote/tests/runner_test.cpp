@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "moxela/bindings/symbols.h"
+
 namespace gonote {
 namespace {
 
@@ -207,6 +209,26 @@ TEST(NotebookRunner, CapturedProcessOutputFollowsInterpreterOutput) {
   Runner runner(nullptr, {WithDefaultGoImports({"fmt", "os"})});
   // The interpreter's own prints, then what went to the process's descriptors.
   EXPECT_EQ(Output(runner, "fmt.Print(\"i\")\nos.Stdout.WriteString(\"p\")\n"), "ip");
+}
+
+TEST(NotebookRunner, ListsAndTablesShowTheirDisplay) {
+  auto library = [](gointerp::Interpreter& in) -> std::optional<Error> {
+    moxela::bindings::Load(in);
+    return std::nullopt;
+  };
+  std::string root = moxela::bindings::importPathOf("");
+  std::string moxs = moxela::bindings::importPathOf("moxs");
+  Runner runner(library, {WithDefaultGoImports({"fmt", root, moxs})});
+  ASSERT_EQ(Output(runner, "l := moxela.NewDataList(1, 2, 3)\nt := moxela.NewDataTable()\nt.AppendCols(l)\nd := moxs.DL.Of(4, 5)"), "");
+  struct Case {
+    const char* value;
+    const char* show;
+  };
+  for (const Case& c : {Case{"l", "l.Show()"}, Case{"t", "t.Show()"}, Case{"d", "d.Show()"}}) {
+    std::string shown = Output(runner, c.value);
+    EXPECT_FALSE(shown.empty()) << c.value;
+    EXPECT_EQ(shown, Output(runner, c.show)) << c.value;
+  }
 }
 
 TEST(NotebookRunner, TransformAppliesToOutputsButNotMarkdownOrErrors) {
