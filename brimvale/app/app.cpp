@@ -2,13 +2,16 @@
 #include "brimvale/app/app.h"
 #include "brimvale/app/library_startup.h"
 #include "brimvale/runner/notebook_runner.h"
+#include "moxela/py/py.h"
 
 namespace brimvale {
 namespace {
 
 std::shared_ptr<kernel::KernelPool> make_kernel_pool(const std::string& program) {
   if (program.empty()) return nullptr;
-  return std::make_shared<kernel::KernelPool>(kernel::KernelOptions{.program = program});
+  // Kernels run in the workspace folder; the Python environment stays the one of the IDE's start.
+  std::string python_env = std::string(moxela::py::kEnvDirVariable) + "=" + moxela::py::InstallDir();
+  return std::make_shared<kernel::KernelPool>(kernel::KernelOptions{.program = program, .extra_env = {python_env}});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -21,6 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using govalue::fmt::errorf;
 
+// The folder the process started in, read while the program loads: runs switch the working
+// directory later (a kernel moves into the workspace), and the environment must not follow.
+const std::string kStartFolder = [] {
+  std::error_code ec;
+  fs::path p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}();
+
 struct EnvState {
   std::mutex mu;  // held through preparation and rebuild
   EnvSettings settings;
@@ -33,15 +42,17 @@ EnvState& env() {
   return s;
 }
 
-// Fixes the install folder on first use, from the settings or the start folder.
+// Fixes the install folder on first use: the settings, else the folder named by the environment
+// variable, else the default under the start folder.
 const std::string& installDirLocked(EnvState& s) {
   if (s.installDir.empty()) {
+    const char* named = std::getenv(kEnvDirVariable.data());
     if (!s.settings.installDir.empty()) {
       s.installDir = s.settings.installDir;
-    } else {
-      std::error_code ec;
-      fs::path p = fs::absolute(fs::path(kEnvFolder) / kEnvName, ec);
-      if (!ec) s.installDir = p.string();
+    } else if (named != nullptr && *named != '\0') {
+      s.installDir = named;
+    } else if (!kStartFolder.empty()) {
+      s.installDir = (fs::path(kStartFolder) / kEnvFolder / kEnvName).string();
     }
   }
   return s.installDir;

@@ -48,10 +48,15 @@ std::pair<std::map<std::string, std::string>, Value> PipList();
 std::pair<std::vector<std::string>, Value> PipFreeze();
 Value ReinstallPyEnv();
 
+// Names the environment's folder for this process and the processes it starts (the IDE hands its
+// own folder to its kernels this way, so runs that switch folders share one environment).
+inline constexpr std::string_view kEnvDirVariable = "MOXELA_PY_ENV_DIR";
+
 // Where the environment lives and where uv may come from. uv is downloaded only when both the
 // installer address and its SHA-256 digest are set; by default neither is.
 struct EnvSettings {
-  std::string installDir;        // empty: .moxela_env/py25c_linux_amd64 under the start folder
+  std::string installDir;        // empty: kEnvDirVariable, else .moxela_env/py25c_linux_amd64
+                                 // under the folder the process started in
   std::string uvInstallerUrl;    // the uv publisher's installer script (a shell script)
   std::string uvInstallerSha256; // its expected digest, lower-case hex
 };

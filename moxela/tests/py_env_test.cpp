@@ -58,6 +58,39 @@ class PyEnvStep : public ::testing::Test {
   fs::path scratch_;
 };
 
+// The folder is fixed at first use from the settings, else the environment variable, else the
+// folder the process started in; a later change of the working directory never moves it.
+TEST_F(PyEnvStep, InstallFolderComesFromSettingsVariableOrStartFolder) {
+  const fs::path start = fs::current_path();
+  struct Restore {
+    fs::path folder;
+    ~Restore() {
+      ::unsetenv(py::kEnvDirVariable.data());
+      fs::current_path(folder);
+    }
+  } restore{start};
+  fs::current_path(scratch_);  // as a run in a workspace folder does
+
+  struct Case {
+    const char* name;
+    std::string settingsDir, variable, want;
+  };
+  const Case cases[] = {
+      {"settings win", dir(), (scratch_ / "named").string(), dir()},
+      {"the variable", "", (scratch_ / "named").string(), (scratch_ / "named").string()},
+      {"start folder", "", "", (start / ".moxela_env" / "py25c_linux_amd64").string()},
+  };
+  for (const Case& c : cases) {
+    if (c.variable.empty()) ::unsetenv(py::kEnvDirVariable.data());
+    else ::setenv(py::kEnvDirVariable.data(), c.variable.c_str(), 1);
+    py::ConfigureEnv({c.settingsDir, "", ""});
+    py::internal::resetEnvForTests();
+    EXPECT_EQ(py::InstallDir(), c.want) << c.name;
+    ::setenv(py::kEnvDirVariable.data(), "/elsewhere", 1);
+    EXPECT_EQ(py::InstallDir(), c.want) << c.name << ": fixed once chosen";
+  }
+}
+
 TEST_F(PyEnvStep, FreshEnvironmentThenNothingMore) {
   configure();
   ::testing::internal::CaptureStdout();

@@ -19,10 +19,15 @@ func main() {
 	dir, _ := os.MkdirTemp("", "py-script-")
 	defer os.RemoveAll(dir)
 	os.Setenv("PATH", filepath.Join(src, "moxela/tests/data/py")+":"+os.Getenv("PATH"))
-	os.Chdir(dir) // the managed environment is made under the folder of the first use
+	os.Setenv("MOXELA_PY_ENV_DIR", filepath.Join(dir, "env"))
+	os.Chdir(dir) // a run's folder is not where the environment goes
 
 	var n float64
 	fmt.Println("number:", py.RunCode(&n, "print('from python', flush=True)\nmoxela_return(6 * 7)"), n)
+
+	_, named := os.Stat(filepath.Join(dir, "env", ".venv"))
+	_, here := os.Stat(filepath.Join(dir, ".moxela_env"))
+	fmt.Println("environment in the named folder:", named == nil, "in the run's folder:", here == nil)
 
 	var m map[string]any
 	fmt.Println("map:", py.RunCode(&m, "moxela_return({'a': [1, 'x', None]})"), m)

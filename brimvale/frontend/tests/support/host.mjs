@@ -15,11 +15,12 @@ export function usingRealHost() {
   return realHostPath() !== null;
 }
 
-async function startRealHost(binary) {
+async function startRealHost(binary, { cwd, env } = {}) {
   // The backend makes its temporary workspace under TMPDIR; keep it private to this test.
   const tmp = mkdtempSync(path.join(tmpdir(), 'brimvale-testhost-'));
   const child = spawn(binary, ['--port', '0'], {
-    env: { ...process.env, TMPDIR: tmp, GSETTINGS_BACKEND: 'memory' },
+    cwd,
+    env: { ...process.env, TMPDIR: tmp, GSETTINGS_BACKEND: 'memory', ...env },
     stdio: ['ignore', 'pipe', 'inherit'],
   });
   const url = await new Promise((resolve, reject) => {
@@ -51,9 +52,12 @@ async function startRealHost(binary) {
   };
 }
 
-/** The real test host when available (unless `mock` is asked for), else the mock host. */
-export async function startHost({ mock = false } = {}) {
+/**
+ * The real test host when available (unless `mock` is asked for), else the mock host. The real
+ * host starts in `cwd` with `env` added to its environment.
+ */
+export async function startHost({ mock = false, cwd, env } = {}) {
   const binary = realHostPath();
-  if (binary && !mock) return startRealHost(binary);
+  if (binary && !mock) return startRealHost(binary, { cwd, env });
   return startMockHost(bundleDir());
 }
