@@ -1,6 +1,9 @@
 // This file implements Inspect, Read, ReadColumn and Write.
 #include <algorithm>
 #include <cctype>
+#include <atomic>
+#include <exception>
+#include <iterator>
 #include <thread>
 
 #include "govalue/errors.h"
@@ -79,39 +82,54 @@ std::pair<DataTableRef, Value> Read(std::string_view path, const ReadOptions& op
   std::vector<Field> fields;
   for (size_t leaf : leaves) fields.push_back(Field::of(reader->leaves()[leaf]));
   std::vector<std::vector<Value>> cells(leaves.size());
-  int64_t total = 0;
-  for (int64_t g : groups) total += reader->metadata().rowGroups[size_t(g)].numRows;
-  for (auto& c : cells) c.reserve(size_t(std::min<int64_t>(total, int64_t(1) << 26)));
 
-  // Row group after row group; within one, every column decodes and converts on its own thread.
-  for (int64_t g : groups) {
-    if (stopped && stopped()) return {nullptr, cancelledError()};
-    std::vector<pq::ColumnValues> columns(leaves.size());
-    std::vector<std::string> errors(leaves.size());
-    std::vector<char> ok(leaves.size(), 0);
-    auto one = [&](size_t i) {
-      ok[i] = reader->readColumn(size_t(g), leaves[i], columns[i], errors[i]);
-      if (ok[i]) appendColumnValues(fields[i], columns[i], cells[i]);
-      columns[i] = pq::ColumnValues();
-    };
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < leaves.size(); i++) threads.emplace_back(one, i);
-    if (!leaves.empty()) one(0);
-    for (auto& t : threads) t.join();
-    for (size_t i = 0; i < leaves.size(); i++)
-      if (!ok[i]) return {nullptr, govalue::errors::New(errors[i])};
+  // Every (row group, column) pair decodes and converts on the next free thread into a part of
+  // its own; the parts are joined in file order (the footer's counts alone size nothing).
+  const size_t tasks = groups.size() * leaves.size();
+  std::vector<std::string> errors(tasks);
+  std::vector<std::vector<Value>> parts(tasks);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto worker = [&] {
+    for (size_t k = next++; k < tasks && !failed; k = next++) {
+      if (stopped && k % leaves.size() == 0 && stopped()) {
+        errors[k] = "context canceled";
+        failed = true;
+        return;
+      }
+      size_t gi = k / leaves.size(), ci = k % leaves.size();
+      pq::ColumnValues column;
+      if (!reader->readColumn(size_t(groups[gi]), leaves[ci], column, errors[k])) {
+        failed = true;
+        return;
+      }
+      appendColumnValues(fields[ci], column, parts[k]);
+    }
+  };
+  size_t nthreads = std::min<size_t>(tasks, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < nthreads; i++) threads.emplace_back(worker);
+  if (tasks) worker();
+  for (auto& t : threads) t.join();
+  for (size_t k = 0; k < tasks; k++) {
+    if (errors[k] == "context canceled") return {nullptr, cancelledError()};
+    if (!errors[k].empty()) return {nullptr, govalue::errors::New(errors[k])};
+  }
+  if (stopped && stopped()) return {nullptr, cancelledError()};
+  for (size_t ci = 0; ci < leaves.size(); ci++) {
+    size_t n = 0;
+    for (size_t gi = 0; gi < groups.size(); gi++) n += parts[gi * leaves.size() + ci].size();
+    cells[ci].reserve(n);
+    for (size_t gi = 0; gi < groups.size(); gi++) {
+      auto& p = parts[gi * leaves.size() + ci];
+      std::move(p.begin(), p.end(), std::back_inserter(cells[ci]));
+      p = {};
+    }
   }
 
-  std::vector<DataListRef> lists;
-  for (size_t i = 0; i < leaves.size(); i++) {
-    DataListRef l = NewDataList();
-    l->values() = std::move(cells[i]);
-    l->setName(fields[i].name);
-    lists.push_back(l);
-  }
-  DataTableRef t = NewDataTable();
-  if (!lists.empty()) t->AppendCols(lists);
-  return {t, Value()};
+  std::vector<std::string> names;
+  for (const Field& f : fields) names.push_back(f.name);
+  return {tableOfColumns(names, std::move(cells)), Value()};
 }
 
 std::pair<DataListRef, Value> ReadColumn(std::string_view path, std::string_view column,
@@ -125,27 +143,34 @@ std::pair<DataListRef, Value> ReadColumn(std::string_view path, std::string_view
 }
 
 Value Write(IDataTable& table, std::string_view path) {
-  // Columns and their names, taken inside one job of the table.
-  std::vector<std::vector<Value>> cells;
-  std::vector<std::string> names;
-  table.AtomicDo([&](DataTable& t) {
-    int64_t rows = t.maxColLength();
-    for (size_t i = 0; i < t.columns().size(); i++) {
-      std::vector<Value> v = t.columns()[i]->values();
-      v.resize(size_t(rows));
-      cells.push_back(std::move(v));
-      names.push_back(t.columns()[i]->name());
-    }
-  });
-  const size_t rows = cells.empty() ? 0 : cells[0].size();
-
+  // Each column's field and typed values, converted inside one job of the table, a thread per
+  // column; a value its column cannot take raises the conversion's panic here.
   std::vector<Field> fields;
   std::vector<pq::ColumnValues> columns;
-  for (size_t i = 0; i < cells.size(); i++) {
-    fields.push_back(Field::inferred(names[i], cells[i], true));
-    columns.push_back(buildColumn(fields.back(), cells[i]));  // a failed conversion panics here
-    cells[i] = {};
-  }
+  size_t rows = 0;
+  table.AtomicDo([&](DataTable& t) {
+    rows = size_t(t.maxColLength());
+    const size_t n = t.columns().size();
+    fields.resize(n);
+    columns.resize(n);
+    std::vector<std::exception_ptr> failures(n);
+    auto one = [&](size_t i) {
+      try {
+        const std::vector<Value>& values = t.columns()[i]->values();
+        fields[i] = Field::inferred(t.columns()[i]->name(), values, true);
+        columns[i] = buildColumn(fields[i], values);
+        while (columns[i].rows < rows) columns[i].appendNull();  // shorter columns pad with nil
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < n; i++) threads.emplace_back(one, i);
+    if (n) one(0);
+    for (auto& th : threads) th.join();
+    for (auto& f : failures)
+      if (f) std::rethrow_exception(f);
+  });
 
   auto [tmp, err] = TempSibling::create(path);
   if (!err.isNil()) return err;

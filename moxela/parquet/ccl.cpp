@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "govalue/errors.h"
 #include "govalue/fmt.h"
 #include "moxela/ccl.h"
@@ -25,28 +27,26 @@ class parquetContext final : public ccl::Context {
   parquetContext(const RecordBatch* batch, const std::vector<std::string>& colNames) : colNames_(colNames) {
     for (size_t i = 0; i < colNames.size(); i++) colNameMap_[colNames[i]] = int64_t(i);
     if (batch) {
+      batch_ = batch;
       hasBatch_ = true;
       rows_ = batch->rows;
       cells_.resize(batch->columns.size());
-      for (size_t c = 0; c < batch->columns.size(); c++) {
-        const pq::ColumnValues& col = batch->columns[c];
-        cells_[c].reserve(col.rows);
-        for (size_t r = 0; r < col.rows; r++) cells_[c].push_back(cellOrNil(batch->fields[c], col, r));
-      }
+      converted_.assign(batch->columns.size(), false);
     }
   }
 
   Result<std::vector<Value>> GetAllData() override {
     if (!hasBatch_) return fail("no record available");
     std::vector<Value> all;
-    for (const auto& c : cells_) all.insert(all.end(), c.begin(), c.end());
+    for (size_t c = 0; c < cells_.size(); c++) all.insert(all.end(), column(c).begin(), column(c).end());
     return all;
   }
   Result<Value> GetCell(int64_t col, int64_t row) override {
     if (!hasBatch_) return fail("no record available");
     if (col < 0 || col >= int64_t(cells_.size())) return fail("column index %d out of range", col);
-    if (row < 0 || row >= rows_ || row >= int64_t(cells_[size_t(col)].size())) return fail("row index %d out of range", row);
-    return cells_[size_t(col)][size_t(row)];
+    const auto& c = column(size_t(col));
+    if (row < 0 || row >= rows_ || row >= int64_t(c.size())) return fail("row index %d out of range", row);
+    return c[size_t(row)];
   }
   Result<Value> GetCellByName(std::string_view name, int64_t row) override {
     auto it = colNameMap_.find(std::string(name));
@@ -64,7 +64,7 @@ class parquetContext final : public ccl::Context {
   Result<std::vector<Value>> GetColData(int64_t col) override {
     if (!hasBatch_) return fail("no record available");
     if (col < 0 || col >= int64_t(cells_.size())) return fail("column index %d out of range", col);
-    return cells_[size_t(col)];
+    return column(size_t(col));
   }
   Result<std::vector<Value>> GetColDataByName(std::string_view name) override {
     auto it = colNameMap_.find(std::string(name));
@@ -85,7 +85,10 @@ class parquetContext final : public ccl::Context {
     if (!hasBatch_) return fail("no record available");
     if (row < 0 || row >= rows_) return fail("row index %d out of range", row);
     std::vector<Value> out;
-    for (const auto& c : cells_) out.push_back(size_t(row) < c.size() ? c[size_t(row)] : Value());
+    for (size_t c = 0; c < cells_.size(); c++) {
+      const auto& col = column(c);
+      out.push_back(size_t(row) < col.size() ? col[size_t(row)] : Value());
+    }
     return ccl::makeList(std::move(out));
   }
   int64_t GetRowCount() override { return hasBatch_ ? rows_ : 0; }
@@ -101,20 +104,33 @@ class parquetContext final : public ccl::Context {
   }
   std::optional<std::span<const Value>> viewColData(int64_t col) override {
     if (!hasBatch_ || col < 0 || col >= int64_t(cells_.size())) return std::nullopt;
-    return std::span<const Value>(cells_[size_t(col)]);
+    return std::span<const Value>(column(size_t(col)));
   }
 
  private:
   // The current row's cell, read from the columns on demand (nil where a column is shorter).
   Value currentCell(int64_t col) const {
     if (col < 0 || col >= int64_t(colNames_.size()) || size_t(col) >= cells_.size()) return Value();
-    const auto& c = cells_[size_t(col)];
+    const auto& c = column(size_t(col));
     return rowIndex_ >= 0 && size_t(rowIndex_) < c.size() ? c[size_t(rowIndex_)] : Value();
   }
 
+  // A column's cells (nil for nulls), converted from the batch the first time they are read.
+  const std::vector<Value>& column(size_t c) const {
+    if (!converted_[c]) {
+      const pq::ColumnValues& col = batch_->columns[c];
+      cells_[c].reserve(col.rows);
+      for (size_t r = 0; r < col.rows; r++) cells_[c].push_back(cellOrNil(batch_->fields[c], col, r));
+      converted_[c] = true;
+    }
+    return cells_[c];
+  }
+
+  const RecordBatch* batch_ = nullptr;
+  mutable std::vector<bool> converted_;
   const std::vector<std::string>& colNames_;
   std::unordered_map<std::string, int64_t> colNameMap_;
-  std::vector<std::vector<Value>> cells_;
+  mutable std::vector<std::vector<Value>> cells_;
   bool hasBatch_ = false;
   int64_t rows_ = 0;
   int64_t rowIndex_ = 0;
@@ -139,6 +155,79 @@ Value wrapped(std::string_view format, const A& a, const std::string& cause) {
 template <class A, class B>
 Value wrapped(std::string_view format, const A& a, const B& b, const std::string& cause) {
   return govalue::fmt::errorf(format, a, b, govalue::errors::New(cause));
+}
+
+// Whether a row group may hold a row for which the expression holds, judged by the column
+// statistics alone. Only comparisons of a named numeric column without nulls against a number,
+// joined by && and ||, are judged; anything else may match. The expression reads every row on
+// its own then, so leaving out a row group changes no other row's result.
+struct Bounds {
+  double min, max;
+};
+
+std::optional<Bounds> boundsOf(const pq::FileReader& r, int64_t group, std::string_view name) {
+  int64_t leaf = r.findLeaf(name);
+  if (leaf < 0) return std::nullopt;
+  Field f = Field::of(r.leaves()[size_t(leaf)]);
+  const auto& meta = r.metadata().rowGroups[size_t(group)].columns[size_t(leaf)].meta;
+  if (!meta || !meta->statistics || meta->statistics->nullCount.value_or(-1) != 0) return std::nullopt;
+  const pq::Statistics& s = *meta->statistics;
+  const std::optional<std::string>& lo = s.minValue ? s.minValue : s.min;
+  const std::optional<std::string>& hi = s.maxValue ? s.maxValue : s.max;
+  if (!lo || !hi) return std::nullopt;
+  auto decode = [&](const std::string& b) -> std::optional<double> {
+    switch (f.kind) {
+      case CellKind::Int32: { int32_t v; if (b.size() != 4) return std::nullopt; std::memcpy(&v, b.data(), 4); return double(v); }
+      case CellKind::Int64: { int64_t v; if (b.size() != 8) return std::nullopt; std::memcpy(&v, b.data(), 8); return double(v); }
+      case CellKind::Float32: { float v; if (b.size() != 4) return std::nullopt; std::memcpy(&v, b.data(), 4); return double(v); }
+      case CellKind::Float64: { double v; if (b.size() != 8) return std::nullopt; std::memcpy(&v, b.data(), 8); return v; }
+      default: return std::nullopt;
+    }
+  };
+  auto a = decode(*lo), b = decode(*hi);
+  if (!a || !b || *a != *a || *b != *b || *a > *b) return std::nullopt;
+  return Bounds{*a, *b};
+}
+
+bool mayMatch(const ccl::Node* n, const pq::FileReader& r, int64_t group) {
+  if (!n || n->kind != ccl::NodeKind::BinaryOp) return true;
+  if (n->text == "&&") return mayMatch(n->left.get(), r, group) && mayMatch(n->right.get(), r, group);
+  if (n->text == "||") return mayMatch(n->left.get(), r, group) || mayMatch(n->right.get(), r, group);
+  std::string op = n->text;
+  const ccl::Node* col = n->left.get();
+  const ccl::Node* num = n->right.get();
+  if (col && col->kind == ccl::NodeKind::Number) {
+    std::swap(col, num);
+    if (op[0] == '<') op[0] = '>';
+    else if (op[0] == '>') op[0] = '<';
+  }
+  if (!col || !num || col->kind != ccl::NodeKind::ColName || num->kind != ccl::NodeKind::Number) return true;
+  std::optional<Bounds> b = boundsOf(r, group, col->text);
+  if (!b) return true;
+  double c = num->number;
+  if (op == "<") return b->min < c;
+  if (op == "<=") return b->min <= c;
+  if (op == ">") return b->max > c;
+  if (op == ">=") return b->max >= c;
+  if (op == "==") return b->min <= c && c <= b->max;
+  return true;
+}
+
+// Whether the expression reads only the current row's named cells and constants: no row
+// positions, row access, aggregates or calls, whose results depend on the batch a row falls in.
+bool rowLocal(const ccl::Node* n) {
+  if (!n) return true;
+  switch (n->kind) {
+    case ccl::NodeKind::ColName:
+    case ccl::NodeKind::Number:
+    case ccl::NodeKind::String:
+    case ccl::NodeKind::Boolean:
+    case ccl::NodeKind::Nil: return true;
+    case ccl::NodeKind::BinaryOp:
+      if (n->text == "." || n->text == ":" || n->text == "@") return false;
+      return rowLocal(n->left.get()) && rowLocal(n->right.get());
+    default: return false;
+  }
 }
 
 std::vector<std::string> namesOf(const std::vector<Field>& fields) {
@@ -247,10 +336,18 @@ std::pair<DataTableRef, Value> FilterWithCCL(std::string_view path, std::string_
   if (!expr.ok()) return {nullptr, wrapped("failed to compile CCL expression: %w", *expr.error)};
   auto [reader, err] = BatchReader::open(path, ReadOptions{}, 1000);
   if (!err.isNil()) return {nullptr, err};
+  int64_t skippedRows = 0;
+  if (rowLocal(expr.value.get()))
+    skippedRows = reader->skipRowGroups([&](const pq::FileReader& r, int64_t g) { return !mayMatch(expr.value.get(), r, g); });
 
   std::vector<std::string> names;
   std::vector<std::vector<Value>> kept;
   bool sawBatch = false;
+  if (skippedRows > 0) {  // the file has rows: the result has its columns even when none match
+    names = namesOf(reader->fields());
+    kept.resize(names.size());
+    sawBatch = true;
+  }
   RecordBatch batch;
   while (true) {
     if (stopped && stopped()) return {nullptr, cancelledError()};
@@ -271,20 +368,11 @@ std::pair<DataTableRef, Value> FilterWithCCL(std::string_view path, std::string_
       Result<Value> v = ev.evaluate(expr.value);
       if (!v.ok()) return {nullptr, wrapped("error evaluating CCL at row %d: %w", i, *v.error)};
       if (!truthOf(v.value)) continue;
-      for (size_t c = 0; c < kept.size(); c++) kept[c].push_back(ctx.GetCell(int64_t(c), i).value);
+      for (size_t c = 0; c < kept.size(); c++) kept[c].push_back(cellOrNil(batch.fields[c], batch.columns[c], size_t(i)));
     }
   }
 
-  DataTableRef t = NewDataTable();
-  std::vector<DataListRef> lists;
-  for (size_t c = 0; c < names.size(); c++) {
-    DataListRef l = NewDataList();
-    l->values() = std::move(kept[c]);
-    l->setName(names[c]);
-    lists.push_back(l);
-  }
-  if (!lists.empty()) t->AppendCols(lists);
-  return {t, Value()};
+  return {tableOfColumns(names, std::move(kept)), Value()};
 }
 
 Value ApplyCCL(std::string_view path, std::string_view script, const StopCheck& stopped) {

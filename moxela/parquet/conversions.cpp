@@ -266,20 +266,29 @@ void appendColumnValues(const Field& f, const pq::ColumnValues& c, std::vector<V
   }
 }
 
-DataTableRef recordToDataTable(const RecordBatch& batch) {
-  DataTableRef t = NewDataTable();
+DataTableRef tableOfColumns(const std::vector<std::string>& names, std::vector<std::vector<Value>> cells) {
   std::vector<DataListRef> lists;
-  for (size_t i = 0; i < batch.fields.size(); i++) {
-    std::vector<Value> values;
-    values.reserve(batch.columns[i].rows);
-    appendColumnValues(batch.fields[i], batch.columns[i], values);
+  for (const std::string& name : names) {
     DataListRef l = NewDataList();
-    l->values() = std::move(values);
-    l->setName(batch.fields[i].name);
+    l->setName(name);
     lists.push_back(l);
   }
-  if (!lists.empty()) t->AppendCols(lists);
+  DataTableRef t = NewDataTable(lists);  // empty columns, unique names
+  t->AtomicDo([&](DataTable& self) {
+    for (size_t i = 0; i < cells.size(); i++) self.columns()[i]->values() = std::move(cells[i]);
+  });
   return t;
+}
+
+DataTableRef recordToDataTable(const RecordBatch& batch) {
+  std::vector<std::vector<Value>> cells(batch.fields.size());
+  std::vector<std::string> names;
+  for (size_t i = 0; i < batch.fields.size(); i++) {
+    cells[i].reserve(batch.columns[i].rows);
+    appendColumnValues(batch.fields[i], batch.columns[i], cells[i]);
+    names.push_back(batch.fields[i].name);
+  }
+  return tableOfColumns(names, std::move(cells));
 }
 
 pq::ColumnValues buildColumn(const Field& f, std::span<const Value> values) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,9 @@ inline Value cellOrNil(const Field& f, const pq::ColumnValues& c, size_t row) {
 // A column's cells as list values (chunkedToSlice): typed kinds read nulls as zero values,
 // other kinds give nil for nulls. Appends to `out`.
 void appendColumnValues(const Field& f, const pq::ColumnValues& c, std::vector<Value>& out);
+// A new table of named columns (repeated names made unique as AppendCols does), taking the cells
+// without copying them.
+DataTableRef tableOfColumns(const std::vector<std::string>& names, std::vector<std::vector<Value>> cells);
 // A batch as a new table, one named column per field (recordToDataTable).
 DataTableRef recordToDataTable(const RecordBatch& batch);
 // Values converted into a typed column for the field (appendValue/buildArrowArray); a value the
@@ -73,6 +77,9 @@ class BatchReader {
   // The next batch; false at the end or on failure (err set then).
   bool next(RecordBatch& out, Value& err);
   const std::vector<Field>& fields() const { return fields_; }
+  // Leaves out the row groups for which `skip` holds (given the file and the group's number),
+  // before any is read; returns how many rows that leaves out.
+  int64_t skipRowGroups(const std::function<bool(const pq::FileReader&, int64_t)>& skip);
 
  private:
   bool loadRowGroup(Value& err);

@@ -91,6 +91,17 @@ std::pair<std::unique_ptr<BatchReader>, Value> BatchReader::open(std::string_vie
   return {std::move(b), Value()};
 }
 
+int64_t BatchReader::skipRowGroups(const std::function<bool(const pq::FileReader&, int64_t)>& skip) {
+  std::vector<int64_t> kept;
+  int64_t skippedRows = 0;
+  for (int64_t g : groups_) {
+    if (!skip(*reader_, g)) kept.push_back(g);
+    else skippedRows += reader_->metadata().rowGroups[size_t(g)].numRows;
+  }
+  groups_ = std::move(kept);
+  return skippedRows;
+}
+
 bool BatchReader::loadRowGroup(Value& err) {
   int64_t group = groups_[nextGroup_++];
   err = readRowGroup(*reader_, group, leaves_, current_.columns);

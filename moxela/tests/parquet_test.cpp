@@ -163,6 +163,34 @@ TEST(ParquetCCL, FilterTruthAndEmptyFiles) {
             "error evaluating CCL at row 0: column name 'nope' not found");
 }
 
+TEST(ParquetCCL, FilterSkippingRowGroupsKeepsTheSameRows) {
+  TempDir dir;
+  std::string p = writeRows(dir, 2500);
+  ASSERT_EQ(errText(ApplyCCL(p, "")), "");  // three row groups with statistics
+  ASSERT_EQ(Inspect(p).first.RowGroups.size(), 3u);
+  // Each pair: a comparison the statistics can judge, and one they cannot, with the same rows.
+  struct Case {
+    const char* judged;
+    const char* unjudged;
+    int64_t rows;
+  } cases[] = {
+      {"['i'] >= 2490", "['i'] + 0 >= 2490", 10},
+      {"2490 <= ['i']", "2490 <= ['i'] * 1", 10},
+      {"['i'] < 3 || ['i'] > 2497", "['i'] - 0 < 3 || ['i'] > 2497", 5},
+      {"['i'] == 1500 && ['f'] > 0", "['i'] == 1500 && ['f'] * 1 > 0", 1},
+      {"['f'] < 0", "['f'] * 1 < 0", 0},
+  };
+  for (const Case& c : cases) {
+    auto [a, aerr] = FilterWithCCL(p, c.judged);
+    auto [b, berr] = FilterWithCCL(p, c.unjudged);
+    ASSERT_EQ(errText(aerr) + errText(berr), "") << c.judged;
+    EXPECT_EQ(a->Size().first, c.rows) << c.judged;
+    EXPECT_EQ(typedTable(*a), typedTable(*b)) << c.judged;
+  }
+  // Row positions depend on the batches: «#» is never judged by statistics.
+  EXPECT_EQ(FilterWithCCL(p, "# < 5 && ['i'] >= 1500").first->Size().first, 5);
+}
+
 TEST(ParquetCCL, RewriteKeepsValuesAndFailsCleanly) {
   TempDir dir;
   std::string p = writeRows(dir, 2500);

@@ -127,6 +127,7 @@ std::unique_ptr<FileReader> FileReader::openBytes(std::string bytes, std::string
 std::string FileReader::readRange(int64_t offset, int64_t length) const {
   if (offset < 0 || length < 0 || offset > size_ || length > size_ - offset)
     throw FormatError("parquet: offset or length beyond the end of the file");
+  bytesRead_.fetch_add(length, std::memory_order_relaxed);
   if (inMemory_) return memory_.substr(size_t(offset), size_t(length));
   std::string out(size_t(length), '\0');
   size_t done = 0;

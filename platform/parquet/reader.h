@@ -2,6 +2,7 @@
 // into typed values. Only what a column chunk's footer entry points at is read from disk.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ class FileReader {
   // Decodes one column chunk; thread-safe (reads with pread). On failure returns false with
   // `error` set.
   bool readColumn(size_t rowGroup, size_t leaf, ColumnValues& out, std::string& error) const;
+  // Bytes read from the file so far (footer and column chunks).
+  int64_t bytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
  private:
   FileReader() = default;
@@ -54,6 +57,7 @@ class FileReader {
   int64_t dataEnd_ = 0;  // where the footer starts
   FileMetaData meta_;
   std::vector<LeafColumn> leaves_;
+  mutable std::atomic<int64_t> bytesRead_{0};
 };
 
 }  // namespace platform::parquet

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "platform/parquet/codecs.h"
 #include "platform/parquet/encodings.h"
@@ -118,7 +120,7 @@ ColumnChunk FileWriter::writeChunk(const WriteField& f, const ColumnValues& c, s
   cm.pathInSchema = {f.name};
   cm.codec = options_.codec;
   cm.numValues = int64_t(count);
-  cm.dataPageOffset = offset_ + int64_t(out.size());
+  cm.dataPageOffset = int64_t(out.size());  // relative to the chunk's bytes until placed in the file
   size_t chunkStart = out.size();
   int64_t rawTotal = 0;
 
@@ -185,12 +187,35 @@ std::string FileWriter::writeRowGroup(std::span<const ColumnValues> columns, siz
     }
     RowGroup g;
     g.numRows = int64_t(count);
-    std::string out;
+    // Every column chunk is encoded and compressed on a thread of its own, then written in order.
+    const size_t n = columns.size();
+    std::vector<std::string> bytes(n);
+    std::vector<int64_t> raw(n, 0);
+    std::vector<ColumnChunk> chunks(n);
+    std::vector<std::exception_ptr> failures(n);
+    auto one = [&](size_t i) {
+      try {
+        chunks[i] = writeChunk(fields_[i], columns[i], from, count, bytes[i], raw[i]);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < n; i++) threads.emplace_back(one, i);
+    if (n) one(0);
+    for (auto& t : threads) t.join();
+    for (auto& f : failures)
+      if (f) std::rethrow_exception(f);
     int64_t uncompressed = 0;
     int64_t groupStart = offset_;
-    for (size_t i = 0; i < columns.size(); i++)
-      g.columns.push_back(writeChunk(fields_[i], columns[i], from, count, out, uncompressed));
-    if (std::string e = put(out); !e.empty()) return e;
+    for (size_t i = 0; i < n; i++) {
+      chunks[i].meta->dataPageOffset += offset_;
+      chunks[i].fileOffset = chunks[i].meta->dataPageOffset;
+      uncompressed += raw[i];
+      if (std::string e = put(bytes[i]); !e.empty()) return e;
+      bytes[i] = std::string();
+      g.columns.push_back(std::move(chunks[i]));
+    }
     g.totalByteSize = uncompressed;
     g.totalCompressedSize = offset_ - groupStart;
     meta_.numRows += g.numRows;

@@ -112,6 +112,25 @@ TEST(ParquetRoundTrip, StatisticsAndFooterFields) {
   EXPECT_EQ(r->leaves()[5].element.logical.kind, LogicalType::Kind::String);
 }
 
+TEST(ParquetRoundTrip, OneColumnReadTouchesOnlyItsChunks) {
+  auto cols = sampleColumns(3000);
+  TempFile file;
+  FileWriter w(file.fd(), sampleFields(), {});
+  for (size_t from = 0; from < 3000; from += 1000) ASSERT_EQ(w.writeRowGroup(cols, from, 1000), "");
+  ASSERT_EQ(w.close(), "");
+  std::string err;
+  auto r = FileReader::open(file.fd(), err);
+  ASSERT_TRUE(r) << err;
+  int64_t footer = r->bytesRead(), chunks = 0;
+  for (size_t g = 0; g < 3; g++) {
+    ColumnValues v;
+    ASSERT_TRUE(r->readColumn(g, 4, v, err)) << err;
+    chunks += r->metadata().rowGroups[g].columns[4].meta->totalCompressedSize;
+  }
+  EXPECT_EQ(r->bytesRead() - footer, chunks);
+  EXPECT_LT(r->bytesRead(), int64_t(readFileBytes(file.path()).size()) / 3);
+}
+
 TEST(ParquetRoundTrip, EmptyFileHasSchemaAndNoRows) {
   TempFile file;
   FileWriter w(file.fd(), sampleFields(), {});
