@@ -19,8 +19,11 @@ ALLOWED = {
     "gonote": {"govalue", "gointerp", "platform", "loomkit", "moxela", "gonote"},
     "brimvale": {"govalue", "gointerp", "platform", "loomkit", "moxela", "gonote", "brimvale"},
 }
+# Inside the program: parts that the program object builds on and so must not include it.
+BELOW_APP = ("brimvale/mcp", "brimvale/bridge", "brimvale/workspace", "brimvale/internal")
 SKIPPED_DIRS = {"node_modules", "build"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z0-9_]+)/')
+APP_INCLUDE = re.compile(r'^\s*#\s*include\s+"brimvale/app/')
 
 
 def violations(root: pathlib.Path):
@@ -34,6 +37,9 @@ def violations(root: pathlib.Path):
                 match = INCLUDE.match(line)
                 if match and match.group(1) in ALLOWED and match.group(1) not in allowed:
                     yield f"{path.relative_to(root)}:{number}: {module} includes {match.group(1)}, a layer above it"
+                relative = path.relative_to(root).as_posix()
+                if APP_INCLUDE.match(line) and relative.startswith(BELOW_APP):
+                    yield f"{relative}:{number}: includes the program object, which builds on it"
 
 
 def main() -> int:

@@ -10,6 +10,7 @@
 #include "brimvale/bridge/event_emitter.h"
 #include "brimvale/bridge/method_registry.h"
 #include "brimvale/app/symbols.h"
+#include "brimvale/mcp/program_services.h"
 #include "brimvale/mcp/server_options.h"
 #include "brimvale/runner/script_evaluator.h"
 #include "brimvale/runner/script_runner.h"
@@ -61,10 +62,12 @@ class App {
   void emit(std::string_view name, const nlohmann::json& payload);
   [[nodiscard]] bool has_window() const { return started_.load(); }
 
-  // The MCP server (brimvale/mcp/app_hooks.cpp): options apply at the next `startup`; the server
+  // The MCP server (brimvale/app/mcp_hooks.cpp): options apply at the next `startup`; the server
   // exists from `startup` on, also when it failed to start.
   void set_mcp_options(mcp::ServerOptions options);
   [[nodiscard]] std::shared_ptr<mcp::MCPServer> mcp_server() const;
+  // What the MCP server may use of the program.
+  [[nodiscard]] mcp::ProgramServices mcp_services();
 
  private:
   void register_general_methods();

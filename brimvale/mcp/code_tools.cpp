@@ -3,7 +3,6 @@
 
 #include <chrono>
 
-#include "brimvale/app/app.h"
 #include "brimvale/mcp/mcp_server.h"
 #include "brimvale/mcp/tool_support.h"
 
@@ -14,9 +13,9 @@ using nlohmann::json;
 using tool_support::Property;
 
 // Makes `path` the active file and reads it the way the page would; the error text on failure.
-std::optional<std::string> read_for_run(App& app, const std::string& path, std::string& content) {
-  (void)app.methods().call("SetActiveFile", json::array({path}));
-  bridge::CallResult read = app.methods().call("GetFileContent", json::array({path}));
+std::optional<std::string> read_for_run(const ProgramServices& program, const std::string& path, std::string& content) {
+  (void)program.methods.call("SetActiveFile", json::array({path}));
+  bridge::CallResult read = program.methods.call("GetFileContent", json::array({path}));
   if (!read.ok) return read.error;
   content = read.value.is_string() ? read.value.get<std::string>() : read.value.dump();
   return std::nullopt;
@@ -24,10 +23,10 @@ std::optional<std::string> read_for_run(App& app, const std::string& path, std::
 
 // A run that brings no answer in time is no failure for the agent. The run the page started for
 // the abandoned call is stopped, so it does not hold the kernel for every later run.
-ToolResult run_answer(App& app, std::chrono::steady_clock::time_point dispatched, WaitOutcome outcome,
+ToolResult run_answer(const ProgramServices& program, std::chrono::steady_clock::time_point dispatched, WaitOutcome outcome,
                       const std::string& dispatched_prefix) {
   if (outcome.ok()) return ToolResult::success(std::move(*outcome.answer));
-  app.runner().stop(dispatched);
+  program.stop_runs_since(dispatched);
   return ToolResult::success(dispatched_prefix + outcome.error);
 }
 
@@ -40,15 +39,15 @@ ToolDefinition file_run_tool(MCPServer& server, std::string name, std::string de
   tool.handler = [&server, name, event](const json& arguments) {
     const std::string path = arguments.at("path").get<std::string>();
     std::string content;
-    if (auto error = read_for_run(server.app(), path, content)) return ToolResult::failure("error reading file: " + *error);
+    if (auto error = read_for_run(server.program(), path, content)) return ToolResult::failure("error reading file: " + *error);
     const auto dispatched = std::chrono::steady_clock::now();
     WaitOutcome outcome = server.rendezvous(server.options().tool_timeout, [&](const std::string& id) {
       json payload = server.event_payload(id);
       payload["path"] = path;
       payload["content"] = content;
-      server.app().emit(event, payload);
+      server.program().emit(event, payload);
     });
-    return run_answer(server.app(), dispatched, std::move(outcome), "Dispatched " + name + " for " + path + " to the frontend (no result): ");
+    return run_answer(server.program(), dispatched, std::move(outcome), "Dispatched " + name + " for " + path + " to the frontend (no result): ");
   };
   return tool;
 }
@@ -72,9 +71,9 @@ void MCPServer::register_code_execution_tools(ProtocolServer& server, const std:
     WaitOutcome outcome = rendezvous(options_.tool_timeout, [&](const std::string& id) {
       json payload = event_payload(id);
       payload["code"] = code;
-      app_.emit("mcp:execute_go_code", payload);
+      program_.emit("mcp:execute_go_code", payload);
     });
-    return run_answer(app_, dispatched, std::move(outcome), "Dispatched execute_go_code to frontend (no result): ");
+    return run_answer(program_, dispatched, std::move(outcome), "Dispatched execute_go_code to frontend (no result): ");
   };
   server.add_tool(std::move(go_code));
 
@@ -91,9 +90,9 @@ void MCPServer::register_code_execution_tools(ProtocolServer& server, const std:
       json payload = event_payload(id);
       payload["tmp_file"] = tmp_file;
       payload["code"] = code;
-      app_.emit("mcp:execute_python_code", payload);
+      program_.emit("mcp:execute_python_code", payload);
     });
-    return run_answer(app_, dispatched, std::move(outcome), "Dispatched execute_python_code to frontend (no result): ");
+    return run_answer(program_, dispatched, std::move(outcome), "Dispatched execute_python_code to frontend (no result): ");
   };
   server.add_tool(std::move(python_code));
 }

@@ -14,7 +14,8 @@
 #include <shared_mutex>
 #include <thread>
 
-#include "brimvale/app/app.h"
+#include "brimvale/internal/listen_socket.h"
+#include "brimvale/mcp/http_replies.h"
 #include "brimvale/mcp/connection_threads.h"
 #include "brimvale/mcp/peer_socket.h"
 #include "brimvale/mcp/random_token.h"
@@ -49,12 +50,6 @@ long peer_process(const httplib::Request& req) {
   return pid ? static_cast<long>(*pid) : -1;
 }
 
-void forbid(httplib::Response& res) {
-  res.status = 403;
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content("forbidden\n", "text/plain; charset=utf-8");
-}
-
 }  // namespace
 
 struct MCPServer::State {
@@ -72,8 +67,8 @@ struct MCPServer::State {
   bool stopped = false;     // guarded by mu
 };
 
-MCPServer::MCPServer(App& app, ServerOptions options)
-    : app_(app), options_(std::move(options)), result_key_(random_token()), state_(std::make_shared<State>()) {
+MCPServer::MCPServer(ProgramServices program, ServerOptions options)
+    : program_(std::move(program)), options_(std::move(options)), result_key_(random_token()), state_(std::make_shared<State>()) {
   state_->page_origin = options_.page_origin;
 }
 
@@ -99,7 +94,7 @@ workspace::Status MCPServer::start() {
   }
   // The workspace does not exist yet at start-up: then the process's folder stands in.
   std::string folder = ".";
-  if (auto ws = app_.workspace().get()) {
+  if (auto ws = program_.workspace.get()) {
     std::shared_lock lock(ws->mu);
     folder = ws->work_dir;
   }
@@ -124,16 +119,14 @@ workspace::Status MCPServer::start() {
   const std::size_t max_threads = options_.max_connection_threads;
   http->new_task_queue = [max_threads] { return new ConnectionThreads(max_threads); };  // NOLINT: httplib owns it
   http->set_payload_max_length(options_.max_body_bytes);
-  // The library's default shares the port (SO_REUSEPORT): a second IDE would then take half of an
-  // agent's connections. Reusing the address after a restart is enough.
-  http->set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+  auto listen_socket = internal::own_listen_socket(*http);
   // Answers and stream events are small: sent at once, not held back waiting for an ACK.
   http->set_tcp_nodelay(true);
-  // Short idle keep-alive: a stop waits for idle connections to lapse.
-  http->set_keep_alive_timeout(1);
+  // Idle connections are kept 3 s: clients reuse a connection until a second before the server
+  // would drop it. A shorter time made every request a new connection, and under load agents and
+  // the page ran out of ports or posted on connections the server had just closed. A stop waits
+  // at most this long for idle connections to lapse.
+  http->set_keep_alive_timeout(3);
   http->set_keep_alive_max_count(1000);  // agents and the page post many small requests
   // The handler lives inside the state's own server, so it holds the state by plain pointer: a
   // shared_ptr here would make a cycle that keeps the whole server alive after the IDE drops it.
@@ -147,7 +140,7 @@ workspace::Status MCPServer::start() {
     if (guard.host_allowed(header(req, "Host")) && guard.origin_allowed(header(req, "Origin")) && from_same_user(req)) {
       return httplib::Server::HandlerResponse::Unhandled;
     }
-    forbid(res);
+    plain_failure(res, 403, "forbidden");
     return httplib::Server::HandlerResponse::Handled;
   });
   st->transport->mount(*http, "/");
@@ -165,10 +158,11 @@ workspace::Status MCPServer::start() {
     st->http = std::move(http);
   }
   const int port = options_.port;
-  st->listener = std::thread([st, server, port] {
+  st->listener = std::thread([st, server, port, listen_socket] {
     errno = 0;
     int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
     const int bind_errno = errno;
+    if (bound >= 0) internal::widen_backlog(*listen_socket);
     {
       std::lock_guard lock(st->mu);
       st->bound_port = bound < 0 ? -1 : bound;
@@ -234,7 +228,7 @@ WaitOutcome MCPServer::dispatch_ui_action(std::string_view action, nlohmann::jso
   return rendezvous(timeout, [&](const std::string& id) {
     arguments["action"] = action;
     arguments.update(event_payload(id));
-    app_.emit("mcp:ui_action", arguments);
+    program_.emit("mcp:ui_action", arguments);
   });
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "brimvale/mcp/pending_results.h"
+#include "brimvale/mcp/program_services.h"
 #include "brimvale/mcp/protocol_server.h"
 #include "brimvale/mcp/server_options.h"
 #include "brimvale/workspace/status.h"
@@ -17,10 +18,6 @@ namespace httplib {
 struct Request;
 struct Response;
 }  // namespace httplib
-
-namespace brimvale {
-class App;
-}
 
 namespace brimvale::mcp {
 
@@ -33,7 +30,7 @@ inline constexpr std::string_view kInstructions =
 // posts the answer to "/mcp/result", where it reaches the call waiting under its request id.
 class MCPServer {
  public:
-  MCPServer(App& app, ServerOptions options);
+  MCPServer(ProgramServices program, ServerOptions options);
   ~MCPServer();
   MCPServer(const MCPServer&) = delete;
   MCPServer& operator=(const MCPServer&) = delete;
@@ -73,7 +70,7 @@ class MCPServer {
   // The HTTP handler of "/mcp/result".
   void handle_mcp_result(const httplib::Request& req, httplib::Response& res);
 
-  [[nodiscard]] App& app() { return app_; }
+  [[nodiscard]] const ProgramServices& program() const { return program_; }
   [[nodiscard]] const ServerOptions& options() const { return options_; }
   [[nodiscard]] PendingResults& pending();
 
@@ -83,7 +80,7 @@ class MCPServer {
   void register_workspace_tools(ProtocolServer& server, const std::string& workspace_dir);
 
   struct State;
-  App& app_;
+  ProgramServices program_;
   ServerOptions options_;
   const std::string result_key_;
   std::shared_ptr<State> state_;

@@ -2,17 +2,12 @@
 #include <httplib.h>
 
 #include "brimvale/bridge/bounded_json.h"
+#include "brimvale/mcp/http_replies.h"
 #include "brimvale/mcp/mcp_server.h"
 #include "brimvale/mcp/random_token.h"
 
 namespace brimvale::mcp {
 namespace {
-
-void plain_failure(httplib::Response& res, int status, std::string_view message) {
-  res.status = status;
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content(std::string(message) + "\n", "text/plain; charset=utf-8");
-}
 
 // A JSON text field: absent or null reads as empty text, any other non-text value is refused.
 bool read_text_field(const nlohmann::json& body, const char* key, std::string& out) {

@@ -1,6 +1,8 @@
 // The server-sent-events transport of MCP: sessions, their event streams and the POSTed JSON-RPC messages.
 #include "brimvale/mcp/sse_transport.h"
 
+#include "brimvale/mcp/http_replies.h"
+
 #include <chrono>
 #include <deque>
 #include <thread>
@@ -20,12 +22,6 @@ std::string sse_event(std::string_view event, std::string_view data) {
 std::string json_line(const Json& value) {
   // One line, and text that is not UTF-8 is replaced rather than failing the response.
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-void plain_failure(httplib::Response& res, int status, std::string_view message) {
-  res.status = status;
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content(std::string(message) + "\n", "text/plain; charset=utf-8");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "brimvale/assets/assets.h"
 #include "brimvale/bridge/bounded_json.h"
+#include "brimvale/internal/listen_socket.h"
 
 namespace brimvale::testhost {
 namespace {
@@ -194,9 +195,11 @@ int LoopbackServer::start(int port) {
                              });
   });
 
+  auto listen_socket = internal::own_listen_socket(st->server);
   int bound = port == 0 ? st->server.bind_to_any_port("127.0.0.1")
                         : (st->server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound < 0) return -1;
+  internal::widen_backlog(*listen_socket);
   st->port = bound;
   st->listener = std::thread([st] { st->server.listen_after_bind(); });
   while (!st->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

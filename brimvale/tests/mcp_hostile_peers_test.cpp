@@ -210,7 +210,7 @@ TEST_F(HostilePeers, AForgedAnswerNeverReachesTheWaitingCall) {
   // Each start has a key of its own.
   bridge::ScriptedDialogs other_dialogs;
   App other(other_dialogs);
-  MCPServer second(other, ServerOptions{});
+  MCPServer second(other.mcp_services(), ServerOptions{});
   EXPECT_NE(second.result_key(), server->result_key());
 }
 

@@ -334,7 +334,7 @@ TEST(McpServerLifecycle, APortTakenIsLoggedAndTheIdeRunsOn) {
 TEST(McpServerLifecycle, StopWithoutAStartedServerIsSilent) {
   bridge::ScriptedDialogs dialogs;
   App app(dialogs);
-  MCPServer never_started(app, ServerOptions{});
+  MCPServer never_started(app.mcp_services(), ServerOptions{});
   ::testing::internal::CaptureStderr();
   EXPECT_TRUE(never_started.stop().ok());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

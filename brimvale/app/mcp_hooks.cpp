@@ -19,6 +19,15 @@ void App::set_mcp_options(mcp::ServerOptions options) { mcp_options_ = std::move
 
 std::shared_ptr<mcp::MCPServer> App::mcp_server() const { return mcp_server_.load(); }
 
+mcp::ProgramServices App::mcp_services() {
+  return mcp::ProgramServices{
+      .emit = [this](std::string_view name, const nlohmann::json& payload) { emit(name, payload); },
+      .workspace = workspace_,
+      .methods = methods_,
+      .stop_runs_since = [this](std::chrono::steady_clock::time_point since) { runner_.stop(since); },
+  };
+}
+
 void App::register_mcp_methods() {
   methods_.add("MCPExecutionResult", [this](const bridge::Json& args) {
     std::string request_id = binding::text_arg(args, 0);
@@ -31,7 +40,7 @@ void App::register_mcp_methods() {
 void App::start_mcp_server() {
   // There is no restart: a second start-up keeps the server it has, running or not.
   if (mcp_server_.load()) return;
-  auto server = std::make_shared<mcp::MCPServer>(*this, mcp_options_);
+  auto server = std::make_shared<mcp::MCPServer>(mcp_services(), mcp_options_);
   mcp_server_.store(server);
   if (auto started = server->start(); !started) console("Failed to start MCP server: " + started.error() + "\n");
 }
