@@ -62,6 +62,27 @@ TEST_F(Jupyter, RefusalsInOrder) {
   EXPECT_EQ(convert_ipynb_to_gonote(none, "a.ipynb").error(), "workspace not initialized");
 }
 
+// A notebook that cannot be shown or converted is refused with an error and changes nothing, so
+// the page can keep the file it had open.
+TEST_F(Jupyter, FailuresLeaveEveryEntryAsItWas) {
+  const WorkspaceFile before = entry("analysis.ipynb");
+  // Jupyter text handed back where notebook JSON belongs: refused before anything is stored.
+  auto update = update_ipynb_content(holder, "analysis.ipynb", fixture("analysis.ipynb"));
+  ASSERT_FALSE(update.ok());
+  EXPECT_EQ(update.error().rfind("failed to convert to ipynb: ", 0), 0u) << update.error();
+  const WorkspaceFile after = entry("analysis.ipynb");
+  EXPECT_EQ(after.content, before.content);
+  EXPECT_EQ(after.modified, before.modified);
+  EXPECT_EQ(after.size, before.size);
+
+  write_text(dir / "broken.ipynb", "{\"cells\": 3}");
+  list_files(holder);
+  EXPECT_EQ(ipynb_as_gonote(holder, "broken.ipynb").error().rfind("failed to convert ipynb: ", 0), 0u);
+  EXPECT_EQ(convert_ipynb_to_gonote(holder, "broken.ipynb").error().rfind("failed to convert ipynb: ", 0), 0u);
+  EXPECT_FALSE(has("broken.gonote"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "broken.gonote"));
+}
+
 TEST_F(Jupyter, EditsStayInMemoryAndConversionUsesThem) {
   auto shown = ipynb_as_gonote(holder, "analysis.ipynb");
   ASSERT_TRUE(shown.ok()) << shown.error();

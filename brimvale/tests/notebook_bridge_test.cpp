@@ -137,6 +137,8 @@ TEST_F(NotebookBridge, StopEndsABlockedCellAndALongLibraryCallAndKeepsTheNoteboo
   } cases[] = {
       {"for {}", true},
       {"time.Sleep(time.Hour)", true},
+      // A library call running script code (a mapping function) stops through the interpreter.
+      {"l := moxela.NewDataList(1, 2, 3)\nl.Map(func(i int, v any) any {\n for {}\n return v\n})", true},
       // Opening a FIFO nobody writes blocks inside the C library, where stops are not seen: the
       // kernel is replaced.
       {"import \"os\"\nos.ReadFile(\"fifo\")", false},

@@ -211,6 +211,21 @@ TEST(NotebookRunner, CapturedProcessOutputFollowsInterpreterOutput) {
   EXPECT_EQ(Output(runner, "fmt.Print(\"i\")\nos.Stdout.WriteString(\"p\")\n"), "ip");
 }
 
+TEST(NotebookRunner, LateWritesOfBackgroundGoroutinesNeverCorruptLaterCells) {
+  Runner runner(nullptr, {WithDefaultGoImports({"fmt", "os", "time"})});
+  // A goroutine that outlives its cell writes through the interpreter and the process's streams
+  // while later cells swap the streams for their captures.
+  std::string started = Output(runner, "go func() {\n for i := 0; i < 400; i++ {\n  fmt.Print(\".\")\n  os.Stdout.WriteString(\".\")\n  time.Sleep(time.Millisecond)\n }\n}()");
+  EXPECT_EQ(started.find_first_not_of('.'), std::string::npos) << started;
+  for (int i = 0; i < 30; ++i) {
+    std::string marker = "cell" + std::to_string(i);
+    std::string out = Output(runner, "fmt.Print(\"<" + marker + ">\")");
+    EXPECT_NE(out.find("<" + marker + ">"), std::string::npos) << out;
+    for (char c : out) ASSERT_TRUE(c == '.' || std::string("<>cell0123456789").find(c) != std::string::npos) << out;
+  }
+  EXPECT_NE(Output(runner, "fmt.Print(\"still fine\")").find("still fine"), std::string::npos);
+}
+
 TEST(NotebookRunner, ListsAndTablesShowTheirDisplay) {
   auto library = [](gointerp::Interpreter& in) -> std::optional<Error> {
     moxela::bindings::Load(in);
