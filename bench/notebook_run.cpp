@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "brimvale/app/app.h"
 #include "brimvale/bridge/scripted_dialogs.h"
@@ -43,5 +44,27 @@ void BM_TrivialGoCellRoundTrip(benchmark::State& state) {
   app.shutdown();
 }
 BENCHMARK(BM_TrivialGoCellRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The first cell after Restart Kernel: a ready spare kernel makes the notebook's executor (the
+// library's packages and the 16 default imports) before the cell runs.
+void BM_FirstGoCellAfterRestart(benchmark::State& state) {
+  brimvale::bridge::ScriptedDialogs dialogs;
+  brimvale::App app(dialogs, brimvale::InterpreterHooks{.kernel_program = BRIMVALE_KERNEL_PROGRAM});
+  brimvale::mcp::ServerOptions options;
+  options.port = 0;
+  app.set_mcp_options(options);
+  app.startup();
+  const json args = json::array({kNotebook, -1});
+  (void)app.methods().call("ExecuteGonoteCells", args);
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)app.methods().call("ResetGonoteEnvironment", json::array());
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the spare kernel gets ready
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(app.methods().call("ExecuteGonoteCells", args));
+  }
+  app.shutdown();
+}
+BENCHMARK(BM_FirstGoCellAfterRestart)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -41,6 +41,7 @@ Executor::Executor(ExecutorOptions options) : options_(std::move(options)) {
   auto write = [this](std::string_view text) {
     std::lock_guard lock(goOutputMu_);
     goOutput_.append(text);
+    if (options_.outputTee) options_.outputTee(text);
   };
   io.stdoutWriter = write;
   io.stderrWriter = write;

@@ -78,6 +78,9 @@ struct ExecutorOptions {
   std::shared_ptr<PythonCells> python;
   // Held around each segment's capture of the process's streams, when several runs share a process.
   std::mutex* stdioLock = nullptr;
+  // Also receives the interpreter's output as it is written (a kernel streams it to the IDE, which
+  // keeps what a cell printed even when the kernel has to be ended under it).
+  std::function<void(std::string_view)> outputTee;
 };
 
 class Executor {

@@ -20,6 +20,10 @@ RunnerOption WithStdioLock(std::mutex* lock) {
   return [lock](Runner& r) { r.stdioLock = lock; };
 }
 
+RunnerOption WithOutputTee(std::function<void(std::string_view)> tee) {
+  return [tee = std::move(tee)](Runner& r) { r.outputTee = tee; };
+}
+
 Runner::Runner(SymbolLoader symbols, std::vector<RunnerOption> options) : symbols_(std::move(symbols)) {
   for (const RunnerOption& o : options)
     if (o) o(*this);
@@ -66,6 +70,7 @@ Result<std::shared_ptr<Executor>> Runner::getExecutor(const std::string& key) {
   options.setup = symbols_;
   options.python = pythonCells;
   options.stdioLock = stdioLock;
+  options.outputTee = outputTee;
   auto created = Executor::Create(std::move(options));
   if (!created) return created.error();
   std::shared_ptr<Executor> ex = std::move(created.value());

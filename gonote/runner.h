@@ -45,6 +45,7 @@ class Runner {
   std::vector<std::string> defaultImports;
   std::shared_ptr<PythonCells> pythonCells;
   std::mutex* stdioLock = nullptr;
+  std::function<void(std::string_view)> outputTee;
 
   bool hasExecutor(std::string_view key);
 
@@ -62,5 +63,7 @@ RunnerOption WithDefaultGoImports(std::vector<std::string> paths);
 RunnerOption WithPythonCells(std::shared_ptr<PythonCells> python);
 // A lock held around each segment's capture of the process's streams.
 RunnerOption WithStdioLock(std::mutex* lock);
+// Where the executors' interpreter output also goes as it is written.
+RunnerOption WithOutputTee(std::function<void(std::string_view)> tee);
 
 }  // namespace gonote

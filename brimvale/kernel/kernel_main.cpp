@@ -89,7 +89,10 @@ struct RunRequest {
 class Kernel {
  public:
   Kernel(const runner::EvaluatorFactory& make_evaluator)
-      : make_evaluator_(make_evaluator), channel_(kSocketFd), test_hooks_(std::getenv(kTestHooksVariable.data()) != nullptr) {}
+      : make_evaluator_(make_evaluator),
+        channel_(kSocketFd),
+        notebooks_([](std::string_view text) { write_all(kInterpreterOutputFd, text); }),
+        test_hooks_(std::getenv(kTestHooksVariable.data()) != nullptr) {}
 
   int serve() {
     if (!channel_.send(json{{"type", "ready"}})) return 1;

@@ -167,7 +167,9 @@ KernelRunOutcome KernelProcess::exchange(json request, const StopSignal& stop, c
       if (!message) break;  // the kernel is gone
       if (message->value("id", std::int64_t{0}) != id) continue;
       if (message->value("type", "") != "result") {
-        if (on_frame) on_frame(*message);
+        read_available(interpreter_output_, &out.interpreter_output);
+        read_available(captured_output_, &out.captured_output);
+        if (on_frame) on_frame(*message, out);
         continue;
       }
       // Everything the run wrote is in the pipes by now.

@@ -39,8 +39,9 @@ struct KernelRunOutcome {
   nlohmann::json result;      // the kernel's result frame; null when the kernel ended first
 };
 
-// Frames a kernel sends about a request before its result (a notebook's finished cells).
-using FrameHandler = std::function<void(const nlohmann::json&)>;
+// Frames a kernel sends about a request before its result (a notebook's finished cells), with the
+// outcome so far: the output written before the frame is in it.
+using FrameHandler = std::function<void(const nlohmann::json& frame, const KernelRunOutcome& so_far)>;
 
 // Stop requests for one run, from any thread; the run's wait wakes on them.
 class StopSignal {

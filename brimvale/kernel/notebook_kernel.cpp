@@ -5,12 +5,12 @@
 
 namespace brimvale::kernel {
 
-NotebookKernel::NotebookKernel() = default;
+NotebookKernel::NotebookKernel(std::function<void(std::string_view)> output_tee) : output_tee_(std::move(output_tee)) {}
 NotebookKernel::~NotebookKernel() = default;
 
 gonote::Runner& NotebookKernel::runner() {
   std::lock_guard lock(mu_);
-  if (!runner_) runner_ = runner::make_notebook_runner();
+  if (!runner_) runner_ = runner::make_notebook_runner(nullptr, output_tee_);
   return *runner_;
 }
 

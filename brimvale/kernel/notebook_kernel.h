@@ -15,7 +15,8 @@ namespace brimvale::kernel {
 
 class NotebookKernel {
  public:
-  NotebookKernel();
+  // `output_tee` receives the interpreter's output as it is written.
+  explicit NotebookKernel(std::function<void(std::string_view)> output_tee);
   ~NotebookKernel();
 
   // Runs the cells a "notebook" request names; each finished cell goes to `send` at once as a
@@ -27,6 +28,7 @@ class NotebookKernel {
  private:
   gonote::Runner& runner();
 
+  std::function<void(std::string_view)> output_tee_;
   std::mutex mu_;  // guards the runner's creation
   std::unique_ptr<gonote::Runner> runner_;
 };

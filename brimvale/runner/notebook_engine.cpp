@@ -6,7 +6,8 @@
 
 namespace brimvale::runner {
 
-std::unique_ptr<gonote::Runner> make_notebook_runner(std::mutex* stdio_lock) {
+std::unique_ptr<gonote::Runner> make_notebook_runner(std::mutex* stdio_lock,
+                                                     std::function<void(std::string_view)> output_tee) {
   auto load_library = [](gointerp::Interpreter& interpreter) -> std::optional<gonote::Error> {
     moxela::bindings::Load(interpreter);
     return std::nullopt;
@@ -15,6 +16,7 @@ std::unique_ptr<gonote::Runner> make_notebook_runner(std::mutex* stdio_lock) {
   std::vector<gonote::RunnerOption> options = {
       gonote::WithDefaultGoImports({imports.begin(), imports.end()}),
       gonote::WithStdioLock(stdio_lock),
+      gonote::WithOutputTee(std::move(output_tee)),
   };
   return std::make_unique<gonote::Runner>(load_library, std::move(options));
 }

@@ -63,10 +63,13 @@ NotebookRun NotebookRunner::execute_in_kernel(const NotebookRequest& request, co
   };
   json frame = {{"type", "notebook"}, {"notebook", request.notebook}, {"key", request.key},  {"mode", request.mode},
                 {"index", request.index}, {"folder", request.folder}};
-  kernel::KernelRunOutcome outcome =
-      kernels_->exchange(notebook_kernel_key(request.key), std::move(frame), [&](const json& message) {
-        if (message.value("type", "") == "cell" && message.contains("result"))
-          deliver(gonote::CellResultFromJson(message["result"]));
+  // What the interpreter wrote after the last finished cell belongs to the running one.
+  std::size_t finished_output = 0;
+  kernel::KernelRunOutcome outcome = kernels_->exchange(
+      notebook_kernel_key(request.key), std::move(frame), [&](const json& message, const kernel::KernelRunOutcome& so_far) {
+        if (message.value("type", "") != "cell" || !message.contains("result")) return;
+        finished_output = so_far.interpreter_output.size();
+        deliver(gonote::CellResultFromJson(message["result"]));
       });
   if (!outcome.result.is_null()) {
     if (outcome.result["error"].is_string()) run.error = outcome.result["error"].get<std::string>();
@@ -82,6 +85,7 @@ NotebookRun NotebookRunner::execute_in_kernel(const NotebookRequest& request, co
   std::string text = outcome.stopped ? std::string(kStoppedWithRestart)
                                      : std::string(kKernelEnded) + outcome.error.value_or("killed");
   if (auto cell = interrupted_cell(request, run.results)) {
+    cell->output = outcome.interpreter_output.substr(std::min(finished_output, outcome.interpreter_output.size()));
     cell->error = text;
     deliver(std::move(*cell));
   }

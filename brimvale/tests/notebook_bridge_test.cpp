@@ -141,7 +141,7 @@ TEST_F(NotebookBridge, StopEndsABlockedCellAndALongLibraryCallAndKeepsTheNoteboo
       {"l := moxela.NewDataList(1, 2, 3)\nl.Map(func(i int, v any) any {\n for {}\n return v\n})", true},
       // Opening a FIFO nobody writes blocks inside the C library, where stops are not seen: the
       // kernel is replaced.
-      {"import \"os\"\nos.ReadFile(\"fifo\")", false},
+      {"import \"os\"\nfmt.Println(\"opening\")\nos.ReadFile(\"fifo\")", false},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(run({"import \"time\"\nkept"}).ok);
@@ -160,6 +160,7 @@ TEST_F(NotebookBridge, StopEndsABlockedCellAndALongLibraryCallAndKeepsTheNoteboo
       EXPECT_EQ(after.value[0]["output"], "7\n") << c.cell;
     } else {
       EXPECT_NE(r.value[0]["error"].get<std::string>().find("kernel was restarted"), std::string::npos);
+      EXPECT_EQ(r.value[0]["output"], "opening\n") << "what the cell printed before is kept";
       EXPECT_NE(after.value[0]["error"].get<std::string>().find("undefined: kept"), std::string::npos);
       ASSERT_TRUE(run({"kept := 7"}).ok);
     }
