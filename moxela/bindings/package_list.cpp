@@ -33,6 +33,9 @@ bindings::PackageNatives symbols();
 namespace moxela::parquet {
 bindings::PackageNatives symbols();
 }  // namespace moxela::parquet
+namespace moxela::datafetch {
+bindings::PackageNatives symbols();
+}  // namespace moxela::datafetch
 
 namespace moxela::bindings {
 
@@ -48,6 +51,7 @@ std::span<const PackageNatives> packageNatives() {
       py::symbols(),
       csvxl::symbols(),
       parquet::symbols(),
+      datafetch::symbols(),
   };
   return all;
 }

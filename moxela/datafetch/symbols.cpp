@@ -1,0 +1,119 @@
+// This file implements the datafetch package's table for scripts: the finance object and its tickers as
+// native objects, the sentinels as variables, and the natives behind moxela/datafetch/symbols.go.
+#include <mutex>
+
+#include "gointerp/bind/values.h"
+#include "govalue/errors.h"
+#include "govalue/memory.h"
+#include "moxela/bindings/convert.h"
+#include "moxela/bindings/symbols.h"
+#include "moxela/datafetch/yfinance.h"
+#include "moxela/internal/object_identity.h"
+
+namespace moxela::datafetch {
+
+namespace {
+
+// The finance object as scripts hold it; the client closes when the last holder lets go.
+class FinanceObject final : public govalue::Object {
+ public:
+  explicit FinanceObject(YahooFinanceRef y) : govalue::Object(govalue::ObjKind::Native), yf(std::move(y)) {}
+  YahooFinanceRef yf;
+};
+
+class TickerObject final : public govalue::Object {
+ public:
+  explicit TickerObject(TickerRef t) : govalue::Object(govalue::ObjKind::Native), ticker(std::move(t)) {}
+  TickerRef ticker;
+};
+
+const govalue::Type* financeType() {
+  static const govalue::Type* t = govalue::newNativeType("yahooFinance", bindings::importPathOf("datafetch"),
+                                                         "datafetch", internal::identityEqual, internal::identityHash);
+  return t;
+}
+
+const govalue::Type* tickerType() {
+  static const govalue::Type* t = govalue::newNativeType("ticker", bindings::importPathOf("datafetch"), "datafetch",
+                                                         internal::identityEqual, internal::identityHash);
+  return t;
+}
+
+// A nil *ticker is an operation on no ticker.
+Ticker* tickerOf(const Value& v) {
+  govalue::Object* o = v.object();
+  return o && o->objKind() == govalue::ObjKind::Native ? static_cast<TickerObject*>(o)->ticker.get() : nullptr;
+}
+
+YFinanceConfig configOf(const Value& v) {
+  return YFinanceConfig{v.fieldByName("Timeout").toInt(),      v.fieldByName("Interval").toInt(),
+                        v.fieldByName("UserAgent").toString(), v.fieldByName("Retries").toInt(),
+                        v.fieldByName("RetryBackoff").toInt(), v.fieldByName("Concurrency").toInt()};
+}
+
+ReadResult nilTicker() { return {DataTableRef(), govalue::errors::New("yfinance: ticker is nil")}; }
+
+// A sentinel as a variable cell of type error, holding the library's own value.
+template <const Value& (*Sentinel)()>
+govalue::Ref<govalue::Box> sentinelCell(const govalue::Type* t) {
+  static std::mutex mu;
+  static const govalue::Type* type = nullptr;
+  static govalue::Ref<govalue::Box> cell;
+  std::lock_guard<std::mutex> lock(mu);
+  if (!cell) {
+    type = t;
+    cell = govalue::Ref<govalue::Box>(govalue::Box::makeItems(t, 1));
+    govalue::destroyWords(t, cell->data());
+    Sentinel().toWords(t, cell->data());
+  }
+  return t == type ? cell : govalue::Ref<govalue::Box>();
+}
+
+void natives(gointerp::bind::Registry& r) {
+  r.add("YFinance", gointerp::bind::rawTyped([](const govalue::Type* sig, std::span<const Value> args) {
+          auto [yf, err] = YFinance(configOf(args[0]));
+          Value object = yf ? Value::ofObject(sig->results()[0], new FinanceObject(yf)) : Value::zero(sig->results()[0]);
+          return std::vector<Value>{object, err};
+        }));
+  r.add("yfTicker", gointerp::bind::rawTyped([](const govalue::Type* sig, std::span<const Value> args) {
+          govalue::Object* o = args[0].object();
+          YahooFinanceRef yf = o ? static_cast<FinanceObject*>(o)->yf : nullptr;
+          return std::vector<Value>{Value::ofObject(sig->results()[0], new TickerObject(MakeTicker(yf, args[1].str())))};
+        }));
+  r.fn("tkHistory", [](const Value& t, int64_t start, bool hasStart, int64_t end, bool hasEnd, const Value& p) {
+    Ticker* ticker = tickerOf(t);
+    if (!ticker) return nilTicker();
+    platform::finance::HistoryParams params{p.fieldByName("Period").toString(), p.fieldByName("Interval").toString()};
+    if (hasStart) params.start = start;
+    if (hasEnd) params.end = end;
+    params.prePost = p.fieldByName("PrePost").toBool();
+    params.autoAdjust = p.fieldByName("AutoAdjust").toBool();
+    params.actions = p.fieldByName("Actions").toBool();
+    params.repair = p.fieldByName("Repair").toBool();
+    params.keepNA = p.fieldByName("KeepNA").toBool();
+    return ticker->History(params);
+  });
+  r.fn("tkQuote", [](const Value& t) {
+    Ticker* ticker = tickerOf(t);
+    return ticker ? ticker->Quote() : nilTicker();
+  });
+  r.fn("tkUnsupported", [](const Value& t, std::string_view op) {
+    Ticker* ticker = tickerOf(t);
+    if (!ticker) return nilTicker();
+    if (op == "Earnings") return ticker->Earnings();
+    if (op == "Sustainability") return ticker->Sustainability();
+    if (op == "FundsData") return ticker->FundsData();
+    return ticker->TopHoldings();
+  });
+  r.variable("ErrInvalidSymbol", sentinelCell<ErrInvalidSymbol>);
+  r.variable("ErrRateLimited", sentinelCell<ErrRateLimited>);
+  r.variable("ErrTimeout", sentinelCell<ErrTimeout>);
+}
+
+const gointerp::stdlib::NativeType kNativeTypes[] = {{"yahooFinance", financeType}, {"ticker", tickerType}};
+
+}  // namespace
+
+bindings::PackageNatives symbols() { return {"datafetch", natives, kNativeTypes}; }
+
+}  // namespace moxela::datafetch

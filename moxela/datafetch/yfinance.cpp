@@ -1,0 +1,167 @@
+// This file implements the finance object: configuration checks, construction, tickers, the failure
+// classification and the retry loop of the price requests.
+#include "moxela/datafetch/yfinance.h"
+
+#include <thread>
+
+#include "govalue/errors.h"
+#include "govalue/fmt.h"
+#include "gointerp/stdlib/runes.h"
+#include "moxela/internal/utils.h"
+
+namespace moxela::datafetch {
+
+using internal::Errorf;
+namespace errors = govalue::errors;
+using platform::finance::FailureKind;
+
+namespace {
+
+constexpr int64_t kSecond = 1'000'000'000;
+
+}  // namespace
+
+std::pair<YFinanceConfig, Value> normalize(YFinanceConfig c) {
+  auto fail = [](std::string_view text) { return std::pair{YFinanceConfig{}, errors::New(text)}; };
+  if (c.Timeout <= 0) c.Timeout = 15 * kSecond;
+  if (c.Interval < 0) return fail("yfinance: Interval must be >= 0");
+  if (c.UserAgent.empty()) c.UserAgent = kDefaultUserAgent;
+  if (c.Retries < 0) return fail("yfinance: Retries must be >= 0");
+  if (c.RetryBackoff < 0) return fail("yfinance: RetryBackoff must be >= 0");
+  if (c.RetryBackoff == 0) c.RetryBackoff = 300'000'000;
+  if (c.Concurrency < 0) return fail("yfinance: Concurrency must be >= 0");
+  if (c.Concurrency == 0) c.Concurrency = 6;
+  return {c, Value()};
+}
+
+const Value& ErrRateLimited() {
+  static const Value e = errors::New("yfinance: rate limited");
+  return e;
+}
+const Value& ErrTimeout() {
+  static const Value e = errors::New("yfinance: timeout");
+  return e;
+}
+const Value& ErrInvalidSymbol() {
+  static const Value e = errors::New("yfinance: invalid symbol");
+  return e;
+}
+
+Value classifyError(const platform::finance::Failure& f) {
+  switch (f.kind) {
+    case FailureKind::None: return Value();
+    case FailureKind::RateLimited: return ErrRateLimited();
+    case FailureKind::Timeout: return ErrTimeout();
+    case FailureKind::InvalidSymbol: return ErrInvalidSymbol();
+    case FailureKind::Other: break;
+  }
+  return errors::New(f.message);
+}
+
+bool retryable(const Value& err) {
+  if (err.isNil()) return false;
+  return errors::Is(err, ErrRateLimited()) || errors::Is(err, ErrTimeout());
+}
+
+Value YahooFinance::beforeRequest() {
+  std::string err = limiter->Wait();
+  return err.empty() ? Value() : errors::New(err);
+}
+
+void YahooFinance::sleepBackoff(int64_t attempts) {
+  if (cfg.RetryBackoff <= 0) return;
+  auto pause = std::chrono::nanoseconds(attempts * cfg.RetryBackoff);
+  if (sleeper) sleeper(pause);
+  else std::this_thread::sleep_for(pause);
+}
+
+void YahooFinance::close() {
+  if (client) client->close();
+}
+
+std::pair<YahooFinanceRef, Value> YFinance(const YFinanceConfig& given, const Environment& env) {
+  auto [cfg, err] = normalize(given);
+  if (!err.isNil()) return {nullptr, err};
+  auto yf = std::make_shared<YahooFinance>();
+  yf->cfg = cfg;
+  yf->timeoutSeconds = cfg.Timeout / kSecond;
+  yf->client = std::make_unique<platform::finance::Client>(
+      platform::finance::ClientOptions{yf->timeoutSeconds, cfg.UserAgent, env.endpoints});
+  yf->limiter = std::make_unique<limiter::IntervalLimiter>(std::chrono::nanoseconds(cfg.Interval), env.clock);
+  return {yf, Value()};
+}
+
+TickerRef MakeTicker(const YahooFinanceRef& yf, std::string_view symbol) {
+  if (!yf) return std::make_shared<Ticker>(nullptr, "", errors::New("yfinance: yahooFinance is nil"));
+  return std::make_shared<Ticker>(yf, std::string(symbol), Value());
+}
+
+Value Ticker::checkError() const {
+  if (!err_.isNil()) return err_;
+  if (!yf_) return errors::New("yfinance: yahooFinance is nil");
+  if (!yf_->client) return errors::New("yfinance: client is nil");
+  return Value();
+}
+
+ReadResult Ticker::fetchTable(const Request& request, std::string_view nameFormat, bool dates,
+                              std::string_view wrapText) {
+  if (Value err = checkError(); !err.isNil()) return {DataTableRef(), err};
+  std::string why;
+  std::unique_ptr<platform::finance::Ticker> client = platform::finance::Ticker::make(*yf_->client, symbol_, why);
+  if (!client) return {DataTableRef(), errors::New(why)};
+  struct Closer {
+    platform::finance::Ticker& t;
+    ~Closer() { t.close(); }
+  } closer{*client};
+
+  platform::finance::Answer answer;
+  if (wrapText.empty()) {
+    answer = request(*client);
+    if (answer.failure) return {DataTableRef(), errors::New(answer.failure.message)};
+  } else {
+    Value last;
+    int64_t attempt = 0;
+    for (; attempt <= yf_->cfg.Retries; ++attempt) {
+      if (Value err = yf_->beforeRequest(); !err.isNil()) return {DataTableRef(), err};
+      answer = request(*client);
+      if (!answer.failure) break;
+      last = classifyError(answer.failure);
+      if (!retryable(last)) return {DataTableRef(), last};
+      if (attempt < yf_->cfg.Retries) yf_->sleepBackoff(attempt + 1);
+    }
+    if (attempt > yf_->cfg.Retries) return {DataTableRef(), Errorf(wrapText, last)};
+  }
+  ReadResult read = ReadJSON(Value::String(answer.json));
+  if (!read.second.isNil()) return read;
+  DataTableRef table = dates ? normalizeDateColumns(*read.first) : read.first;
+  table->SetName(govalue::fmt::sprintf(nameFormat, upperSymbol(symbol_)));
+  return {table, Value()};
+}
+
+ReadResult Ticker::History(const platform::finance::HistoryParams& params) {
+  return fetchTable([&](platform::finance::Ticker& t) { return t.history(params); }, "%s.History", true,
+                    "yfinance: history failed: %w");
+}
+
+ReadResult Ticker::Quote() {
+  return fetchTable([](platform::finance::Ticker& t) { return t.quote(); }, "%s.Quote", true,
+                    "yfinance: quote failed: %w");
+}
+
+ReadResult Ticker::notSupported(std::string_view operation, bool installed) {
+  if (Value err = checkError(); !err.isNil()) return {DataTableRef(), err};
+  std::string text = "yfinance: " + std::string(operation) + " not supported by the " +
+                     (installed ? "installed " : "") + std::string(platform::finance::kClientName) + " backend";
+  return {DataTableRef(), errors::New(text)};
+}
+
+ReadResult Ticker::Earnings() { return notSupported("Earnings", false); }
+ReadResult Ticker::Sustainability() { return notSupported("Sustainability", true); }
+ReadResult Ticker::FundsData() { return notSupported("FundsData", true); }
+ReadResult Ticker::TopHoldings() { return notSupported("TopHoldings", true); }
+
+std::string upperSymbol(std::string_view symbol) {
+  return gointerp::stdlib::runes::mapRunes(symbol, gointerp::stdlib::runes::toUpper);
+}
+
+}  // namespace moxela::datafetch

@@ -1,0 +1,246 @@
+// Tests of the finance object against a loopback stand-in of the quote service: configuration, tables,
+// each failure kind with its retries, the session's renewal, awkward symbols and request spacing; and
+// the date columns of answer tables.
+#include <gtest/gtest.h>
+
+#include "govalue/errors.h"
+#include "govalue/fmt.h"
+#include "govalue/time_value.h"
+#include "moxela/datafetch/yfinance.h"
+#include "moxela/tests/finance_mock.h"
+#include "moxela/tests/read_test_support.h"
+
+namespace moxela::datafetch {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FinanceMock;
+constexpr int64_t kSecond = 1'000'000'000;
+
+std::string errText(const Value& err) { return err.isNil() ? "<nil>" : govalue::fmt::toString(err); }
+
+// The cell of a row in the column of that name.
+Value cell(const DataTableRef& t, int64_t row, std::string_view name) {
+  return t->GetElementByNumberIndex(row, t->GetColNumberByName(name));
+}
+
+// A clock that jumps to each wait's end and records how far each wait was from the start.
+class JumpClock final : public limiter::Clock {
+ public:
+  TimePoint now() override { return t; }
+  bool sleepUntil(TimePoint until, std::stop_token) override {
+    waits.push_back(until - start);
+    t = until;
+    return true;
+  }
+  const TimePoint start = TimePoint{} + 100s;
+  TimePoint t = start;
+  std::vector<std::chrono::nanoseconds> waits;
+};
+
+class Finance : public ::testing::Test {
+ protected:
+  YahooFinanceRef make(YFinanceConfig cfg = {}) {
+    auto [yf, err] = YFinance(cfg, Environment{mock.endpoints(), clock});
+    EXPECT_TRUE(err.isNil()) << errText(err);
+    yf->sleeper = [this](std::chrono::nanoseconds d) { pauses.push_back(d); };
+    return yf;
+  }
+  testing::PlainOutput plain_;
+  FinanceMock mock;
+  std::shared_ptr<JumpClock> clock = std::make_shared<JumpClock>();
+  std::vector<std::chrono::nanoseconds> pauses;
+};
+
+TEST(FinanceConfig, NormalizeCompletesAndChecksInOrder) {
+  auto [zero, ok] = normalize({});
+  EXPECT_TRUE(ok.isNil());
+  EXPECT_EQ(zero.Timeout, 15 * kSecond);
+  EXPECT_EQ(zero.Interval, 0);
+  EXPECT_EQ(zero.UserAgent, kDefaultUserAgent);
+  EXPECT_EQ(zero.UserAgent.size(), 111u);
+  EXPECT_EQ(zero.Retries, 0);
+  EXPECT_EQ(zero.RetryBackoff, 300'000'000);
+  EXPECT_EQ(zero.Concurrency, 6);
+  EXPECT_EQ(normalize({.Timeout = -5 * kSecond}).first.Timeout, 15 * kSecond);
+  struct Case {
+    YFinanceConfig cfg;
+    std::string error;
+  } cases[] = {
+      {{.Interval = -1, .Retries = -1}, "yfinance: Interval must be >= 0"},
+      {{.Retries = -1}, "yfinance: Retries must be >= 0"},
+      {{.RetryBackoff = -1}, "yfinance: RetryBackoff must be >= 0"},
+      {{.Concurrency = -1}, "yfinance: Concurrency must be >= 0"},
+  };
+  for (const Case& c : cases) {
+    auto [done, err] = normalize(c.cfg);
+    EXPECT_EQ(errText(err), c.error);
+    EXPECT_EQ(done.Timeout, 0);
+    EXPECT_EQ(YFinance(c.cfg).first, nullptr);
+  }
+  EXPECT_EQ(YFinance({.Timeout = 2'900'000'000}).first->timeoutSeconds, 2);
+  EXPECT_EQ(YFinance({.Timeout = 500'000'000}).first->timeoutSeconds, 0);
+}
+
+TEST_F(Finance, HistoryTable) {
+  auto [t, err] = MakeTicker(make(), "aapl")->History({.period = "5d"});
+  ASSERT_TRUE(err.isNil()) << errText(err);
+  EXPECT_EQ(t->GetName(), "AAPL.History");
+  EXPECT_EQ(t->NumRows(), 3);
+  EXPECT_EQ(t->GetColNumberByName("splits"), -1);  // no bar has a split
+  Value date = cell(t, 0, "date");
+  ASSERT_TRUE(govalue::isTime(date));
+  EXPECT_EQ(govalue::timeOf(date).UTC().Format("2006-01-02T15:04:05Z07:00"), "2024-01-02T14:30:00Z");
+  EXPECT_EQ(testing::typed(cell(t, 0, "close")), "f:185.64");
+  EXPECT_EQ(testing::typed(cell(t, 1, "dividends")), "f:0.24");
+  EXPECT_EQ(testing::typed(cell(t, 0, "dividends")), "<nil>");
+  EXPECT_EQ(mock.lastTarget().rfind("/v8/finance/chart/aapl?interval=1d&range=5d&includePrePost=false", 0), 0u);
+}
+
+TEST_F(Finance, QuoteTable) {
+  auto [t, err] = MakeTicker(make(), "brk-b")->Quote();
+  ASSERT_TRUE(err.isNil()) << errText(err);
+  EXPECT_EQ(t->GetName(), "BRK-B.Quote");
+  EXPECT_EQ(t->NumRows(), 1);
+  EXPECT_TRUE(govalue::isTime(cell(t, 0, "regularMarketTime")));
+  Value pre = cell(t, 0, "preMarketTime");
+  ASSERT_TRUE(govalue::isTime(pre));
+  EXPECT_TRUE(govalue::timeOf(pre).IsZero());
+  EXPECT_EQ(testing::typed(cell(t, 0, "dividendDate")), "f:1.7079552e+09");
+  EXPECT_EQ(testing::typed(cell(t, 0, "shortName")), "\"Apple Inc.\"");
+  EXPECT_NE(t->GetColNumberByName("bid"), -1);
+  EXPECT_EQ(t->GetColNumberByName("ask"), -1);  // left out when absent
+}
+
+TEST_F(Finance, FailuresAndRetries) {
+  YahooFinanceRef yf = make({.Retries = 2, .RetryBackoff = kSecond});
+  // Rate limited every time: three requests, pauses of one and two back-off steps, the wrapped sentinel.
+  auto [none, err] = MakeTicker(yf, "RATE")->History({});
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(errText(err), "yfinance: history failed: yfinance: rate limited");
+  EXPECT_TRUE(govalue::errors::Is(err, ErrRateLimited()));
+  EXPECT_EQ(mock.requestsFor("RATE"), 3);
+  EXPECT_EQ(pauses, (std::vector<std::chrono::nanoseconds>{1s, 2s}));
+
+  // An invalid symbol: one request, no pause, the sentinel itself.
+  pauses.clear();
+  Value quoteErr = MakeTicker(yf, "NONE")->Quote().second;
+  Value historyErr = MakeTicker(yf, "NONE")->History({}).second;
+  for (const Value& e : {quoteErr, historyErr}) {
+    EXPECT_EQ(errText(e), "yfinance: invalid symbol");
+    EXPECT_EQ(e.object(), ErrInvalidSymbol().object());  // the sentinel itself, not wrapped
+  }
+  EXPECT_EQ(mock.requestsFor("NONE"), 2);
+  EXPECT_TRUE(pauses.empty());
+
+  // Other failures come back unchanged after one request.
+  EXPECT_EQ(errText(MakeTicker(yf, "OOPS")->Quote().second), "unexpected HTTP status 500");
+  EXPECT_EQ(mock.requestsFor("OOPS"), 1);
+  EXPECT_EQ(errText(MakeTicker(yf, "TRUNC")->History({}).second), "malformed answer: not JSON");
+
+  // Rate limited with no retries: one request, the quote's wrapping.
+  auto [q, qe] = MakeTicker(make(), "RATE")->Quote();
+  EXPECT_EQ(errText(qe), "yfinance: quote failed: yfinance: rate limited");
+  EXPECT_EQ(mock.requestsFor("RATE"), 4);
+}
+
+TEST_F(Finance, SlowAnswersTimeOutAndAreRetried) {
+  // A time limit under a second goes to the client as 0 whole seconds, which it raises to its minimum.
+  auto [t, err] = MakeTicker(make({.Timeout = 500'000'000, .Retries = 1}), "SLOW")->History({});
+  EXPECT_EQ(errText(err), "yfinance: history failed: yfinance: timeout");
+  EXPECT_TRUE(govalue::errors::Is(err, ErrTimeout()));
+  EXPECT_EQ(mock.requestsFor("SLOW"), 2);
+  EXPECT_EQ(pauses, (std::vector<std::chrono::nanoseconds>{300ms}));
+}
+
+TEST_F(Finance, TickerChecksAndUnsupportedOperations) {
+  TickerRef orphan = MakeTicker(nullptr, "AAPL");
+  EXPECT_EQ(errText(orphan->History({}).second), "yfinance: yahooFinance is nil");
+  EXPECT_EQ(errText(orphan->Earnings().second), "yfinance: yahooFinance is nil");
+  TickerRef empty = MakeTicker(make(), "");
+  EXPECT_EQ(errText(empty->History({}).second), "symbol cannot be empty");
+  EXPECT_EQ(errText(empty->Quote().second), "symbol cannot be empty");
+  EXPECT_EQ(errText(empty->Earnings().second), "yfinance: Earnings not supported by the brimvale-quotes backend");
+  EXPECT_EQ(errText(empty->TopHoldings().second),
+            "yfinance: TopHoldings not supported by the installed brimvale-quotes backend");
+}
+
+TEST_F(Finance, SessionIsRenewedWhenRefused) {
+  YahooFinanceRef yf = make();
+  EXPECT_TRUE(MakeTicker(yf, "AAPL")->Quote().second.isNil());
+  EXPECT_TRUE(MakeTicker(yf, "AAPL")->History({}).second.isNil());
+  EXPECT_EQ(mock.crumbRequests.load(), 1);
+  mock.expireSession();
+  auto [t, err] = MakeTicker(yf, "AAPL")->Quote();
+  EXPECT_TRUE(err.isNil()) << errText(err);
+  EXPECT_EQ(mock.crumbRequests.load(), 2);
+}
+
+TEST_F(Finance, AwkwardSymbolsAreEncoded) {
+  YahooFinanceRef yf = make();
+  auto [t, err] = MakeTicker(yf, "BRK B/../é")->History({.period = "1d&range=max"});
+  ASSERT_TRUE(err.isNil()) << errText(err);
+  EXPECT_EQ(t->GetName(), "BRK B/../É.History");
+  EXPECT_EQ(mock.lastTarget().rfind("/v8/finance/chart/BRK%20B%2F..%2F%C3%A9?interval=1d&range=1d%26range%3Dmax&", 0),
+            0u)
+      << mock.lastTarget();
+  EXPECT_TRUE(MakeTicker(yf, "^GSPC&x=1")->Quote().second.isNil());
+  EXPECT_NE(mock.lastTarget().find("symbols=%5EGSPC%26x%3D1&crumb=cr%2Fumb%2B1"), std::string::npos)
+      << mock.lastTarget();
+}
+
+TEST_F(Finance, PriceRequestsShareTheSpacing) {
+  YahooFinanceRef yf = make({.Interval = 2 * kSecond});
+  MakeTicker(yf, "A")->History({});
+  MakeTicker(yf, "B")->Quote();
+  MakeTicker(yf, "C")->History({});
+  EXPECT_EQ(clock->waits, (std::vector<std::chrono::nanoseconds>{2s, 4s}));
+}
+
+TEST(FinanceDates, LastNameWord) {
+  struct Case {
+    std::string name, word;
+  } cases[] = {{"date", "date"},       {"startDate", "date"},   {"regularMarketTime", "time"},
+               {"dateReported", "reported"}, {"firstTradeDateEpochUtc", "utc"}, {"7daysAgo", "ago"},
+               {"contract_expiry", "expiry"}, {"DATE", "e"},     {"date_", ""},
+               {"", ""},                 {"ÄrgerDatum", "datum"}};
+  for (const Case& c : cases) EXPECT_EQ(lastNameWord(c.name), c.word) << c.name;
+}
+
+TEST(FinanceDates, NormalizeDateColumns) {
+  testing::PlainOutput plain;
+  auto [t, err] = ReadJSON(Value::String(
+      R"([{"date":"2024-03-01","DATE":"2024-03-01T08:30:00.5+02:00","date_":"2024-03-01","when":"2024-03-01",
+           "startDate":"not a date","providerPublishTime":1709280000,
+           "earningsDate":["2024-04-25T20:00:00Z","soon",3]},
+          {"date":"0001-01-01T00:00:00Z","DATE":null,"date_":"x","when":"y","startDate":"2024-01-05",
+           "providerPublishTime":0,"earningsDate":[]}])"));
+  ASSERT_TRUE(err.isNil()) << errText(err);
+  t->SetName("kept?");
+  DataTableRef n = normalizeDateColumns(*t);
+  auto text = [&](int64_t row, std::string_view col) {
+    Value v = cell(n, row, col);
+    return govalue::isTime(v) ? "time " + govalue::timeOf(v).Format("2006-01-02T15:04:05.999Z07:00")
+                              : testing::typed(v);
+  };
+  EXPECT_EQ(text(0, "date"), "time 2024-03-01T00:00:00Z");
+  EXPECT_EQ(text(0, "DATE"), "time 2024-03-01T08:30:00.5+02:00");
+  EXPECT_EQ(text(0, "date_"), "\"2024-03-01\"");
+  EXPECT_EQ(text(0, "when"), "\"2024-03-01\"");
+  EXPECT_EQ(text(0, "startDate"), "\"not a date\"");
+  EXPECT_EQ(text(1, "startDate"), "time 2024-01-05T00:00:00Z");
+  EXPECT_EQ(text(0, "providerPublishTime"), "f:1.70928e+09");
+  EXPECT_TRUE(govalue::timeOf(cell(n, 1, "date")).IsZero());
+  EXPECT_EQ(text(1, "DATE"), "<nil>");
+  Value list = cell(n, 0, "earningsDate");
+  ASSERT_EQ(list.len(), 3);
+  EXPECT_TRUE(govalue::isTime(list.index(0)));
+  EXPECT_EQ(testing::typed(list.index(1)), "\"soon\"");
+  EXPECT_EQ(testing::typed(list.index(2)), "f:3");
+  EXPECT_EQ(n->GetName(), "");
+  // The input is left as it was.
+  EXPECT_EQ(testing::typed(cell(t, 0, "date")), "\"2024-03-01\"");
+}
+
+}  // namespace
+}  // namespace moxela::datafetch

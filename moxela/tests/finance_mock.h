@@ -1,0 +1,131 @@
+// A loopback stand-in for the quote service: a session cookie and crumb that can be expired, price
+// histories and quotes per symbol, and symbols that fail in each way the client must tell apart.
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/finance/client.h"
+
+namespace moxela::testing {
+
+class FinanceMock {
+ public:
+  FinanceMock() {
+    server_.Get("/cookie", [this](const httplib::Request&, httplib::Response& res) {
+      std::lock_guard<std::mutex> l(mu_);
+      res.set_header("Set-Cookie", "B=" + cookie() + "; Path=/");
+      res.status = 404;  // the page itself need not exist
+    });
+    server_.Get("/v1/test/getcrumb", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard<std::mutex> l(mu_);
+      ++crumbRequests;
+      if (req.get_header_value("Cookie") != "B=" + cookie()) {
+        res.status = 401;
+        return;
+      }
+      res.set_content(crumb(), "text/plain");
+    });
+    server_.Get(R"(/v8/finance/chart/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      serve(req, res, req.matches[1], [&](const std::string& sym) { return chartOf(sym); });
+    });
+    server_.Get("/v7/finance/quote", [this](const httplib::Request& req, httplib::Response& res) {
+      serve(req, res, req.get_param_value("symbols"), [&](const std::string& sym) { return quoteOf(sym); });
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~FinanceMock() {
+    release_.set_value();
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  platform::finance::Endpoints endpoints() const { return {base(), base() + "/cookie"}; }
+  // Ends the current session: the next data request is refused until a new crumb is fetched.
+  void expireSession() {
+    std::lock_guard<std::mutex> l(mu_);
+    ++generation_;
+  }
+  int requestsFor(const std::string& symbol) {
+    std::lock_guard<std::mutex> l(mu_);
+    return requests_[symbol];
+  }
+  std::string lastTarget() {
+    std::lock_guard<std::mutex> l(mu_);
+    return lastTarget_;
+  }
+  std::atomic<int> crumbRequests{0};
+
+ private:
+  std::string cookie() const { return "session" + std::to_string(generation_); }
+  std::string crumb() const { return "cr/umb+" + std::to_string(generation_); }
+
+  template <class Body>
+  void serve(const httplib::Request& req, httplib::Response& res, const std::string& symbol, Body body) {
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      lastTarget_ = req.target;
+      if (req.get_param_value("crumb") != crumb() || req.get_header_value("Cookie") != "B=" + cookie()) {
+        res.status = 401;
+        res.set_content(R"({"finance":{"error":{"code":"Unauthorized","description":"Invalid Crumb"}}})",
+                        "application/json");
+        return;
+      }
+      ++requests_[symbol];
+    }
+    if (symbol == "RATE") {
+      res.status = 429;
+      res.set_content("Too Many Requests", "text/plain");
+    } else if (symbol == "SLOW") {
+      released_.wait_for(std::chrono::seconds(30));
+      res.set_content("{}", "application/json");
+    } else if (symbol == "OOPS") {
+      res.status = 500;
+    } else if (symbol == "TRUNC") {
+      res.set_content(R"({"chart":{"result":[{"timestamp":[1704)", "application/json");
+    } else {
+      res.set_content(body(symbol), "application/json");
+    }
+  }
+
+  static std::string chartOf(const std::string& sym) {
+    if (sym == "NONE")
+      return R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})";
+    if (sym == "EMPTY") return R"({"chart":{"result":[{"meta":{},"indicators":{"quote":[{}]}}],"error":null}})";
+    return R"({"chart":{"result":[{"meta":{"symbol":")" + sym + R"("},
+      "timestamp":[1704205800,1704292200,1704378600],
+      "events":{"dividends":{"1704292200":{"amount":0.24,"date":1704292200}}},
+      "indicators":{"quote":[{"open":[187.15,184.22,182.15],"high":[188.44,185.88,183.09],
+        "low":[183.89,183.43,180.88],"close":[185.64,184.25,181.91],"volume":[82488700,58414500,71983600]}],
+        "adjclose":[{"adjclose":[185.4,184.01,181.67]}]}}],"error":null}})";
+  }
+
+  static std::string quoteOf(const std::string& sym) {
+    if (sym == "NONE") return R"({"quoteResponse":{"result":[],"error":null}})";
+    return R"({"quoteResponse":{"result":[{"symbol":")" + sym + R"(","shortName":"Apple Inc.","quoteType":"EQUITY",
+      "currency":"USD","regularMarketPrice":181.91,"regularMarketTime":1704402000,"regularMarketVolume":71983600,
+      "dividendDate":1707955200,"bid":181.5,"marketState":"CLOSED","marketCap":2.8e12}],"error":null}})";
+  }
+
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mu_;
+  int generation_ = 1;
+  std::map<std::string, int> requests_;
+  std::string lastTarget_;
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
+};
+
+}  // namespace moxela::testing

@@ -1,0 +1,99 @@
+// The quote service client: one session (cookie and crumb, renewed when the service refuses them) shared
+// by per-symbol tickers; each request's answer comes back as JSON records or as a failure of one of the
+// kinds the library tells apart.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/http/client.h"
+
+namespace platform::finance {
+
+// The client's name, as failures of operations it does not offer mention it.
+inline constexpr std::string_view kClientName = "brimvale-quotes";
+
+enum class FailureKind { None, RateLimited, Timeout, InvalidSymbol, Other };
+
+struct Failure {
+  FailureKind kind = FailureKind::None;
+  std::string message;
+  explicit operator bool() const { return kind != FailureKind::None; }
+};
+
+// Where the service lives. The defaults can be replaced through the environment
+// (BRIMVALE_FINANCE_QUERY_URL, BRIMVALE_FINANCE_SESSION_URL) or by the caller.
+struct Endpoints {
+  std::string query;    // data requests and the crumb
+  std::string session;  // the page that hands out the session cookie
+};
+Endpoints defaultEndpoints();
+
+struct ClientOptions {
+  int64_t timeoutSeconds = 15;  // 0 or below: the HTTP client's minimum
+  std::string userAgent;
+  Endpoints endpoints = defaultEndpoints();
+};
+
+// Price-history request parameters; times are Unix seconds.
+struct HistoryParams {
+  std::string period;
+  std::string interval;
+  std::optional<int64_t> start, end;
+  bool prePost = false, autoAdjust = false, actions = false, repair = false, keepNA = false;
+};
+
+class Client {
+ public:
+  explicit Client(ClientOptions options);
+  void close();
+  bool closed() const;
+
+  struct Json {
+    Failure failure;
+    nlohmann::json doc;
+  };
+  // GET of the query address plus `pathAndQuery` (already escaped), carrying the session's crumb.
+  Json getJson(const std::string& pathAndQuery);
+
+ private:
+  Failure ensureSession(std::unique_lock<std::mutex>& lock);
+
+  ClientOptions options_;
+  http::Client http_;
+  std::mutex mu_;
+  std::string crumb_;
+  bool closed_ = false;
+};
+
+// Answers as JSON text: an array of records, or one record.
+struct Answer {
+  Failure failure;
+  std::string json;
+};
+
+class Ticker {
+ public:
+  // Fails ("symbol cannot be empty") for an empty symbol; uses the client without owning it.
+  static std::unique_ptr<Ticker> make(Client& client, std::string symbol, std::string& error);
+  void close() {}
+
+  Answer history(const HistoryParams& params);
+  Answer quote();
+
+ private:
+  Ticker(Client& client, std::string symbol) : client_(client), symbol_(std::move(symbol)) {}
+  Client& client_;
+  std::string symbol_;
+};
+
+// Unix seconds as the RFC 3339 text of that instant in UTC; the zero time for nothing.
+std::string rfc3339(std::optional<int64_t> unixSeconds);
+
+}  // namespace platform::finance
