@@ -7,6 +7,7 @@
 #include "govalue/memory.h"
 #include "moxela/bindings/convert.h"
 #include "moxela/bindings/symbols.h"
+#include "moxela/datafetch/stores.h"
 #include "moxela/datafetch/yfinance.h"
 #include "moxela/internal/object_identity.h"
 
@@ -37,6 +38,24 @@ const govalue::Type* tickerType() {
   static const govalue::Type* t = govalue::newNativeType("ticker", bindings::importPathOf("datafetch"), "datafetch",
                                                          internal::identityEqual, internal::identityHash);
   return t;
+}
+
+class CrawlerObject final : public govalue::Object {
+ public:
+  explicit CrawlerObject(StoreCrawlerRef c) : govalue::Object(govalue::ObjKind::Native), crawler(std::move(c)) {}
+  StoreCrawlerRef crawler;
+};
+
+const govalue::Type* crawlerType() {
+  static const govalue::Type* t = govalue::newNativeType("googleMapsStoreCrawler", bindings::importPathOf("datafetch"),
+                                                         "datafetch", internal::identityEqual, internal::identityHash);
+  return t;
+}
+
+// A nil crawler (a failed GoogleMapsStores) finds nothing and sends no request.
+StoreCrawler* crawlerOf(const Value& v) {
+  govalue::Object* o = v.object();
+  return o && o->objKind() == govalue::ObjKind::Native ? static_cast<CrawlerObject*>(o)->crawler.get() : nullptr;
 }
 
 // A nil *ticker is an operation on no ticker.
@@ -105,12 +124,46 @@ void natives(gointerp::bind::Registry& r) {
     if (op == "FundsData") return ticker->FundsData();
     return ticker->TopHoldings();
   });
+  r.add("GoogleMapsStores", gointerp::bind::rawTyped([](const govalue::Type* sig, std::span<const Value>) {
+          StoreCrawlerRef c = GoogleMapsStores();
+          return std::vector<Value>{c ? Value::ofObject(sig->results()[0], new CrawlerObject(c))
+                                      : Value::zero(sig->results()[0])};
+        }));
+  r.fn("crawlerSearch", [](const Value& c, std::string_view name) {
+    std::vector<std::string> flat;
+    if (StoreCrawler* crawler = crawlerOf(c))
+      for (const GoogleMapsStoreData& s : crawler->Search(name)) flat.insert(flat.end(), {s.ID, s.Name});
+    return flat;
+  });
+  r.fn("crawlerReviews", [](const Value& c, std::string_view id, int64_t pages, std::vector<int64_t> flat) {
+    std::vector<std::string> texts;
+    std::vector<int64_t> numbers;
+    StoreCrawler* crawler = crawlerOf(c);
+    if (!crawler) return std::tuple{texts, numbers, false};
+    std::vector<GoogleMapsStoreReviewsFetchingOptions> options;
+    for (size_t i = 0; i + 1 < flat.size(); i += 2) options.push_back({uint8_t(flat[i]), uint64_t(flat[i + 1])});
+    std::optional<GoogleMapsStoreReviews> reviews = crawler->GetReviews(id, pages, options);
+    if (!reviews) return std::tuple{texts, numbers, false};
+    for (const GoogleMapsStoreReview& r : *reviews) {
+      texts.insert(texts.end(), {r.Reviewer, r.ReviewerID, r.ReviewerState, r.ReviewTime, r.ReviewDate, r.Content});
+      numbers.insert(numbers.end(), {r.ReviewerLevel, r.Rating});
+    }
+    return std::tuple{texts, numbers, true};
+  });
+  r.fn("reviewsTable", [](std::vector<std::string> texts, std::vector<int64_t> numbers) {
+    GoogleMapsStoreReviews reviews;
+    for (size_t i = 0; 2 * i + 1 < numbers.size() && 6 * i + 5 < texts.size(); ++i)
+      reviews.push_back({texts[6 * i], texts[6 * i + 1], texts[6 * i + 2], numbers[2 * i], texts[6 * i + 3],
+                         texts[6 * i + 4], texts[6 * i + 5], numbers[2 * i + 1]});
+    return ToDataTable(reviews);
+  });
   r.variable("ErrInvalidSymbol", sentinelCell<ErrInvalidSymbol>);
   r.variable("ErrRateLimited", sentinelCell<ErrRateLimited>);
   r.variable("ErrTimeout", sentinelCell<ErrTimeout>);
 }
 
-const gointerp::stdlib::NativeType kNativeTypes[] = {{"yahooFinance", financeType}, {"ticker", tickerType}};
+const gointerp::stdlib::NativeType kNativeTypes[] = {
+    {"yahooFinance", financeType}, {"ticker", tickerType}, {"googleMapsStoreCrawler", crawlerType}};
 
 }  // namespace
 

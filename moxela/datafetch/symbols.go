@@ -87,3 +87,89 @@ func (t *ticker) FundsData() (*moxela.DataTable, error) { return tkUnsupported(t
 
 // TopHoldings is not offered by the client.
 func (t *ticker) TopHoldings() (*moxela.DataTable, error) { return tkUnsupported(t, "TopHoldings") }
+
+// GoogleMapsStoreData is one store found by Search.
+type GoogleMapsStoreData struct {
+	ID   string
+	Name string
+}
+
+// GoogleMapsStoreReview is one review of a store.
+type GoogleMapsStoreReview struct {
+	Reviewer      string `json:"reviewer"`
+	ReviewerID    string `json:"reviewer_id"`
+	ReviewerState string `json:"reviewer_state"`
+	ReviewerLevel int    `json:"reviewer_level"`
+	ReviewTime    string `json:"review_time"`
+	ReviewDate    string `json:"review_date"`
+	Content       string `json:"content"`
+	Rating        int    `json:"rating"`
+}
+
+// GoogleMapsStoreReviews are reviews in the order fetched.
+type GoogleMapsStoreReviews []GoogleMapsStoreReview
+
+// GoogleMapsStoreReviewSortBy orders the reviews that GetReviews fetches.
+type GoogleMapsStoreReviewSortBy uint8
+
+const (
+	SortByRelevance     GoogleMapsStoreReviewSortBy = 1
+	SortByNewest        GoogleMapsStoreReviewSortBy = 2
+	SortByHighestRating GoogleMapsStoreReviewSortBy = 3
+	SortByLowestRating  GoogleMapsStoreReviewSortBy = 4
+)
+
+// GoogleMapsStoreReviewsFetchingOptions sets the order and the longest pause between pages.
+type GoogleMapsStoreReviewsFetchingOptions struct {
+	SortBy                          GoogleMapsStoreReviewSortBy
+	MaxWaitingInterval_Milliseconds uint64
+}
+
+type googleMapsStoreCrawler struct{ handle uintptr }
+
+// GoogleMapsStores downloads the crawler's configuration and returns the crawler, or nil.
+func GoogleMapsStores() *googleMapsStoreCrawler
+
+func crawlerSearch(c *googleMapsStoreCrawler, storeName string) []string
+func crawlerReviews(c *googleMapsStoreCrawler, storeID string, pages int, options []uint64) ([]string, []int, bool)
+func reviewsTable(texts []string, numbers []int) *moxela.DataTable
+
+// Search finds stores by name.
+func (c *googleMapsStoreCrawler) Search(storeName string) []GoogleMapsStoreData {
+	found := crawlerSearch(c, storeName)
+	var stores []GoogleMapsStoreData
+	for i := 0; i+1 < len(found); i += 2 {
+		stores = append(stores, GoogleMapsStoreData{ID: found[i], Name: found[i+1]})
+	}
+	return stores
+}
+
+// GetReviews downloads the store's reviews, page by page (0 pages: all of them).
+func (c *googleMapsStoreCrawler) GetReviews(storeID string, pages int, options ...GoogleMapsStoreReviewsFetchingOptions) GoogleMapsStoreReviews {
+	var flat []uint64
+	for _, o := range options {
+		flat = append(flat, uint64(o.SortBy), o.MaxWaitingInterval_Milliseconds)
+	}
+	texts, numbers, ok := crawlerReviews(c, storeID, pages, flat)
+	if !ok {
+		return nil
+	}
+	reviews := GoogleMapsStoreReviews{}
+	for i := 0; i < len(numbers)/2; i++ {
+		t := texts[6*i : 6*i+6]
+		reviews = append(reviews, GoogleMapsStoreReview{Reviewer: t[0], ReviewerID: t[1], ReviewerState: t[2],
+			ReviewerLevel: numbers[2*i], ReviewTime: t[3], ReviewDate: t[4], Content: t[5], Rating: numbers[2*i+1]})
+	}
+	return reviews
+}
+
+// ToDataTable makes a table with one row per review.
+func (r GoogleMapsStoreReviews) ToDataTable() *moxela.DataTable {
+	texts := make([]string, 0, 6*len(r))
+	numbers := make([]int, 0, 2*len(r))
+	for _, v := range r {
+		texts = append(texts, v.Reviewer, v.ReviewerID, v.ReviewerState, v.ReviewTime, v.ReviewDate, v.Content)
+		numbers = append(numbers, v.ReviewerLevel, v.Rating)
+	}
+	return reviewsTable(texts, numbers)
+}

@@ -9,6 +9,7 @@
 
 #include "moxela/tests/finance_mock.h"
 #include "moxela/tests/script_harness.h"
+#include "moxela/tests/store_mock.h"
 
 namespace moxela::testing {
 namespace {
@@ -36,6 +37,15 @@ TEST(DatafetchScripts, FinanceAgainstTheStandIn) {
   ::unsetenv("BRIMVALE_FINANCE_SESSION_URL");
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.output, readText(scriptPath("datafetch_finance.out")));
+}
+
+TEST(DatafetchScripts, StoresAgainstTheStandIn) {
+  StoreMock mock;
+  ::setenv("BRIMVALE_STORE_CONFIG_URL", (mock.base() + "/config").c_str(), 1);
+  ScriptRun r = runScript(readText(scriptPath("datafetch_stores.go")));
+  ::unsetenv("BRIMVALE_STORE_CONFIG_URL");
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.output, readText(scriptPath("datafetch_stores.out")));
 }
 
 }  // namespace
