@@ -5,6 +5,7 @@
 #include "gointerp/bind/values.h"
 #include "govalue/errors.h"
 #include "govalue/memory.h"
+#include "govalue/time_value.h"
 #include "moxela/bindings/convert.h"
 #include "moxela/bindings/symbols.h"
 #include "moxela/datafetch/stores.h"
@@ -123,6 +124,33 @@ void natives(gointerp::bind::Registry& r) {
     if (op == "Sustainability") return ticker->Sustainability();
     if (op == "FundsData") return ticker->FundsData();
     return ticker->TopHoldings();
+  });
+  r.fn("tkTable", [](const Value& t, std::string_view op) {
+    Ticker* ticker = tickerOf(t);
+    if (!ticker) return nilTicker();
+    if (op == "Dividends") return ticker->Dividends();
+    if (op == "Splits") return ticker->Splits();
+    if (op == "Actions") return ticker->Actions();
+    return ticker->Options();
+  });
+  r.fn("tkOptionChain", [](const Value& t, std::string_view date) {
+    using Result = std::tuple<DataTableRef, DataTableRef, DataTableRef, Value, Value>;
+    Value zeroTime = govalue::timeValue(govalue::gotime::Time());
+    Ticker* ticker = tickerOf(t);
+    if (!ticker) return Result{{}, {}, {}, zeroTime, nilTicker().second};
+    auto [tables, err] = ticker->OptionChain(date);
+    if (!tables) return Result{{}, {}, {}, zeroTime, err};
+    return Result{tables->Calls, tables->Puts, tables->Underlying, govalue::timeValue(tables->Expiration), Value()};
+  });
+  r.fn("tkStatement", [](const Value& t, std::string_view statement, std::string_view period) {
+    using Result = std::tuple<DataTableRef, DataTableRef, DataTableRef, Value>;
+    Ticker* ticker = tickerOf(t);
+    if (!ticker) return Result{{}, {}, {}, nilTicker().second};
+    auto [tables, err] = statement == "IncomeStatement" ? ticker->IncomeStatement(period)
+                         : statement == "BalanceSheet"  ? ticker->BalanceSheet(period)
+                                                        : ticker->CashFlow(period);
+    if (!tables) return Result{{}, {}, {}, err};
+    return Result{tables->Values, tables->Items, tables->Meta, Value()};
   });
   r.add("GoogleMapsStores", gointerp::bind::rawTyped([](const govalue::Type* sig, std::span<const Value>) {
           StoreCrawlerRef c = GoogleMapsStores();

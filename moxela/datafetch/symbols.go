@@ -46,6 +46,21 @@ var ErrInvalidSymbol error
 var ErrRateLimited error
 var ErrTimeout error
 
+// YFOptionChainTables holds the tables of one option chain; Underlying is nil without an underlying quote.
+type YFOptionChainTables struct {
+	Calls      *moxela.DataTable
+	Puts       *moxela.DataTable
+	Underlying *moxela.DataTable
+	Expiration time.Time
+}
+
+// YFFinancialStatementTables holds the tables of one financial statement.
+type YFFinancialStatementTables struct {
+	Values *moxela.DataTable
+	Items  *moxela.DataTable
+	Meta   *moxela.DataTable
+}
+
 type yahooFinance struct{ handle uintptr }
 
 type ticker struct{ handle uintptr }
@@ -57,6 +72,16 @@ func yfTicker(y *yahooFinance, symbol string) *ticker
 func tkHistory(t *ticker, start int64, hasStart bool, end int64, hasEnd bool, p YFHistoryParams) (*moxela.DataTable, error)
 func tkQuote(t *ticker) (*moxela.DataTable, error)
 func tkUnsupported(t *ticker, operation string) (*moxela.DataTable, error)
+func tkTable(t *ticker, operation string) (*moxela.DataTable, error)
+func tkOptionChain(t *ticker, date string) (*moxela.DataTable, *moxela.DataTable, *moxela.DataTable, time.Time, error)
+func tkStatement(t *ticker, statement string, period string) (*moxela.DataTable, *moxela.DataTable, *moxela.DataTable, error)
+
+func statementTables(values, items, meta *moxela.DataTable, err error) (*YFFinancialStatementTables, error) {
+	if err != nil {
+		return nil, err
+	}
+	return &YFFinancialStatementTables{Values: values, Items: items, Meta: meta}, nil
+}
 
 // Ticker binds a symbol to the finance object.
 func (y *yahooFinance) Ticker(symbol string) *ticker { return yfTicker(y, symbol) }
@@ -75,6 +100,42 @@ func (t *ticker) History(p YFHistoryParams) (*moxela.DataTable, error) {
 
 // Quote returns the current quote of the symbol.
 func (t *ticker) Quote() (*moxela.DataTable, error) { return tkQuote(t) }
+
+// Dividends returns the dividend history.
+func (t *ticker) Dividends() (*moxela.DataTable, error) { return tkTable(t, "Dividends") }
+
+// Splits returns the split history.
+func (t *ticker) Splits() (*moxela.DataTable, error) { return tkTable(t, "Splits") }
+
+// Actions returns dividends and splits together in one row.
+func (t *ticker) Actions() (*moxela.DataTable, error) { return tkTable(t, "Actions") }
+
+// Options returns the option expiration dates, one row per date.
+func (t *ticker) Options() (*moxela.DataTable, error) { return tkTable(t, "Options") }
+
+// OptionChain returns the option chain of an expiration date (year-month-day; "" for the nearest).
+func (t *ticker) OptionChain(date string) (*YFOptionChainTables, error) {
+	calls, puts, underlying, expiration, err := tkOptionChain(t, date)
+	if err != nil {
+		return nil, err
+	}
+	return &YFOptionChainTables{Calls: calls, Puts: puts, Underlying: underlying, Expiration: expiration}, nil
+}
+
+// IncomeStatement returns the income statement of the period.
+func (t *ticker) IncomeStatement(period YFPeriod) (*YFFinancialStatementTables, error) {
+	return statementTables(tkStatement(t, "IncomeStatement", string(period)))
+}
+
+// BalanceSheet returns the balance sheet of the period.
+func (t *ticker) BalanceSheet(period YFPeriod) (*YFFinancialStatementTables, error) {
+	return statementTables(tkStatement(t, "BalanceSheet", string(period)))
+}
+
+// CashFlow returns the cash-flow statement of the period.
+func (t *ticker) CashFlow(period YFPeriod) (*YFFinancialStatementTables, error) {
+	return statementTables(tkStatement(t, "CashFlow", string(period)))
+}
 
 // Earnings is not offered by the client.
 func (t *ticker) Earnings() (*moxela.DataTable, error) { return tkUnsupported(t, "Earnings") }

@@ -103,12 +103,18 @@ Value Ticker::checkError() const {
   return Value();
 }
 
-ReadResult Ticker::fetchTable(const Request& request, std::string_view nameFormat, bool dates,
-                              std::string_view wrapText) {
-  if (Value err = checkError(); !err.isNil()) return {DataTableRef(), err};
+std::pair<std::unique_ptr<platform::finance::Ticker>, Value> Ticker::clientTicker() {
+  if (Value err = checkError(); !err.isNil()) return {nullptr, err};
   std::string why;
   std::unique_ptr<platform::finance::Ticker> client = platform::finance::Ticker::make(*yf_->client, symbol_, why);
-  if (!client) return {DataTableRef(), errors::New(why)};
+  if (!client) return {nullptr, errors::New(why)};
+  return {std::move(client), Value()};
+}
+
+ReadResult Ticker::fetchTable(const Request& request, std::string_view nameFormat, bool dates,
+                              std::string_view wrapText) {
+  auto [client, err] = clientTicker();
+  if (!client) return {DataTableRef(), err};
   struct Closer {
     platform::finance::Ticker& t;
     ~Closer() { t.close(); }
@@ -147,6 +153,50 @@ ReadResult Ticker::Quote() {
   return fetchTable([](platform::finance::Ticker& t) { return t.quote(); }, "%s.Quote", true,
                     "yfinance: quote failed: %w");
 }
+
+ReadResult Ticker::Dividends() {
+  return fetchTable([](platform::finance::Ticker& t) { return t.dividends(); }, "%s.Dividends", true, "");
+}
+
+ReadResult Ticker::Splits() {
+  return fetchTable([](platform::finance::Ticker& t) { return t.splits(); }, "%s.Splits", true, "");
+}
+
+ReadResult Ticker::Actions() {
+  return fetchTable([](platform::finance::Ticker& t) { return t.actions(); }, "%s.Actions", true, "");
+}
+
+ReadResult Ticker::Options() {
+  return fetchTable([](platform::finance::Ticker& t) { return t.options(); }, "%s.Options", true, "");
+}
+
+Built<YFOptionChainTables> Ticker::OptionChain(std::string_view date) {
+  auto [client, err] = clientTicker();
+  if (!client) return {nullptr, err};
+  platform::finance::OptionChain chain;
+  platform::finance::Failure f = client->optionChain(date, chain);
+  client->close();
+  if (f) return {nullptr, errors::New(f.message)};
+  return buildOptionChainTables(symbol_, date, &chain);
+}
+
+Built<YFFinancialStatementTables> Ticker::statement(std::string_view name, std::string_view period) {
+  auto [client, err] = clientTicker();
+  if (!client) return {nullptr, err};
+  platform::finance::Statement record;
+  platform::finance::Failure f = client->statement(name, period, record);
+  client->close();
+  if (f) return {nullptr, errors::New(f.message)};
+  return buildFinancialStatementTables(symbol_, name, period, &record);
+}
+
+Built<YFFinancialStatementTables> Ticker::IncomeStatement(std::string_view period) {
+  return statement("IncomeStatement", period);
+}
+Built<YFFinancialStatementTables> Ticker::BalanceSheet(std::string_view period) {
+  return statement("BalanceSheet", period);
+}
+Built<YFFinancialStatementTables> Ticker::CashFlow(std::string_view period) { return statement("CashFlow", period); }
 
 ReadResult Ticker::notSupported(std::string_view operation, bool installed) {
   if (Value err = checkError(); !err.isNil()) return {DataTableRef(), err};

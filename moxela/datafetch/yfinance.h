@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "govalue/time.h"
 #include "govalue/value.h"
 #include "moxela/datafetch/internal/limiter/interval_limiter.h"
 #include "moxela/datatable.h"
@@ -70,6 +71,18 @@ struct Environment {
 };
 std::pair<YahooFinanceRef, Value> YFinance(const YFinanceConfig& cfg, const Environment& env = {});
 
+// The tables of one option chain; Underlying is null when the chain has no underlying quote.
+struct YFOptionChainTables {
+  DataTableRef Calls, Puts, Underlying;
+  govalue::gotime::Time Expiration;
+};
+// The tables of one financial statement.
+struct YFFinancialStatementTables {
+  DataTableRef Values, Items, Meta;
+};
+template <class T>
+using Built = std::pair<std::shared_ptr<T>, Value>;
+
 // One symbol bound to a finance object.
 class Ticker {
  public:
@@ -79,6 +92,14 @@ class Ticker {
 
   ReadResult History(const platform::finance::HistoryParams& params);
   ReadResult Quote();
+  ReadResult Dividends();
+  ReadResult Splits();
+  ReadResult Actions();
+  ReadResult Options();
+  Built<YFOptionChainTables> OptionChain(std::string_view date);
+  Built<YFFinancialStatementTables> IncomeStatement(std::string_view period);
+  Built<YFFinancialStatementTables> BalanceSheet(std::string_view period);
+  Built<YFFinancialStatementTables> CashFlow(std::string_view period);
   // Operations the client does not offer.
   ReadResult Earnings();
   ReadResult Sustainability();
@@ -91,6 +112,9 @@ class Ticker {
   using Request = std::function<platform::finance::Answer(platform::finance::Ticker&)>;
   // Ticker check, the client's ticker, the request (retried when `wrapText` is set), the table.
   ReadResult fetchTable(const Request& request, std::string_view nameFormat, bool dates, std::string_view wrapText);
+  Built<YFFinancialStatementTables> statement(std::string_view name, std::string_view period);
+  // The ticker check and the client's ticker for this symbol; a null ticker with the error otherwise.
+  std::pair<std::unique_ptr<platform::finance::Ticker>, Value> clientTicker();
   ReadResult notSupported(std::string_view operation, bool installed);
 
   YahooFinanceRef yf_;
@@ -106,6 +130,16 @@ TickerRef MakeTicker(const YahooFinanceRef& yf, std::string_view symbol);
 DataTableRef normalizeDateColumns(DataTable& table);
 // The last word of a column name, lower-cased: after the last underscore, or the last camel-case word.
 std::string lastNameWord(std::string_view name);
+Built<YFOptionChainTables> buildOptionChainTables(std::string_view symbol, std::string_view date,
+                                                  const platform::finance::OptionChain* chain);
+Built<YFFinancialStatementTables> buildFinancialStatementTables(std::string_view symbol, std::string_view statement,
+                                                                std::string_view frequency,
+                                                                const platform::finance::Statement* record);
+// Columns of those names (any letter case) holding numbers become points in time, Unix seconds in the local zone.
+DataTableRef normalizeUnixSecondsColumns(const DataTableRef& table, std::span<const std::string> names);
+// The chain's label in table names: the requested date, else the expiration's day, else "Nearest".
+std::string optionChainLabel(std::string_view date, const govalue::gotime::Time& expiration);
+
 // Unicode upper-casing of a symbol for table names.
 std::string upperSymbol(std::string_view symbol);
 

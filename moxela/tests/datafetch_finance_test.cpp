@@ -244,3 +244,113 @@ TEST(FinanceDates, NormalizeDateColumns) {
 
 }  // namespace
 }  // namespace moxela::datafetch
+
+namespace moxela::datafetch {
+namespace {
+
+std::string timeText(const Value& v) {
+  return govalue::isTime(v) ? govalue::timeOf(v).UTC().Format("2006-01-02T15:04:05Z07:00") : testing::typed(v);
+}
+
+TEST_F(Finance, CorporateActionsAndOptions) {
+  YahooFinanceRef yf = make();
+  auto [div, e1] = MakeTicker(yf, "SPLIT")->Dividends();
+  ASSERT_TRUE(e1.isNil()) << errText(e1);
+  EXPECT_EQ(div->GetName(), "SPLIT.Dividends");
+  EXPECT_EQ(div->NumRows(), 2);
+  EXPECT_EQ(timeText(cell(div, 0, "date")), "2023-09-29T15:06:40Z");
+  auto [splits, e2] = MakeTicker(yf, "SPLIT")->Splits();
+  EXPECT_EQ(testing::typed(cell(splits, 0, "ratio")), "\"4:1\"");
+  EXPECT_EQ(testing::typed(cell(splits, 0, "numerator")), "f:4");
+  auto [actions, e3] = MakeTicker(yf, "SPLIT")->Actions();
+  EXPECT_EQ(actions->NumRows(), 1);
+  EXPECT_EQ(cell(actions, 0, "dividends").len(), 2);
+  auto [none, e4] = MakeTicker(yf, "EMPTY")->Actions();
+  EXPECT_EQ(none->NumCols(), 0);
+  EXPECT_EQ(none->GetName(), "EMPTY.Actions");
+
+  auto [options, e5] = MakeTicker(yf, "aapl")->Options();
+  ASSERT_TRUE(e5.isNil()) << errText(e5);
+  EXPECT_EQ(options->GetName(), "AAPL.Options");
+  EXPECT_EQ(options->NumRows(), 2);
+  EXPECT_EQ(timeText(cell(options, 1, "expirationDate")), "2024-01-26T00:00:00Z");
+}
+
+TEST_F(Finance, OptionChainTables) {
+  YahooFinanceRef yf = make();
+  auto [chain, err] = MakeTicker(yf, "aapl")->OptionChain("");
+  ASSERT_TRUE(err.isNil()) << errText(err);
+  EXPECT_EQ(chain->Calls->GetName(), "AAPL.OptionChain_Calls(2024-01-19)");
+  EXPECT_EQ(chain->Puts->GetName(), "AAPL.OptionChain_Puts(2024-01-19)");
+  EXPECT_EQ(chain->Underlying->GetName(), "AAPL.OptionChain_Underlying(2024-01-19)");
+  EXPECT_EQ(chain->Expiration.Format("2006-01-02"), "2024-01-19");
+  EXPECT_EQ(timeText(cell(chain->Calls, 0, "expiration")), "2024-01-19T00:00:00Z");
+  EXPECT_EQ(timeText(cell(chain->Calls, 0, "lastTradeDate")), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(testing::typed(cell(chain->Calls, 0, "strike")), "f:150");
+  EXPECT_EQ(testing::typed(cell(chain->Calls, 0, "inTheMoney")), "bool:true");
+  EXPECT_TRUE(govalue::isTime(cell(chain->Underlying, 0, "regularMarketTime")));
+  EXPECT_EQ(chain->Puts->NumCols(), 0);
+
+  auto [dated, e2] = MakeTicker(yf, "NOQ")->OptionChain("2024-01-26");
+  ASSERT_TRUE(e2.isNil()) << errText(e2);
+  EXPECT_EQ(dated->Calls->GetName(), "NOQ.OptionChain_Calls(2024-01-26)");
+  EXPECT_EQ(dated->Underlying, nullptr);
+  EXPECT_NE(mock.lastTarget().find("?date=1706227200&"), std::string::npos) << mock.lastTarget();
+  EXPECT_EQ(errText(MakeTicker(yf, "AAPL")->OptionChain("26/01/2024").second),
+            "invalid expiration date 26/01/2024: want year-month-day");
+  EXPECT_EQ(errText(buildOptionChainTables("x", "", nullptr).second), "yfinance: option chain is nil");
+  platform::finance::OptionChain bare;
+  EXPECT_EQ(buildOptionChainTables("x", "", &bare).first->Calls->GetName(), "X.OptionChain_Calls(Nearest)");
+}
+
+TEST_F(Finance, StatementTables) {
+  auto [s, err] = MakeTicker(make(), "aapl")->IncomeStatement("annual");
+  ASSERT_TRUE(err.isNil()) << errText(err);
+  EXPECT_EQ(s->Values->GetName(), "AAPL.IncomeStatement_Values(annual)");
+  EXPECT_EQ(s->Items->GetName(), "AAPL.IncomeStatement_Items(annual)");
+  EXPECT_EQ(s->Meta->GetName(), "AAPL.IncomeStatement_Meta(annual)");
+  // Columns: the dates, then the items in byte order; an item without entries is a column of nils.
+  std::vector<std::string> names;
+  for (int64_t c = 0; c < s->Values->NumCols(); ++c) names.push_back(s->Values->GetColNameByNumber(c));
+  EXPECT_EQ(names, (std::vector<std::string>{"AsOfDate", "BasicEPS", "NetIncome", "TotalRevenue"}));
+  EXPECT_EQ(s->Values->NumRows(), 2);
+  EXPECT_EQ(testing::typed(cell(s->Values, 0, "NetIncome")), "<nil>");
+  EXPECT_EQ(testing::typed(cell(s->Values, 1, "NetIncome")), "f:9.6995e+10");
+  EXPECT_EQ(s->Items->NumRows(), 3);
+  EXPECT_EQ(testing::typed(cell(s->Items, 0, "Field")), "\"NetIncome\"");
+  EXPECT_EQ(testing::typed(cell(s->Items, 2, "Formatted")), "\"383.29B\"");
+  EXPECT_EQ(s->Meta->NumRows(), 1);
+  EXPECT_EQ(testing::typed(cell(s->Meta, 0, "Currency")), "\"USD\"");
+  EXPECT_NE(mock.lastTarget().find("type=annualTotalRevenue%2CannualCostOfRevenue"), std::string::npos);
+  // "yearly" asks for the service's annual series; the tables keep the caller's word.
+  auto [y, e2] = MakeTicker(make(), "aapl")->CashFlow("yearly");
+  ASSERT_TRUE(e2.isNil()) << errText(e2);
+  EXPECT_EQ(y->Meta->GetName(), "AAPL.CashFlow_Meta(yearly)");
+}
+
+TEST(FinanceBuilders, StatementEdges) {
+  testing::PlainOutput plain;
+  EXPECT_EQ(errText(buildFinancialStatementTables("x", "CashFlow", "annual", nullptr).second),
+            "yfinance: financial statement is nil");
+  platform::finance::Statement empty;
+  auto [e, err] = buildFinancialStatementTables("x", "CashFlow", "annual", &empty);
+  EXPECT_EQ(e->Values->NumCols(), 0);
+  EXPECT_EQ(e->Meta->NumCols(), 4);
+  platform::finance::Statement clash;
+  clash.items["AsOfDate"] = {{86400, "USD", "3M", 1.5, "1.5"}};
+  clash.items["Zeta"] = {};
+  auto [c, err2] = buildFinancialStatementTables("x", "BalanceSheet", "quarterly", &clash);
+  EXPECT_EQ(c->Values->GetColNameByNumber(1), "AsOfDate_1");
+  EXPECT_EQ(c->Values->NumCols(), 3);
+  EXPECT_EQ(c->Values->NumRows(), 0);
+  EXPECT_EQ(c->Items->NumRows(), 1);
+  std::string upperCase[] = {"LASTTRADEDATE", ""};
+  DataTableRef t = ReadJSON(Value::String(R"([{"lastTradeDate":5,"other":5}])")).first;
+  DataTableRef n = normalizeUnixSecondsColumns(t, upperCase);
+  EXPECT_TRUE(govalue::isTime(cell(n, 0, "lastTradeDate")));
+  EXPECT_EQ(testing::typed(cell(n, 0, "other")), "f:5");
+  EXPECT_EQ(normalizeUnixSecondsColumns(t, {}).get(), t.get());
+}
+
+}  // namespace
+}  // namespace moxela::datafetch

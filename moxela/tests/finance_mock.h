@@ -39,6 +39,15 @@ class FinanceMock {
     server_.Get("/v7/finance/quote", [this](const httplib::Request& req, httplib::Response& res) {
       serve(req, res, req.get_param_value("symbols"), [&](const std::string& sym) { return quoteOf(sym); });
     });
+    server_.Get(R"(/v7/finance/options/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::string date = req.get_param_value("date");
+      serve(req, res, req.matches[1], [date](const std::string& sym) { return optionsOf(sym, date); });
+    });
+    server_.Get(R"(/ws/fundamentals-timeseries/v1/finance/timeseries/(.+))",
+                [this](const httplib::Request& req, httplib::Response& res) {
+                  std::string types = req.get_param_value("type");
+                  serve(req, res, req.matches[1], [types](const std::string&) { return seriesOf(types); });
+                });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -101,6 +110,11 @@ class FinanceMock {
   static std::string chartOf(const std::string& sym) {
     if (sym == "NONE")
       return R"({"chart":{"result":null,"error":{"code":"Not Found","description":"No data found, symbol may be delisted"}}})";
+    if (sym == "SPLIT")
+      return R"({"chart":{"result":[{"timestamp":[1704205800],"events":{
+        "dividends":{"1704292200":{"amount":0.24,"date":1704292200},"1696000000":{"amount":0.23,"date":1696000000}},
+        "splits":{"1598832000":{"date":1598832000,"numerator":4,"denominator":1,"splitRatio":"4:1"}}},
+        "indicators":{"quote":[{"close":[1.0]}]}}],"error":null}})";
     if (sym == "EMPTY") return R"({"chart":{"result":[{"meta":{},"indicators":{"quote":[{}]}}],"error":null}})";
     return R"({"chart":{"result":[{"meta":{"symbol":")" + sym + R"("},
       "timestamp":[1704205800,1704292200,1704378600],
@@ -115,6 +129,31 @@ class FinanceMock {
     return R"({"quoteResponse":{"result":[{"symbol":")" + sym + R"(","shortName":"Apple Inc.","quoteType":"EQUITY",
       "currency":"USD","regularMarketPrice":181.91,"regularMarketTime":1704402000,"regularMarketVolume":71983600,
       "dividendDate":1707955200,"bid":181.5,"marketState":"CLOSED","marketCap":2.8e12}],"error":null}})";
+  }
+
+  static std::string optionsOf(const std::string& sym, const std::string& date) {
+    std::string expiration = date.empty() ? "1705622400" : date;
+    std::string quote = sym == "NOQ" ? "" : R"("quote":{"symbol":"AAPL","shortName":"Apple","regularMarketPrice":191.5,
+        "regularMarketTime":1705612000,"marketState":"CLOSED"},)";
+    return R"({"optionChain":{"result":[{"underlyingSymbol":")" + sym + R"(","expirationDates":[1705622400,1706227200],)" +
+           quote + R"("options":[{"expirationDate":)" + expiration + R"(,"calls":[
+        {"contractSymbol":"AAPL240119C00150000","strike":150,"currency":"USD","lastPrice":41.2,"volume":12,
+         "openInterest":340,"bid":41,"ask":42,"contractSize":"REGULAR","expiration":1705622400,"lastTradeDate":0,
+         "impliedVolatility":0.9,"inTheMoney":true}],"puts":[]}]}],"error":null}})";
+  }
+
+  static std::string seriesOf(const std::string& types) {
+    std::string prefix = types.substr(0, types.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    auto point = [](const char* day, double v, const char* fmt) {
+      return std::string(R"({"asOfDate":")") + day + R"(","periodType":"12M","currencyCode":"USD","reportedValue":{"raw":)" +
+             std::to_string(v) + R"(,"fmt":")" + fmt + R"("}})";
+    };
+    return R"({"timeseries":{"result":[
+      {"meta":{"symbol":["AAPL"],"type":[")" + prefix + R"(TotalRevenue"]},")" + prefix + R"(TotalRevenue":[)" +
+           point("2022-09-30", 394328000000, "394.33B") + "," + point("2023-09-30", 383285000000, "383.29B") + R"(]},
+      {"meta":{"symbol":["AAPL"],"type":[")" + prefix + R"(NetIncome"]},")" + prefix + R"(NetIncome":[)" +
+           point("2023-09-30", 96995000000, "97.00B") + R"(]},
+      {"meta":{"symbol":["AAPL"],"type":[")" + prefix + R"(BasicEPS"]}}],"error":null}})";
   }
 
   httplib::Server server_;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,6 +80,27 @@ struct Answer {
   std::string json;
 };
 
+// One option chain: the contracts as JSON arrays of records, the underlying quote as one JSON record.
+struct OptionChain {
+  std::string calls = "[]", puts = "[]";
+  std::optional<std::string> underlying;
+  std::optional<int64_t> expiration;  // Unix seconds
+};
+
+struct StatementEntry {
+  int64_t asOfDate = 0;  // Unix seconds, midnight UTC
+  std::string currencyCode, periodType;
+  double value = 0;
+  std::string formatted;
+};
+
+// A financial statement: entries per item, the statement's dates in order, and its currency.
+struct Statement {
+  std::map<std::string, std::vector<StatementEntry>> items;
+  std::vector<int64_t> dates;
+  std::string currency;
+};
+
 class Ticker {
  public:
   // Fails ("symbol cannot be empty") for an empty symbol; uses the client without owning it.
@@ -86,6 +109,15 @@ class Ticker {
 
   Answer history(const HistoryParams& params);
   Answer quote();
+  Answer dividends();
+  Answer splits();
+  Answer actions();
+  // Expiration dates as records with an "expirationDate".
+  Answer options();
+  // The chain of an expiration date written year-month-day, or the nearest one for "".
+  Failure optionChain(std::string_view date, OptionChain& out);
+  // kind: "IncomeStatement", "BalanceSheet" or "CashFlow"; period: "annual", "quarterly", "yearly" or another text.
+  Failure statement(std::string_view kind, std::string_view period, Statement& out);
 
  private:
   Ticker(Client& client, std::string symbol) : client_(client), symbol_(std::move(symbol)) {}

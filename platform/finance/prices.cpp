@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/finance/client.h"
+#include "platform/finance/json_access.h"
 
 namespace platform::finance {
 
@@ -13,40 +14,6 @@ namespace {
 
 using nlohmann::json;
 using ordered = nlohmann::ordered_json;
-
-std::optional<int64_t> unixOf(const json& v) {
-  if (v.is_number()) return v.get<int64_t>();
-  if (v.is_object() && v.contains("raw") && v["raw"].is_number()) return v["raw"].get<int64_t>();
-  return std::nullopt;
-}
-
-// A number of an answer: plain, or the service's {"raw": n, "fmt": "..."} form.
-std::optional<double> numberOf(const json& v) {
-  if (v.is_number()) return v.get<double>();
-  if (v.is_object() && v.contains("raw") && v["raw"].is_number()) return v["raw"].get<double>();
-  return std::nullopt;
-}
-
-const json& at(const json& v, std::string_view key) {
-  static const json null;
-  if (!v.is_object()) return null;
-  auto it = v.find(std::string(key));
-  return it == v.end() ? null : *it;
-}
-
-const json& first(const json& v) {
-  static const json null;
-  return v.is_array() && !v.empty() ? v[0] : null;
-}
-
-// The service's error object, when it sent one instead of a result.
-Failure answerError(const json& error) {
-  if (error.is_null()) return {};
-  std::string code = at(error, "code").is_string() ? at(error, "code").get<std::string>() : "";
-  std::string text = at(error, "description").is_string() ? at(error, "description").get<std::string>() : code;
-  if (code == "Not Found") return {FailureKind::InvalidSymbol, text};
-  return {FailureKind::Other, text.empty() ? "the service reported an error" : text};
-}
 
 constexpr std::array<std::string_view, 54> kQuoteKeys = {
     "symbol", "shortName", "longName", "quoteType", "exchange", "exchangeName", "exchangeTimezoneName", "currency",

@@ -37,5 +37,12 @@ func main() {
 	fmt.Println(err)
 	_, err = yf.Ticker("MSFT").Sustainability()
 	fmt.Println(err)
+	chain, err := yf.Ticker("aapl").OptionChain("")
+	fmt.Println(err, chain.Calls.GetName(), chain.Underlying != nil, chain.Expiration.Format("2006-01-02"))
+	fmt.Println(chain.Calls.GetElementByNumberIndex(0, chain.Calls.GetColNumberByName("expiration")).(time.Time).UTC())
+	st, err := yf.Ticker("aapl").IncomeStatement(datafetch.YFPeriodAnnual)
+	fmt.Println(err, st.Values.GetName(), st.Values.NumCols(), st.Items.NumRows(), st.Meta.NumRows())
+	div, err := yf.Ticker("SPLIT").Dividends()
+	fmt.Println(err, div.GetName(), div.NumRows())
 	fmt.Println(datafetch.YFPeriodAnnual, datafetch.YFPeriodQuarterly, datafetch.YFPeriodYearly)
 }
