@@ -20,6 +20,7 @@ apt_packages=(
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-wqy-microhei
   glpk-utils chromium chromium-driver
   python3 python3-venv python3-pandas python3-numpy python3-scipy python3-statsmodels python3-openpyxl
+  python3-nbformat
   golang-1.19-src tzdata unicode-data
 )
 
