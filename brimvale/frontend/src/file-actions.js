@@ -1,13 +1,13 @@
 // File and folder actions of the sidebar: new, rename, delete, move, import, open and create workspaces.
 import { call, errorText } from './bridge.js';
 import { byId } from './dom.js';
-import { fileRecord, isListed, state, targetFolder } from './state.js';
+import { isListed, state, targetFolder } from './state.js';
 import { folderOf, isAtOrUnder, joinPath, movedPath, rebasePath, uniqueNotebookPath } from './file-kinds.js';
 import { notify } from './notify.js';
 import { dropModel, modelCache, renameModel, renameModelsUnder } from './editor.js';
 import { refreshRunButton } from './run.js';
 import { reloadFileList, scheduleListRefresh, updateWorkspaceLabel } from './refresh.js';
-import { clearActiveFile, handOverActiveText, openByKind, showNoActiveFile, switchToFile } from './views.js';
+import { clearActiveFile, handOverActiveText, openFirstFile, showNoActiveFile, switchToFile } from './views.js';
 import { hideProgressSoon } from './progress.js';
 import { saveCurrentFile, saveAll, createWorkspace } from './save-actions.js';
 
@@ -227,9 +227,7 @@ export async function openActiveAfterSwitch() {
   state.activeFile = active;
   state.selectedFolder = folderOf(active);
   byId('active-file-label').textContent = active;
-  const record = fileRecord(active);
-  const content = record?.tooLarge ? '' : await call('GetFileContent', active);
-  openByKind(active, content ?? '');
+  await openFirstFile(active);
   refreshRunButton();
 }
 

@@ -2,6 +2,7 @@
 import './styles/page.css';
 import './styles/states.css';
 import './styles/ansi.css';
+import './styles/notebook.css';
 import 'bootstrap-icons/font/bootstrap-icons.css';
 import 'bootstrap/dist/css/bootstrap.css';
 import { call, errorText, on } from './bridge.js';
@@ -13,7 +14,7 @@ import { notify } from './notify.js';
 import { copyResult, noteEditForLiveRun, refreshRunButton, runButtonClicked, saveResult, setLiveRun } from './run.js';
 import { copyWorkspacePath, scheduleListRefresh, updateWorkspaceLabel } from './refresh.js';
 import { renderTree, wireTreeContainer } from './tree.js';
-import { openByKind } from './views.js';
+import { openFirstFile } from './views.js';
 import { exportCurrentFile } from './save-actions.js';
 import {
   importFile, newFile, newFolder, newNotebook, openWorkspace, saveAll, saveCurrentFile,
@@ -110,9 +111,7 @@ async function loadWorkspace() {
       await updateWorkspaceLabel();
       if (state.activeFile) {
         byId('active-file-label').textContent = state.activeFile;
-        const record = files.find((f) => f.name === state.activeFile);
-        const content = record?.tooLarge ? '' : await call('GetFileContent', state.activeFile);
-        openByKind(state.activeFile, content ?? '');
+        await openFirstFile(state.activeFile);
       }
       refreshRunButton();
       return;

@@ -135,8 +135,10 @@ async function writeFile(payload) {
   await reloadFileList();
   if (!isListed(path)) await call('UpdateFileContent', path, content);
   await switchToFile(path, true).catch(() => {});
-  openTextInEditor(path, content, false);
   await call('UpdateFileContent', path, content);
+  // Shown once the backend holds the text (a Jupyter notebook is read back through conversion),
+  // and only when the switch happened, so the text never shows under another file's name.
+  if (state.activeFile === path) openTextInEditor(path, content, false);
   scheduleListRefresh();
   return `File updated in workspace (unsaved): ${path}`;
 }

@@ -72,7 +72,7 @@ export function refreshRunButton() {
     const python = state.activeFile.endsWith('.py') && !specialViewShowing() && !state.views.notebook;
     packages.style.display = python ? '' : 'none';
   }
-  const notebookPackages = byId('gonote-python-packages-btn');
+  const notebookPackages = byId('gonote-packages-btn');
   if (notebookPackages) notebookPackages.style.display = state.views.notebook ? '' : 'none';
 }
 

@@ -10,7 +10,10 @@ import { applyLanguageAndIndentation, modelCache, modelForPath, pathOfModel, sho
 import { executionOf, refreshRunButton } from './run.js';
 import { scheduleListRefresh } from './refresh.js';
 import { renderTree } from './tree.js';
-import { closeNotebookView, notebookHandOver, openNotebookView, restoreNotebookExecution, saveNotebookExecution } from './notebook.js';
+import {
+  ViewLoadError, closeNotebookView, flushNotebookSave, loadJupyterNotebook, notebookHandOver, openJupyterNotebook,
+  openNotebook, saveNotebookExecution,
+} from './notebook.js';
 import { showMediaPreview, showSpreadsheetPreview, startLivePreview } from './previews.js';
 
 function viewContainer(id) {
@@ -93,10 +96,22 @@ export async function handOverActiveText() {
 
 /** Shows text in the main editor (notebooks go to the notebook view). */
 export function openTextInEditor(path, text, reuse = false) {
-  if (isNotebookPath(path)) {
-    openNotebookView(path, text);
+  if (path.endsWith('.gonote')) {
+    openNotebook(text, path, showTextInEditor);
     return;
   }
+  if (isNotebookPath(path)) {
+    // Jupyter text is shown through conversion, never as the editor's own text.
+    loadJupyterNotebook(path)
+      .then((json) => { if (state.activeFile === path) openJupyterNotebook(json, path); })
+      .catch((err) => showJupyterFailure(path, err));
+    return;
+  }
+  showTextInEditor(path, text, reuse);
+}
+
+/** Shows text in the main editor with the path's model, also for a notebook shown raw. */
+function showTextInEditor(path, text, reuse = false) {
   closeNotebookView();
   let model = reuse ? modelCache.get(path) : null;
   if (!model) model = modelForPath(path, text);
@@ -109,7 +124,29 @@ export function openTextInEditor(path, text, reuse = false) {
   else restoreOutput();
 }
 
-/** Shows a file with the view its kind calls for, given its content. */
+/** A Jupyter file that cannot be shown, with nothing before it to stay on. */
+function showJupyterFailure(path, err) {
+  notify(err instanceof ViewLoadError ? err.message : `Failed to load ipynb: ${errorText(err)}`, 'error');
+  closeNotebookView();
+  showBinaryView(path, 'Jupyter Notebook (Error)');
+  restoreOutput();
+}
+
+/**
+ * Reads what a file's view needs: the file's content, or for a Jupyter file its notebook JSON.
+ * Nothing on screen changes, so a failure leaves the page on what it showed.
+ */
+export async function readForView(path) {
+  const record = fileRecord(path);
+  if (record?.tooLarge) return '';
+  const { view } = viewForFile(path, record);
+  if (view === 'ipynb') return loadJupyterNotebook(path);
+  // A notebook's last edits reach the backend before it is read back.
+  if (view === 'gonote') await flushNotebookSave(path);
+  return (await call('GetFileContent', path)) ?? '';
+}
+
+/** Shows a file with the view its kind calls for, given what `readForView` read. */
 export function openByKind(path, content) {
   const record = fileRecord(path);
   const { view, kindWord } = viewForFile(path, record);
@@ -134,15 +171,37 @@ export function openByKind(path, content) {
       showBinaryView(path, kindWord);
       restoreOutput();
       break;
+    case 'gonote':
+      openNotebook(content ?? '', path, showTextInEditor);
+      break;
+    case 'ipynb':
+      openJupyterNotebook(content, path);
+      break;
     default:
-      openTextInEditor(path, content ?? '');
+      showTextInEditor(path, content ?? '');
   }
+}
+
+/**
+ * Reads and shows a file when there is no other file to stay on (start-up, a workspace switch).
+ * A Jupyter file that cannot be read gets the error view; other failures are thrown.
+ */
+export async function openFirstFile(path) {
+  let content;
+  try {
+    content = await readForView(path);
+  } catch (err) {
+    if (!(err instanceof ViewLoadError)) throw err;
+    showJupyterFailure(path, err);
+    return;
+  }
+  openByKind(path, content);
 }
 
 function saveExecutionState(path) {
   if (!path) return;
-  const entry = executionOf(path);
-  if (path.endsWith('.gonote')) saveNotebookExecution(entry);
+  executionOf(path);
+  if (isNotebookPath(path)) saveNotebookExecution(path);
 }
 
 function restoreExecutionState(path) {
@@ -150,16 +209,26 @@ function restoreExecutionState(path) {
   if (entry) {
     const otherRunning = state.runInProgress && state.runningFile && state.runningFile !== path;
     if (!otherRunning) state.runInProgress = entry.running;
-    if (path.endsWith('.gonote')) restoreNotebookExecution(entry);
   }
   refreshRunButton();
 }
 
-/** Makes a file active and shows it; without force, switching to the active file does nothing. */
+// Switches in flight are numbered: only the newest may change what the page shows.
+let switchCounter = 0;
+
+function switchFailure(err) {
+  return err instanceof ViewLoadError ? err.message : `Failed to switch file: ${errorText(err)}`;
+}
+
+/**
+ * Makes a file active and shows it; without force, switching to the active file does nothing.
+ * The file being left keeps its place until its text is with the backend and the new file has
+ * been read: any failure shows one error and leaves the page on the file it showed.
+ */
 export async function switchToFile(path, force = false) {
   if (!force && path === state.activeFile) return;
+  const ticket = ++switchCounter;
   try {
-    saveExecutionState(state.activeFile);
     if (state.activeFile && !specialViewShowing()) {
       if (isListed(state.activeFile)) {
         await handOverActiveText();
@@ -168,6 +237,12 @@ export async function switchToFile(path, force = false) {
         hideAllViews();
       }
     }
+    const record = fileRecord(path);
+    const cached = isNotebookPath(path) || record?.tooLarge ? null : modelCache.get(path);
+    const content = cached ? null : await readForView(path);
+    if (ticket !== switchCounter) return;
+
+    saveExecutionState(state.activeFile);
     state.activeFile = path;
     state.activeEpoch++;
     state.selectedFolder = folderOf(path);
@@ -177,26 +252,20 @@ export async function switchToFile(path, force = false) {
     state.activationsInFlight++;
     const activation = call('SetActiveFile', path).finally(() => { state.activationsInFlight--; });
     activation.catch(() => {});
-    const record = fileRecord(path);
-    const cached = isNotebookPath(path) ? null : modelCache.get(path);
-    if (record?.tooLarge) {
-      showLargeFileView(path, record);
-      restoreOutput();
-    } else if (cached) {
+    if (cached) {
       closeNotebookView();
       hideSpecialViews();
       showModel(cached);
       if (hasLivePreview(path)) startLivePreview(path);
       else restoreOutput();
     } else {
-      const content = await call('GetFileContent', path);
-      openByKind(path, content ?? '');
+      openByKind(path, content);
     }
     restoreExecutionState(path);
     await activation;
     scheduleListRefresh();
   } catch (err) {
-    notify(`Failed to switch file: ${errorText(err)}`, 'error');
+    notify(switchFailure(err), 'error');
   }
 }
 

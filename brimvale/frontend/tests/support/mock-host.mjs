@@ -3,6 +3,7 @@
 import http from 'node:http';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
+import { MockNotebookEngine } from './mock-notebook.mjs';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
@@ -209,6 +210,7 @@ export class MockBackend {
       },
       ReinstallPyEnv: () => { this.packages = new Map([['numpy', '1.24.2']]); return null; },
       ExportCurrentFile: () => { if (!this.takeDialog()) throw new Error('User cancelled'); return null; },
+      ...this.notebook?.methods(),
     };
   }
 
@@ -240,6 +242,7 @@ export async function startMockHost(bundleDir) {
     const text = `event: ${kind}\ndata: ${JSON.stringify(data)}\n\n`;
     for (const res of streams) res.write(text);
   };
+  backend.notebook = new MockNotebookEngine((name, payload) => send('event', { name, payload }));
   const readBody = (req) => new Promise((resolve) => {
     let body = '';
     req.on('data', (chunk) => { body += chunk; });
@@ -268,7 +271,11 @@ export async function startMockHost(bundleDir) {
           }
           const handler = backend.methods()[method];
           if (!handler) throw new Error(`unknown method: ${method}`);
-          send('result', { id, ok: true, value: handler(...(args ?? [])) ?? null });
+          // Handlers may answer later (the notebook engine's runs).
+          Promise.resolve(handler(...(args ?? []))).then(
+            (value) => send('result', { id, ok: true, value: value ?? null }),
+            (err) => send('result', { id, ok: false, error: err.message }),
+          );
         } catch (err) {
           send('result', { id, ok: false, error: err.message });
         }
