@@ -140,8 +140,12 @@ function markdownPreview(cell) {
   const preview = el('div', { className: 'gonote-markdown-preview' });
   preview.innerHTML = renderMarkdown(cell.source);
   preview.addEventListener('click', (event) => {
-    // Links in the rendered text stay links; a click elsewhere starts editing.
-    if (event.target.closest('a')) return;
+    // The page is the whole program: a link in a cell must never navigate it away (and lose
+    // what is unsaved). A click elsewhere starts editing.
+    if (event.target.closest('a')) {
+      event.preventDefault();
+      return;
+    }
     if (!cell.editing) toggleMarkdown(cell.id);
   });
   return preview;

@@ -6,7 +6,7 @@ import { notify } from './notify.js';
 import { restoreOutput, showOutput } from './output.js';
 import { refreshRunButton } from './run.js';
 import { reloadFileList } from './refresh.js';
-import { switchToFile } from './views.js';
+import { hideSpecialViews, switchToFile } from './views.js';
 import { applyNotebookFontSizes } from './notebook-fonts.js';
 import { readNotebook, writeNotebook } from './notebook-document.js';
 import { nb, flushSave, handOverDocument, isJupyterPath } from './notebook-state.js';
@@ -80,15 +80,9 @@ function toggleOutputMode() {
   applyOutputMode();
 }
 
-function hideOtherViews() {
-  for (const id of ['large-file-container', 'image-preview-container', 'binary-file-container']) show(byId(id), false);
-  state.views.image = false;
-  state.views.large = false;
-  state.views.binary = false;
-  show(byId('code-editor'), false);
-}
-
 function showDocument(path, doc, jupyter) {
+  // Another notebook shown so far keeps its last edits.
+  if (nb.path && nb.path !== path) flushSave(nb.path);
   disposeCellEditors();
   nb.path = path;
   nb.doc = doc;
@@ -97,7 +91,8 @@ function showDocument(path, doc, jupyter) {
   if (nb.selectedId && !doc.cells.some((cell) => cell.id === nb.selectedId)) nb.selectedId = null;
   const view = container();
   restoreOutput();
-  hideOtherViews();
+  hideSpecialViews();
+  show(byId('code-editor'), false);
   view.style.display = '';
   state.views.notebook = true;
   document.body.classList.add('gonote-mode');

@@ -89,11 +89,23 @@ test('a Jupyter notebook survives switching away and back and saves as valid Jup
       assert.match([].concat(jupyter.cells[0].source).join(''), /Checked by \*\*audit\*\*\./);
       assert.equal([].concat(jupyter.cells[2].source).join(''), 'total = 3');
 
-      // Other files still switch and save after the failure.
+      // Other files still switch after the failure.
       await page.click('[data-path="main.go"]');
       await waitForEditorText(page, 'fmt.Println("main")');
       assert.equal(await page.textContent('#active-file-label'), 'main.go');
       assert.equal((await notifications(page)).filter((n) => n.kind === 'error').length, 1);
+
+      // Converting makes a .gonote beside it, on disk, and shows it.
+      await page.click('[data-path="analysis.ipynb"]');
+      await page.waitForSelector('#gonote-convert-ipynb:visible');
+      await page.click('#gonote-convert-ipynb');
+      await waitForNotification(page, 'Converted to "analysis.gonote" successfully');
+      await page.waitForFunction(() => document.querySelector('#active-file-label').textContent === 'analysis.gonote');
+      await page.waitForSelector('#gonote-cells .gonote-cell[data-index="2"]');
+      assert.equal(await visible(page, 'gonote-convert-ipynb'), false);
+      assert.equal(await visible(page, 'gonote-add-go'), true);
+      const converted = JSON.parse(readFileSync(path.join(folder, 'analysis.gonote'), 'utf8'));
+      assert.deepEqual(converted.cells.map((c) => c.language), ['markdown', 'python', 'python']);
       assert.deepEqual(errors, []);
     });
   } finally {

@@ -26,6 +26,9 @@ export async function launchBrowser() {
     args: CHROMIUM_ARGS,
     viewport: { width: 1280, height: 720 },
   });
+  // Under a fully loaded machine the page's first load alone can take half a minute.
+  context.setDefaultTimeout(90000);
+  context.setDefaultNavigationTimeout(90000);
   return {
     context,
     async close() {
