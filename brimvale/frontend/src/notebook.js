@@ -8,6 +8,7 @@ import { refreshRunButton } from './run.js';
 import { reloadFileList } from './refresh.js';
 import { hideSpecialViews, switchToFile } from './views.js';
 import { applyNotebookFontSizes } from './notebook-fonts.js';
+import { openPackageDialog } from './packages.js';
 import { readNotebook, writeNotebook } from './notebook-document.js';
 import { nb, flushSave, handOverDocument, isJupyterPath } from './notebook-state.js';
 import { clearDragMarks, disposeCellEditors, renderCells } from './notebook-cells.js';
@@ -42,9 +43,7 @@ function toolbar() {
       button('gonote-clear-output', 'eraser', 'Clear output from all cells', 'Clear Output', 'secondary', clearAllOutputs),
       button('gonote-reset-env', 'arrow-clockwise', 'Restart kernel (Go/Python)', 'Restart Kernel', 'secondary',
         restartKernel),
-      // The page's package dialog is opened by its own button, whatever that button does.
-      button('gonote-packages-btn', 'box-seam', 'Manage Python packages', 'Packages', 'secondary',
-        () => byId('python-packages-btn')?.click()),
+      button('gonote-packages-btn', 'box-seam', 'Manage Python packages', 'Packages', 'secondary', openPackageDialog),
       button('gonote-toggle-output', 'arrows-collapse', '', '', 'secondary', toggleOutputMode),
       button('gonote-stop', 'stop-fill', 'Stop execution', 'Stop', 'danger', stopRun),
       button('gonote-run-all', 'play-fill', 'Run All', 'Run All', 'success', () => runAllCells()),
