@@ -237,32 +237,47 @@ export async function switchToFile(path, force = false) {
         hideAllViews();
       }
     }
-    const record = fileRecord(path);
-    const cached = isNotebookPath(path) || record?.tooLarge ? null : modelCache.get(path);
-    const content = cached ? null : await readForView(path);
-    if (ticket !== switchCounter) return;
-
-    saveExecutionState(state.activeFile);
-    state.activeFile = path;
+    const previous = state.activeFile;
+    // The backend hears of the new file while it is read; a reload meanwhile must not take its
+    // answer for the page's active file.
     state.activeEpoch++;
-    state.selectedFolder = folderOf(path);
-    state.rootSelected = false;
-    byId('active-file-label').textContent = path;
-    renderTree();
     state.activationsInFlight++;
-    const activation = call('SetActiveFile', path).finally(() => { state.activationsInFlight--; });
-    activation.catch(() => {});
-    if (cached) {
-      closeNotebookView();
-      hideSpecialViews();
-      showModel(cached);
-      if (hasLivePreview(path)) startLivePreview(path);
-      else restoreOutput();
-    } else {
-      openByKind(path, content);
+    try {
+      const activation = call('SetActiveFile', path);
+      activation.catch(() => {});
+      const record = fileRecord(path);
+      const cached = isNotebookPath(path) || record?.tooLarge ? null : modelCache.get(path);
+      let content = null;
+      try {
+        if (!cached) content = await readForView(path);
+      } catch (err) {
+        // The page stays on the file it shows, and so does the backend.
+        await activation.catch(() => {});
+        if (previous && ticket === switchCounter) await call('SetActiveFile', previous).catch(() => {});
+        throw err;
+      }
+      if (ticket !== switchCounter) return;
+
+      saveExecutionState(previous);
+      state.activeFile = path;
+      state.selectedFolder = folderOf(path);
+      state.rootSelected = false;
+      byId('active-file-label').textContent = path;
+      renderTree();
+      if (cached) {
+        closeNotebookView();
+        hideSpecialViews();
+        showModel(cached);
+        if (hasLivePreview(path)) startLivePreview(path);
+        else restoreOutput();
+      } else {
+        openByKind(path, content);
+      }
+      restoreExecutionState(path);
+      await activation;
+    } finally {
+      state.activationsInFlight--;
     }
-    restoreExecutionState(path);
-    await activation;
     scheduleListRefresh();
   } catch (err) {
     notify(switchFailure(err), 'error');
