@@ -9,12 +9,10 @@ import {
   cell, gonote, notifications, openFixtures, outputText, recordNotifications, waitForNotification,
 } from './support/notebook.mjs';
 
-const HOST = { mock: true };
-
 async function withNotebook(cells, body) {
   let folder = '';
   try {
-    await withPage({ ...HOST, prepare: (_host, context) => recordNotifications(context) }, async (session) => {
+    await withPage({ prepare: (_host, context) => recordNotifications(context) }, async (session) => {
       folder = await openFixtures(session.host, session.page, { 'calc.gonote': gonote(...cells), 'main.go': 'package main\n' });
       await session.page.waitForSelector('#gonote-cells .gonote-cell');
       await body(session);
