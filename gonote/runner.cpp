@@ -95,6 +95,12 @@ std::optional<Error> Runner::Reset(std::string_view key) {
   return std::nullopt;
 }
 
+std::optional<Error> Runner::Prepare(std::string_view key) {
+  auto executor = getExecutor(keyOrDefault(key));
+  if (!executor) return executor.error();
+  return std::nullopt;
+}
+
 bool Runner::hasExecutor(std::string_view key) {
   std::lock_guard lock(mu_);
   return executors_.count(keyOrDefault(key)) > 0;

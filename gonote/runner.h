@@ -48,6 +48,8 @@ class Runner {
   std::function<void(std::string_view)> outputTee;
 
   bool hasExecutor(std::string_view key);
+  // Makes the key's executor now (its default imports included), so a run that follows starts at once.
+  std::optional<Error> Prepare(std::string_view key);
 
  private:
   Result<std::shared_ptr<Executor>> getExecutor(const std::string& key);

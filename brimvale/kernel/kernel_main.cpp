@@ -182,6 +182,7 @@ class Kernel {
 
   // A notebook run: its cells stream to the IDE as "cell" frames while it goes on.
   json execute_notebook(const RunRequest& request) {
+    notebooks_.prepare(request.notebook);
     {
       std::lock_guard lock(mu_);
       if (cancelled_id_ == request.id) return json{{"error", "execution stopped"}, {"stopped", true}};

@@ -28,6 +28,11 @@ nlohmann::json NotebookKernel::run(const nlohmann::json& request, const std::fun
   return result;
 }
 
+void NotebookKernel::prepare(const nlohmann::json& request) {
+  // A failure comes back again from the run itself.
+  (void)runner().Prepare(request.value("key", ""));
+}
+
 void NotebookKernel::cancel(const std::string& key) { runner().Cancel(key); }
 
 }  // namespace brimvale::kernel

@@ -22,6 +22,9 @@ class NotebookKernel {
   // Runs the cells a "notebook" request names; each finished cell goes to `send` at once as a
   // "cell" frame. Returns the fields of the result frame: "error" (text or null) and "stopped".
   nlohmann::json run(const nlohmann::json& request, const std::function<void(const nlohmann::json&)>& send);
+  // Makes the executor of the request's notebook before its run, so that a Stop that comes while
+  // it is made is not lost (a run clears earlier stops as it starts).
+  void prepare(const nlohmann::json& request);
   // Stops the run of that key, from the frame reader's thread.
   void cancel(const std::string& key);
 

@@ -170,6 +170,17 @@ TEST_F(NotebookBridge, StopEndsABlockedCellAndALongLibraryCallAndKeepsTheNoteboo
   EXPECT_EQ(run({"kept"}).value[0]["output"], "7\n");
 }
 
+TEST_F(NotebookBridge, StopWhileTheNotebookStartsIsNotLost) {
+  // The first run makes the executor (library packages, default imports); Stops keep coming from
+  // the moment the run is asked for until it ends.
+  auto running = std::async(std::launch::async, [&] { return run({"for {}"}); });
+  while (running.wait_for(20ms) != std::future_status::ready) ASSERT_TRUE(call("StopGonoteExecution").ok);
+  auto r = running.get();
+  ASSERT_TRUE(r.ok) << r.error;
+  if (!r.value.empty()) EXPECT_EQ(r.value[0]["error"].get<std::string>().rfind("execution stopped", 0), 0u);
+  EXPECT_EQ(run({"1 + 1"}).value[0]["output"], "2\n");
+}
+
 TEST_F(NotebookBridge, WithoutAWorkspaceTheDefaultExecutorServes) {
   app.workspace().set(nullptr);
   ASSERT_TRUE(run({"d := 3"}).ok);
