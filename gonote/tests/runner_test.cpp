@@ -166,6 +166,17 @@ TEST(NotebookRunner, PanicKeepsEarlierVariablesAndSharesAssignedNames) {
   EXPECT_EQ(Output(runner, "kept"), "5\n");
 }
 
+TEST(NotebookRunner, ExitAndFatalEndTheCellNotTheExecutor) {
+  Runner runner(nullptr, {WithDefaultGoImports({"fmt", "log", "os"})});
+  ASSERT_EQ(Output(runner, "alive := 1"), "");
+  for (const char* cell : {"os.Exit(3)", "log.Fatal(\"bad\")", "panic(fmt.Errorf(\"wrapped: %w\", os.ErrNotExist))"}) {
+    Ran ran = RunCells(runner, {cell});
+    ASSERT_TRUE(ran.error) << cell;
+    EXPECT_FALSE(ran.results[0].error.empty()) << cell;
+    EXPECT_EQ(Output(runner, "alive"), "1\n") << cell;
+  }
+}
+
 TEST(NotebookRunner, StopEndsRunningCellsAndTheExecutorStaysUsable) {
   Runner runner(nullptr, {WithDefaultGoImports({"fmt", "time"})});
   ASSERT_EQ(Output(runner, "before := 11"), "");
