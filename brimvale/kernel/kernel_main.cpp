@@ -91,7 +91,11 @@ class Kernel {
   Kernel(const runner::EvaluatorFactory& make_evaluator)
       : make_evaluator_(make_evaluator),
         channel_(kSocketFd),
-        notebooks_([](std::string_view text) { write_all(kInterpreterOutputFd, text); }),
+        notebooks_([this](std::string_view text) {
+          write_all(kInterpreterOutputFd, text);
+          // Tests make a notebook cell crash its kernel by printing the directive.
+          if (test_hooks_ && text.find(kTestCrashDirective) != std::string_view::npos) ::raise(SIGSEGV);
+        }),
         test_hooks_(std::getenv(kTestHooksVariable.data()) != nullptr) {}
 
   int serve() {

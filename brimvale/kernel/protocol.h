@@ -23,7 +23,8 @@ inline constexpr int kSocketFd = 3;
 inline constexpr int kInterpreterOutputFd = 4;
 inline constexpr int kCapturedOutputFd = 5;
 
-// Set only by tests: lets a run ask its kernel to crash (see kernel_main.cpp).
+// Set only by tests: lets a run (a script holding the directive, a notebook cell printing it) ask
+// its kernel to crash (see kernel_main.cpp).
 inline constexpr std::string_view kTestHooksVariable = "BRIMVALE_KERNEL_TEST_HOOKS";
 inline constexpr std::string_view kTestCrashDirective = "//brimvale-kernel-test:crash";
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -66,6 +67,8 @@ class NotebookBridge : public ::testing::Test, protected testing::FolderWorkspac
     return events;
   }
 
+  // Kernels inherit it: a cell printing the crash directive crashes its kernel.
+  bool test_hooks = ::setenv(kernel::kTestHooksVariable.data(), "1", 1) == 0;
   bridge::ScriptedDialogs dialogs;
   App app{dialogs, InterpreterHooks{.kernel_program = BRIMVALE_KERNEL_PROGRAM}};
   std::mutex mu;
@@ -179,6 +182,18 @@ TEST_F(NotebookBridge, StopWhileTheNotebookStartsIsNotLost) {
   ASSERT_TRUE(r.ok) << r.error;
   if (!r.value.empty()) EXPECT_EQ(r.value[0]["error"].get<std::string>().rfind("execution stopped", 0), 0u);
   EXPECT_EQ(run({"1 + 1"}).value[0]["output"], "2\n");
+}
+
+TEST_F(NotebookBridge, AKernelThatCrashesFailsItsCellKeepsItsOutputAndIsReplaced) {
+  ASSERT_TRUE(run({"x := 1"}).ok);
+  auto r = run({"x", "fmt.Println(\"before\")\nfmt.Println(\"" + std::string(kernel::kTestCrashDirective) + "\")", "never := 1"});
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.value.size(), 2u) << r.value;
+  EXPECT_EQ(r.value[0]["output"], "1\n");
+  EXPECT_NE(r.value[1]["output"].get<std::string>().find("before"), std::string::npos) << r.value[1];
+  EXPECT_EQ(r.value[1]["error"].get<std::string>().rfind("the notebook's kernel ended", 0), 0u) << r.value[1];
+  EXPECT_NE(run({"x"}).value[0]["error"].get<std::string>().find("undefined: x"), std::string::npos);
+  EXPECT_EQ(run({"2 * 21"}).value[0]["output"], "42\n");
 }
 
 TEST_F(NotebookBridge, WithoutAWorkspaceTheDefaultExecutorServes) {
