@@ -128,10 +128,11 @@ void natives(gointerp::bind::Registry& r) {
   r.fn("tkTable", [](const Value& t, std::string_view op) {
     Ticker* ticker = tickerOf(t);
     if (!ticker) return nilTicker();
-    if (op == "Dividends") return ticker->Dividends();
-    if (op == "Splits") return ticker->Splits();
-    if (op == "Actions") return ticker->Actions();
-    return ticker->Options();
+    return ticker->Table(op);
+  });
+  r.fn("tkNews", [](const Value& t, int64_t count, std::string_view tab) {
+    Ticker* ticker = tickerOf(t);
+    return ticker ? ticker->News(count, tab) : nilTicker();
   });
   r.fn("tkOptionChain", [](const Value& t, std::string_view date) {
     using Result = std::tuple<DataTableRef, DataTableRef, DataTableRef, Value, Value>;

@@ -73,6 +73,7 @@ func tkHistory(t *ticker, start int64, hasStart bool, end int64, hasEnd bool, p 
 func tkQuote(t *ticker) (*moxela.DataTable, error)
 func tkUnsupported(t *ticker, operation string) (*moxela.DataTable, error)
 func tkTable(t *ticker, operation string) (*moxela.DataTable, error)
+func tkNews(t *ticker, count int, tab string) (*moxela.DataTable, error)
 func tkOptionChain(t *ticker, date string) (*moxela.DataTable, *moxela.DataTable, *moxela.DataTable, time.Time, error)
 func tkStatement(t *ticker, statement string, period string) (*moxela.DataTable, *moxela.DataTable, *moxela.DataTable, error)
 
@@ -136,6 +137,54 @@ func (t *ticker) BalanceSheet(period YFPeriod) (*YFFinancialStatementTables, err
 func (t *ticker) CashFlow(period YFPeriod) (*YFFinancialStatementTables, error) {
 	return statementTables(tkStatement(t, "CashFlow", string(period)))
 }
+
+// Info returns the company profile and key statistics.
+func (t *ticker) Info() (*moxela.DataTable, error) { return tkTable(t, "Info") }
+
+// Calendar returns the coming earnings and dividend dates with estimates.
+func (t *ticker) Calendar() (*moxela.DataTable, error) { return tkTable(t, "Calendar") }
+
+// MajorHolders returns the holder percentages.
+func (t *ticker) MajorHolders() (*moxela.DataTable, error) { return tkTable(t, "MajorHolders") }
+
+// InstitutionalHolders returns the institutional holders.
+func (t *ticker) InstitutionalHolders() (*moxela.DataTable, error) { return tkTable(t, "InstitutionalHolders") }
+
+// MutualFundHolders returns the mutual-fund holders.
+func (t *ticker) MutualFundHolders() (*moxela.DataTable, error) { return tkTable(t, "MutualFundHolders") }
+
+// InsiderTransactions returns the insider transactions.
+func (t *ticker) InsiderTransactions() (*moxela.DataTable, error) { return tkTable(t, "InsiderTransactions") }
+
+// FastInfo returns a compact price summary.
+func (t *ticker) FastInfo() (*moxela.DataTable, error) { return tkTable(t, "FastInfo") }
+
+// EarningsEstimate returns the earnings estimates by period.
+func (t *ticker) EarningsEstimate() (*moxela.DataTable, error) { return tkTable(t, "EarningsEstimate") }
+
+// EarningsHistory returns reported against estimated earnings by quarter.
+func (t *ticker) EarningsHistory() (*moxela.DataTable, error) { return tkTable(t, "EarningsHistory") }
+
+// EPSTrend returns the trend of the earnings-per-share estimate.
+func (t *ticker) EPSTrend() (*moxela.DataTable, error) { return tkTable(t, "EPSTrend") }
+
+// EPSRevisions returns the revisions of the earnings-per-share estimate.
+func (t *ticker) EPSRevisions() (*moxela.DataTable, error) { return tkTable(t, "EPSRevisions") }
+
+// Recommendations returns the analysts' recommendation trend.
+func (t *ticker) Recommendations() (*moxela.DataTable, error) { return tkTable(t, "Recommendations") }
+
+// AnalystPriceTargets returns the analysts' price targets.
+func (t *ticker) AnalystPriceTargets() (*moxela.DataTable, error) { return tkTable(t, "AnalystPriceTargets") }
+
+// RevenueEstimate returns the revenue estimates by period.
+func (t *ticker) RevenueEstimate() (*moxela.DataTable, error) { return tkTable(t, "RevenueEstimate") }
+
+// GrowthEstimates returns the growth estimates by period.
+func (t *ticker) GrowthEstimates() (*moxela.DataTable, error) { return tkTable(t, "GrowthEstimates") }
+
+// News returns up to count news articles of the tab.
+func (t *ticker) News(count int, tab string) (*moxela.DataTable, error) { return tkNews(t, count, tab) }
 
 // Earnings is not offered by the client.
 func (t *ticker) Earnings() (*moxela.DataTable, error) { return tkUnsupported(t, "Earnings") }

@@ -154,6 +154,46 @@ ReadResult Ticker::Quote() {
                     "yfinance: quote failed: %w");
 }
 
+ReadResult Ticker::Table(std::string_view operation) {
+  using T = platform::finance::Ticker;
+  struct Op {
+    std::string_view name;
+    platform::finance::Answer (T::*request)();
+    bool dates;
+  };
+  static constexpr Op ops[] = {
+      {"Info", &T::info, true},
+      {"Dividends", &T::dividends, true},
+      {"Splits", &T::splits, true},
+      {"Actions", &T::actions, true},
+      {"Options", &T::options, true},
+      {"Calendar", &T::calendar, true},
+      {"MajorHolders", &T::majorHolders, true},
+      {"InstitutionalHolders", &T::institutionalHolders, true},
+      {"MutualFundHolders", &T::mutualFundHolders, true},
+      {"InsiderTransactions", &T::insiderTransactions, true},
+      {"FastInfo", &T::fastInfo, true},
+      {"EarningsEstimate", &T::earningsEstimate, true},
+      {"EarningsHistory", &T::earningsHistory, true},
+      {"EPSTrend", &T::epsTrend, true},
+      {"EPSRevisions", &T::epsRevisions, false},
+      {"Recommendations", &T::recommendations, false},
+      {"AnalystPriceTargets", &T::analystPriceTargets, false},
+      {"RevenueEstimate", &T::revenueEstimate, false},
+      {"GrowthEstimates", &T::growthEstimates, false},
+  };
+  for (const Op& op : ops) {
+    if (op.name != operation) continue;
+    std::string format = "%s." + std::string(op.name);
+    return fetchTable([&](T& t) { return (t.*op.request)(); }, format, op.dates, "");
+  }
+  return {DataTableRef(), errors::New("yfinance: unknown operation " + std::string(operation))};
+}
+
+ReadResult Ticker::News(int64_t count, std::string_view tab) {
+  return fetchTable([&](platform::finance::Ticker& t) { return t.news(count, tab); }, "%s.News", true, "");
+}
+
 ReadResult Ticker::Dividends() {
   return fetchTable([](platform::finance::Ticker& t) { return t.dividends(); }, "%s.Dividends", true, "");
 }

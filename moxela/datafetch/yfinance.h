@@ -92,6 +92,10 @@ class Ticker {
 
   ReadResult History(const platform::finance::HistoryParams& params);
   ReadResult Quote();
+  // The one-table operations by name ("Info", "Calendar", ... "GrowthEstimates", and the four below);
+  // an unknown name gives an error.
+  ReadResult Table(std::string_view operation);
+  ReadResult News(int64_t count, std::string_view tab);
   ReadResult Dividends();
   ReadResult Splits();
   ReadResult Actions();

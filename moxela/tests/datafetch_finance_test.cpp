@@ -354,3 +354,63 @@ TEST(FinanceBuilders, StatementEdges) {
 
 }  // namespace
 }  // namespace moxela::datafetch
+
+namespace moxela::datafetch {
+namespace {
+
+TEST_F(Finance, SummaryTables) {
+  YahooFinanceRef yf = make();
+  TickerRef t = MakeTicker(yf, "aapl");
+  auto table = [&](std::string_view op) {
+    auto [tb, err] = t->Table(op);
+    EXPECT_TRUE(err.isNil()) << op << ": " << errText(err);
+    if (tb) EXPECT_EQ(tb->GetName(), "AAPL." + std::string(op));
+    return tb;
+  };
+  DataTableRef info = table("Info");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(testing::typed(cell(info, 0, "sector")), "\"Technology\"");
+  EXPECT_EQ(testing::typed(cell(info, 0, "fullTimeEmployees")), "f:161000");
+  EXPECT_EQ(testing::typed(cell(info, 0, "exDividendDate")), "f:1.7074368e+09");  // Unix seconds stay numbers
+  EXPECT_EQ(info->GetColNumberByName("zip"), -1);   // left out when empty
+  EXPECT_EQ(cell(info, 0, "companyOfficers").len(), 1);
+
+  DataTableRef cal = table("Calendar");
+  Value dates = cell(cal, 0, "earningsDate");
+  ASSERT_EQ(dates.len(), 2);
+  EXPECT_TRUE(govalue::isTime(dates.index(1)));
+  EXPECT_TRUE(govalue::isTime(cell(cal, 0, "exDividendDate")));
+  EXPECT_EQ(cal->GetColNumberByName("revenueHigh"), -1);
+
+  EXPECT_EQ(testing::typed(cell(table("MajorHolders"), 0, "institutionsCount")), "f:6000");
+  EXPECT_EQ(testing::typed(cell(table("InstitutionalHolders"), 0, "dateReported")), "\"2023-09-30\"");
+  EXPECT_EQ(testing::typed(cell(table("MutualFundHolders"), 0, "holder")), "\"Index Fund\"");
+  DataTableRef insiders = table("InsiderTransactions");
+  EXPECT_TRUE(govalue::isTime(cell(insiders, 0, "startDate")));
+  EXPECT_EQ(insiders->GetColNumberByName("url"), -1);
+  EXPECT_EQ(testing::typed(cell(table("FastInfo"), 0, "lastPrice")), "f:181.91");
+  EXPECT_TRUE(govalue::isTime(cell(table("EarningsEstimate"), 0, "endDate")));
+  EXPECT_EQ(testing::typed(cell(table("RevenueEstimate"), 0, "endDate")), "\"2024-03-31\"");
+  EXPECT_EQ(cell(table("EarningsHistory"), 0, "history").len(), 1);
+  EXPECT_EQ(testing::typed(cell(table("EPSTrend"), 0, "7daysAgo")), "f:1.51");
+  EXPECT_EQ(testing::typed(cell(table("EPSRevisions"), 0, "upLast30days")), "f:3");
+  EXPECT_EQ(cell(table("Recommendations"), 0, "trend").len(), 1);
+  EXPECT_EQ(testing::typed(cell(table("AnalystPriceTargets"), 0, "recommendationKey")), "\"buy\"");
+  DataTableRef growth = table("GrowthEstimates");
+  EXPECT_EQ(testing::typed(cell(growth, 0, "industryGrowth")), "f:0.1");
+  EXPECT_EQ(growth->GetColNumberByName("sectorGrowth"), -1);
+
+  auto [news, err] = t->News(3, "news");
+  ASSERT_TRUE(err.isNil()) << errText(err);
+  EXPECT_EQ(news->GetName(), "AAPL.News");
+  EXPECT_EQ(news->NumRows(), 2);
+  EXPECT_EQ(testing::typed(cell(news, 1, "providerPublishTime")), "f:1.7043e+09");
+  EXPECT_EQ(testing::typed(cell(news, 1, "thumbnail")), "<nil>");
+  EXPECT_NE(mock.lastTarget().find("newsCount=3&tab=news"), std::string::npos) << mock.lastTarget();
+
+  EXPECT_EQ(errText(MakeTicker(yf, "NONE")->Table("Info").second), "Quote not found");
+  EXPECT_EQ(errText(t->Table("Nope").second), "yfinance: unknown operation Nope");
+}
+
+}  // namespace
+}  // namespace moxela::datafetch

@@ -48,6 +48,12 @@ class FinanceMock {
                   std::string types = req.get_param_value("type");
                   serve(req, res, req.matches[1], [types](const std::string&) { return seriesOf(types); });
                 });
+    server_.Get(R"(/v10/finance/quoteSummary/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      serve(req, res, req.matches[1], [](const std::string& sym) { return summaryOf(sym); });
+    });
+    server_.Get("/v1/finance/search", [this](const httplib::Request& req, httplib::Response& res) {
+      serve(req, res, req.get_param_value("q"), [](const std::string&) { return kNews; });
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -155,6 +161,45 @@ class FinanceMock {
            point("2023-09-30", 96995000000, "97.00B") + R"(]},
       {"meta":{"symbol":["AAPL"],"type":[")" + prefix + R"(BasicEPS"]}}],"error":null}})";
   }
+
+  static std::string summaryOf(const std::string& sym) {
+    if (sym == "NONE") return R"({"quoteSummary":{"result":null,"error":{"code":"Not Found","description":"Quote not found"}}})";
+    return R"({"quoteSummary":{"result":[{
+      "price":{"symbol":")" + sym + R"(","shortName":"Apple Inc.","longName":"Apple Inc.","currency":"USD","exchange":"NMS"},
+      "assetProfile":{"sector":"Technology","city":"Cupertino","fullTimeEmployees":161000,"zip":"",
+        "companyOfficers":[{"maxAge":1,"name":"Tim","title":"CEO","age":62,"totalPay":{"raw":16425933,"fmt":"16.43M"}}]},
+      "summaryDetail":{"previousClose":{"raw":185.64},"dividendYield":{"raw":0.005},"exDividendDate":{"raw":1707436800}},
+      "financialData":{"currentPrice":{"raw":181.91},"targetHighPrice":{"raw":250},"targetLowPrice":{"raw":158},
+        "targetMeanPrice":{"raw":201.5},"targetMedianPrice":{"raw":200},"numberOfAnalystOpinions":{"raw":38},
+        "recommendationKey":"buy","recommendationMean":{"raw":2.0}},
+      "calendarEvents":{"earnings":{"earningsDate":[{"raw":1706745600},{"raw":1707177600}],"earningsAverage":{"raw":2.1}},
+        "exDividendDate":{"raw":1707436800}},
+      "majorHoldersBreakdown":{"insidersPercentHeld":{"raw":0.0007},"institutionsPercentHeld":{"raw":0.61},
+        "institutionsFloatPercentHeld":{"raw":0.61},"institutionsCount":{"raw":6000}},
+      "institutionOwnership":{"ownershipList":[{"reportDate":{"raw":1696032000,"fmt":"2023-09-30"},
+        "organization":"Vanguard","position":{"raw":1.3e9},"value":{"raw":2.4e11},"pctHeld":{"raw":0.08},"pctChange":{"raw":0.01}}]},
+      "fundOwnership":{"ownershipList":[{"reportDate":{"raw":1696032000,"fmt":"2023-09-30"},"organization":"Index Fund",
+        "position":{"raw":4.0e8},"value":{"raw":7.0e10},"pctHeld":{"raw":0.03},"pctChange":{"raw":-0.01}}]},
+      "insiderTransactions":{"transactions":[{"startDate":{"raw":1704067200},"filerName":"COOK TIMOTHY D",
+        "filerRelation":"CEO","transactionText":"Sale at price 180","shares":{"raw":1000},"value":{"raw":180000},"ownership":"D"}]},
+      "earningsTrend":{"trend":[{"period":"0q","endDate":"2024-03-31","growth":{"raw":0.05},
+        "earningsEstimate":{"avg":{"raw":1.5},"low":{"raw":1.4},"high":{"raw":1.6},"yearAgoEps":{"raw":1.52},
+          "numberOfAnalysts":{"raw":28},"growth":{"raw":-0.01}},
+        "revenueEstimate":{"avg":{"raw":9.0e10},"numberOfAnalysts":{"raw":25},"yearAgoRevenue":{"raw":9.4e10}},
+        "epsTrend":{"current":{"raw":1.5},"7daysAgo":{"raw":1.51},"30daysAgo":{"raw":1.52}},
+        "epsRevisions":{"upLast7days":{"raw":1},"downLast7Days":{"raw":0},"upLast30days":{"raw":3}}}]},
+      "industryTrend":{"estimates":[{"period":"0q","growth":{"raw":0.1}}]},
+      "earningsHistory":{"history":[{"quarter":{"raw":1696032000,"fmt":"2023-09-30"},"period":"-1q",
+        "epsActual":{"raw":1.46},"epsEstimate":{"raw":1.39},"epsDifference":{"raw":0.07},"surprisePercent":{"raw":0.05}}]},
+      "recommendationTrend":{"trend":[{"period":"0m","strongBuy":11,"buy":21,"hold":6,"sell":0,"strongSell":0}]}
+    }],"error":null}})";
+  }
+
+  static constexpr const char* kNews = R"({"news":[
+      {"uuid":"n1","title":"Apple news","publisher":"Wire","link":"https://news.test/1","providerPublishTime":1704400000,
+       "type":"STORY","thumbnail":{"resolutions":[{"url":"https://img.test/1.jpg","width":140,"height":140,"tag":"140x140"}]},
+       "relatedTickers":["AAPL","MSFT"]},
+      {"uuid":"n2","title":"Plain","publisher":"Wire","link":"https://news.test/2","providerPublishTime":1704300000,"type":"STORY"}]})";
 
   httplib::Server server_;
   int port_ = 0;

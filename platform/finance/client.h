@@ -112,6 +112,23 @@ class Ticker {
   Answer dividends();
   Answer splits();
   Answer actions();
+  // Profile, calendar, holders, insiders, compact prices, estimates and analysts' views (records).
+  Answer info();
+  Answer calendar();
+  Answer majorHolders();
+  Answer institutionalHolders();
+  Answer mutualFundHolders();
+  Answer insiderTransactions();
+  Answer fastInfo();
+  Answer earningsEstimate();
+  Answer earningsHistory();
+  Answer epsTrend();
+  Answer epsRevisions();
+  Answer recommendations();
+  Answer analystPriceTargets();
+  Answer revenueEstimate();
+  Answer growthEstimates();
+  Answer news(int64_t count, std::string_view tab);
   // Expiration dates as records with an "expirationDate".
   Answer options();
   // The chain of an expiration date written year-month-day, or the nearest one for "".
@@ -120,6 +137,8 @@ class Ticker {
   Failure statement(std::string_view kind, std::string_view period, Statement& out);
 
  private:
+  // One module of the service's summary of the symbol.
+  Failure summary(std::string_view modules, nlohmann::json& result);
   Ticker(Client& client, std::string symbol) : client_(client), symbol_(std::move(symbol)) {}
   Client& client_;
   std::string symbol_;

@@ -44,5 +44,9 @@ func main() {
 	fmt.Println(err, st.Values.GetName(), st.Values.NumCols(), st.Items.NumRows(), st.Meta.NumRows())
 	div, err := yf.Ticker("SPLIT").Dividends()
 	fmt.Println(err, div.GetName(), div.NumRows())
+	info, err := yf.Ticker("aapl").Info()
+	fmt.Println(err, info.GetName(), info.GetElementByNumberIndex(0, info.GetColNumberByName("sector")))
+	news, err := yf.Ticker("aapl").News(3, "news")
+	fmt.Println(err, news.GetName(), news.NumRows())
 	fmt.Println(datafetch.YFPeriodAnnual, datafetch.YFPeriodQuarterly, datafetch.YFPeriodYearly)
 }
