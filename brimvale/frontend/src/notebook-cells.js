@@ -276,6 +276,12 @@ export function showSelection() {
   }
 }
 
+/** The cell editor that has the keyboard, or null. */
+export function focusedCellEditor() {
+  for (const { editor } of editors.values()) if (editor.hasTextFocus()) return editor;
+  return null;
+}
+
 /** Every cell editor takes the page's editor font size and fits its height again. */
 export function applyCellEditorFont() {
   for (const { editor } of editors.values()) editor.updateOptions({ fontSize: state.editorFontSize });

@@ -3,6 +3,12 @@ import { state } from './state.js';
 import { run } from './run.js';
 import { newFile, saveAll, saveCurrentFile } from './file-actions.js';
 import { addCellBelowSelected } from './notebook.js';
+import { focusedCellEditor } from './notebook-cells.js';
+
+// Undo and redo act on a notebook cell while one is being typed in, else on the main editor.
+function editorWithKeys() {
+  return (state.views.notebook && focusedCellEditor()) || state.editor;
+}
 
 function handleKey(event) {
   if (!(event.ctrlKey || event.metaKey)) return;
@@ -13,9 +19,9 @@ function handleKey(event) {
   else if (key === 's' && event.shiftKey) action = saveAll;
   else if (key === 's') action = saveCurrentFile;
   else if (key === 'n' && !event.shiftKey) action = newFile;
-  else if (key === 'z' && event.shiftKey) action = () => state.editor?.trigger('keyboard', 'redo', null);
-  else if (key === 'z') action = () => state.editor?.trigger('keyboard', 'undo', null);
-  else if (key === 'y') action = () => state.editor?.trigger('keyboard', 'redo', null);
+  else if (key === 'z' && event.shiftKey) action = () => editorWithKeys()?.trigger('keyboard', 'redo', null);
+  else if (key === 'z') action = () => editorWithKeys()?.trigger('keyboard', 'undo', null);
+  else if (key === 'y') action = () => editorWithKeys()?.trigger('keyboard', 'redo', null);
   if (!action) return;
   event.preventDefault();
   event.stopPropagation();

@@ -8,7 +8,7 @@ import { answerNextDialog } from './support/browser.mjs';
 import { waitForEditorText, withPage } from './support/session.mjs';
 import {
   cell, cellTitles, fixtureFolder, gonote, nbformatProblems, notifications, openFolder,
-  recordNotifications, typeInCell, waitForNotification,
+  recordNotifications, typeInCell, waitForCellText, waitForNotification,
 } from './support/notebook.mjs';
 
 const JUPYTER = JSON.stringify({
@@ -34,11 +34,15 @@ function visible(page, id) {
 }
 
 test('a Jupyter notebook survives switching away and back and saves as valid Jupyter; a broken one leaves the page where it was', async () => {
-  const folder = fixtureFolder({ 'analysis.ipynb': JUPYTER, 'broken.ipynb': '{"cells": [', 'main.go': MAIN_GO });
+  // The broken notebook comes first, so the folder opens on it.
+  const folder = fixtureFolder({ 'analysis.ipynb': JUPYTER, 'a-draft.ipynb': '{"cells": [', 'main.go': MAIN_GO });
   try {
     await withPage({ prepare: (_host, context) => recordNotifications(context) }, async ({ host, page, errors }) => {
       await openFolder(host, page, folder);
-      // The first file of the folder is the Jupyter notebook: it opens in the notebook view.
+      // A notebook that cannot be converted, with nothing before it: an error view, not a stuck page.
+      await page.waitForFunction(() => document.querySelector('#binary-file-container')?.textContent.includes('Jupyter Notebook (Error) preview only.'));
+      await waitForNotification(page, /^Failed to load ipynb: /);
+      await page.click('[data-path="analysis.ipynb"]');
       await page.waitForSelector('#gonote-cells .gonote-cell');
       assert.equal(await page.textContent('#active-file-label'), 'analysis.ipynb');
       assert.deepEqual(await cellTitles(page), ['Cell 1 - MARKDOWN', 'Cell 2 - PYTHON']);
@@ -65,10 +69,11 @@ test('a Jupyter notebook survives switching away and back and saves as valid Jup
       await page.waitForSelector('[data-path="analysis.ipynb"] .modified-indicator');
 
       // A file that cannot be converted: one error, and the notebook stays open and working.
-      await page.click('[data-path="broken.ipynb"]');
-      await waitForNotification(page, /^Failed to load ipynb: /);
+      const errorsBefore = (await notifications(page)).filter((n) => n.kind === 'error').length;
+      await page.click('[data-path="a-draft.ipynb"]');
+      await page.waitForFunction((n) => window.__notifications.filter((x) => x.kind === 'error').length > n, errorsBefore);
       await page.waitForTimeout(300);
-      const errorsShown = (await notifications(page)).filter((n) => n.kind === 'error');
+      const errorsShown = (await notifications(page)).filter((n) => n.kind === 'error').slice(errorsBefore);
       assert.equal(errorsShown.length, 1, JSON.stringify(errorsShown));
       assert.match(errorsShown[0].text, /^Failed to load ipynb: failed to convert ipynb: invalid ipynb json/);
       assert.equal(await page.textContent('#active-file-label'), 'analysis.ipynb');
@@ -93,7 +98,7 @@ test('a Jupyter notebook survives switching away and back and saves as valid Jup
       await page.click('[data-path="main.go"]');
       await waitForEditorText(page, 'fmt.Println("main")');
       assert.equal(await page.textContent('#active-file-label'), 'main.go');
-      assert.equal((await notifications(page)).filter((n) => n.kind === 'error').length, 1);
+      assert.equal((await notifications(page)).filter((n) => n.kind === 'error').length, errorsBefore + 1);
 
       // Converting makes a .gonote beside it, on disk, and shows it.
       await page.click('[data-path="analysis.ipynb"]');
@@ -138,6 +143,11 @@ test('cells of a .gonote notebook are added, moved and deleted, and Markdown ren
       await page.click('#gonote-add-py');
       await page.waitForSelector('.gonote-cell[data-index="2"].selected .monaco-editor.focused');
       await page.keyboard.insertText('print(x)');
+      // Undo and redo in a cell act on that cell.
+      await page.keyboard.press('Control+z');
+      await waitForCellText(page, 2, 'print(x)', false);
+      await page.keyboard.press('Control+Shift+z');
+      await waitForCellText(page, 2, 'print(x)');
       // Ctrl+Shift+Enter adds a cell in the selected cell's language.
       await page.keyboard.press('Control+Shift+Enter');
       await page.waitForSelector('.gonote-cell[data-index="3"].selected');

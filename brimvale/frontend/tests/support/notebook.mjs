@@ -110,3 +110,11 @@ export async function openFixtures(host, page, files) {
   await openFolder(host, page, folder);
   return folder;
 }
+
+/** Waits until a cell's editor shows the text (or, with `present` false, no longer shows it). */
+export function waitForCellText(page, index, text, present = true) {
+  return page.waitForFunction(([i, t, p]) => {
+    const lines = document.querySelector(`.gonote-cell[data-index="${i}"] .view-lines`);
+    return Boolean(lines) && lines.innerText.replace(/\u00a0/g, ' ').includes(t) === p;
+  }, [index, text, present]);
+}
