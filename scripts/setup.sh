@@ -38,5 +38,6 @@ fi
 if [ -f "$here/brimvale/frontend/package.json" ]; then
   (cd "$here/brimvale/frontend" && npm install --no-audit --no-fund --loglevel=error)
 fi
+(cd "$here/platform/echarts/assets" && npm install --no-audit --no-fund --loglevel=error)  # chart library scripts for chart pages
 (cd "$here/brimvale/mcp/node-tests" && npm install --no-audit --no-fund --loglevel=error)  # MCP SDK client for the MCP server tests
 (cd "$here/platform/parquet/oracle" && npm install --no-audit --no-fund --loglevel=error)  # Parquet oracles: fixtures and read-back checks
