@@ -256,4 +256,6 @@ void SetLogOutputFd(int fd) { LogWriter::get().setFd(fd); }
 
 void FlushLog() { LogWriter::get().flush(); }
 
+void LogPrint(std::string_view line) { LogWriter::get().write(line); }
+
 }  // namespace moxela

@@ -62,5 +62,7 @@ std::string colorText(std::string_view code, std::string_view text);
 void SetLogOutputFd(int fd);
 // Waits until every log line written so far has reached the descriptor.
 void FlushLog();
+// A line on the same log without a level prefix, as Go's standard logger prints it.
+void LogPrint(std::string_view line);
 
 }  // namespace moxela

@@ -36,6 +36,9 @@ bindings::PackageNatives symbols();
 namespace moxela::datafetch {
 bindings::PackageNatives symbols();
 }  // namespace moxela::datafetch
+namespace moxela::plot {
+bindings::PackageNatives symbols();
+}  // namespace moxela::plot
 
 namespace moxela::bindings {
 
@@ -52,6 +55,7 @@ std::span<const PackageNatives> packageNatives() {
       csvxl::symbols(),
       parquet::symbols(),
       datafetch::symbols(),
+      plot::symbols(),
   };
   return all;
 }

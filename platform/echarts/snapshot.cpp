@@ -15,6 +15,7 @@
 #include "govalue/json_writer.h"
 #include "platform/echarts/devtools_browser.h"
 #include "platform/echarts/escape.h"
+#include "platform/process/errno_text.h"
 
 namespace platform::echarts {
 
@@ -36,13 +37,13 @@ std::string absolute(const std::string& folder) {
 // Writes a whole file with the given permission bits; empty or Go's wording of the failure.
 std::string writeFile(const std::string& path, std::string_view bytes, mode_t mode) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return "open " + path + ": " + std::strerror(errno);
+  if (fd < 0) return "open " + path + ": " + process::errnoText(errno);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      std::string e = "write " + path + ": " + std::strerror(errno);
+      std::string e = "write " + path + ": " + process::errnoText(errno);
       ::close(fd);
       return e;
     }
@@ -190,7 +191,7 @@ std::string takeSnapshot(const SnapshotSettings& s) {
   std::string dataUrl = captureDataUrl(fileUrl(pagePath), s, limit, error);
 
   if (!s.keepPage && ::unlink(pagePath.c_str()) != 0 && s.log)
-    s.log("Failed to delete the file(" + pagePath + "), err: remove " + pagePath + ": " + std::strerror(errno) + "\n");
+    s.log("Failed to delete the file(" + pagePath + "), err: remove " + pagePath + ": " + process::errnoText(errno) + "\n");
   if (!error.empty()) return error;
 
   // "data:image/png;base64,<bytes>": the part after the first comma.

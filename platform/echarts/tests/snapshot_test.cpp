@@ -114,7 +114,7 @@ TEST_F(SnapshotTest, MissingBrowserAndMissingTargetFolderAreErrors) {
   s.pageFolder = dir_.string();
   s.baseName = "bars";
   s.imageType = "jpeg";
-  EXPECT_EQ(takeSnapshot(s), "open " + (dir_ / "no-such-folder" / "bars.jpeg").string() + ": No such file or directory");
+  EXPECT_EQ(takeSnapshot(s), "open " + (dir_ / "no-such-folder" / "bars.jpeg").string() + ": no such file or directory");
 
   setSnapshotBrowser("no-such-browser-program");
   std::string e = takeSnapshot(s);
