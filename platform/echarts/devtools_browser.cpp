@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -67,6 +68,11 @@ void DevToolsBrowser::start(std::string_view program) {
   if (::geteuid() == 0) options.argv.push_back("--no-sandbox");
   options.argv.push_back("about:blank");
   options.fds = {{in[0], 3}, {out[1], 4}, {devNull, 0}, {devNull, 1}, {devNull, 2}};
+  // The browser's own temporary files go inside its profile, which is removed with it, since an
+  // ended browser cannot clean up after itself.
+  std::string browserTmp = profileDir_ + "/tmp";
+  ::mkdir(browserTmp.c_str(), 0700);
+  options.extra_env = {"TMPDIR=" + browserTmp};
   auto [pid, spawnError] = process::spawn(options);
   ::close(in[0]);
   ::close(out[1]);
