@@ -74,14 +74,23 @@ ChartRef CreateScatterChart(const ScatterChartConfig& config, const ScatterData&
   size_t k = 0;
   for (const auto& [name, points] : data) {
     const std::string& symbol = symbols[k++ % symbols.size()];
-    Json::Array items;
-    items.reserve(points.size());
-    for (const ScatterPoint& p : points) {
-      items.emplace_back(Json::Object{{"value", Json(Json::Array{Json(p.X), Json(p.Y)})},
-                                      {"symbol", Json(symbol)},
-                                      {"symbolSize", Json(size)}});
+    // Scatter data can be large: the items are written as JSON text straight away.
+    std::string itemTail = ",\"symbol\":";
+    Json::appendString(itemTail, symbol);
+    itemTail += ",\"symbolSize\":" + std::to_string(size) + "}";
+    std::string items = "[";
+    items.reserve(points.size() * (itemTail.size() + 32));
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (i) items += ',';
+      items += "{\"value\":[";
+      Json::appendNumber(items, points[i].X);
+      items += ',';
+      Json::appendNumber(items, points[i].Y);
+      items += ']';
+      items += itemTail;
     }
-    chart->addSeries("scatter", name).set("data", Json(std::move(items)));
+    items += ']';
+    chart->addSeries("scatter", name).set("data", Json::raw(std::move(items)));
   }
   internal::SetShowLabels(*chart, config.ShowLabels, config.LabelPos, "right");
   return chart;

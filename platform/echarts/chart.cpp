@@ -3,7 +3,6 @@
 
 #include <sys/random.h>
 
-#include "govalue/json_writer.h"
 #include "platform/echarts/page.h"
 
 namespace platform::echarts {
@@ -68,12 +67,18 @@ void Chart::setSeriesOption(std::string_view key, const Json& value) {
   for (Json& s : series.items()) s.set(key, value);
 }
 
-void Chart::writeOptions(govalue::json::Writer& w) const {
-  w.BeginObject();
-  auto put = [&](std::string_view key, const Json& part) {
+void Chart::writeOptions(std::string& out) const {
+  bool first = true;
+  auto key = [&](std::string_view k) {
+    out += first ? '{' : ',';
+    first = false;
+    Json::appendString(out, k);
+    out += ':';
+  };
+  auto put = [&](std::string_view k, const Json& part) {
     if (part.isNull() || (part.isArray() && part.size() == 0)) return;
-    w.Key(key);
-    part.write(w);
+    key(k);
+    part.write(out);
   };
   put("title", title);
   put("legend", legend);
@@ -84,29 +89,27 @@ void Chart::writeOptions(govalue::json::Writer& w) const {
   put("radar", radar);
   put("singleAxis", singleAxis);
   put("dataZoom", dataZoom);
-  w.Key("series");
-  series.write(w);
+  key("series");
+  series.write(out);
   if (!colors.empty() && page.theme == "white") {
-    w.Key("color");
-    w.BeginArray();
-    for (const std::string& c : colors) w.String(c);
-    w.EndArray();
+    key("color");
+    Json::strings(colors).write(out);
   }
   if (!page.backgroundColor.empty()) {
-    w.Key("backgroundColor");
-    w.String(page.backgroundColor);
+    key("backgroundColor");
+    Json::appendString(out, page.backgroundColor);
   }
   if (animation) {
-    w.Key("animation");
-    w.Bool(*animation);
+    key("animation");
+    out += *animation ? "true" : "false";
   }
-  w.EndObject();
+  out += '}';
 }
 
 std::string Chart::optionJSON() const {
-  govalue::json::Writer w;
-  writeOptions(w);
-  return w.Take();
+  std::string out;
+  writeOptions(out);
+  return out;
 }
 
 void Chart::renderPage(std::string& out) const { writePage(*this, out); }

@@ -77,7 +77,7 @@ class Chart {
 
   // The option document: title, legend, tooltip, grid, xAxis, yAxis, radar, singleAxis, dataZoom,
   // series, color, backgroundColor, animation, each when set, as Go's JSON writer writes it.
-  void writeOptions(govalue::json::Writer& w) const;
+  void writeOptions(std::string& out) const;
   std::string optionJSON() const;
 
   // The whole HTML page, appended to out.

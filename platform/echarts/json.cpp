@@ -90,36 +90,48 @@ bool Json::number(double& out) const {
   return false;
 }
 
-void Json::write(govalue::json::Writer& w) const {
+void Json::appendString(std::string& out, std::string_view s) { govalue::json::AppendQuoted(out, s, true); }
+
+void Json::appendNumber(std::string& out, double d, int bits) {
+  if (!govalue::json::AppendFloat(out, d, bits)) out += "null";
+}
+
+void Json::write(std::string& out) const {
   struct Visitor {
-    govalue::json::Writer& w;
-    void operator()(std::monostate) const { w.Null(); }
-    void operator()(bool b) const { w.Bool(b); }
-    void operator()(int64_t i) const { w.Int(i); }
-    void operator()(double d) const { std::isfinite(d) ? w.Float64(d) : w.Null(); }
-    void operator()(Float32 f) const { std::isfinite(f.value) ? w.Float32(f.value) : w.Null(); }
-    void operator()(const std::string& s) const { w.String(s); }
+    std::string& out;
+    void operator()(std::monostate) const { out += "null"; }
+    void operator()(bool b) const { out += b ? "true" : "false"; }
+    void operator()(int64_t i) const { out += std::to_string(i); }
+    void operator()(double d) const { appendNumber(out, d, 64); }
+    void operator()(Float32 f) const { appendNumber(out, double(f.value), 32); }
+    void operator()(const Raw& r) const { out += r.text; }
+    void operator()(const std::string& s) const { appendString(out, s); }
     void operator()(const Array& a) const {
-      w.BeginArray();
-      for (const Json& j : a) j.write(w);
-      w.EndArray();
+      out += '[';
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (i) out += ',';
+        a[i].write(out);
+      }
+      out += ']';
     }
     void operator()(const Object& o) const {
-      w.BeginObject();
-      for (const auto& [k, v] : o) {
-        w.Key(k);
-        v.write(w);
+      out += '{';
+      for (size_t i = 0; i < o.size(); ++i) {
+        if (i) out += ',';
+        appendString(out, o[i].first);
+        out += ':';
+        o[i].second.write(out);
       }
-      w.EndObject();
+      out += '}';
     }
   };
-  std::visit(Visitor{w}, v_);
+  std::visit(Visitor{out}, v_);
 }
 
 std::string Json::dump() const {
-  govalue::json::Writer w;
-  write(w);
-  return w.Take();
+  std::string out;
+  write(out);
+  return out;
 }
 
 }  // namespace platform::echarts

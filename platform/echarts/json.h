@@ -9,10 +9,6 @@
 #include <variant>
 #include <vector>
 
-namespace govalue::json {
-class Writer;
-}
-
 namespace platform::echarts {
 
 class Json {
@@ -22,6 +18,10 @@ class Json {
   struct Float32 {
     float value;
   };
+  // JSON text written elsewhere (large data arrays), put out as it is.
+  struct Raw {
+    std::string text;
+  };
 
   Json() = default;  // null
   Json(bool b) : v_(b) {}
@@ -29,6 +29,7 @@ class Json {
   Json(int64_t i) : v_(i) {}
   Json(double d) : v_(d) {}
   Json(Float32 f) : v_(f) {}
+  Json(Raw r) : v_(std::move(r)) {}
   Json(std::string s) : v_(std::move(s)) {}
   Json(std::string_view s) : v_(std::string(s)) {}
   Json(const char* s) : v_(std::string(s)) {}
@@ -38,6 +39,7 @@ class Json {
   static Json object() { return Json(Object{}); }
   static Json array() { return Json(Array{}); }
   static Json f32(float f) { return Json(Float32{f}); }
+  static Json raw(std::string jsonText) { return Json(Raw{std::move(jsonText)}); }
   // An array of texts.
   static Json strings(const std::vector<std::string>& items);
 
@@ -66,16 +68,21 @@ class Json {
   // The number as a double (int, float64 or float32); false when the value is no number.
   bool number(double& out) const;
 
-  // Writes the value through Go's JSON writer (so '<', '>', '&', U+2028 and U+2029 are escaped
-  // and numbers look as Go prints them). A number JSON cannot hold (NaN, an infinity) is null.
-  void write(govalue::json::Writer& w) const;
+  // Appends the value's JSON text as Go's encoding/json writes it (so '<', '>', '&', U+2028 and
+  // U+2029 in texts are escaped and numbers look as Go prints them). A number JSON cannot hold
+  // (NaN, an infinity) is null.
+  void write(std::string& out) const;
   std::string dump() const;
+
+  // The pieces of that output, for code that writes JSON text straight into a string.
+  static void appendString(std::string& out, std::string_view s);
+  static void appendNumber(std::string& out, double d, int bits = 64);
 
  private:
   Object& objectRef();
   Array& arrayRef();
 
-  std::variant<std::monostate, bool, int64_t, double, Float32, std::string, Array, Object> v_;
+  std::variant<std::monostate, bool, int64_t, double, Float32, Raw, std::string, Array, Object> v_;
 };
 
 }  // namespace platform::echarts

@@ -88,9 +88,7 @@ void writePage(const Chart& chart, std::string& out) {
   out += ", {renderer: ";
   appendQuoted(out, page.renderer);
   out += "});\n  var option = ";
-  govalue::json::Writer w;
-  chart.writeOptions(w);
-  out += w.text();
+  chart.writeOptions(out);
   out += ";\n  chart.setOption(option);\n})();\n</script>\n</body>\n</html>\n";
 }
 
