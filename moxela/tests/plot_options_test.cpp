@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "govalue/json_writer.h"
 #include "govalue/time.h"
 #include "govalue/time_location.h"
 #include "moxela/config.h"
@@ -393,6 +395,49 @@ TEST(PlotPaletteTest, ColoursWrapAfterSixtyFour) {
   EXPECT_EQ(c[63], "#F1C40F");
   EXPECT_EQ(c[64], "#4A90E2");
   EXPECT_EQ(c[65], "#50C878");
+}
+
+}  // namespace
+}  // namespace moxela::testing
+
+namespace moxela::testing {
+namespace {
+
+// The page generator writes option JSON itself (it sits below the Go value layer); its texts
+// and numbers must be those of the library's Go-exact writer.
+TEST(PlotJsonTextTest, MatchesGoJsonWriter) {
+  using platform::echarts::Json;
+  std::vector<double> numbers = {0, -0.0, 1, -1.5, 0.1, 1e-6, 9.99999e-7, 1e-7, 123456789, 1e20, 1e21, 1.5e300,
+                                 5e-324, 3.3000002, 2.2, 1.0 / 3, 100, 1e-9, 4.9e-7};
+  uint64_t state = 88172645463325252ull;
+  for (int i = 0; i < 20000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    double d;
+    std::memcpy(&d, &state, sizeof d);
+    if (std::isfinite(d)) numbers.push_back(d);
+    numbers.push_back(double(state % 1000000) / 1000.0);
+  }
+  for (double d : numbers) {
+    for (int bits : {64, 32}) {
+      double v = bits == 32 ? double(float(d)) : d;
+      if (!std::isfinite(v)) continue;
+      std::string mine, go;
+      Json::appendNumber(mine, v, bits);
+      govalue::json::AppendFloat(go, v, bits);
+      ASSERT_EQ(mine, go) << bits << " " << v;
+    }
+  }
+  std::vector<std::string> texts = {"plain", "<script>&</script>", "\"q\" \\ /", std::string("\x01\x1f\b\f\n\r\t", 7),
+                                    "\xe2\x80\xa8\xe2\x80\xa9", "caf\xc3\xa9 \xf0\x9f\x98\x80", "\xff\xc3(\xed\xa0\x80\xf4\x90\x80\x80",
+                                    "\xe0\x80\xaf", std::string("nul\0x", 5)};
+  for (const std::string& t : texts) {
+    std::string mine, go;
+    Json::appendString(mine, t);
+    govalue::json::AppendQuoted(go, t, true);
+    EXPECT_EQ(mine, go) << t;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // This file implements the HTML page around a chart. Every text from outside is escaped for its
 // place: the title as HTML text, sizes and colours as CSS values inside an attribute, and
-// everything inside the script as Go's JSON writer writes it (with <, >, &, U+2028 and U+2029
+// everything inside the script as JSON text (with <, >, &, U+2028 and U+2029
 // escaped), so no text can end the script or the element it sits in.
 #include "platform/echarts/page.h"
 
 #include <mutex>
 
-#include "govalue/json_writer.h"
 #include "platform/echarts/assets.h"
 #include "platform/echarts/chart.h"
 #include "platform/echarts/escape.h"
@@ -38,7 +37,7 @@ void appendScript(std::string& out, const std::string& host, std::string_view fi
   out += "\"></script>\n";
 }
 
-void appendQuoted(std::string& out, std::string_view s) { govalue::json::AppendQuoted(out, s, true); }
+void appendQuoted(std::string& out, std::string_view s) { Json::appendString(out, s); }
 
 }  // namespace
 

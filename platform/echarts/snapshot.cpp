@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "govalue/json_writer.h"
+#include "platform/echarts/json.h"
 #include "platform/echarts/devtools_browser.h"
 #include "platform/echarts/escape.h"
 #include "platform/process/errno_text.h"
@@ -90,7 +90,7 @@ bool decodeBase64(std::string_view text, std::string& out) {
 // a data address. The image type goes in as a JSON string, never as raw script text.
 std::string imageExpression(std::string_view imageType, int pixelRatio) {
   std::string type;
-  govalue::json::AppendQuoted(type, imageType, true);
+  Json::appendString(type, imageType);
   return "new Promise(function (resolve, reject) {\n"
          "  function visible(el) {\n"
          "    if (!el) return false;\n"
