@@ -10,6 +10,7 @@
 #include "govalue/fmt.h"
 #include "moxela/config.h"
 #include "moxela/parquet/internal.h"
+#include "platform/parquet/parallel.h"
 
 namespace moxela::parquet {
 
@@ -153,23 +154,12 @@ Value Write(IDataTable& table, std::string_view path) {
     const size_t n = t.columns().size();
     fields.resize(n);
     columns.resize(n);
-    std::vector<std::exception_ptr> failures(n);
-    auto one = [&](size_t i) {
-      try {
-        const std::vector<Value>& values = t.columns()[i]->values();
-        fields[i] = Field::inferred(t.columns()[i]->name(), values, true);
-        columns[i] = buildColumn(fields[i], values);
-        while (columns[i].rows < rows) columns[i].appendNull();  // shorter columns pad with nil
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    };
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < n; i++) threads.emplace_back(one, i);
-    if (n) one(0);
-    for (auto& th : threads) th.join();
-    for (auto& f : failures)
-      if (f) std::rethrow_exception(f);
+    pq::forEachOnItsOwnThread(n, [&](size_t i) {
+      const std::vector<Value>& values = t.columns()[i]->values();
+      fields[i] = Field::inferred(t.columns()[i]->name(), values, true);
+      columns[i] = buildColumn(fields[i], values);
+      while (columns[i].rows < rows) columns[i].appendNull();  // shorter columns pad with nil
+    });
   });
 
   auto [tmp, err] = TempSibling::create(path);

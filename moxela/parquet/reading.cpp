@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <ctime>
 #include <random>
-#include <thread>
 
 #include "govalue/errors.h"
 #include "govalue/fmt.h"
 #include "moxela/parquet/internal.h"
+#include "platform/parquet/parallel.h"
 
 namespace moxela::parquet::internal {
 
@@ -58,15 +58,7 @@ Value readRowGroup(const pq::FileReader& r, int64_t group, const std::vector<siz
   out.assign(leaves.size(), pq::ColumnValues());
   std::vector<std::string> errors(leaves.size());
   std::vector<char> ok(leaves.size(), 0);
-  auto one = [&](size_t i) { ok[i] = r.readColumn(size_t(group), leaves[i], out[i], errors[i]); };
-  if (leaves.size() == 1) {
-    one(0);
-  } else {
-    std::vector<std::thread> threads;
-    threads.reserve(leaves.size());
-    for (size_t i = 0; i < leaves.size(); i++) threads.emplace_back(one, i);
-    for (auto& t : threads) t.join();
-  }
+  pq::forEachOnItsOwnThread(leaves.size(), [&](size_t i) { ok[i] = r.readColumn(size_t(group), leaves[i], out[i], errors[i]); });
   for (size_t i = 0; i < leaves.size(); i++)
     if (!ok[i]) return govalue::errors::New(errors[i]);
   return Value();

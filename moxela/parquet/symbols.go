@@ -196,6 +196,18 @@ func Stream(ctx context.Context, path string, opts ReadOptions, batchSize int) (
 		defer close(tables)
 		defer close(errs)
 		records, producerErrs := streamAsArrowRecord(ctx, path, batchSize, opts)
+		// offer converts one batch and hands the table over; false when the context ended first.
+		offer := func(b *recordBatch) bool {
+			t := recordToDataTable(b)
+			releaseBatch(b)
+			select {
+			case tables <- t:
+				return true
+			case <-doneOf(ctx):
+				errs <- ctx.Err()
+				return false
+			}
+		}
 		for {
 			select {
 			case b, ok := <-records:
@@ -205,30 +217,19 @@ func Stream(ctx context.Context, path string, opts ReadOptions, batchSize int) (
 					}
 					return
 				}
-				t := recordToDataTable(b)
-				releaseBatch(b)
-				select {
-				case tables <- t:
-				case <-doneOf(ctx):
-					errs <- ctx.Err()
+				if !offer(b) {
 					return
 				}
 			case err, ok := <-producerErrs:
 				if ok && err != nil {
 					errs <- err
+					return
 				}
-				if !ok {
-					// The producer closes its error channel before its record channel: drain
-					// what is left so no batch is lost.
-					for b := range records {
-						t := recordToDataTable(b)
-						releaseBatch(b)
-						select {
-						case tables <- t:
-						case <-doneOf(ctx):
-							errs <- ctx.Err()
-							return
-						}
+				// The producer closes its error channel before its record channel: take what
+				// is left so no batch is lost.
+				for b := range records {
+					if !offer(b) {
+						return
 					}
 				}
 				return

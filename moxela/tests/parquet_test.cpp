@@ -68,6 +68,21 @@ TEST(ParquetRead, ColumnsRowGroupsAndErrors) {
   EXPECT_EQ(errText(Read(kFixture, {}, [] { return true; }).second), "context canceled");
 }
 
+TEST(ParquetRead, NestedColumnsAreListedAndRefused) {
+  const std::string nested = std::string(BRIMVALE_SOURCE_DIR) + "/platform/parquet/tests/data/nested_columns.parquet";
+  auto [info, err] = Inspect(nested);
+  ASSERT_EQ(errText(err), "");
+  std::vector<std::string> leaves;
+  for (const ColumnInfo& c : info.Columns) leaves.push_back(c.Name + "/" + c.Repetition);
+  EXPECT_EQ(leaves, (std::vector<std::string>{"id/optional", "element/optional", "x/optional", "y/optional"}));
+  EXPECT_EQ(errText(Read(nested, {}).second),
+            "parquet: column tags.list.element is nested; nested columns cannot be read");
+  EXPECT_EQ(errText(Read(nested, {{"point.x"}, {}}).second), "parquet: column point.x is nested; nested columns cannot be read");
+  auto [t, ok] = Read(nested, {{"id"}, {}});
+  ASSERT_EQ(errText(ok), "");
+  EXPECT_EQ(typedTable(*t), "id=[int64:1 int64:2 int64:3]");
+}
+
 TEST(ParquetWrite, FieldTypesFromTheFirstValue) {
   TempDir dir;
   std::string p = dir.path("t.parquet");

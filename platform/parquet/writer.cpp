@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
-#include <thread>
 
 #include "platform/parquet/codecs.h"
 #include "platform/parquet/encodings.h"
+#include "platform/parquet/parallel.h"
 #include "platform/parquet/thrift_compact.h"
 
 namespace platform::parquet {
@@ -192,20 +191,7 @@ std::string FileWriter::writeRowGroup(std::span<const ColumnValues> columns, siz
     std::vector<std::string> bytes(n);
     std::vector<int64_t> raw(n, 0);
     std::vector<ColumnChunk> chunks(n);
-    std::vector<std::exception_ptr> failures(n);
-    auto one = [&](size_t i) {
-      try {
-        chunks[i] = writeChunk(fields_[i], columns[i], from, count, bytes[i], raw[i]);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    };
-    std::vector<std::thread> threads;
-    for (size_t i = 1; i < n; i++) threads.emplace_back(one, i);
-    if (n) one(0);
-    for (auto& t : threads) t.join();
-    for (auto& f : failures)
-      if (f) std::rethrow_exception(f);
+    forEachOnItsOwnThread(n, [&](size_t i) { chunks[i] = writeChunk(fields_[i], columns[i], from, count, bytes[i], raw[i]); });
     int64_t uncompressed = 0;
     int64_t groupStart = offset_;
     for (size_t i = 0; i < n; i++) {

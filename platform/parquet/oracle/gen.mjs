@@ -84,4 +84,15 @@ for (const codec of codecs) {
   })
   fs.writeFileSync(path.join(out, 'hyparquet_writer.parquet'), new Uint8Array(buf))
 }
+// Nested columns beside a flat one: a list of texts and a record of two floats.
+{
+  const nested = new arrow.Table({
+    id: arrow.vectorFromArray([1n, 2n, 3n], new arrow.Int64()),
+    tags: arrow.vectorFromArray([['a', 'b'], [], ['c']], new arrow.List(new arrow.Field('element', new arrow.Utf8(), true))),
+    point: arrow.vectorFromArray([{ x: 1, y: 2 }, { x: 3, y: 4 }, null],
+      new arrow.Struct([new arrow.Field('x', new arrow.Float64(), true), new arrow.Field('y', new arrow.Float64(), true)])),
+  })
+  const bytes = pw.writeParquet(pw.Table.fromIPCStream(arrow.tableToIPC(nested, 'stream')))
+  fs.writeFileSync(path.join(out, 'nested_columns.parquet'), bytes)
+}
 console.log('fixtures written to', out)
