@@ -3,7 +3,6 @@
 #include <cctype>
 #include <atomic>
 #include <exception>
-#include <iterator>
 #include <thread>
 
 #include "govalue/errors.h"
@@ -82,51 +81,52 @@ std::pair<DataTableRef, Value> Read(std::string_view path, const ReadOptions& op
 
   std::vector<Field> fields;
   for (size_t leaf : leaves) fields.push_back(Field::of(reader->leaves()[leaf]));
-  std::vector<std::vector<Value>> cells(leaves.size());
-
-  // Every (row group, column) pair decodes and converts on the next free thread into a part of
-  // its own; the parts are joined in file order (the footer's counts alone size nothing).
-  const size_t tasks = groups.size() * leaves.size();
+  // Two passes over every (row group, column) pair, each pair on the next free thread: decoding
+  // into typed values, then (once every count is known from the data, not the footer alone)
+  // converting into the column's list at the pair's place.
+  const size_t ncols = leaves.size(), tasks = groups.size() * ncols;
   std::vector<std::string> errors(tasks);
-  std::vector<std::vector<Value>> parts(tasks);
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
-  auto worker = [&] {
-    for (size_t k = next++; k < tasks && !failed; k = next++) {
-      if (stopped && k % leaves.size() == 0 && stopped()) {
-        errors[k] = "context canceled";
-        failed = true;
-        return;
-      }
-      size_t gi = k / leaves.size(), ci = k % leaves.size();
-      pq::ColumnValues column;
-      if (!reader->readColumn(size_t(groups[gi]), leaves[ci], column, errors[k])) {
-        failed = true;
-        return;
-      }
-      appendColumnValues(fields[ci], column, parts[k]);
-    }
+  std::vector<pq::ColumnValues> typed(tasks);
+  auto runTasks = [&](auto&& task) {
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto worker = [&] {
+      for (size_t k = next++; k < tasks && !failed; k = next++)
+        if (!task(k)) failed = true;
+    };
+    size_t nthreads = std::min<size_t>(tasks, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < nthreads; i++) threads.emplace_back(worker);
+    if (tasks) worker();
+    for (auto& t : threads) t.join();
   };
-  size_t nthreads = std::min<size_t>(tasks, std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> threads;
-  for (size_t i = 1; i < nthreads; i++) threads.emplace_back(worker);
-  if (tasks) worker();
-  for (auto& t : threads) t.join();
+  runTasks([&](size_t k) {
+    if (stopped && k % ncols == 0 && stopped()) {
+      errors[k] = "context canceled";
+      return false;
+    }
+    return reader->readColumn(size_t(groups[k / ncols]), leaves[k % ncols], typed[k], errors[k]);
+  });
   for (size_t k = 0; k < tasks; k++) {
     if (errors[k] == "context canceled") return {nullptr, cancelledError()};
     if (!errors[k].empty()) return {nullptr, govalue::errors::New(errors[k])};
   }
   if (stopped && stopped()) return {nullptr, cancelledError()};
-  for (size_t ci = 0; ci < leaves.size(); ci++) {
+  std::vector<std::vector<Value>> cells(ncols);
+  std::vector<size_t> offsets(tasks);
+  for (size_t ci = 0; ci < ncols; ci++) {
     size_t n = 0;
-    for (size_t gi = 0; gi < groups.size(); gi++) n += parts[gi * leaves.size() + ci].size();
-    cells[ci].reserve(n);
     for (size_t gi = 0; gi < groups.size(); gi++) {
-      auto& p = parts[gi * leaves.size() + ci];
-      std::move(p.begin(), p.end(), std::back_inserter(cells[ci]));
-      p = {};
+      offsets[gi * ncols + ci] = n;
+      n += typed[gi * ncols + ci].rows;
     }
+    cells[ci].resize(n);
   }
+  runTasks([&](size_t k) {
+    convertColumnValues(fields[k % ncols], typed[k], cells[k % ncols].data() + offsets[k]);
+    typed[k] = pq::ColumnValues();
+    return true;
+  });
 
   std::vector<std::string> names;
   for (const Field& f : fields) names.push_back(f.name);

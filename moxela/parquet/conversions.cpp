@@ -239,7 +239,10 @@ Value getVal(const Field& f, const pq::ColumnValues& c, size_t row) {
 void appendColumnValues(const Field& f, const pq::ColumnValues& c, std::vector<Value>& out) {
   size_t at = out.size();
   out.resize(at + c.rows);
-  Value* dst = out.data() + at;
+  convertColumnValues(f, c, out.data() + at);
+}
+
+void convertColumnValues(const Field& f, const pq::ColumnValues& c, Value* dst) {
   // Typed kinds copy whole runs without looking at the mask: a null slot holds the zero value.
   switch (f.kind) {
     case CellKind::Bool:

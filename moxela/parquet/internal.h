@@ -59,6 +59,8 @@ inline Value cellOrNil(const Field& f, const pq::ColumnValues& c, size_t row) {
 // A column's cells as list values (chunkedToSlice): typed kinds read nulls as zero values,
 // other kinds give nil for nulls. Appends to `out`.
 void appendColumnValues(const Field& f, const pq::ColumnValues& c, std::vector<Value>& out);
+// The same into c.rows values at dst.
+void convertColumnValues(const Field& f, const pq::ColumnValues& c, Value* dst);
 // A new table of named columns (repeated names made unique as AppendCols does), taking the cells
 // without copying them.
 DataTableRef tableOfColumns(const std::vector<std::string>& names, std::vector<std::vector<Value>> cells);
