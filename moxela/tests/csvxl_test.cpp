@@ -118,7 +118,8 @@ TEST_F(Csvxl, SheetsFilledThroughEachEncoding) {
     std::string file, bytes, encoding, expected;
   } cases[] = {
       {"b1.csv", big5, "big5", "b1[中文|x]"},
-      {"b2.csv", big5, "Big5", "b2[" + big5.substr(0, 4) + "|x]"},  // used as written: no decoding
+      // Used as written: no decoding; bytes that are not UTF-8 cannot go into a workbook and become U+FFFD.
+      {"b2.csv", big5, "Big5", "b2[\uFFFD\uFFFD\uFFFD\uFFFD|x]"},
       {"g.csv", gb, "gbk", "g[中文|x]"},
       {"u.csv", utf16, "auto", "u[a|b]"},
       {"m.csv", bom, "auto", "m[head|x]"},

@@ -80,6 +80,36 @@ int columnOf(std::string_view ref) {
   return col;
 }
 
+// The text with every byte sequence that is not UTF-8 replaced by U+FFFD: a workbook part must be valid
+// UTF-8 XML, and one stray byte would make the whole workbook unreadable to other programs.
+std::string validUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    auto b = static_cast<unsigned char>(text[i]);
+    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= text.size();
+    uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (size_t k = 1; ok && k < len; ++k) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      ok = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8 either.
+    ok = ok && !(len == 2 && cp < 0x80) && !(len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) &&
+         !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF));
+    if (ok) {
+      out.append(text.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
 void appendEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
@@ -610,7 +640,7 @@ std::string Workbook::setCellText(std::string_view sheet, int column, int row, s
   if (!info) return "sheet " + std::string(sheet) + " does not exist";
   if (column < 1 || column > 16384 || row < 1 || row > 1048576) return "cell out of range";
   if (text.size() > 32767) return "text longer than 32767 characters";
-  info->edits[row][column] = std::string(text);
+  info->edits[row][column] = validUtf8(text);
   return {};
 }
 
