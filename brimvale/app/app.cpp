@@ -16,7 +16,7 @@ std::shared_ptr<kernel::KernelPool> make_kernel_pool(const std::string& program)
 
 }  // namespace
 
-App::App(bridge::Dialogs& dialogs, InterpreterHooks interpreter)
+App::App(platform::webview::Dialogs& dialogs, InterpreterHooks interpreter)
     : dialogs_(dialogs),
       interpreter_(std::move(interpreter)),
       kernels_(make_kernel_pool(interpreter_.kernel_program)),

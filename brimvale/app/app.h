@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "brimvale/bridge/dialogs.h"
+#include "platform/webview/dialogs.h"
 #include "brimvale/bridge/event_emitter.h"
 #include "brimvale/bridge/method_registry.h"
 #include "brimvale/app/symbols.h"
@@ -39,7 +39,7 @@ struct InterpreterHooks {
 // routes page calls to `methods().call(name, args)` and calls the four hooks.
 class App {
  public:
-  explicit App(bridge::Dialogs& dialogs, InterpreterHooks interpreter = {});
+  explicit App(platform::webview::Dialogs& dialogs, InterpreterHooks interpreter = {});
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -56,7 +56,7 @@ class App {
   // Shared with the other backend parts (notebook bridge, MCP server, runners).
   [[nodiscard]] workspace::WorkspaceHolder& workspace() { return workspace_; }
   [[nodiscard]] runner::ScriptRunner& runner() { return runner_; }
-  [[nodiscard]] bridge::Dialogs& dialogs() { return dialogs_; }
+  [[nodiscard]] platform::webview::Dialogs& dialogs() { return dialogs_; }
 
   // Sends an event to the page; nothing happens before `startup`, as there is no window yet.
   void emit(std::string_view name, const nlohmann::json& payload);
@@ -84,7 +84,7 @@ class App {
   void start_mcp_server();
   void stop_mcp_server();
 
-  bridge::Dialogs& dialogs_;
+  platform::webview::Dialogs& dialogs_;
   InterpreterHooks interpreter_;
   bridge::MethodRegistry methods_;
   bridge::EventEmitter events_;

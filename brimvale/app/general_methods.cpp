@@ -1,4 +1,6 @@
 // Bound methods that belong to no other family: version, default code, symbols, links, cleanup.
+#include <cstdio>
+
 #include "brimvale/app/app.h"
 #include "brimvale/app/default_code.h"
 #include "brimvale/app/method_binding.h"
@@ -10,6 +12,14 @@ namespace {
 
 constexpr std::string_view kRepositoryUrl = "https://github.com/brimvale-works/brimvale";
 constexpr std::string_view kLibrarySiteUrl = "https://github.com/brimvale-works/moxela";
+
+// A link that cannot open is said on the console; the page's call still succeeds.
+void open_link(platform::webview::Dialogs& dialogs, std::string_view url) {
+  if (auto error = dialogs.open_url(url)) {
+    std::printf("Failed to open %.*s: %s\n", static_cast<int>(url.size()), url.data(), error->message.c_str());
+    std::fflush(stdout);
+  }
+}
 
 }  // namespace
 
@@ -28,11 +38,11 @@ void App::register_general_methods() {
     return CallResult::success(completion_symbols(library, standard));
   });
   methods_.add("OpenGitHub", [this](const Json&) {
-    dialogs_.open_url(kRepositoryUrl);
+    open_link(dialogs_, kRepositoryUrl);
     return CallResult::success();
   });
   methods_.add("OpenOfficialSite", [this](const Json&) {
-    dialogs_.open_url(kLibrarySiteUrl);
+    open_link(dialogs_, kLibrarySiteUrl);
     return CallResult::success();
   });
   methods_.add("CleanupWorkspace",

@@ -61,12 +61,12 @@ bool App::before_close() {
 
   if (is_temp && entries == 0) return cleanup_and_close();
   if (is_temp) {
-    bridge::MessageDialogOptions question;
-    question.kind = bridge::MessageKind::question;
+    platform::webview::MessageDialogOptions question;
+    question.kind = platform::webview::MessageKind::question;
     question.title = "Save Workspace";
     question.message = any_modified ? kTempModifiedMessage : kTempCleanMessage;
     question.buttons = {"Yes (Y)", "No (N)"};
-    bridge::DialogAnswer answer = dialogs_.message(question);
+    platform::webview::DialogAnswer answer = dialogs_.message(question);
     if (answer.failed()) {
       // Nobody could be asked: the window closes, but the files stay where they are.
       console("Dialog error: " + answer.error + "\n");
@@ -80,8 +80,8 @@ bool App::before_close() {
     auto created = workspace::create_workspace(workspace_, dialogs_);
     if (!created) {
       // The files are still in the temporary workspace: keep the window so nothing is lost.
-      bridge::MessageDialogOptions failed;
-      failed.kind = bridge::MessageKind::error;
+      platform::webview::MessageDialogOptions failed;
+      failed.kind = platform::webview::MessageKind::error;
       failed.title = "Save Failed";
       failed.message = "Failed to create workspace: " + created.error();
       (void)dialogs_.message(failed);
@@ -92,14 +92,14 @@ bool App::before_close() {
   }
   if (!any_modified) return cleanup_and_close();
 
-  bridge::MessageDialogOptions question;
-  question.kind = bridge::MessageKind::question;
+  platform::webview::MessageDialogOptions question;
+  question.kind = platform::webview::MessageKind::question;
   question.title = "Unsaved Changes";
   question.message = "You have unsaved changes in the workspace.\n\nClose without saving?";
   question.buttons = {"Close Without Saving", "Cancel"};
   question.default_button = "Cancel";
   question.cancel_button = "Cancel";
-  bridge::DialogAnswer answer = dialogs_.message(question);
+  platform::webview::DialogAnswer answer = dialogs_.message(question);
   if (answer.failed()) {
     console("Dialog error: " + answer.error + "\n");
     return false;

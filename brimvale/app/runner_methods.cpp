@@ -7,7 +7,7 @@
 namespace brimvale {
 namespace {
 
-std::vector<bridge::FileFilter> code_filters() { return {{"Go Files (*.go)", "*.go"}, {"All Files (*.*)", "*.*"}}; }
+std::vector<platform::webview::FileFilter> code_filters() { return {{"Go Files (*.go)", "*.go"}, {"All Files (*.*)", "*.*"}}; }
 
 }  // namespace
 
@@ -25,31 +25,31 @@ void App::register_runner_methods() {
   methods_.add("StopExecution", [this](const Json&) { return CallResult::success(runner_.stop()); });
   methods_.add("SaveCode", [this](const Json& args) {
     std::string code = text_arg(args, 0);
-    bridge::FileDialogOptions options;
+    platform::webview::FileDialogOptions options;
     options.title = "Save Code";
     options.default_filename = "code.go";
     options.filters = code_filters();
-    bridge::DialogAnswer answer = dialogs_.save_file(options);
+    platform::webview::DialogAnswer answer = dialogs_.save_file(options);
     if (answer.failed()) return CallResult::failure(answer.error);
     if (answer.text.empty()) return CallResult::success();
     return binding::from_status(workspace::write_file(answer.text, workspace::go_disk_form(code)));
   });
   methods_.add("LoadCode", [this](const Json&) {
-    bridge::FileDialogOptions options;
+    platform::webview::FileDialogOptions options;
     options.title = "Load Code";
     options.filters = code_filters();
-    bridge::DialogAnswer answer = dialogs_.open_file(options);
+    platform::webview::DialogAnswer answer = dialogs_.open_file(options);
     if (answer.failed()) return CallResult::failure(answer.error);
     if (answer.text.empty()) return CallResult::success("");
     return binding::from_result(workspace::read_whole_file(answer.text));
   });
   methods_.add("SaveResult", [this](const Json& args) {
     std::string text = text_arg(args, 0);
-    bridge::FileDialogOptions options;
+    platform::webview::FileDialogOptions options;
     options.title = "Save Result";
     options.default_filename = "result.txt";
     options.filters = {{"Text Files (*.txt)", "*.txt"}, {"All Files (*.*)", "*.*"}};
-    bridge::DialogAnswer answer = dialogs_.save_file(options);
+    platform::webview::DialogAnswer answer = dialogs_.save_file(options);
     if (answer.failed()) return CallResult::failure(answer.error);
     if (answer.text.empty()) return CallResult::success();
     return binding::from_status(workspace::write_file(answer.text, text));

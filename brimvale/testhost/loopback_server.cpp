@@ -12,6 +12,7 @@
 
 #include "brimvale/assets/assets.h"
 #include "brimvale/bridge/bounded_json.h"
+#include "brimvale/bridge/page_call.h"
 #include "brimvale/internal/listen_socket.h"
 
 namespace brimvale::testhost {
@@ -44,7 +45,7 @@ std::string sse_message(std::string_view event, const Json& data) {
 
 struct LoopbackServer::State {
   App& app;
-  bridge::ScriptedDialogs& dialogs;
+  platform::webview::ScriptedDialogs& dialogs;
   httplib::Server server;
   std::thread listener;
   bridge::EventEmitter::SubscriptionId subscription = 0;
@@ -58,7 +59,7 @@ struct LoopbackServer::State {
   int port = 0;                                 // set once before serving
   int calls_running = 0;                        // guarded by mutex
 
-  State(App& a, bridge::ScriptedDialogs& d) : app(a), dialogs(d) {}
+  State(App& a, platform::webview::ScriptedDialogs& d) : app(a), dialogs(d) {}
 
   void broadcast(std::string message) {
     std::lock_guard lock(mutex);
@@ -67,7 +68,7 @@ struct LoopbackServer::State {
   }
 };
 
-LoopbackServer::LoopbackServer(App& app, bridge::ScriptedDialogs& dialogs)
+LoopbackServer::LoopbackServer(App& app, platform::webview::ScriptedDialogs& dialogs)
     : state_(std::make_shared<State>(app, dialogs)) {}
 
 LoopbackServer::~LoopbackServer() { stop(); }
@@ -132,16 +133,13 @@ int LoopbackServer::start(int port) {
   st->server.Post("/bridge/call", [weak](const httplib::Request& req, httplib::Response& res) {
     auto st = weak.lock();
     if (!st) return;
-    bridge::BoundedJson parsed = bridge::parse_bounded_json(req.body);
-    Json& body = parsed.value;
-    if (!parsed.ok() || !body.is_object() || !body.contains("method") || !body["method"].is_string()) {
+    auto parsed = bridge::parse_page_call(req.body);
+    if (auto* refusal = std::get_if<std::string>(&parsed)) {
       res.status = 400;
-      res.set_content("invalid call", "text/plain");
+      res.set_content(*refusal, "text/plain");
       return;
     }
-    Json id = body.value("id", Json());
-    std::string method = body["method"].get<std::string>();
-    Json args = body.value("args", Json::array());
+    bridge::PageCall call = std::move(std::get<bridge::PageCall>(parsed));
     {
       std::lock_guard lock(st->mutex);
       if (st->stopping) {
@@ -150,10 +148,10 @@ int LoopbackServer::start(int port) {
       }
       ++st->calls_running;
     }
-    std::thread([st, id, method = std::move(method), args = std::move(args)] {
-      bridge::CallResult r = st->app.methods().call(method, args);
-      Json out = r.ok ? Json{{"id", id}, {"ok", true}, {"value", r.value}}
-                      : Json{{"id", id}, {"ok", false}, {"error", r.error}};
+    std::thread([st, call = std::move(call)] {
+      bridge::CallResult r = st->app.methods().call(call.method, call.args);
+      Json out = r.ok ? Json{{"id", call.id}, {"ok", true}, {"value", r.value}}
+                      : Json{{"id", call.id}, {"ok", false}, {"error", r.error}};
       st->broadcast(sse_message("result", out));
       std::lock_guard lock(st->mutex);
       --st->calls_running;
@@ -174,7 +172,7 @@ int LoopbackServer::start(int port) {
     }
     std::vector<std::string> answers;
     for (const auto& a : body["answers"]) answers.push_back(a.is_string() ? a.get<std::string>() : a.dump());
-    st->dialogs.push_answers(answers);
+    st->dialogs.add_answers(answers);
     res.status = 204;
   });
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "brimvale/app/app.h"
-#include "brimvale/bridge/scripted_dialogs.h"
+#include "platform/webview/scripted_dialogs.h"
 
 namespace brimvale::testhost {
 
@@ -15,7 +15,7 @@ class LoopbackServer {
   // How often an idle event stream carries a keepalive comment.
   static constexpr int kKeepaliveSeconds = 2;
 
-  LoopbackServer(App& app, bridge::ScriptedDialogs& dialogs);
+  LoopbackServer(App& app, platform::webview::ScriptedDialogs& dialogs);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;

@@ -6,7 +6,7 @@
 
 #include "brimvale/app/app.h"
 #include "brimvale/app/default_code.h"
-#include "brimvale/bridge/scripted_dialogs.h"
+#include "platform/webview/scripted_dialogs.h"
 #include "brimvale/tests/test_support.h"
 #include "brimvale/workspace/queries.h"
 
@@ -28,7 +28,7 @@ class AppTest : public ::testing::Test {
     return app.methods().call(method, args);
   }
 
-  bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   App app{dialogs};
   std::string temp;
 };
@@ -82,7 +82,7 @@ TEST(CompletionSymbols, PackageNameDotSymbolWithoutInitMainOrUnderscores) {
   EXPECT_EQ(completion_symbols(library, standard),
             (std::vector<std::string>{"moxela.NewDataList", "moxela.Show", "rand.Intn", "fmt.Println", "rand.Read"}));
 
-  bridge::ScriptedDialogs d;
+  platform::webview::ScriptedDialogs d;
   App with_tables(d, {{}, [&] { return library; }, [&] { return standard; }});
   EXPECT_EQ(with_tables.methods().call("GetSymbols", Json::array()).value.size(), 5u);
   App without(d);
@@ -123,12 +123,12 @@ TEST_F(AppTest, CodeAndResultDialogs) {
   const std::string code_path = (dir / "code.go").string();
   const std::string result_path = (dir / "out.txt").string();
 
-  dialogs.push_answers({code_path});
+  dialogs.add_answers({code_path});
   ASSERT_TRUE(call("SaveCode", Json::array({"x := 1"})).ok);
   EXPECT_EQ(testing::read_text(code_path), "package main\n\nx := 1\n");
-  dialogs.push_answers({code_path});
+  dialogs.add_answers({code_path});
   EXPECT_EQ(call("LoadCode").value, "package main\n\nx := 1\n");  // loaded unchanged
-  dialogs.push_answers({result_path});
+  dialogs.add_answers({result_path});
   ASSERT_TRUE(call("SaveResult", Json::array({"<b>as is</b>"})).ok);
   EXPECT_EQ(testing::read_text(result_path), "<b>as is</b>");
 
@@ -139,7 +139,7 @@ TEST_F(AppTest, CodeAndResultDialogs) {
   EXPECT_EQ(call("SaveResult", Json::array({"r"})).error, "no display");
   EXPECT_EQ(testing::read_text(code_path), "package main\n\nx := 1\n");
 
-  auto shown = dialogs.shown();
+  auto shown = dialogs.asked();
   ASSERT_GE(shown.size(), 3u);
   EXPECT_EQ(shown[0].title, "Save Code");
   EXPECT_EQ(shown[1].title, "Load Code");
@@ -147,7 +147,7 @@ TEST_F(AppTest, CodeAndResultDialogs) {
 }
 
 TEST_F(AppTest, EventsFlowOnlyAfterStartup) {
-  bridge::ScriptedDialogs d;
+  platform::webview::ScriptedDialogs d;
   App fresh(d);
   int seen = 0;
   fresh.events().subscribe([&](std::string_view, const nlohmann::json&) { ++seen; });
@@ -178,7 +178,7 @@ TEST_F(AppTest, BeforeCloseOnlyDiscardsOnAnExplicitAnswer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    bridge::ScriptedDialogs d;
+    platform::webview::ScriptedDialogs d;
     App a(d);
     a.startup();
     a.dom_ready();
@@ -189,13 +189,13 @@ TEST_F(AppTest, BeforeCloseOnlyDiscardsOnAnExplicitAnswer) {
     testing::ScratchDir parent;
     std::vector<std::string> answers;
     for (const auto& s : c.answers) answers.push_back(s == "<new>" ? (parent / "saved").string() : s);
-    d.push_answers(answers);
+    d.add_answers(answers);
 
     EXPECT_EQ(a.before_close(), c.keep_open);
     EXPECT_EQ(fs::exists(folder), c.temp_folder_kept);
-    ASSERT_FALSE(d.shown().empty());
-    EXPECT_EQ(d.shown()[0].title, c.question_title);
-    EXPECT_EQ(d.shown()[0].message.rfind(c.modify ? "You have unsaved changes in a temporary workspace."
+    ASSERT_FALSE(d.asked().empty());
+    EXPECT_EQ(d.asked()[0].title, c.question_title);
+    EXPECT_EQ(d.asked()[0].message.rfind(c.modify ? "You have unsaved changes in a temporary workspace."
                                                   : "You are working in a temporary workspace.", 0), 0u);
     if (c.keep_open) {
       EXPECT_EQ(a.workspace().get()->files.at("main.go").content, c.modify ? "edited" : default_go_code());
@@ -218,12 +218,12 @@ TEST_F(AppTest, AQuestionThatCannotBeShownClosesButKeepsTheFiles) {
 TEST_F(AppTest, BeforeCloseKeepsTheWindowWhenSavingFails) {
   testing::ScratchDir parent;
   testing::write_text(parent / "taken/main.go", "not ours");
-  dialogs.push_answers({"Yes", (parent / "taken").string()});
+  dialogs.add_answers({"Yes", (parent / "taken").string()});
   EXPECT_TRUE(app.before_close());
   EXPECT_TRUE(fs::exists(fs::path(temp) / "main.go"));
-  ASSERT_EQ(dialogs.shown().size(), 3u);
-  EXPECT_EQ(dialogs.shown()[2].title, "Save Failed");
-  EXPECT_EQ(dialogs.shown()[2].message, "Failed to create workspace: file already exists: main.go");
+  ASSERT_EQ(dialogs.asked().size(), 3u);
+  EXPECT_EQ(dialogs.asked()[2].title, "Save Failed");
+  EXPECT_EQ(dialogs.asked()[2].message, "Failed to create workspace: file already exists: main.go");
   EXPECT_EQ(testing::read_text(parent / "taken/main.go"), "not ours");
 }
 
@@ -234,11 +234,11 @@ TEST_F(AppTest, BeforeCloseOfFolderWorkspaces) {
 
   // Nothing modified: closes without a question, folder untouched.
   {
-    bridge::ScriptedDialogs d;
+    platform::webview::ScriptedDialogs d;
     App a(d);
     testing::use_folder(a.workspace(), dir.str());
     EXPECT_FALSE(a.before_close());
-    EXPECT_TRUE(d.shown().empty());
+    EXPECT_TRUE(d.asked().empty());
     EXPECT_TRUE(fs::exists(dir / "a.txt"));
   }
   struct Case {
@@ -250,9 +250,9 @@ TEST_F(AppTest, BeforeCloseOfFolderWorkspaces) {
     SCOPED_TRACE(c.answer);
     ASSERT_TRUE(call("OpenWorkspaceAt", Json::array({dir.str()})).ok);
     ASSERT_TRUE(call("UpdateFileContent", Json::array({"a.txt", "changed"})).ok);
-    dialogs.push_answers({c.answer});
+    dialogs.add_answers({c.answer});
     EXPECT_EQ(app.before_close(), c.keep_open);
-    EXPECT_EQ(dialogs.shown().back().title, "Unsaved Changes");
+    EXPECT_EQ(dialogs.asked().back().title, "Unsaved Changes");
     EXPECT_EQ(testing::read_text(dir / "a.txt"), "a");
     if (!c.keep_open) app.dom_ready();  // a fresh workspace for the next row
   }
@@ -265,7 +265,7 @@ TEST_F(AppTest, EmptyTemporaryWorkspaceClosesWithoutAQuestion) {
     ws->files.clear();
   }
   EXPECT_FALSE(app.before_close());
-  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_TRUE(dialogs.asked().empty());
   EXPECT_FALSE(fs::exists(temp));
 }
 

@@ -1,4 +1,4 @@
-// Tests of the method registry, the event emitter and the scripted dialogs.
+// Tests of the method registry and the event emitter.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +8,6 @@
 
 #include "brimvale/bridge/event_emitter.h"
 #include "brimvale/bridge/method_registry.h"
-#include "brimvale/bridge/scripted_dialogs.h"
 
 namespace brimvale::bridge {
 namespace {
@@ -75,18 +74,6 @@ TEST(EventEmitter, EveryListenerSeesEventsInEmitOrderAcrossThreads) {
   emitter.emit("tick", -1);
   EXPECT_EQ(seen_a.size(), 800u);
   EXPECT_EQ(seen_b.back(), -1);
-}
-
-TEST(ScriptedDialogs, AnswersInOrderThenCancels) {
-  ScriptedDialogs dialogs;
-  dialogs.push_answers({"/tmp/a", "Yes"});
-  dialogs.fail_next("no display");
-  EXPECT_EQ(dialogs.choose_folder({"Select Workspace Folder", ""}).text, "/tmp/a");
-  EXPECT_EQ(dialogs.message({MessageKind::question, "Save Workspace", "m", {}, "", ""}).text, "Yes");
-  EXPECT_EQ(dialogs.open_file({}).error, "no display");
-  EXPECT_TRUE(dialogs.save_file({}).cancelled());
-  ASSERT_EQ(dialogs.shown().size(), 4u);
-  EXPECT_EQ(dialogs.shown()[1].title, "Save Workspace");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "brimvale/app/app.h"
 #include "brimvale/bridge/bounded_json.h"
-#include "brimvale/bridge/scripted_dialogs.h"
+#include "platform/webview/scripted_dialogs.h"
 #include "brimvale/mcp/mcp_server.h"
 #include "brimvale/mcp/peer_socket.h"
 
@@ -118,7 +118,7 @@ class HostilePeers : public ::testing::Test {
     return event;
   }
 
-  bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   App app{dialogs};
   std::shared_ptr<MCPServer> server;
   int port = 0;
@@ -208,7 +208,7 @@ TEST_F(HostilePeers, AForgedAnswerNeverReachesTheWaitingCall) {
   EXPECT_EQ(page->status, 204);
   EXPECT_EQ(call.get().answer.value_or(""), "real");
   // Each start has a key of its own.
-  bridge::ScriptedDialogs other_dialogs;
+  platform::webview::ScriptedDialogs other_dialogs;
   App other(other_dialogs);
   MCPServer second(other.mcp_services(), ServerOptions{});
   EXPECT_NE(second.result_key(), server->result_key());

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "brimvale/app/app.h"
-#include "brimvale/bridge/scripted_dialogs.h"
+#include "platform/webview/scripted_dialogs.h"
 #include "brimvale/mcp/mcp_server.h"
 #include "brimvale/runner/go_evaluator.h"
 
@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
 TEST(McpRunTools, AnAbandonedRunCallStopsItsRun) {
-  bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   App app(dialogs, InterpreterHooks{.make_evaluator = runner::make_go_evaluator, .kernel_program = BRIMVALE_KERNEL_PROGRAM});
   ServerOptions options;
   options.port = 0;

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "brimvale/app/app.h"
-#include "brimvale/bridge/scripted_dialogs.h"
+#include "platform/webview/scripted_dialogs.h"
 #include "brimvale/mcp/mcp_server.h"
 #include "brimvale/mcp/request_guard.h"
 
@@ -62,7 +62,7 @@ class McpServerTest : public ::testing::Test {
     return events.size() >= n ? events[n - 1].second.value("request_id", "") : "";
   }
 
-  bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   App app{dialogs};
   std::shared_ptr<MCPServer> server;
   int port = 0;
@@ -267,7 +267,7 @@ TEST_F(McpServerTest, StopEndsOpenStreamsAndWaitingCallsPromptly) {
 }
 
 TEST(McpServerLimits, OversizedBodiesAndSessionsPastTheCapAreRefused) {
-  bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   App app(dialogs);
   ServerOptions options;
   options.port = 0;
@@ -314,7 +314,7 @@ TEST(McpServerLifecycle, APortTakenIsLoggedAndTheIdeRunsOn) {
   httplib::Server squatter;
   const int taken = squatter.bind_to_any_port("127.0.0.1");
   ASSERT_GT(taken, 0);
-  bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   App app(dialogs);
   ServerOptions options;
   options.port = taken;
@@ -332,7 +332,7 @@ TEST(McpServerLifecycle, APortTakenIsLoggedAndTheIdeRunsOn) {
 }
 
 TEST(McpServerLifecycle, StopWithoutAStartedServerIsSilent) {
-  bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   App app(dialogs);
   MCPServer never_started(app.mcp_services(), ServerOptions{});
   ::testing::internal::CaptureStderr();

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "brimvale/app/app.h"
-#include "brimvale/bridge/scripted_dialogs.h"
+#include "platform/webview/scripted_dialogs.h"
 #include "brimvale/kernel/protocol.h"
 #include "brimvale/tests/test_support.h"
 #include "brimvale/workspace/queries.h"
@@ -69,7 +69,7 @@ class NotebookBridge : public ::testing::Test, protected testing::FolderWorkspac
 
   // Kernels inherit it: a cell printing the crash directive crashes its kernel.
   bool test_hooks = ::setenv(kernel::kTestHooksVariable.data(), "1", 1) == 0;
-  bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   App app{dialogs, InterpreterHooks{.kernel_program = BRIMVALE_KERNEL_PROGRAM}};
   std::mutex mu;
   std::vector<Json> events;

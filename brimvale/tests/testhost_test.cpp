@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "brimvale/app/app.h"
-#include "brimvale/bridge/scripted_dialogs.h"
+#include "platform/webview/scripted_dialogs.h"
 #include "brimvale/tests/test_support.h"
 #include "brimvale/testhost/loopback_server.h"
 
@@ -91,7 +91,7 @@ class TestHost : public ::testing::Test {
     return res ? res->status : -1;
   }
 
-  bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   App app{dialogs};
   LoopbackServer server{app, dialogs};
   int port = 0;

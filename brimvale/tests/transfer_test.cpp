@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "brimvale/bridge/scripted_dialogs.h"
+#include "platform/webview/scripted_dialogs.h"
 #include "brimvale/tests/test_support.h"
 #include "brimvale/workspace/file_io.h"
 #include "brimvale/workspace/file_operations.h"
@@ -40,7 +40,7 @@ class Transfer : public ::testing::Test {
   std::string temp_folder() { return holder.get()->work_dir; }
 
   WorkspaceHolder holder;
-  bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   Recorded recorded;
 };
 
@@ -50,7 +50,7 @@ TEST_F(Transfer, OpenWorkspaceSendsProgressInOrderAndSwitchesLast) {
   write_text(dir / "b.txt", std::string(20, 'b'));
   write_text(dir / ".git/HEAD", "ref");
   const std::string temp = temp_folder();
-  dialogs.push_answers({dir.str()});
+  dialogs.add_answers({dir.str()});
 
   auto r = open_workspace(holder, dialogs, recorded.sink());
   ASSERT_TRUE(r.ok()) << r.error();
@@ -70,13 +70,13 @@ TEST_F(Transfer, OpenWorkspaceSendsProgressInOrderAndSwitchesLast) {
   auto info = workspace_info(holder);
   EXPECT_EQ(info["isTemp"], false);
   EXPECT_EQ(info["fileCount"], 2);
-  EXPECT_EQ(dialogs.shown().at(0).title, "Select Workspace Folder");
+  EXPECT_EQ(dialogs.asked().at(0).title, "Select Workspace Folder");
 }
 
 TEST_F(Transfer, OpeningAnEmptyFolderFailsWithOneErrorEventAndChangesNothing) {
   ScratchDir dir;
   write_text(dir / ".git/HEAD", "ref");
-  dialogs.push_answers({dir.str()});
+  dialogs.add_answers({dir.str()});
   auto r = open_workspace(holder, dialogs, recorded.sink());
   EXPECT_EQ(r.error(), "no files found in selected directory");
   ASSERT_EQ(recorded.events.size(), 1u);
@@ -135,7 +135,7 @@ TEST_F(Transfer, CreateWorkspaceFromTemporaryWritesEverythingThenRemovesTheOldFo
 
   ScratchDir parent;
   const std::string target = (parent / "project").string();
-  dialogs.push_answers({target});
+  dialogs.add_answers({target});
   auto r = create_workspace(holder, dialogs);
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r.value(), target);
@@ -145,7 +145,7 @@ TEST_F(Transfer, CreateWorkspaceFromTemporaryWritesEverythingThenRemovesTheOldFo
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_FALSE(is_modified(holder));
   EXPECT_EQ(workspace_info(holder)["workDir"], target);
-  EXPECT_EQ(dialogs.shown().at(0).title, "Create New Workspace (select location and enter folder name)");
+  EXPECT_EQ(dialogs.asked().at(0).title, "Create New Workspace (select location and enter folder name)");
 }
 
 TEST_F(Transfer, AWorkspaceMadeInsideTheTemporaryFolderKeepsIt) {
@@ -189,7 +189,7 @@ TEST_F(Transfer, ImportNamesCopiesAndReportsProgress) {
   write_text(src / "data.csv", "a,b\n");
   write_text(src / "Makefile", "all:\n");
   for (int i = 0; i < 3; ++i) {
-    dialogs.push_answers({(src / "data.csv").string()});
+    dialogs.add_answers({(src / "data.csv").string()});
     ASSERT_TRUE(import_file_to_workspace_at(holder, dialogs, " in ", recorded.sink()).ok());
   }
   ASSERT_TRUE(import_specific_file_to_workspace(holder, (src / "Makefile").string(), "").ok());
@@ -225,7 +225,7 @@ TEST_F(Transfer, ImportOfLargeAndEmptyFilesSendsStartAndDone) {
   ScratchDir src;
   write_text(src / "empty.txt", "");
   fs::resize_file((write_text(src / "huge.bin", ""), src / "huge.bin"), kSizeLimit + 1);
-  dialogs.push_answers({(src / "empty.txt").string(), (src / "huge.bin").string()});
+  dialogs.add_answers({(src / "empty.txt").string(), (src / "huge.bin").string()});
   ASSERT_TRUE(import_file_to_workspace_at(holder, dialogs, "", recorded.sink()).ok());
   ASSERT_TRUE(import_file_to_workspace_at(holder, dialogs, "", recorded.sink()).ok());
   std::vector<std::string> phases;
@@ -249,10 +249,10 @@ TEST_F(Transfer, ImportedGoFileKeepsItsHeaderOnDiskAndLosesItInTheListing) {
 
 TEST_F(Transfer, ExportWritesTheDiskFormAndReportsCancellation) {
   ScratchDir out;
-  dialogs.push_answers({(out / "copy.go").string()});
+  dialogs.add_answers({(out / "copy.go").string()});
   ASSERT_TRUE(export_current_file(holder, dialogs).ok());
   EXPECT_EQ(read_text(out / "copy.go"), "package main\n\nfunc main() {}\n");
-  EXPECT_EQ(dialogs.shown().back().title, "Export File");
+  EXPECT_EQ(dialogs.asked().back().title, "Export File");
   EXPECT_EQ(export_current_file(holder, dialogs).error(), "User cancelled");
   EXPECT_FALSE(is_modified(holder));
 
@@ -261,7 +261,7 @@ TEST_F(Transfer, ExportWritesTheDiskFormAndReportsCancellation) {
   fs::resize_file((write_text(fs::path(temp) / "big.dat", ""), fs::path(temp) / "big.dat"), kSizeLimit + 1);
   list_files(holder);
   ASSERT_TRUE(set_active_file(holder, "big.dat").ok());
-  dialogs.push_answers({(fs::path(temp) / "big.dat").string()});
+  dialogs.add_answers({(fs::path(temp) / "big.dat").string()});
   Status s = export_current_file(holder, dialogs);
   EXPECT_EQ(s.error().rfind("failed to export file: ", 0), 0u) << s.error();
   EXPECT_EQ(fs::file_size(fs::path(temp) / "big.dat"), static_cast<std::uintmax_t>(kSizeLimit + 1));

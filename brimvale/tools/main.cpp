@@ -9,8 +9,7 @@
 #include "brimvale/app/app.h"
 #include "brimvale/app/interpreter_hooks.h"
 #include "brimvale/assets/assets.h"
-#include "brimvale/bridge/bounded_json.h"
-#include "brimvale/bridge/dialogs.h"
+#include "brimvale/bridge/page_call.h"
 #include "platform/webview/window.h"
 
 namespace {
@@ -24,69 +23,12 @@ std::string json_text(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-webview::FileDialogOptions to_window(const bridge::FileDialogOptions& options) {
-  webview::FileDialogOptions converted{options.title, options.default_directory, options.default_filename, {}};
-  for (const auto& filter : options.filters) converted.filters.push_back({filter.display_name, filter.pattern});
-  return converted;
-}
-
-webview::MessageKind to_window(bridge::MessageKind kind) {
-  switch (kind) {
-    case bridge::MessageKind::info:
-      return webview::MessageKind::info;
-    case bridge::MessageKind::warning:
-      return webview::MessageKind::warning;
-    case bridge::MessageKind::error:
-      return webview::MessageKind::error;
-    case bridge::MessageKind::question:
-      return webview::MessageKind::question;
-  }
-  return webview::MessageKind::info;
-}
-
-bridge::DialogAnswer from_window(webview::DialogAnswer answer) {
-  return {std::move(answer.text), std::move(answer.error)};
-}
-
-// The backend's dialogs, shown by the window over the page.
-class WindowDialogs final : public bridge::Dialogs {
- public:
-  explicit WindowDialogs(webview::Window& window) : window_(window) {}
-
-  bridge::DialogAnswer open_file(const bridge::FileDialogOptions& options) override {
-    return from_window(window_.dialogs().open_file(to_window(options)));
-  }
-  bridge::DialogAnswer save_file(const bridge::FileDialogOptions& options) override {
-    return from_window(window_.dialogs().save_file(to_window(options)));
-  }
-  bridge::DialogAnswer choose_folder(const bridge::FolderDialogOptions& options) override {
-    return from_window(window_.dialogs().choose_folder({options.title, options.default_directory}));
-  }
-  bridge::DialogAnswer message(const bridge::MessageDialogOptions& options) override {
-    return from_window(window_.dialogs().message({to_window(options.kind), options.title, options.message,
-                                                  options.buttons, options.default_button, options.cancel_button}));
-  }
-  void open_url(std::string_view url) override {
-    if (auto error = window_.open_url(url)) {
-      std::printf("Failed to open %.*s: %s\n", static_cast<int>(url.size()), url.data(), error->message.c_str());
-      std::fflush(stdout);
-    }
-  }
-
- private:
-  webview::Window& window_;
-};
-
 // One page call: {"method": name, "args": [...]} in, the result's JSON text or an error text out.
 webview::CallReply call_backend(const brimvale::App& app, const std::string& message) {
-  const bridge::BoundedJson parsed = bridge::parse_bounded_json(message);
-  if (parsed.refusal == bridge::JsonRefusal::too_deep) return webview::CallReply::error("invalid call: JSON nested too deep");
-  const json& call = parsed.value;
-  if (!call.is_object() || !call.contains("method") || !call["method"].is_string()) {
-    return webview::CallReply::error("invalid call: expected {\"method\": name, \"args\": [...]}");
-  }
-  const json args = call.contains("args") ? call["args"] : json::array();
-  bridge::CallResult result = app.methods().call(call["method"].get<std::string>(), args);
+  auto parsed = bridge::parse_page_call(message);
+  if (auto* refusal = std::get_if<std::string>(&parsed)) return webview::CallReply::error(std::move(*refusal));
+  const auto& call = std::get<bridge::PageCall>(parsed);
+  bridge::CallResult result = app.methods().call(call.method, call.args);
   if (!result.ok) {
     return webview::CallReply::error(std::move(result.error));
   }
@@ -126,10 +68,9 @@ int main(int argc, char** argv) {
                           .start_url = "app://localhost/",
                           .event_function = "__brimvale_event",
                           .data_directory = page_data_directory()});
-  WindowDialogs dialogs(window);
   brimvale::InterpreterHooks hooks = brimvale::go_interpreter_hooks();
   hooks.kernel_program = brimvale::kernel::this_program();  // runs happen in kernels of this program
-  brimvale::App app(dialogs, std::move(hooks));
+  brimvale::App app(window.dialogs(), std::move(hooks));
 
   window.serve(serve_asset);
   window.bind([&app](std::string message) { return call_backend(app, message); });

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "brimvale/app/app.h"
-#include "brimvale/bridge/scripted_dialogs.h"
+#include "platform/webview/scripted_dialogs.h"
 #include "brimvale/mcp/mcp_server.h"
 
 namespace {
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   options.tool_timeout = std::chrono::milliseconds(option(argc, argv, "--timeout-ms", 30'000));
   options.long_tool_timeout = std::chrono::milliseconds(option(argc, argv, "--long-timeout-ms", 60'000));
 
-  brimvale::bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   brimvale::App app(dialogs);
   app.set_mcp_options(options);
   app.events().subscribe([](std::string_view name, const nlohmann::json& payload) {

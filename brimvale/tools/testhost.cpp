@@ -16,7 +16,7 @@
 #include "brimvale/app/app.h"
 #include "brimvale/app/interpreter_hooks.h"
 #include "brimvale/mcp/mcp_server.h"
-#include "brimvale/bridge/scripted_dialogs.h"
+#include "platform/webview/scripted_dialogs.h"
 #include "brimvale/testhost/loopback_server.h"
 
 namespace {
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  brimvale::bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   brimvale::InterpreterHooks hooks = brimvale::go_interpreter_hooks();
   hooks.kernel_program = brimvale::kernel::this_program();  // runs happen in kernels of this program
   brimvale::App app(dialogs, std::move(hooks));

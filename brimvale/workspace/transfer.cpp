@@ -176,14 +176,14 @@ nlohmann::ordered_json import_progress_payload(std::string_view file_name, std::
   return {{"phase", phase}, {"fileName", file_name}, {"bytesRead", bytes_read}, {"totalBytes", total_bytes}};
 }
 
-Result<std::string> open_workspace(WorkspaceHolder& holder, bridge::Dialogs& dialogs, const EventSink& events) {
+Result<std::string> open_workspace(WorkspaceHolder& holder, platform::webview::Dialogs& dialogs, const EventSink& events) {
   auto ws = holder.get();
   if (!ws) return Error{kNotInitialized};
   auto emit = [&](std::string_view phase, std::string_view name, std::int64_t read, std::int64_t total,
                   std::int64_t done, std::int64_t count, std::string_view message = {}) {
     if (events) events(kOpenEvent, open_progress_payload(phase, name, read, total, done, count, message));
   };
-  bridge::DialogAnswer answer = dialogs.choose_folder({"Select Workspace Folder", ""});
+  platform::webview::DialogAnswer answer = dialogs.choose_folder({"Select Workspace Folder", ""});
   if (answer.failed()) return wrap("failed to select directory: ", answer.error);
   if (answer.text.empty()) return std::string();
   const std::string folder = absolute_folder(answer.text);
@@ -250,12 +250,12 @@ Result<std::string> open_workspace_at(WorkspaceHolder& holder, std::string_view 
   return folder;
 }
 
-Result<std::string> create_workspace(WorkspaceHolder& holder, bridge::Dialogs& dialogs) {
+Result<std::string> create_workspace(WorkspaceHolder& holder, platform::webview::Dialogs& dialogs) {
   if (!holder.get()) return Error{kNotInitialized};
-  bridge::FileDialogOptions options;
+  platform::webview::FileDialogOptions options;
   options.title = "Create New Workspace (select location and enter folder name)";
   options.default_filename = "my-brimvale-project";
-  bridge::DialogAnswer answer = dialogs.save_file(options);
+  platform::webview::DialogAnswer answer = dialogs.save_file(options);
   if (answer.failed()) return wrap("failed to select location: ", answer.error);
   if (answer.text.empty()) return std::string();
   return create_workspace_at(holder, answer.text);
@@ -319,20 +319,20 @@ Result<std::string> create_workspace_at(WorkspaceHolder& holder, std::string_vie
   return folder;
 }
 
-Status import_file_to_workspace_at(WorkspaceHolder& holder, bridge::Dialogs& dialogs, std::string_view target_folder,
+Status import_file_to_workspace_at(WorkspaceHolder& holder, platform::webview::Dialogs& dialogs, std::string_view target_folder,
                                    const EventSink& events) {
   auto ws = holder.get();
   if (!ws) return Error{kNotInitialized};
   auto target = clean_optional_relative_path(target_folder);
   if (!target) return target.status();
 
-  bridge::FileDialogOptions options;
+  platform::webview::FileDialogOptions options;
   options.title = "Import File to Workspace";
   options.filters = {{"All Files (*.*)", "*.*"},
                      {"Go Files (*.go)", "*.go"},
                      {"Text Files (*.txt)", "*.txt"},
                      {"Markdown Files (*.md)", "*.md"}};
-  bridge::DialogAnswer answer = dialogs.open_file(options);
+  platform::webview::DialogAnswer answer = dialogs.open_file(options);
   if (answer.failed()) return wrap("failed to select file: ", answer.error);
   if (answer.text.empty()) return {};
 
@@ -382,7 +382,7 @@ Status import_specific_file_to_workspace(WorkspaceHolder& holder, std::string_vi
   return add_imported_file(*ws, target.value(), source, {}, {});
 }
 
-Status export_current_file(WorkspaceHolder& holder, bridge::Dialogs& dialogs) {
+Status export_current_file(WorkspaceHolder& holder, platform::webview::Dialogs& dialogs) {
   auto ws = holder.get();
   if (!ws) return Error{kNotInitialized};
   std::shared_lock lock(ws->mu);
@@ -392,11 +392,11 @@ Status export_current_file(WorkspaceHolder& holder, bridge::Dialogs& dialogs) {
   const WorkspaceFile& f = it->second;
   if (f.is_dir) return Error{"active path is a directory"};
 
-  bridge::FileDialogOptions options;
+  platform::webview::FileDialogOptions options;
   options.title = "Export File";
   options.default_filename = ws->active_file;
   options.filters = {{"All Files (*.*)", "*.*"}};
-  bridge::DialogAnswer answer = dialogs.save_file(options);
+  platform::webview::DialogAnswer answer = dialogs.save_file(options);
   if (answer.failed()) return wrap("failed to save file: ", answer.error);
   if (answer.text.empty()) return Error{"User cancelled"};
 

@@ -1,8 +1,12 @@
 // Native dialog interface of the window: file choosers and message boxes, callable from any thread.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/webview/error.h"
 
 namespace platform::webview {
 
@@ -55,6 +59,8 @@ class Dialogs {
   virtual DialogAnswer save_file(const FileDialogOptions& options) = 0;
   virtual DialogAnswer choose_folder(const FolderDialogOptions& options) = 0;
   virtual DialogAnswer message(const MessageDialogOptions& options) = 0;
+  // Opens an address in the system browser; the error when it could not.
+  virtual std::optional<Error> open_url(std::string_view url) = 0;
 };
 
 // The labels a message dialog shows: the given ones, or the defaults of its kind.

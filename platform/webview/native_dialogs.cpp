@@ -176,4 +176,22 @@ DialogAnswer NativeDialogs::message(const MessageDialogOptions& options) {
   return on_loop_thread([&](GtkWindow* parent) { return run_message(parent, options); });
 }
 
+std::optional<Error> NativeDialogs::open_url(std::string_view url) {
+  auto outcome = main_->call([this, address = std::string(url)]() -> std::optional<Error> {
+    if (parent_() == nullptr) {
+      return Error{kWindowGone};
+    }
+    GError* failure = nullptr;
+    // No parent on purpose: with one, GTK launches later, keeps using the window after it may be
+    // gone, and never reports a failure.
+    if (!gtk_show_uri_on_window(nullptr, address.c_str(), GDK_CURRENT_TIME, &failure)) {
+      Error error{failure != nullptr ? failure->message : "cannot open " + address};
+      g_clear_error(&failure);
+      return error;
+    }
+    return std::nullopt;
+  });
+  return outcome ? *outcome : Error{kWindowGone};
+}
+
 }  // namespace platform::webview

@@ -21,6 +21,7 @@ class NativeDialogs final : public Dialogs {
   DialogAnswer save_file(const FileDialogOptions& options) override;
   DialogAnswer choose_folder(const FolderDialogOptions& options) override;
   DialogAnswer message(const MessageDialogOptions& options) override;
+  std::optional<Error> open_url(std::string_view url) override;
 
  private:
   template <class Show>

@@ -25,7 +25,23 @@ std::string kind_name(MessageKind kind) {
 
 void ScriptedDialogs::add_answers(const std::vector<std::string>& answers) {
   std::lock_guard lock(mutex_);
-  answers_.insert(answers_.end(), answers.begin(), answers.end());
+  for (const auto& answer : answers) answers_.push_back({answer, {}});
+}
+
+void ScriptedDialogs::fail_next(std::string error) {
+  std::lock_guard lock(mutex_);
+  answers_.push_back({{}, std::move(error)});
+}
+
+std::vector<std::string> ScriptedDialogs::opened_urls() const {
+  std::lock_guard lock(mutex_);
+  return urls_;
+}
+
+std::optional<Error> ScriptedDialogs::open_url(std::string_view url) {
+  std::lock_guard lock(mutex_);
+  urls_.emplace_back(url);
+  return std::nullopt;
 }
 
 std::vector<ScriptedDialogs::Asked> ScriptedDialogs::asked() const {
@@ -44,25 +60,25 @@ DialogAnswer ScriptedDialogs::take(Asked asked) {
   if (answers_.empty()) {
     return {};
   }
-  DialogAnswer answer{std::move(answers_.front()), {}};
+  DialogAnswer answer = std::move(answers_.front());
   answers_.pop_front();
   return answer;
 }
 
 DialogAnswer ScriptedDialogs::open_file(const FileDialogOptions& options) {
-  return take({"open_file", options.title, {}});
+  return take({"open_file", options.title, {}, {}});
 }
 
 DialogAnswer ScriptedDialogs::save_file(const FileDialogOptions& options) {
-  return take({"save_file", options.title, options.default_filename});
+  return take({"save_file", options.title, options.default_filename, {}});
 }
 
 DialogAnswer ScriptedDialogs::choose_folder(const FolderDialogOptions& options) {
-  return take({"choose_folder", options.title, {}});
+  return take({"choose_folder", options.title, {}, {}});
 }
 
 DialogAnswer ScriptedDialogs::message(const MessageDialogOptions& options) {
-  Asked asked{kind_name(options.kind), options.title, options.message};
+  Asked asked{kind_name(options.kind), options.title, options.message, options.buttons};
   if (options.kind == MessageKind::question) {
     return take(std::move(asked));
   }

@@ -132,23 +132,7 @@ void Window::close() {
   });
 }
 
-std::optional<Error> Window::open_url(std::string_view url) {
-  auto outcome = shell_->main->call([shell = shell_.get(), address = std::string(url)]() -> std::optional<Error> {
-    if (shell->window == nullptr) {
-      return Error{kWindowGone};
-    }
-    GError* failure = nullptr;
-    // No parent on purpose: with one, GTK launches later, keeps using the window after it may be
-    // gone, and never reports a failure.
-    if (!gtk_show_uri_on_window(nullptr, address.c_str(), GDK_CURRENT_TIME, &failure)) {
-      Error error{failure != nullptr ? failure->message : "cannot open " + address};
-      g_clear_error(&failure);
-      return error;
-    }
-    return std::nullopt;
-  });
-  return outcome ? *outcome : Error{kWindowGone};
-}
+std::optional<Error> Window::open_url(std::string_view url) { return shell_->dialogs->open_url(url); }
 
 Dialogs& Window::dialogs() { return *shell_->dialogs; }
 

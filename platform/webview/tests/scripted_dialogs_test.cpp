@@ -59,5 +59,21 @@ TEST(ScriptedDialogs, QuestionsAndFileDialogsTakeTheScriptInOrder) {
   EXPECT_EQ(asked[3].message, "main.go");
 }
 
+TEST(ScriptedDialogs, AScriptedFailureAndOpenedAddresses) {
+  ScriptedDialogs dialogs;
+  dialogs.fail_next("no display");
+  dialogs.add_answers({"/tmp/a"});
+  // A message that takes no answer leaves the failure for the next dialog that does.
+  EXPECT_EQ(dialogs.message({.kind = MessageKind::info, .title = "Done"}).text, "OK");
+  const DialogAnswer failed = dialogs.open_file({.title = "Import"});
+  EXPECT_TRUE(failed.failed());
+  EXPECT_EQ(failed.error, "no display");
+  EXPECT_EQ(dialogs.choose_folder({}).text, "/tmp/a");
+  EXPECT_FALSE(dialogs.open_url("https://example.org/a"));
+  EXPECT_EQ(dialogs.opened_urls(), std::vector<std::string>{"https://example.org/a"});
+  EXPECT_EQ(dialogs.message({.kind = MessageKind::question, .title = "Q", .buttons = {"Keep", "Drop"}}).text, "");
+  EXPECT_EQ(dialogs.asked().back().buttons, (std::vector<std::string>{"Keep", "Drop"}));
+}
+
 }  // namespace
 }  // namespace platform::webview
