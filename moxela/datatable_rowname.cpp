@@ -1,5 +1,7 @@
 // This file implements DataTable row names: setting, reading, renaming,
 // listing and dropping them, and moving them into a first column.
+#include <algorithm>
+
 #include "moxela/datatable.h"
 #include "moxela/internal/utils.h"
 
@@ -73,12 +75,15 @@ DataTableRef DataTable::SetRowNames(std::span<const std::string> names) {
   atomicDo([&](DataTable& t) {
     int64_t rows = t.maxColLength();
     RowNameIndex& idx = t.ensureRowNames();
+    if (idx.Len() == 0) idx.Reserve(std::min(names.size(), size_t(std::max<int64_t>(rows, 0))));
     RowNameHints hints;
     for (size_t k = 0; k < names.size() && int64_t(k) < rows; ++k) {
       if (names[k].empty()) {
         if (idx.DeleteByID(int64_t(k)).second) hints.clear();
         continue;
       }
+      // A row without a name taking a name no row has: bound as it is, as the steps below would.
+      if (idx.BindFresh(int64_t(k), names[k])) continue;
       std::string unique = t.safeRowName(names[k], &hints);
       if (!idx.Set(int64_t(k), unique).first.empty()) hints.clear();
     }

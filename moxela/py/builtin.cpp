@@ -62,9 +62,9 @@ class moxela:
 			if isinstance(result, pd.DataFrame):
 				out = {
 					moxela._TYPE_KEY: moxela._TYPE_DATATABLE,
-					moxela._DATA_KEY: result.values.tolist(),
-					moxela._COLUMNS_KEY: [str(c) for c in result.columns],
-					moxela._INDEX_KEY: [str(i) for i in result.index],
+					moxela._DATA_KEY: moxela._frame_rows(result),
+					moxela._COLUMNS_KEY: list(map(str, result.columns)),
+					moxela._INDEX_KEY: list(map(str, result.index)),
 				}
 				name = result.__dict__.get("name")
 				if name is not None:
@@ -93,6 +93,15 @@ class moxela:
 					out[moxela._NAME_KEY] = str(result.name)
 				return out
 		return result
+
+	@staticmethod
+	def _frame_rows(frame):
+		# Numbers and booleans only: rows zipped from the columns' own lists are far quicker
+		# than the frame's values turned into lists, and read back as the same numbers.
+		import numpy
+		if frame.shape[1] > 0 and all(isinstance(t, numpy.dtype) and t.kind in "biuf" for t in frame.dtypes):
+			return list(zip(*[frame.iloc[:, i].tolist() for i in range(frame.shape[1])]))
+		return frame.values.tolist()
 
 	@staticmethod
 	def _connect_ipc():

@@ -44,8 +44,15 @@ std::pair<std::vector<Value>, Value> normalize2DSliceAny(const Value& v) {
   std::vector<Value> rows;
   if (v.isNil()) return {rows, Value()};
   if (!isAnySlice(v)) return {rows, errorf("expected 2D array, got %T", v)};
+  rows.reserve(size_t(v.len()));
   for (int64_t i = 0; i < v.len(); ++i) {
-    auto [row, err] = normalizeSliceAny(v.index(i));
+    Value element = v.index(i);
+    // A list of values is taken as it is; only other lists are copied out element by element.
+    if (isAnySlice(element)) {
+      rows.push_back(std::move(element));
+      continue;
+    }
+    auto [row, err] = normalizeSliceAny(element);
     if (!err.isNil()) return {{}, errorf("row %d: %w", i, err)};
     rows.push_back(internal::anySlice(row));
   }

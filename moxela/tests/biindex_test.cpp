@@ -77,6 +77,36 @@ TEST(BiIndex, SetMovesANameAndRaisesNextID) {
   EXPECT_EQ(dump(e), "1:q 2:z | freed 0 3 | next 4");
 }
 
+// Binding a fresh pair ends as Set would; a bound id or name leaves the index as it was.
+TEST(BiIndex, BindFreshMatchesSetOrChangesNothing) {
+  struct Case {
+    const char* name;
+    int64_t id;
+    std::string_view text;
+    bool bound;
+  };
+  const Case cases[] = {
+      {"fresh pair", 5, "e", true},   {"freed id", 1, "z", true},  {"bound id", 0, "z", false},
+      {"bound name", 7, "a", false},  {"empty name", 7, "", false}, {"negative id", -1, "z", false},
+  };
+  for (const Case& c : cases) {
+    BiIndex fresh, viaSet;
+    for (BiIndex* b : {&fresh, &viaSet}) {
+      b->Assign("a");
+      b->Assign("b");
+      b->DeleteByID(1);
+    }
+    std::string before = dump(fresh);
+    EXPECT_EQ(fresh.BindFresh(c.id, c.text), c.bound) << c.name;
+    if (c.bound) {
+      viaSet.Set(c.id, c.text);
+      EXPECT_EQ(dump(fresh), dump(viaSet)) << c.name;
+    } else {
+      EXPECT_EQ(dump(fresh), before) << c.name;
+    }
+  }
+}
+
 TEST(BiIndex, DeleteAndShift) {
   struct Case {
     std::vector<std::pair<int64_t, std::string>> names;

@@ -50,6 +50,26 @@ std::pair<std::string, bool> BiIndex::Set(int64_t id, std::string_view name) {
   return {former, true};
 }
 
+bool BiIndex::BindFresh(int64_t id, std::string_view name) {
+  if (id < 0 || name.empty()) return false;
+  auto [idIt, idIsNew] = idToString_.try_emplace(id);
+  if (!idIsNew) return false;
+  auto [nameIt, nameIsNew] = stringToID_.try_emplace(std::string(name), id);
+  if (!nameIsNew) {
+    idToString_.erase(idIt);
+    return false;
+  }
+  idIt->second = nameIt->first;
+  if (id >= nextID_) nextID_ = id + 1;
+  if (!freed_.empty()) removeFromFreed(id);
+  return true;
+}
+
+void BiIndex::Reserve(size_t n) {
+  idToString_.reserve(n);
+  stringToID_.reserve(n);
+}
+
 std::pair<std::string, bool> BiIndex::Get(int64_t id) const {
   auto it = idToString_.find(id);
   if (it == idToString_.end()) return {"", false};

@@ -31,6 +31,11 @@ class BiIndex {
   // Binds the name to that id, taking it from any other id; returns the id's
   // former name. (empty, false) for a negative id or an empty name.
   std::pair<std::string, bool> Set(int64_t id, std::string_view name);
+  // Binds the name to the id when neither is bound yet, with one lookup in each map; false
+  // (index unchanged) otherwise. The same end state as Set in that case, for bulk naming.
+  bool BindFresh(int64_t id, std::string_view name);
+  // Room for n names without rehashing.
+  void Reserve(size_t n);
   std::pair<std::string, bool> Get(int64_t id) const;
   std::pair<int64_t, bool> Index(std::string_view name) const;
   bool Has(std::string_view name) const;
