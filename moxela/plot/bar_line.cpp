@@ -30,8 +30,7 @@ ChartRef CreateBarChart(const BarChartConfig& config, std::span<IDataList* const
   }
   auto chart = std::make_shared<Chart>(ChartKind::Bar);
   internal::SetBaseChartGlobalOptions(*chart, config);
-  internal::YAxis y = internal::ApplyYAxis(*chart, config.YAxisName, nullptr, config.YAxisMin, config.YAxisMax,
-                                           config.YAxisSplitNumber, config.YAxisFormatter, data);
+  internal::YAxis y = internal::ApplyYAxis(*chart, config, nullptr, data);
   chart->firstXAxis() = Json(Json::Object{{"name", Json(config.XAxisName)}});
   chart->colors = config.Colors.empty() ? internal::GetColors(int64_t(data.size())) : config.Colors;
   chart->firstXAxis().set("data", Json::strings(xLabels(config.XAxis, data)));
@@ -55,8 +54,7 @@ ChartRef CreateLineChart(const LineChartConfig& config, std::span<IDataList* con
   chart->legend = Json(Json::Object{{"show", Json(true)}, {"bottom", Json("0%")}});
   if (!config.XAxisName.empty()) chart->firstXAxis() = Json(Json::Object{{"name", Json(config.XAxisName)}});
   std::vector<std::string> categories = config.YAxis;
-  internal::YAxis y = internal::ApplyYAxis(*chart, config.YAxisName, &categories, config.YAxisMin, config.YAxisMax,
-                                           config.YAxisSplitNumber, config.YAxisFormatter, data);
+  internal::YAxis y = internal::ApplyYAxis(*chart, config, &categories, data);
   chart->colors = config.Colors.empty() ? internal::GetColors(int64_t(data.size())) : config.Colors;
   chart->firstXAxis().set("data", Json::strings(xLabels(config.XAxis, data)));
   for (IDataList* list : data) chart->addSeries("line", list->GetName()).set("data", y.items(list));

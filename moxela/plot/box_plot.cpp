@@ -54,8 +54,7 @@ ChartRef CreateBoxPlot(const BoxPlotConfig& config, std::span<BoxPlotSeries> ser
 
   std::vector<IDataList*> all;
   for (const BoxPlotSeries& s : series) all.insert(all.end(), s.Data.begin(), s.Data.end());
-  internal::ApplyYAxis(*chart, config.YAxisName, nullptr, config.YAxisMin, config.YAxisMax, config.YAxisSplitNumber,
-                       config.YAxisFormatter, all);
+  internal::ApplyYAxis(*chart, config, nullptr, all);
   // Only the name changes: the labels stay the axis's data.
   chart->firstXAxis().set("name", config.XAxisName);
   return chart;

@@ -35,28 +35,27 @@ struct BaseChartConfig {
   std::string LegendPos;
 };
 
-struct BarChartConfig : BaseChartConfig {
-  std::vector<std::string> XAxis;
-  std::string XAxisName;
+// The y-axis settings of the bar and line charts and the box plot.
+struct YAxisSettings {
   std::string YAxisName;
   std::optional<double> YAxisMin;
   std::optional<double> YAxisMax;
   std::optional<int64_t> YAxisSplitNumber;
   std::string YAxisFormatter;
+};
+
+struct BarChartConfig : BaseChartConfig, YAxisSettings {
+  std::vector<std::string> XAxis;
+  std::string XAxisName;
   std::vector<std::string> Colors;
   bool ShowLabels = false;
   std::string LabelPos;
 };
 
-struct LineChartConfig : BaseChartConfig {
+struct LineChartConfig : BaseChartConfig, YAxisSettings {
   std::vector<std::string> XAxis;
   std::string XAxisName;
-  std::string YAxisName;
   std::vector<std::string> YAxis;
-  std::optional<double> YAxisMin;
-  std::optional<double> YAxisMax;
-  std::optional<int64_t> YAxisSplitNumber;
-  std::string YAxisFormatter;
   std::vector<std::string> Colors;
   bool ShowLabels = false;
   std::string LabelPos;
@@ -64,14 +63,9 @@ struct LineChartConfig : BaseChartConfig {
   bool FillArea = false;
 };
 
-struct BoxPlotConfig : BaseChartConfig {
+struct BoxPlotConfig : BaseChartConfig, YAxisSettings {
   std::vector<std::string> XAxis;
   std::string XAxisName;
-  std::string YAxisName;
-  std::optional<double> YAxisMin;
-  std::optional<double> YAxisMax;
-  std::optional<int64_t> YAxisSplitNumber;
-  std::string YAxisFormatter;
 };
 
 struct BoxPlotSeries {

@@ -91,16 +91,21 @@ std::vector<IDataList*> lists(const Value& slice) {
   return out;
 }
 
+// The y-axis settings of a record that has them.
+void readYAxis(const Value& r, YAxisSettings& y) {
+  y.YAxisName = text(r, "YAxisName");
+  y.YAxisMin = optionalNumber(r, "YAxisMin");
+  y.YAxisMax = optionalNumber(r, "YAxisMax");
+  y.YAxisSplitNumber = optionalInt(r, "YAxisSplitNumber");
+  y.YAxisFormatter = text(r, "YAxisFormatter");
+}
+
 Value createBar(const Value& r, const Value& data) {
   BarChartConfig c;
   readBase(r, c);
+  readYAxis(r, c);
   c.XAxis = texts(r, "XAxis");
   c.XAxisName = text(r, "XAxisName");
-  c.YAxisName = text(r, "YAxisName");
-  c.YAxisMin = optionalNumber(r, "YAxisMin");
-  c.YAxisMax = optionalNumber(r, "YAxisMax");
-  c.YAxisSplitNumber = optionalInt(r, "YAxisSplitNumber");
-  c.YAxisFormatter = text(r, "YAxisFormatter");
   c.Colors = texts(r, "Colors");
   c.ShowLabels = flag(r, "ShowLabels");
   c.LabelPos = text(r, "LabelPos");
@@ -110,14 +115,10 @@ Value createBar(const Value& r, const Value& data) {
 Value createLine(const Value& r, const Value& data) {
   LineChartConfig c;
   readBase(r, c);
+  readYAxis(r, c);
   c.XAxis = texts(r, "XAxis");
   c.XAxisName = text(r, "XAxisName");
-  c.YAxisName = text(r, "YAxisName");
   c.YAxis = texts(r, "YAxis");
-  c.YAxisMin = optionalNumber(r, "YAxisMin");
-  c.YAxisMax = optionalNumber(r, "YAxisMax");
-  c.YAxisSplitNumber = optionalInt(r, "YAxisSplitNumber");
-  c.YAxisFormatter = text(r, "YAxisFormatter");
   c.Colors = texts(r, "Colors");
   c.ShowLabels = flag(r, "ShowLabels");
   c.LabelPos = text(r, "LabelPos");
@@ -129,13 +130,9 @@ Value createLine(const Value& r, const Value& data) {
 std::pair<Value, std::vector<std::string>> createBoxPlot(const Value& r, const Value& seriesSlice) {
   BoxPlotConfig c;
   readBase(r, c);
+  readYAxis(r, c);
   c.XAxis = texts(r, "XAxis");
   c.XAxisName = text(r, "XAxisName");
-  c.YAxisName = text(r, "YAxisName");
-  c.YAxisMin = optionalNumber(r, "YAxisMin");
-  c.YAxisMax = optionalNumber(r, "YAxisMax");
-  c.YAxisSplitNumber = optionalInt(r, "YAxisSplitNumber");
-  c.YAxisFormatter = text(r, "YAxisFormatter");
   std::vector<BoxPlotSeries> series;
   for (const Value& s : elementsOf(seriesSlice))
     series.push_back({text(s, "Name"), lists(s.fieldByName("Data")), text(s, "Color"), flag(s, "Fill")});

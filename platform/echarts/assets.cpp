@@ -16,13 +16,8 @@ ECHARTS_EMBED(brimvale_theme_macarons, ECHARTS_NODE_MODULES "/echarts/theme/maca
 ECHARTS_EMBED(brimvale_theme_roma, ECHARTS_NODE_MODULES "/echarts/theme/roma.js");
 ECHARTS_EMBED(brimvale_theme_shine, ECHARTS_NODE_MODULES "/echarts/theme/shine.js");
 ECHARTS_EMBED(brimvale_theme_vintage, ECHARTS_NODE_MODULES "/echarts/theme/vintage.js");
-ECHARTS_EMBED(brimvale_theme_chalk, ECHARTS_THEME_DIR "/chalk.js");
-ECHARTS_EMBED(brimvale_theme_essos, ECHARTS_THEME_DIR "/essos.js");
-ECHARTS_EMBED(brimvale_theme_purple_passion, ECHARTS_THEME_DIR "/purple-passion.js");
-ECHARTS_EMBED(brimvale_theme_romantic, ECHARTS_THEME_DIR "/romantic.js");
-ECHARTS_EMBED(brimvale_theme_walden, ECHARTS_THEME_DIR "/walden.js");
-ECHARTS_EMBED(brimvale_theme_westeros, ECHARTS_THEME_DIR "/westeros.js");
-ECHARTS_EMBED(brimvale_theme_wonderland, ECHARTS_THEME_DIR "/wonderland.js");
+// The theme names the package does not ship, all in one script of our own.
+ECHARTS_EMBED(brimvale_own_themes, ECHARTS_THEME_DIR "/brimvale-themes.js");
 
 #define ECHARTS_DECLARE(name) extern "C" const char name##_start[], name##_end[];
 ECHARTS_DECLARE(brimvale_echarts)
@@ -32,13 +27,7 @@ ECHARTS_DECLARE(brimvale_theme_macarons)
 ECHARTS_DECLARE(brimvale_theme_roma)
 ECHARTS_DECLARE(brimvale_theme_shine)
 ECHARTS_DECLARE(brimvale_theme_vintage)
-ECHARTS_DECLARE(brimvale_theme_chalk)
-ECHARTS_DECLARE(brimvale_theme_essos)
-ECHARTS_DECLARE(brimvale_theme_purple_passion)
-ECHARTS_DECLARE(brimvale_theme_romantic)
-ECHARTS_DECLARE(brimvale_theme_walden)
-ECHARTS_DECLARE(brimvale_theme_westeros)
-ECHARTS_DECLARE(brimvale_theme_wonderland)
+ECHARTS_DECLARE(brimvale_own_themes)
 
 namespace platform::echarts {
 
@@ -53,18 +42,18 @@ struct Theme {
 
 const std::array<Theme, 12>& themes() {
   static const std::array<Theme, 12> all = {{
-      {"chalk", ECHARTS_VIEW(brimvale_theme_chalk)},
-      {"essos", ECHARTS_VIEW(brimvale_theme_essos)},
+      {"chalk", ECHARTS_VIEW(brimvale_own_themes)},
+      {"essos", ECHARTS_VIEW(brimvale_own_themes)},
       {"infographic", ECHARTS_VIEW(brimvale_theme_infographic)},
       {"macarons", ECHARTS_VIEW(brimvale_theme_macarons)},
-      {"purple-passion", ECHARTS_VIEW(brimvale_theme_purple_passion)},
+      {"purple-passion", ECHARTS_VIEW(brimvale_own_themes)},
       {"roma", ECHARTS_VIEW(brimvale_theme_roma)},
-      {"romantic", ECHARTS_VIEW(brimvale_theme_romantic)},
+      {"romantic", ECHARTS_VIEW(brimvale_own_themes)},
       {"shine", ECHARTS_VIEW(brimvale_theme_shine)},
       {"vintage", ECHARTS_VIEW(brimvale_theme_vintage)},
-      {"walden", ECHARTS_VIEW(brimvale_theme_walden)},
-      {"westeros", ECHARTS_VIEW(brimvale_theme_westeros)},
-      {"wonderland", ECHARTS_VIEW(brimvale_theme_wonderland)},
+      {"walden", ECHARTS_VIEW(brimvale_own_themes)},
+      {"westeros", ECHARTS_VIEW(brimvale_own_themes)},
+      {"wonderland", ECHARTS_VIEW(brimvale_own_themes)},
   }};
   return all;
 }

@@ -37,9 +37,8 @@ struct YAxis {
 // Chooses a category or a value axis from the given categories or the data, replaces the
 // chart's first y axis and hands back the converters. The categories in use are stored into
 // *categories when it is given.
-YAxis ApplyYAxis(Chart& chart, std::string_view name, std::vector<std::string>* categories,
-                 std::optional<double> min, std::optional<double> max, std::optional<int64_t> splitNumber,
-                 std::string_view formatter, std::span<IDataList* const> data);
+YAxis ApplyYAxis(Chart& chart, const YAxisSettings& settings, std::vector<std::string>* categories,
+                 std::span<IDataList* const> data);
 
 // Palette entry i mod 64.
 std::string_view PaletteColor(size_t i);

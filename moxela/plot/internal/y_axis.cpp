@@ -29,9 +29,10 @@ std::vector<std::string> collectCategories(std::span<IDataList* const> data) {
 
 }  // namespace
 
-YAxis ApplyYAxis(Chart& chart, std::string_view name, std::vector<std::string>* categories,
-                 std::optional<double> min, std::optional<double> max, std::optional<int64_t> splitNumber,
-                 std::string_view formatter, std::span<IDataList* const> data) {
+YAxis ApplyYAxis(Chart& chart, const YAxisSettings& settings, std::vector<std::string>* categories,
+                 std::span<IDataList* const> data) {
+  const std::optional<double>& min = settings.YAxisMin;
+  const std::optional<double>& max = settings.YAxisMax;
   std::vector<std::string> inUse;
   bool isCategory = false;
   if (categories && !categories->empty()) {
@@ -48,7 +49,7 @@ YAxis ApplyYAxis(Chart& chart, std::string_view name, std::vector<std::string>* 
   }
 
   Json axis = Json::object();
-  axis.set("name", name);
+  axis.set("name", settings.YAxisName);
   if (isCategory) {
     axis.set("type", "category");
     axis.set("data", Json::strings(inUse));
@@ -61,8 +62,9 @@ YAxis ApplyYAxis(Chart& chart, std::string_view name, std::vector<std::string>* 
     if (min) axis.set("min", *min);
     if (max) axis.set("max", *max);
   }
-  if (splitNumber) axis.set("splitNumber", *splitNumber);
-  if (!formatter.empty()) axis.set("axisLabel", Json(Json::Object{{"formatter", Json(formatter)}}));
+  if (settings.YAxisSplitNumber) axis.set("splitNumber", *settings.YAxisSplitNumber);
+  if (!settings.YAxisFormatter.empty())
+    axis.set("axisLabel", Json(Json::Object{{"formatter", Json(settings.YAxisFormatter)}}));
   chart.firstYAxis() = std::move(axis);
 
   YAxis result;
