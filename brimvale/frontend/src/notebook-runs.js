@@ -100,12 +100,15 @@ function applyResult(run, result) {
   if (!run.ended && run.queue.length === 0) endRun(run);
 }
 
-// Events carry no notebook identity: one belongs to the shown notebook's run when it names a
-// cell that run still waits for, in that cell's language.
+// Run calls not answered yet, of every notebook (a stopped run's call may still be going).
+let callsInFlight = 0;
+
+// Events carry no notebook identity. With one call in flight an event is that call's; with more
+// (runs of two notebooks overlap) it is left alone, and each call's answer fills its own cells.
 function onCellResult(payload) {
   const run = runs.get(nb.path);
   const data = Array.isArray(payload) ? payload[0] : payload;
-  if (!run || !shown(run) || !data) return;
+  if (callsInFlight !== 1 || !run || !shown(run) || !data) return;
   const index = Number(data.index);
   const cell = run.doc.cells[index];
   if (!run.queue.includes(index) || !cell || (data.language && data.language !== cell.language)) return;
@@ -125,7 +128,13 @@ async function execute(run, calls, failurePrefix) {
   let failed = false;
   try {
     for (const signedIndex of calls) {
-      const results = await call('ExecuteGonoteCells', json, signedIndex);
+      callsInFlight++;
+      let results;
+      try {
+        results = await call('ExecuteGonoteCells', json, signedIndex);
+      } finally {
+        callsInFlight--;
+      }
       const list = Array.isArray(results) ? results : [];
       // A stopped run's late answer still fills its cells, unless a newer run took the notebook.
       if (!run.stopped || !runs.has(run.path)) for (const result of list) applyResult(run, result);

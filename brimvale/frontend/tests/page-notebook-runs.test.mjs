@@ -6,14 +6,15 @@ import path from 'node:path';
 import { answerNextDialog } from './support/browser.mjs';
 import { withPage } from './support/session.mjs';
 import {
-  cell, gonote, notifications, openFixtures, outputText, recordNotifications, waitForNotification,
+  cell, clickFile, gonote, notifications, openFixtures, outputText, recordNotifications, waitForNotification,
 } from './support/notebook.mjs';
 
-async function withNotebook(cells, body) {
+async function withNotebook(cells, body, more = {}) {
   let folder = '';
   try {
     await withPage({ prepare: (_host, context) => recordNotifications(context) }, async (session) => {
-      folder = await openFixtures(session.host, session.page, { 'calc.gonote': gonote(...cells), 'main.go': 'package main\n' });
+      const files = { 'calc.gonote': gonote(...cells), 'main.go': 'package main\n', ...more };
+      folder = await openFixtures(session.host, session.page, files);
       await session.page.waitForSelector('#gonote-cells .gonote-cell');
       await body(session);
     });
@@ -136,4 +137,34 @@ test('Stop ends a long cell and the kernel goes on; Restart Kernel clears the va
     assert.match(await cell(page, 2).getAttribute('class'), /\berror\b/);
     await waitForNotification(page, 'Notebook execution stopped due to an error');
   });
+});
+
+test('a run goes on while another notebook is shown and run, and its results stay with its own notebook', async () => {
+  await withNotebook([
+    ['go', 'import "time"\ntime.Sleep(5 * time.Second)\nfmt.Println("calc done")'],
+  ], async ({ page, errors }) => {
+    await page.click('#gonote-run-all');
+    await waitForStatus(page, 0, 'Running...');
+
+    // The other notebook has its own kernel: it runs at once, beside the first one.
+    await clickFile(page, 'other.gonote');
+    await page.waitForFunction(() => document.querySelector('#active-file-label').textContent === 'other.gonote');
+    await page.waitForSelector('#gonote-cells .gonote-cell');
+    assert.equal(await page.isEnabled('#gonote-run-all'), true);
+    await page.click('#gonote-run-all');
+    await waitForStatus(page, 0, 'Done');
+    assert.match(await outputText(page, 0), /^other done\s*$/);
+
+    // Back on the first notebook: its run ended meanwhile or ends now, with its own output.
+    await clickFile(page, 'calc.gonote');
+    await page.waitForFunction(() => document.querySelector('#active-file-label').textContent === 'calc.gonote');
+    await waitForStatus(page, 0, 'Done');
+    assert.match(await outputText(page, 0), /^calc done\s*$/);
+    await page.waitForFunction(() => !document.querySelector('#gonote-run-all').disabled);
+    await clickFile(page, 'other.gonote');
+    await page.waitForFunction(() => document.querySelector('#active-file-label').textContent === 'other.gonote');
+    await waitForStatus(page, 0, 'Done');
+    assert.match(await outputText(page, 0), /^other done\s*$/);
+    assert.deepEqual(errors, []);
+  }, { 'other.gonote': gonote(['go', 'fmt.Println("other done")']) });
 });

@@ -7,7 +7,7 @@ import path from 'node:path';
 import { answerNextDialog } from './support/browser.mjs';
 import { waitForEditorText, withPage } from './support/session.mjs';
 import {
-  cell, cellTitles, fixtureFolder, gonote, nbformatProblems, notifications, openFolder,
+  cell, clickFile, cellTitles, fixtureFolder, gonote, nbformatProblems, notifications, openFolder,
   recordNotifications, typeInCell, waitForCellText, waitForNotification,
 } from './support/notebook.mjs';
 
@@ -42,7 +42,7 @@ test('a Jupyter notebook survives switching away and back and saves as valid Jup
       // A notebook that cannot be converted, with nothing before it: an error view, not a stuck page.
       await page.waitForFunction(() => document.querySelector('#binary-file-container')?.textContent.includes('Jupyter Notebook (Error) preview only.'));
       await waitForNotification(page, /^Failed to load ipynb: /);
-      await page.click('[data-path="analysis.ipynb"]');
+      await clickFile(page, 'analysis.ipynb');
       await page.waitForSelector('#gonote-cells .gonote-cell');
       assert.equal(await page.textContent('#active-file-label'), 'analysis.ipynb');
       assert.deepEqual(await cellTitles(page), ['Cell 1 - MARKDOWN', 'Cell 2 - PYTHON']);
@@ -60,17 +60,17 @@ test('a Jupyter notebook survives switching away and back and saves as valid Jup
       assert.equal(await cell(page, 0).locator('.gonote-cell-editor').isVisible(), false);
 
       // Away to a Go file and back: the edit went to the workspace and comes back through conversion.
-      await page.click('[data-path="main.go"]');
+      await clickFile(page, 'main.go');
       await waitForEditorText(page, 'fmt.Println("main")');
       assert.equal(await visible(page, 'gonote-container'), false);
-      await page.click('[data-path="analysis.ipynb"]');
+      await clickFile(page, 'analysis.ipynb');
       await page.waitForSelector('.gonote-cell[data-index="0"] .gonote-markdown-preview strong');
       assert.equal(await page.textContent('#active-file-label'), 'analysis.ipynb');
       await page.waitForSelector('[data-path="analysis.ipynb"] .modified-indicator');
 
       // A file that cannot be converted: one error, and the notebook stays open and working.
       const errorsBefore = (await notifications(page)).filter((n) => n.kind === 'error').length;
-      await page.click('[data-path="a-draft.ipynb"]');
+      await clickFile(page, 'a-draft.ipynb');
       await page.waitForFunction((n) => window.__notifications.filter((x) => x.kind === 'error').length > n, errorsBefore);
       await page.waitForTimeout(300);
       const errorsShown = (await notifications(page)).filter((n) => n.kind === 'error').slice(errorsBefore);
@@ -95,13 +95,13 @@ test('a Jupyter notebook survives switching away and back and saves as valid Jup
       assert.equal([].concat(jupyter.cells[2].source).join(''), 'total = 3');
 
       // Other files still switch after the failure.
-      await page.click('[data-path="main.go"]');
+      await clickFile(page, 'main.go');
       await waitForEditorText(page, 'fmt.Println("main")');
       assert.equal(await page.textContent('#active-file-label'), 'main.go');
       assert.equal((await notifications(page)).filter((n) => n.kind === 'error').length, errorsBefore + 1);
 
       // Converting makes a .gonote beside it, on disk, and shows it.
-      await page.click('[data-path="analysis.ipynb"]');
+      await clickFile(page, 'analysis.ipynb');
       await page.waitForSelector('#gonote-convert-ipynb:visible');
       await page.click('#gonote-convert-ipynb');
       await waitForNotification(page, 'Converted to "analysis.gonote" successfully');

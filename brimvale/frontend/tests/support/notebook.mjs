@@ -3,7 +3,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { waitForWorkspace } from './browser.mjs';
+import { treeSettled, waitForWorkspace } from './browser.mjs';
 import { queueDialogAnswers } from './session.mjs';
 
 /** A new folder holding the given files (name -> text); returns its path. */
@@ -117,4 +117,13 @@ export function waitForCellText(page, index, text, present = true) {
     const lines = document.querySelector(`.gonote-cell[data-index="${i}"] .view-lines`);
     return Boolean(lines) && lines.innerText.replace(/\u00a0/g, ' ').includes(t) === p;
   }, [index, text, present]);
+}
+
+/**
+ * Clicks a file in the tree once the tree has settled: the list refresh after each switch
+ * re-renders the rows, and a click whose row is replaced between press and release is lost.
+ */
+export async function clickFile(page, filePath) {
+  await treeSettled(page);
+  await page.click(`#file-tree .file-item[data-path="${filePath}"]`);
 }
