@@ -4,8 +4,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "moxela/tests/finance_mock.h"
 #include "moxela/tests/script_harness.h"
@@ -16,15 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-fs::path scriptPath(std::string_view name) {
-  return fs::path(BRIMVALE_SOURCE_DIR) / "moxela/tests/scripts_mock" / std::string(name);
+std::string scriptPath(std::string_view name) {
+  return (fs::path(BRIMVALE_SOURCE_DIR) / "moxela/tests/scripts_mock" / std::string(name)).string();
 }
 
 TEST(DatafetchScripts, FinanceAgainstTheStandIn) {

@@ -16,14 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& p) {
+}  // namespace
+
+std::string readText(const std::string& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
-
-}  // namespace
 
 ScriptRun runScript(std::string_view src) {
   char dirTemplate[] = "/tmp/moxela-script-XXXXXX";
@@ -33,8 +33,8 @@ ScriptRun runScript(std::string_view src) {
                         (dir / "out").string() + "' 2> '" + (dir / "err").string() + "'";
   int status = std::system(command.c_str());
   ScriptRun run;
-  run.output = readText(dir / "out");
-  run.error = readText(dir / "err");
+  run.output = readText((dir / "out").string());
+  run.error = readText((dir / "err").string());
   if (!run.error.empty() && run.error.back() == '\n') run.error.pop_back();
   if (status != 0 && run.error.empty()) run.error = "exit status " + std::to_string(status);
   fs::remove_all(dir);

@@ -11,6 +11,9 @@ struct ScriptRun {
   std::string error;   // the run's error text ("" when it ended well)
 };
 
+// The whole content of a file ("" when it cannot be read).
+std::string readText(const std::string& path);
+
 // Runs src (a whole file, or a text without package clause as the runner takes it) in a
 // fresh process and interpreter, with coloured library output and log lines off.
 ScriptRun runScript(std::string_view src);
