@@ -49,7 +49,7 @@ test('Run All streams results in as cells finish; Run Above, Run and Run Down ru
     ['go', 'x := 41\nfmt.Println("first")'],
     ['markdown', '# Between'],
     ['go', 'import "time"\ntime.Sleep(3 * time.Second)\nfmt.Println(x + 1)'],
-    ['go', 'fmt.Println("<last>")'],
+    ['go', 'fmt.Println("\\x1b[31m<last>\\x1b[0m")'],
   ], async ({ page, errors }) => {
     // Ctrl+Enter is Run All in the notebook view.
     await cell(page, 0).locator('.gonote-cell-toolbar').click();
@@ -63,8 +63,9 @@ test('Run All streams results in as cells finish; Run Above, Run and Run Down ru
     assert.equal(await page.isEnabled('#gonote-stop'), true);
     await waitForStatus(page, 3, 'Done');
     assert.match(await outputText(page, 2), /^42\s*$/);
-    // Output is shown as text: the markup in it is not taken as HTML.
+    // Output is shown as text (the markup in it is not taken as HTML) and keeps its colours.
     assert.match(await outputText(page, 3), /^<last>\s*$/);
+    assert.equal(await cell(page, 3).locator('.gonote-cell-output span.ansi-fg-31').textContent(), '<last>');
     assert.equal(await cell(page, 1).locator('.gonote-cell-status').textContent(), '');
     await page.waitForFunction(() => !document.querySelector('#gonote-run-all').disabled);
     assert.equal(await page.isDisabled('#gonote-stop'), true);

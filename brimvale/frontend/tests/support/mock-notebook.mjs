@@ -1,13 +1,18 @@
 // A tiny stand-in for the notebook engine behind the mock host: a few Go statements per line,
 // results sent as "gonote:cell-result" events while the run goes on, Stop and Restart Kernel.
 //   NAME := INT                     declares a variable
-//   fmt.Println("text" | NAME | NAME + INT)
+//   fmt.Println("text" | NAME | NAME + INT)   (\x1b colour sequences in the text become spans)
 //   time.Sleep(N * time.Second | N * time.Minute)   waits, until Stop
 //   import lines are skipped
 //   panic("text")                   fails the cell
 
 function escapeHtml(text) {
   return String(text).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&#34;', "'": '&#39;' })[c]);
+}
+
+// Foreground colours only, as the backend's conversion writes them.
+function colourSpans(html) {
+  return html.replace(/\x1b\[(\d+)m(.*?)\x1b\[0m/g, "<span class='ansi-fg-$1'>$2</span>");
 }
 
 class Stopped extends Error {}
@@ -32,7 +37,7 @@ export class MockNotebookEngine {
 
   value(expression) {
     const literal = /^"(.*)"$/.exec(expression);
-    if (literal) return literal[1];
+    if (literal) return literal[1].replace(/\\x1b/g, '\x1b');
     const sum = /^(\w+)(?:\s*\+\s*(\d+))?$/.exec(expression);
     if (!sum) throw new Error(`cannot evaluate ${expression}`);
     if (!this.variables.has(sum[1])) throw new Error(`undefined: ${sum[1]}`);
@@ -69,7 +74,7 @@ export class MockNotebookEngine {
       const { language, source } = cells[index];
       const result = { index, language, output: '' };
       try {
-        if (language !== 'markdown') result.output = escapeHtml(await this.runCell(source));
+        if (language !== 'markdown') result.output = colourSpans(escapeHtml(await this.runCell(source)));
       } catch (err) {
         if (err instanceof Stopped) break;
         result.error = err.message;
