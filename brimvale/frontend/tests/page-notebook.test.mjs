@@ -122,6 +122,7 @@ test('cells of a .gonote notebook are added, moved and deleted, and Markdown ren
   const folder = fixtureFolder({
     'a.gonote': gonote(['go', 'x := 1'], ['markdown', '# Notes']),
     'b.go': MAIN_GO,
+    'c.gonote': '{"cells": oops',
   });
   try {
     await withPage({ prepare: (_host, context) => recordNotifications(context) }, async ({ host, page, errors }) => {
@@ -187,6 +188,13 @@ test('cells of a .gonote notebook are added, moved and deleted, and Markdown ren
       await page.waitForSelector('#gonote-cells .gonote-cell .view-lines');
       assert.deepEqual(await cellTitles(page), ['Cell 1 - GO']);
       assert.match((await cell(page, 0).locator('.view-lines').innerText()).replace(/\u00a0/g, ' '), /x := 1/);
+
+      // A notebook file that is not JSON opens as text in the main editor.
+      await clickFile(page, 'c.gonote');
+      await waitForNotification(page, 'Invalid gonote content, showing raw JSON');
+      await waitForEditorText(page, '{"cells": oops');
+      assert.equal(await visible(page, 'gonote-container'), false);
+      assert.equal(await visible(page, 'code-editor'), true);
       assert.deepEqual(errors, []);
     });
   } finally {
