@@ -149,7 +149,7 @@ class moxela:
 		sys.stderr.flush()
 		message = {"execution_id": moxela.execution_id, "data": [moxela._normalize_result(result), error]}
 		try:
-			payload = json.dumps(message).encode("utf-8")
+			payload = json.dumps(message, separators=(",", ":")).encode("utf-8")
 			f = moxela._connect_ipc()
 			moxela._write_msg(f, payload)
 			moxela._read_msg(f)

@@ -113,13 +113,17 @@ async function runAction({ start, method, args, done, failure, failedStatus, aft
   }
 }
 
+/** The trimmed input, or "" after a warning naming the action ("install", "uninstall"). */
+function enteredName(action) {
+  const name = packageInput().value.trim();
+  if (!name) notify(`Enter a package name to ${action}`, 'warning');
+  return name;
+}
+
 async function installPackage() {
   if (busy) return;
-  const name = packageInput().value.trim();
-  if (!name) {
-    notify('Enter a package name to install', 'warning');
-    return;
-  }
+  const name = enteredName('install');
+  if (!name) return;
   await runAction({
     start: `Installing ${name}...`, method: 'PipInstall', args: [name], done: `Installed ${name}`,
     failure: 'Failed to install package: ', failedStatus: 'Install failed',
@@ -138,11 +142,8 @@ async function removePackage(name) {
 
 async function uninstallFromInput() {
   if (busy) return;
-  const name = packageInput().value.trim();
-  if (!name) {
-    notify('Enter a package name to uninstall', 'warning');
-    return;
-  }
+  const name = enteredName('uninstall');
+  if (!name) return;
   try {
     await removePackage(name);
   } finally {
