@@ -4,7 +4,10 @@
 
 #include <filesystem>
 
+#include <algorithm>
+
 #include "govalue/methods.h"
+#include "moxela/bindings/symbols.h"
 #include "moxela/parquet/internal.h"
 #include "moxela/parquet/parquet.h"
 #include "moxela/tests/read_test_support.h"
@@ -242,6 +245,17 @@ TEST(ParquetStream, BatchesSpanRowGroups) {
   EXPECT_EQ(errText(e), "");
   EXPECT_EQ(sizes, (std::vector<int64_t>{600, 600, 600, 600, 100}));
   EXPECT_EQ(errText(internal::BatchReader::open(p, {}, -1).second), "parquet: batch size -1 is negative");
+}
+
+TEST(ParquetSymbols, TheTableHoldsSevenFunctionsAndFiveTypes) {
+  const auto& all = bindings::SymbolNames();
+  auto it = std::find_if(all.begin(), all.end(), [](const bindings::PackageInfo& p) { return p.name == "parquet"; });
+  ASSERT_NE(it, all.end());
+  std::vector<std::string> names = it->names;
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ApplyCCL", "ColumnInfo", "FileInfo", "FilterWithCCL", "Inspect", "Read",
+                                             "ReadColumn", "ReadColumnOptions", "ReadOptions", "RowGroupInfo", "Stream",
+                                             "Write"}));
 }
 
 }  // namespace

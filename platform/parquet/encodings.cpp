@@ -134,10 +134,16 @@ std::vector<int64_t> deltaLengths(std::string_view& d, size_t count) {
   return lengths;
 }
 
-void gather(const ColumnValues& dict, const uint32_t* idx, size_t count, ColumnValues& out) {
+[[noreturn]] void tooLarge() { throw FormatError("column values decode to more bytes than allowed"); }
+
+void gather(const ColumnValues& dict, const uint32_t* idx, size_t count, ColumnValues& out, size_t maxBytes) {
   size_t m = dict.rows;
-  for (size_t i = 0; i < count; i++)
+  uint64_t bytes = out.bytes.size();
+  for (size_t i = 0; i < count; i++) {
     if (idx[i] >= m) throw FormatError("dictionary index out of range");
+    if (dict.isBinary()) bytes += dict.offsets[idx[i] + 1] - dict.offsets[idx[i]];
+  }
+  if (bytes > maxBytes) tooLarge();
   auto pick = [&](auto& dst, const auto& src) {
     size_t at = dst.size();
     dst.resize(at + count);
@@ -215,7 +221,8 @@ void RleDecoder::decode(uint32_t* out, size_t n) {
   }
 }
 
-void decodeValues(Encoding enc, std::string_view d, size_t count, ColumnValues& out, const ColumnValues* dict) {
+void decodeValues(Encoding enc, std::string_view d, size_t count, ColumnValues& out, const ColumnValues* dict,
+                  size_t maxBytes) {
   switch (enc) {
     case Encoding::Plain:
       decodePlain(d, count, out);
@@ -229,7 +236,7 @@ void decodeValues(Encoding enc, std::string_view d, size_t count, ColumnValues& 
       if (width > 32) throw FormatError("bit width above 32");
       std::vector<uint32_t> idx(count);
       RleDecoder(d.substr(1), width).decode(idx.data(), count);
-      gather(*dict, idx.data(), count, out);
+      gather(*dict, idx.data(), count, out, maxBytes);
       return;
     }
     case Encoding::Rle: {
@@ -271,6 +278,7 @@ void decodeValues(Encoding enc, std::string_view d, size_t count, ColumnValues& 
         if (p > prev.size() || s > rest.size()) throw FormatError("bad DELTA_BYTE_ARRAY data");
         prev.resize(size_t(p));
         prev.append(rest.substr(0, size_t(s)));
+        if (out.bytes.size() + prev.size() > maxBytes) tooLarge();
         rest.remove_prefix(size_t(s));
         out.bytes.append(prev);
         out.offsets.push_back(out.bytes.size());

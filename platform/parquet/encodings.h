@@ -30,8 +30,10 @@ class RleDecoder {
 };
 
 // Appends `count` non-null values decoded with `enc` to `out` (whose type says how to read them).
-// Dictionary encodings gather from `dict`.
-void decodeValues(Encoding enc, std::string_view data, size_t count, ColumnValues& out, const ColumnValues* dict);
+// Dictionary encodings gather from `dict`. Encodings that repeat bytes (dictionary, prefixes) may
+// not grow out.bytes beyond `maxBytes`.
+void decodeValues(Encoding enc, std::string_view data, size_t count, ColumnValues& out, const ColumnValues* dict,
+                  size_t maxBytes = SIZE_MAX);
 
 // Levels or indices in the hybrid encoding (runs of repeats where they occur, else bit-packed).
 std::string encodeRle(const uint32_t* values, size_t n, int bitWidth);

@@ -23,6 +23,9 @@ constexpr std::string_view kMagic = "PAR1";
 constexpr int64_t kMaxPageBytes = int64_t(1) << 30;
 constexpr int64_t kValuesPerByte = 4096;
 constexpr int64_t kBaseValues = int64_t(1) << 20;
+// Bytes of text values, which dictionaries and shared prefixes can repeat: the same kind of bound.
+constexpr int64_t kBaseBytes = int64_t(1) << 28;
+constexpr int64_t kBytesPerByte = 1024;
 
 LogicalType fromConverted(const SchemaElement& e) {
   LogicalType t;
@@ -246,6 +249,7 @@ void FileReader::decodeChunk(size_t rowGroup, size_t leafIndex, ColumnValues& ou
   const int64_t rows = g.numRows;
   const int64_t maxValues = kBaseValues + int64_t(chunkBytes.size()) * kValuesPerByte;
   if (rows > maxValues) throw FormatError("row count too large for the column chunk's data");
+  const size_t maxBytes = size_t(kBaseBytes + int64_t(chunkBytes.size()) * kBytesPerByte);
   out.reserve(size_t(std::min<int64_t>(rows, kBaseValues)));
   std::unique_ptr<ColumnValues> dict;
   const bool optional = leaf.maxDefinitionLevel > 0;
@@ -314,17 +318,17 @@ void FileReader::decodeChunk(size_t rowGroup, size_t leafIndex, ColumnValues& ou
     }
 
     if (!optional) {
-      decodeValues(enc, values, n, out, dict.get());
+      decodeValues(enc, values, n, out, dict.get(), maxBytes);
       continue;
     }
     size_t present = size_t(std::count(defined.begin(), defined.end(), uint8_t(1)));
     if (present == n) {
-      decodeValues(enc, values, n, out, dict.get());
+      decodeValues(enc, values, n, out, dict.get(), maxBytes);
       if (!out.valid.empty()) out.valid.resize(out.rows, 1);
       continue;
     }
     ColumnValues page(type, width);
-    decodeValues(enc, values, present, page, dict.get());
+    decodeValues(enc, values, present, page, dict.get(), maxBytes - std::min(maxBytes, out.bytes.size()));
     scatter(page, defined, out);
   }
 }

@@ -108,6 +108,14 @@ TEST(ParquetBadInput, EncodedDataOutOfBounds) {
   } catch (const FormatError& e) {
     EXPECT_STREQ(e.what(), "dictionary index out of range");
   }
+  // A dictionary repeating a long text more often than the bound allows.
+  ColumnValues bigDict(PhysicalType::ByteArray);
+  ColumnBuilder{bigDict}.binary(std::string(1 << 20, 'x'));
+  ColumnValues texts(PhysicalType::ByteArray);
+  std::vector<uint32_t> zeros(1000000, 0);
+  std::string repeat = std::string(1, char(1)) + encodeRle(zeros.data(), zeros.size(), 1);  // a few bytes
+  ASSERT_LT(repeat.size(), 8u);
+  EXPECT_THROW(decodeValues(Encoding::RleDictionary, repeat, 1000000, texts, &bigDict, size_t(1) << 28), FormatError);
   // Bit widths above 32, and runs shorter than their count.
   EXPECT_THROW(decodeValues(Encoding::RleDictionary, std::string(1, char(33)) + "\x02\x01", 1, out, &dict), FormatError);
   EXPECT_THROW(RleDecoder("", 40), FormatError);
