@@ -19,6 +19,11 @@ class Error {
                                               std::make_shared<const Error>(cause)));
   }
 
+  // An error with its own text that unwraps to cause (a Go error type with an Unwrap method).
+  static Error WithCause(std::string message, const Error& cause) {
+    return Error(std::make_shared<const Node>(std::move(message), std::make_shared<const Error>(cause)));
+  }
+
   const std::string& message() const noexcept { return node_->message; }
   // The wrapped error, or null.
   const Error* cause() const noexcept { return node_->cause.get(); }
