@@ -47,9 +47,20 @@ std::string defsJSON(const std::vector<PythonDef>& defs) {
 // m[key] of the payload map; nil Value when absent.
 Value field(const Value& m, std::string_view key) { return m.mapGet(Value::String(key)); }
 
+// The JSON kind of a decoded value, as Go's decoder names it in its errors.
+std::string_view jsonKind(const Value& v) {
+  switch (v.kind()) {
+    case Kind::String: return "string";
+    case Kind::Bool: return "bool";
+    case Kind::Slice: return "array";
+    case Kind::Map: return "object";
+    default: return "number";
+  }
+}
+
 Error typeError(std::string_view what, std::string_view goType, const Value& v) {
-  return Error("json: cannot unmarshal " + std::string(govalue::kindName(v.kind())) + " into Go struct field " +
-               std::string(what) + " of type " + std::string(goType));
+  return Error("json: cannot unmarshal " + std::string(jsonKind(v)) + " into Go struct field " + std::string(what) +
+               " of type " + std::string(goType));
 }
 
 // A text field; nil leaves it empty, as the JSON decoder does.
@@ -73,8 +84,7 @@ Result<PythonRunPayload> NotebookPythonCells::decodePythonPayload(const govalue:
   PythonRunPayload p;
   if (v.isNil()) return p;
   if (v.kind() != Kind::Map || v.type()->underlying()->key()->kind() != Kind::String)
-    return Error("json: cannot unmarshal " + std::string(govalue::kindName(v.kind())) +
-                 " into Go value of type gonote.pythonRunPayload");
+    return Error("json: cannot unmarshal " + std::string(jsonKind(v)) + " into Go value of type gonote.pythonRunPayload");
   if (auto e = readText(field(v, "error"), "pythonRunPayload.error", p.error)) return *e;
   if (auto e = readText(field(v, "state"), "pythonRunPayload.state", p.state)) return *e;
   Value vars = field(v, "vars");
