@@ -103,10 +103,19 @@ def __gonote_load_state(state_b64):
                 __gonote_globals[name] = value
 
 
+def __gonote_reinjected(name):
+    # Values exported in a JSON form come back as shared variables before the next cell runs, so
+    # the state need not carry them; pickled and printed objects stay in it.
+    exported = __gonote_vars.get(name, _gonote_skip)
+    if exported is _gonote_skip:
+        return False
+    return not (isinstance(exported, dict) and exported.get("__gonote_type__") in ("pyobject", "pyrepr"))
+
+
 def __gonote_dump_state():
     state = {}
     for name, value in list(__gonote_globals.items()):
-        if not _gonote_kept_name(name):
+        if not _gonote_kept_name(name) or __gonote_reinjected(name):
             continue
         if isinstance(value, (_gonote_types.ModuleType, _gonote_types.FunctionType, type)):
             continue
@@ -122,6 +131,30 @@ def __gonote_labels(values):
     if isinstance(values, list):
         return values
     return []
+
+
+def __gonote_column_from_wire(column):
+    # A column as the Go side writes it: packed little-endian numbers, or a list of values.
+    if isinstance(column, dict) and isinstance(column.get("b64"), str):
+        import numpy
+        return numpy.frombuffer(_gonote_base64.b64decode(column["b64"]), dtype=column.get("dtype", "<f8")).copy()
+    if isinstance(column, dict) and isinstance(column.get("values"), list):
+        return column["values"]
+    raise ValueError("malformed column")
+
+
+def __gonote_frame_from_wire(pandas, value):
+    columns = value.get("cols")
+    if isinstance(columns, list):
+        return pandas.DataFrame({i: __gonote_column_from_wire(c) for i, c in enumerate(columns)})
+    data = value.get("data")
+    return pandas.DataFrame(data if data is not None else [])
+
+
+def __gonote_index_from_wire(pandas, index):
+    if isinstance(index, dict) and isinstance(index.get("range"), list) and len(index["range"]) == 3:
+        return pandas.RangeIndex(*(int(v) for v in index["range"]))
+    return __gonote_labels(index)
 
 
 def __gonote_restore_value(value):
@@ -144,12 +177,15 @@ def __gonote_restore_value(value):
             data = []
         try:
             import pandas
-            frame = pandas.DataFrame(data)
+            frame = __gonote_frame_from_wire(pandas, value)
             columns = __gonote_labels(value.get("columns"))
             if any(str(c).strip() for c in columns) and len(columns) == len(frame.columns):
                 frame.columns = columns
-            index = __gonote_labels(value.get("index"))
-            if any(str(i).strip() for i in index) and len(index) == len(frame.index):
+            index = __gonote_index_from_wire(pandas, value.get("index"))
+            if isinstance(index, pandas.RangeIndex):
+                if len(index) == len(frame.index) and not index.equals(frame.index):
+                    frame.index = index
+            elif any(str(i).strip() for i in index) and len(index) == len(frame.index):
                 frame.index = index
             return frame
         except Exception:
@@ -179,16 +215,34 @@ def __gonote_sanitize_for_json(value):
     return value
 
 
-def __gonote_sanitize_rows(rows):
-    # Rows of a frame are flat lists: a tight loop instead of the recursive walk.
-    bad = __gonote_is_bad_float
-    out = []
-    for row in rows:
-        if any(bad(v) or isinstance(v, (list, tuple, dict)) for v in row):
-            out.append(__gonote_sanitize_for_json(row))
-        else:
-            out.append(row)
-    return out
+def __gonote_column_to_wire(column):
+    # Finite numbers go packed (the Go side reads every number as a float); others as values.
+    if column.dtype.kind in "iuf":
+        try:
+            packed = column.to_numpy(dtype="<f8")
+            numpy = _gonote_sys.modules.get("numpy")
+            if numpy is not None and numpy.isfinite(packed).all():
+                return {"dtype": "<f8", "b64": _gonote_base64.b64encode(packed.tobytes()).decode("ascii")}
+        except Exception:
+            pass
+    return {"values": __gonote_column_values(column)}
+
+
+def __gonote_column_values(column):
+    # One column's values with missing ones as None; the walk over the values is paid only by
+    # columns that hold infinities or nested values.
+    if column.isna().any():
+        values = column.astype(object).where(column.notna(), None).tolist()
+    else:
+        values = column.tolist()
+    kind = column.dtype.kind
+    if kind in "iub":
+        return values
+    if kind == "f":
+        numpy = _gonote_sys.modules.get("numpy")
+        if numpy is not None and not numpy.isinf(column.to_numpy()).any():
+            return values
+    return __gonote_sanitize_for_json(values)
 
 
 def __gonote_export_value(value):
@@ -200,8 +254,13 @@ def __gonote_export_value(value):
                 name = value.name
                 return {"__gonote_type__": "datalist", "data": __gonote_sanitize_for_json(data), "name": "" if name is None else name}
             if isinstance(value, pandas.DataFrame):
-                rows = value.astype(object).where(value.notna(), None).values.tolist()
-                return {"__gonote_type__": "datatable", "data": __gonote_sanitize_rows(rows), "columns": list(value.columns), "index": list(value.index)}
+                columns = [__gonote_column_to_wire(value.iloc[:, i]) for i in range(value.shape[1])]
+                index = value.index
+                if isinstance(index, pandas.RangeIndex):
+                    index = {"range": [index.start, index.stop, index.step]}
+                else:
+                    index = list(index)
+                return {"__gonote_type__": "datatable", "cols": columns, "columns": list(value.columns), "index": index}
         except Exception:
             pass
     numpy = _gonote_sys.modules.get("numpy")

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <stdexcept>
@@ -85,6 +86,42 @@ Value newAnyMap(const std::vector<std::pair<std::string, Value>>& entries) {
 
 bool isTagged(const Value& v, std::string_view tag) {
   return hasTextKeys(v) && textOf(textMapGet(v, kPythonTypeKey)) == tag;
+}
+
+// ---- Packed number columns ----
+
+void appendBase64(std::string& out, const std::vector<unsigned char>& bytes) {
+  std::size_t at = out.size();
+  out.resize(at + 4 * ((bytes.size() + 2) / 3) + 1);
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + at), bytes.data(), static_cast<int>(bytes.size()));
+  out.resize(at + static_cast<std::size_t>(n));
+}
+
+// The numbers of a packed column ("<f8" or "<i8"), every one a float64 as the JSON reader gives
+// numbers; none when malformed.
+std::optional<std::vector<Value>> unpackColumn(std::string_view b64, std::string_view dtype) {
+  if ((dtype != "<f8" && dtype != "<i8") || b64.size() % 4 != 0) return std::nullopt;
+  std::vector<unsigned char> bytes(b64.size() / 4 * 3);
+  int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
+  if (n < 0) return std::nullopt;
+  std::size_t len = static_cast<std::size_t>(n);
+  if (b64.size() >= 1 && b64[b64.size() - 1] == '=') --len;
+  if (b64.size() >= 2 && b64[b64.size() - 2] == '=') --len;
+  if (len % 8 != 0) return std::nullopt;
+  std::vector<Value> out;
+  out.reserve(len / 8);
+  for (std::size_t at = 0; at < len; at += 8) {
+    std::uint64_t bits = 0;
+    for (int b = 0; b < 8; ++b) bits |= std::uint64_t(bytes[at + b]) << (8 * b);
+    double f;
+    if (dtype == "<f8") {
+      std::memcpy(&f, &bits, 8);
+    } else {
+      f = double(static_cast<std::int64_t>(bits));
+    }
+    out.push_back(Value::Float64(f));
+  }
+  return out;
 }
 
 // ---- The bindings document ----
@@ -185,21 +222,78 @@ class BindingsWriter {
     return true;
   }
 
+  // Even tables go column by column, numbers packed; a ragged one goes as rows.
   bool writeTable(moxela::DataTable& table, int depth) {
     std::vector<std::string> columns = table.ColNames();
     std::vector<std::string> index = table.RowNames();
     std::vector<std::vector<Value>> rows = table.To2DSlice();
-    out_ += R"({"__gonote_type__":"datatable","columns":)";
-    writeTexts(columns);
-    out_ += R"(,"data":[)";
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      if (r) out_ += ',';
-      if (!writeElements(rows[r], depth)) return false;
+    out_ += R"({"__gonote_type__":"datatable",)";
+    bool even = !rows.empty() && !rows.front().empty();
+    for (const auto& row : rows) even = even && row.size() == rows.front().size();
+    if (even) {
+      out_ += R"("cols":[)";
+      for (std::size_t c = 0; c < rows.front().size(); ++c) {
+        if (c) out_ += ',';
+        if (!writeColumn(rows, c, depth)) return false;
+      }
+      out_ += "],";
     }
-    out_ += R"(],"index":)";
-    writeTexts(index);
+    out_ += R"("columns":)";
+    writeTexts(columns);
+    if (!even) {
+      out_ += R"(,"data":[)";
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (r) out_ += ',';
+        if (!writeElements(rows[r], depth)) return false;
+      }
+      out_ += ']';
+    }
+    out_ += R"(,"index":)";
+    writeIndex(index);
     out_ += '}';
     return true;
+  }
+
+  bool writeColumn(const std::vector<std::vector<Value>>& rows, std::size_t c, int depth) {
+    bool floats = true, ints = true;
+    for (const auto& row : rows) {
+      const Type* t = row[c].type();
+      floats = floats && t == types::Float64();
+      ints = ints && t != nullptr && govalue::isSignedInt(t->kind()) && t->pkgPath().empty();
+      if (!floats && !ints) break;
+    }
+    if (floats || ints) {
+      std::vector<unsigned char> packed(rows.size() * 8);
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::uint64_t bits;
+        if (floats) {
+          double f = rows[r][c].toFloat();
+          std::memcpy(&bits, &f, 8);
+        } else {
+          bits = static_cast<std::uint64_t>(rows[r][c].toInt());
+        }
+        for (int b = 0; b < 8; ++b) packed[r * 8 + b] = static_cast<unsigned char>(bits >> (8 * b));
+      }
+      out_ += floats ? R"({"b64":")" : R"({"b64":")";
+      appendBase64(out_, packed);
+      out_ += floats ? R"(","dtype":"<f8"})" : R"(","dtype":"<i8"})";
+      return true;
+    }
+    out_ += R"({"values":[)";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (r) out_ += ',';
+      if (!write(rows[r][c], depth + 1)) return false;
+    }
+    out_ += "]}";
+    return true;
+  }
+
+  // Row names 0, 1, 2, ... go as a range, which Python keeps as its default index.
+  void writeIndex(const std::vector<std::string>& names) {
+    bool counting = !names.empty();
+    for (std::size_t i = 0; counting && i < names.size(); ++i) counting = names[i] == std::to_string(i);
+    if (!counting) return writeTexts(names);
+    out_ += R"({"range":[0,)" + std::to_string(names.size()) + ",1]}";
   }
 
   bool writeElements(const std::vector<Value>& items, int depth) {
@@ -374,7 +468,56 @@ void applyNames(const Value& labels, const std::function<void(std::span<const st
   }
 }
 
+// Columns of a "cols" list: packed numbers or lists of values; none when malformed.
+std::optional<std::vector<moxela::DataListRef>> columnsFromWire(const Value& cols) {
+  std::vector<moxela::DataListRef> lists;
+  for (std::int64_t i = 0, n = cols.len(); i < n; ++i) {
+    Value c = cols.index(i);
+    Value b64 = textMapGet(c, "b64");
+    Value values = textMapGet(c, "values");
+    if (b64.kind() == Kind::String) {
+      std::optional<std::vector<Value>> numbers = unpackColumn(b64.str(), textOf(textMapGet(c, "dtype")));
+      if (!numbers) return std::nullopt;
+      lists.push_back(moxela::NewDataList(std::span<const Value>(*numbers)));
+    } else if (values.kind() == Kind::Slice) {
+      std::vector<Value> items = gointerp::bind::elementsOf(values);
+      moxela::DataListRef list = moxela::NewDataList();
+      list->Append(items);
+      lists.push_back(list);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return lists;
+}
+
+// Row names of a Python range index: its labels in their text form.
+std::optional<Value> rangeLabels(const Value& index) {
+  Value range = textMapGet(index, "range");
+  if (range.kind() != Kind::Slice || range.len() != 3) return std::nullopt;
+  std::int64_t v[3];
+  for (int k = 0; k < 3; ++k) {
+    Value x = range.index(k);
+    if (x.kind() != Kind::Float64) return std::nullopt;
+    v[k] = static_cast<std::int64_t>(x.toFloat());
+  }
+  if (v[2] == 0) return std::nullopt;
+  std::vector<std::string> names;
+  for (std::int64_t x = v[0]; v[2] > 0 ? x < v[1] : x > v[1]; x += v[2]) names.push_back(std::to_string(x));
+  return gointerp::bind::makeStrings(govalue::sliceOf(types::String()), names);
+}
+
 std::optional<Value> tableFromTagged(const Value& tagged) {
+  Value cols = textMapGet(tagged, "cols");
+  if (cols.kind() == Kind::Slice) {
+    std::optional<std::vector<moxela::DataListRef>> lists = columnsFromWire(cols);
+    if (!lists) return std::nullopt;
+    moxela::DataTableRef table = moxela::NewDataTable(std::span<const moxela::DataListRef>(*lists));
+    applyNames(textMapGet(tagged, "columns"), [&](std::span<const std::string> names) { table->SetColNames(names); });
+    Value index = textMapGet(tagged, "index");
+    applyNames(rangeLabels(index).value_or(index), [&](std::span<const std::string> names) { table->SetRowNames(names); });
+    return moxela::dataTableValue(table);
+  }
   Value data = textMapGet(tagged, "data");
   if (!data.isNil() && data.kind() != Kind::Slice) return std::nullopt;
   std::vector<Value> rows;

@@ -133,7 +133,28 @@ TEST(PythonValues, BindingsDocument) {
   std::vector<std::string> names = {"id", "code"};
   t.first->SetColNames(names);
   EXPECT_EQ(serializeBindingsToJSON({{"t", moxela::dataTableValue(t.first)}}, seal, 1).value(),
-            R"({"t":{"__gonote_type__":"datatable","columns":["id","code"],"data":[[1,"a"],[2,null]],"index":["",""]}})");
+            R"({"t":{"__gonote_type__":"datatable","cols":[{"b64":"AQAAAAAAAAACAAAAAAAAAA==","dtype":"<i8"},{"values":["a",null]}],)"
+            R"("columns":["id","code"],"index":["",""]}})");
+}
+
+TEST(PythonValues, TablesGoColumnByColumn) {
+  PickleSeal seal;
+  // A shorter column is padded with nil, so it goes as values.
+  moxela::DataListRef a = moxela::NewDataList({Value::Int(1), Value::Int(2)});
+  moxela::DataListRef b = moxela::NewDataList({Value::String("x")});
+  EXPECT_EQ(serializeBindingsToJSON({{"t", moxela::dataTableValue(moxela::NewDataTable({a, b}))}}, seal, 1).value(),
+            R"({"t":{"__gonote_type__":"datatable","cols":[{"b64":"AQAAAAAAAAACAAAAAAAAAA==","dtype":"<i8"},)"
+            R"({"values":["x",null]}],"columns":["",""],"index":["",""]}})");
+  // A table without rows goes as rows.
+  EXPECT_EQ(serializeBindingsToJSON({{"t", moxela::dataTableValue(moxela::NewDataTable())}}, seal, 1).value(),
+            R"({"t":{"__gonote_type__":"datatable","columns":[],"data":[],"index":[]}})");
+  // A packed column from Python reads back as floats.
+  std::optional<Value> back = convertPythonValue(FromJSON(
+      R"({"__gonote_type__": "datatable", "cols": [{"b64": "AQAAAAAAAAACAAAAAAAAAA==", "dtype": "<i8"}, {"values": ["a", null]}],)"
+      R"( "columns": ["id", "code"], "index": {"range": [0, 2, 1]}})"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Describe(*back), "table[1 a][2 <nil>] cols=id,code, rows=0,1,");
+  EXPECT_FALSE(convertPythonValue(FromJSON(R"({"__gonote_type__": "datatable", "cols": [{"b64": "AQ==", "dtype": "<i8"}]})")));
 }
 
 TEST(PythonValues, OnlySealedPicklesGoAsObjects) {
