@@ -6,15 +6,4 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD_DIR:-$here/build}"
 "$build/bench/bench_py_bridge" --benchmark_format=console
-/usr/bin/python3 - <<'PY'
-import io, time
-import numpy, pandas as pd
-n = 1000000
-df = pd.DataFrame({'a': numpy.arange(n), 'b': numpy.arange(n) * 0.5})
-start = time.perf_counter()
-buf = io.StringIO()
-df.to_csv(buf, index=False)
-buf.seek(0)
-pd.read_csv(buf)
-print(f"pandas CSV write+read of the frame: {(time.perf_counter() - start) * 1000:.0f} ms")
-PY
+/usr/bin/python3 "$here/bench/pandas_csv_peer.py"

@@ -120,6 +120,8 @@ TEST_F(PythonCellsTest, ValuesCrossBothWays) {
       {{"t := moxs.DT.Of([][]any{{1, \"a\"}, {2, \"b\"}}).SetColNames([]string{\"id\", \"code\"})",
         "py:print(list(t.columns), t.shape)\nt['id'] = t['id'] * 10", "fmt.Println(t.ColNames(), t.To2DSlice())"},
        "[id code] [[10 a] [20 b]]\n"},
+      // Each Python cell that runs gets its own numbered variables; the payload is let go.
+      {{"py:  ", "py:v = 1", "fmt.Println(__gonote_py_err_1 == nil, __gonote_py_result_1 == nil)"}, "true true\n"},
       // A name that is a Go keyword is shared but not written to Go.
       {{"py:type = 5\nok = 1", "fmt.Println(ok)"}, "1\n"},
   };
@@ -195,6 +197,7 @@ TEST_F(PythonCellsTest, StopEndsTheChildAndTheExecutorGoesOn) {
   EXPECT_TRUE(out.error->Is(ErrExecutionStopped())) << out.error->message();
   ASSERT_EQ(out.results.size(), 1u);
   EXPECT_EQ(out.results[0].error, "execution stopped");
+  EXPECT_EQ(out.results[0].output, "started\n");
   EXPECT_EQ(Last({"py:v = 1", "fmt.Println(v)"}), "1\n");
 }
 
