@@ -324,7 +324,8 @@ try:
                     pass
     __gonote_load_state(__gonote_state_b64)
     for _gonote_name, _gonote_value in __gonote_injected.items():
-        if _gonote_kept_name(_gonote_name):
+        # The driver's own names and the bridge's stay as they are.
+        if isinstance(_gonote_name, str) and _gonote_name not in __gonote_reserved and not _gonote_name.lstrip("_").startswith("gonote"):
             __gonote_globals[_gonote_name] = __gonote_restore_value(_gonote_value)
     __gonote_exec(__gonote_code)
 except Exception:

@@ -122,6 +122,8 @@ TEST_F(PythonCellsTest, ValuesCrossBothWays) {
        "[id code] [[10 a] [20 b]]\n"},
       // Each Python cell that runs gets its own numbered variables; the payload is let go.
       {{"py:  ", "py:v = 1", "fmt.Println(__gonote_py_err_1 == nil, __gonote_py_result_1 == nil)"}, "true true\n"},
+      // Every shared name reaches Python, except those of the bridge and the driver.
+      {{"_hidden := 3\nnp := 1", "py:print(_hidden, type(np).__name__)"}, "3 _moxela_lazy_module\n"},
       // A name that is a Go keyword is shared but not written to Go.
       {{"py:type = 5\nok = 1", "fmt.Println(ok)"}, "1\n"},
   };
