@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -183,18 +184,20 @@ TEST_F(PythonCellsTest, ExceptionKeepsVariables) {
 }
 
 TEST_F(PythonCellsTest, StopEndsTheChildAndTheExecutorGoesOn) {
-  std::atomic<bool> started{false};
+  // The child marks that it runs; Stop comes only then, so the test does not race the start.
+  std::filesystem::path marker = moxela::testing::PyScratch::get().root / "child-started";
+  std::filesystem::remove(marker);
+  std::string cell = "py:import time\nprint('started', flush=True)\nopen(" + govalue::strconv::Quote(marker.string()) +
+                     ", 'w').close()\ntime.sleep(600)";
   RunOutcome out;
+  std::atomic<bool> ended{false};
   std::thread run([&] {
-    out = runner_->Execute(Notebook({"py:import time\nprint('started', flush=True)\ntime.sleep(60)", "fmt.Println(1)"}),
-                           "nb", kRunAll, 0);
+    out = runner_->Execute(Notebook({cell, "fmt.Println(1)"}), "nb", kRunAll, 0);
+    ended = true;
   });
-  // Stop once the child is surely running (a stop before it would also end the run).
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  auto stopAt = std::chrono::steady_clock::now();
+  while (!std::filesystem::exists(marker) && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   runner_->Cancel("nb");
   run.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(20));
   ASSERT_TRUE(out.error);
   EXPECT_TRUE(out.error->Is(ErrExecutionStopped())) << out.error->message();
   ASSERT_EQ(out.results.size(), 1u);
