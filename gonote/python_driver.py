@@ -151,6 +151,24 @@ def __gonote_frame_from_wire(pandas, value):
     return pandas.DataFrame(data if data is not None else [])
 
 
+def __gonote_rows_from_wire(value):
+    # The rows themselves, for when pandas is not there.
+    columns = value.get("cols")
+    if not isinstance(columns, list):
+        data = value.get("data")
+        return data if data is not None else []
+    values = []
+    for column in columns:
+        if isinstance(column, dict) and isinstance(column.get("b64"), str):
+            import struct
+            packed = _gonote_base64.b64decode(column["b64"])
+            code = "q" if column.get("dtype") == "<i8" else "d"
+            values.append(list(struct.unpack("<%d%s" % (len(packed) // 8, code), packed)))
+        else:
+            values.append(__gonote_column_from_wire(column))
+    return [list(row) for row in zip(*values)]
+
+
 def __gonote_index_from_wire(pandas, index):
     if isinstance(index, dict) and isinstance(index.get("range"), list) and len(index["range"]) == 3:
         return pandas.RangeIndex(*(int(v) for v in index["range"]))
@@ -172,8 +190,9 @@ def __gonote_restore_value(value):
         except Exception:
             return data
     if tag == "datatable":
-        data = value.get("data")
-        if data is None:
+        try:
+            data = __gonote_rows_from_wire(value)
+        except Exception:
             data = []
         try:
             import pandas
