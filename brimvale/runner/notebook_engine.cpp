@@ -2,6 +2,7 @@
 #include "brimvale/runner/notebook_engine.h"
 
 #include "brimvale/app/default_code.h"
+#include "gonote/python_cells.h"
 #include "moxela/bindings/symbols.h"
 
 namespace brimvale::runner {
@@ -17,6 +18,7 @@ std::unique_ptr<gonote::Runner> make_notebook_runner(std::mutex* stdio_lock,
       gonote::WithDefaultGoImports({imports.begin(), imports.end()}),
       gonote::WithStdioLock(stdio_lock),
       gonote::WithOutputTee(std::move(output_tee)),
+      gonote::WithPythonCells(std::make_shared<gonote::NotebookPythonCells>()),
   };
   return std::make_unique<gonote::Runner>(load_library, std::move(options));
 }
