@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "brimvale/app/app.h"
-#include "brimvale/bridge/scripted_dialogs.h"
+#include "platform/webview/scripted_dialogs.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const std::string kNotebook =
     json{{"version", 1}, {"cells", {{{"language", "go"}, {"source", "total := 0\nfor i := range 10 {\n\ttotal += i\n}\ntotal"}}}}}.dump();
 
 void BM_TrivialGoCellRoundTrip(benchmark::State& state) {
-  brimvale::bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   brimvale::App app(dialogs, brimvale::InterpreterHooks{.kernel_program = BRIMVALE_KERNEL_PROGRAM});
   brimvale::mcp::ServerOptions options;
   options.port = 0;
@@ -48,7 +48,7 @@ BENCHMARK(BM_TrivialGoCellRoundTrip)->UseManualTime()->Unit(benchmark::kMillisec
 // The first cell after Restart Kernel: a ready spare kernel makes the notebook's executor (the
 // library's packages and the 16 default imports) before the cell runs.
 void BM_FirstGoCellAfterRestart(benchmark::State& state) {
-  brimvale::bridge::ScriptedDialogs dialogs;
+  platform::webview::ScriptedDialogs dialogs;
   brimvale::App app(dialogs, brimvale::InterpreterHooks{.kernel_program = BRIMVALE_KERNEL_PROGRAM});
   brimvale::mcp::ServerOptions options;
   options.port = 0;

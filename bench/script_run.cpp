@@ -1,10 +1,13 @@
 // Benchmarks of one script run as the Run button makes it: fresh interpreter, output capture, HTML conversion.
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -86,6 +89,44 @@ void BM_KernelScriptRun(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(runner.execute_go_code(kTrivialScript, "dark"));
 }
 BENCHMARK(BM_KernelScriptRun)->Unit(benchmark::kMillisecond);
+
+// How long Stop takes to end a run: an endless loop (the interpreter ends it) and a call blocked
+// inside the C library (the kernel is replaced). The goal is well under a second for both. Only
+// the time from Stop to the run's end is measured; starting the run and reaching the loop is not.
+void BM_KernelStop(benchmark::State& state, bool blocked) {
+  ScratchWorkspace ws;
+  const std::filesystem::path folder = ws.holder().get()->work_dir;
+  if (blocked && ::mkfifo((folder / "pipe").c_str(), 0600) != 0) {
+    state.SkipWithError("no FIFO");
+    return;
+  }
+  const std::string script = std::string(R"(import (
+	"fmt"
+	"os"
+)
+
+func main() {
+	fmt.Println("started")
+	os.WriteFile("started.mark", nil, 0600)
+	)") + (blocked ? "os.ReadFile(\"pipe\")" : "for {\n\t}") + "\n}\n";
+  brimvale::kernel::KernelPool kernels(brimvale::kernel::KernelOptions{.program = BRIMVALE_KERNEL_PROGRAM});
+  kernels.warm_up();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(folder / "started.mark");
+    auto running = std::async(std::launch::async, [&] {
+      return kernels.run(brimvale::kernel::kScriptKernel, {script, folder.string()});
+    });
+    while (!std::filesystem::exists(folder / "started.mark")) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (blocked) std::this_thread::sleep_for(std::chrono::milliseconds(20));  // into the blocking open
+    state.ResumeTiming();
+    kernels.stop(brimvale::kernel::kScriptKernel);
+    auto outcome = running.get();
+    if (!outcome.stopped) state.SkipWithError("the run was not stopped");
+  }
+}
+BENCHMARK_CAPTURE(BM_KernelStop, endless_loop, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_KernelStop, blocked_native_call, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same run without a workspace folder (no directory switch).
 void BM_ScriptRunWithoutWorkspace(benchmark::State& state) {
