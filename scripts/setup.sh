@@ -21,6 +21,7 @@ apt_packages=(
   glpk-utils chromium chromium-driver
   python3 python3-venv python3-pandas python3-numpy python3-scipy python3-statsmodels python3-openpyxl
   python3-nbformat
+  python3-sqlalchemy python3-psycopg2
   golang-1.19-src tzdata unicode-data
 )
 

@@ -32,5 +32,6 @@ PackageSource runtimePackage();
 PackageSource digestPackage();
 PackageSource cryptoRandPackage();
 PackageSource zstreamPackage();
+PackageSource databaseSqlPackage();
 
 }  // namespace gointerp::stdlib

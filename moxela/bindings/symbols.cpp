@@ -9,6 +9,7 @@
 #include "moxela/bindings/embedded_go.h"
 #include "moxela/bindings/package_list.h"
 #include "moxela/module_path.h"
+#include "platform/sql/drivers.h"
 
 namespace moxela::bindings {
 
@@ -65,6 +66,10 @@ const gointerp::LibraryTables& Symbols() { return built().tables; }
 
 const std::vector<PackageInfo>& SymbolNames() { return built().infos; }
 
-void Load(gointerp::Interpreter& interpreter) { interpreter.Use(Symbols()); }
+void Load(gointerp::Interpreter& interpreter) {
+  // Scripts reach databases through database/sql with the built-in drivers.
+  platform::sql::registerDrivers();
+  interpreter.Use(Symbols());
+}
 
 }  // namespace moxela::bindings
