@@ -367,6 +367,7 @@ class PostgresDriver final : public gointerp::sqldb::Driver {
       throw Error(m);
     }
     PQsetClientEncoding(conn, "UTF8");
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);  // notices are not errors
     return std::make_unique<PostgresConn>(conn);
   }
 };
