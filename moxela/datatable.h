@@ -22,9 +22,14 @@
 #include "moxela/error_buffer.h"
 #include "moxela/internal/core/biindex.h"
 
+namespace gointerp::sqldb {
+class Database;
+}
+
 namespace moxela {
 
 class DataTable;
+struct ToSQLOptions;
 
 namespace internal {
 // A job of the table group `group` (tables sharing one serialisation) is
@@ -390,6 +395,8 @@ class DataTable : public govalue::Object, public IDataTable {
   Value ToJSON(std::string_view path, bool colNamesAsKeys);
   std::string ToJSON_Bytes(bool colNamesAsKeys);
   std::string ToJSON_String(bool colNamesAsKeys);
+  // Writes the rows into a database table in one transaction (moxela/sql.h has the options).
+  Value ToSQL(gointerp::sqldb::Database* db, std::string_view table, std::span<const ToSQLOptions> options);
   DataTableRef AddColUsingCCL(std::string_view newColName, std::string_view expression);
   DataTableRef ExecuteCCL(std::string_view script);
   DataTableRef EditColByIndexUsingCCL(std::string_view letters, std::string_view expression);

@@ -4,7 +4,10 @@
 // DataList and DataTable are library objects that scripts hold through pointers.
 package moxela
 
-import "time"
+import (
+	"database/sql"
+	"time"
+)
 
 const (
 	Version     = "0.2.13"
@@ -64,6 +67,32 @@ type DataTableSortConfig struct {
 	ColumnNumber int
 	ColumnName   string
 	Descending   bool
+}
+
+// SQLActionIfTableExists chooses what ToSQL does when the target table exists.
+type SQLActionIfTableExists int
+
+const (
+	SQLActionIfTableExistsFail    SQLActionIfTableExists = 0
+	SQLActionIfTableExistsReplace SQLActionIfTableExists = 1
+	SQLActionIfTableExistsAppend  SQLActionIfTableExists = 2
+)
+
+// ToSQLOptions are the options of ToSQL.
+type ToSQLOptions struct {
+	IfExists    SQLActionIfTableExists
+	RowNames    bool
+	ColumnTypes map[string]string
+}
+
+// ReadSQLOptions are the options of ReadSQL; without options RowNameColumn is "row_name".
+type ReadSQLOptions struct {
+	RowNameColumn string
+	Query         string
+	Limit         int
+	Offset        int
+	WhereClause   string
+	OrderBy       string
 }
 
 // DataList is the library's list of values of any kind (a native object).
@@ -293,6 +322,7 @@ type IDataTable interface {
 	ToJSON_Bytes(useColNames bool) []byte
 	ToJSON_String(useColNames bool) string
 	ToMap(useNamesAsKeys ...bool) map[string][]any
+	ToSQL(db *sql.DB, tableName string, options ...ToSQLOptions) error
 	Transpose() *DataTable
 	UpdateCol(index string, dl *DataList) *DataTable
 	UpdateColByNumber(index int, dl *DataList) *DataTable
@@ -362,6 +392,13 @@ func ReadCSV_File(filePath string, rowNamesAsFirstCol bool, colNamesAsFirstRow b
 func ReadExcelSheet(filePath string, sheet string, firstCol2RowNames bool, firstRow2ColNames bool) (*DataTable, error)
 func ReadJSON(data any) (*DataTable, error)
 func ReadJSON_File(filePath string) (*DataTable, error)
+
+// ReadSQL reads a database table, or the options' query, into a new table.
+func ReadSQL(db *sql.DB, tableName string, options ...ReadSQLOptions) (*DataTable, error) {
+	return readSQL(db, tableName, options)
+}
+
+func readSQL(db *sql.DB, tableName string, options []ReadSQLOptions) (*DataTable, error)
 func Slice2DToDataTable(data any) (*DataTable, error)
 func DetectEncoding(filePath string) (string, error)
 func ConvertLongDataToWide(data IDataList, factor IDataList, independents []IDataList, aggFunc func([]float64) float64) *DataTable
@@ -710,6 +747,7 @@ func (t *DataTable) ToJSON(filePath string, useColNames bool) error { return dtT
 func (t *DataTable) ToJSON_Bytes(useColNames bool) []byte { return dtToJSON_Bytes(t, useColNames) }
 func (t *DataTable) ToJSON_String(useColNames bool) string { return dtToJSON_String(t, useColNames) }
 func (t *DataTable) ToMap(useNamesAsKeys ...bool) map[string][]any { return dtToMap(t, useNamesAsKeys...) }
+func (t *DataTable) ToSQL(db *sql.DB, tableName string, options ...ToSQLOptions) error { return dtToSQL(t, db, tableName, options) }
 func (t *DataTable) Transpose() *DataTable { return dtTranspose(t) }
 func (t *DataTable) UpdateCol(index string, dl *DataList) *DataTable { return dtUpdateCol(t, index, dl) }
 func (t *DataTable) UpdateColByNumber(index int, dl *DataList) *DataTable { return dtUpdateColByNumber(t, index, dl) }
@@ -846,6 +884,7 @@ func dtToJSON(t *DataTable, filePath string, useColNames bool) error
 func dtToJSON_Bytes(t *DataTable, useColNames bool) []byte
 func dtToJSON_String(t *DataTable, useColNames bool) string
 func dtToMap(t *DataTable, useNamesAsKeys ...bool) map[string][]any
+func dtToSQL(t *DataTable, db *sql.DB, tableName string, options []ToSQLOptions) error
 func dtTranspose(t *DataTable) *DataTable
 func dtUpdateCol(t *DataTable, index string, dl *DataList) *DataTable
 func dtUpdateColByNumber(t *DataTable, index int, dl *DataList) *DataTable
@@ -1172,6 +1211,7 @@ type _IDataTable struct {
 	WToJSON_Bytes func(bool) []byte
 	WToJSON_String func(bool) string
 	WToMap func(...bool) map[string][]any
+	WToSQL func(*sql.DB, string, ...ToSQLOptions) error
 	WTranspose func() *DataTable
 	WUpdateCol func(string, *DataList) *DataTable
 	WUpdateColByNumber func(int, *DataList) *DataTable
@@ -1303,6 +1343,7 @@ func (w _IDataTable) ToJSON(filePath string, useColNames bool) error { return w.
 func (w _IDataTable) ToJSON_Bytes(useColNames bool) []byte { return w.WToJSON_Bytes(useColNames) }
 func (w _IDataTable) ToJSON_String(useColNames bool) string { return w.WToJSON_String(useColNames) }
 func (w _IDataTable) ToMap(useNamesAsKeys ...bool) map[string][]any { return w.WToMap(useNamesAsKeys...) }
+func (w _IDataTable) ToSQL(db *sql.DB, tableName string, options ...ToSQLOptions) error { return w.WToSQL(db, tableName, options...) }
 func (w _IDataTable) Transpose() *DataTable { return w.WTranspose() }
 func (w _IDataTable) UpdateCol(index string, dl *DataList) *DataTable { return w.WUpdateCol(index, dl) }
 func (w _IDataTable) UpdateColByNumber(index int, dl *DataList) *DataTable { return w.WUpdateColByNumber(index, dl) }

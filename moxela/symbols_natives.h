@@ -9,6 +9,7 @@ void dataListNatives(gointerp::bind::Registry& r);
 void dataTableNatives(gointerp::bind::Registry& r);
 void packageFunctionNatives(gointerp::bind::Registry& r);
 void variableNatives(gointerp::bind::Registry& r);
+void sqlNatives(gointerp::bind::Registry& r);
 
 // configStruct, the type of Config.
 const govalue::Type* configNativeType();

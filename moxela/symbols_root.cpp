@@ -158,6 +158,7 @@ bindings::PackageNatives rootSymbols() {
             variableNatives(r);
             dataListNatives(r);
             dataTableNatives(r);
+            sqlNatives(r);
           },
           kRootNativeTypes};
 }

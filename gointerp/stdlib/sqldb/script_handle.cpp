@@ -33,7 +33,7 @@ std::shared_ptr<Database> databaseOfScriptDB(const govalue::Value& dbPointer) {
   govalue::Value record = dbPointer.deref();
   if (record.kind() != govalue::Kind::Struct) return nullptr;
   const std::shared_ptr<Database>* db = databaseOfHandle(record.fieldByName("h"));
-  if (!db || !*db || (*db)->closed()) return nullptr;
+  if (!db || !*db) return nullptr;
   return *db;
 }
 

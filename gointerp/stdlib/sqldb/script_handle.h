@@ -11,7 +11,7 @@ namespace gointerp::sqldb {
 govalue::Value databaseHandle(std::shared_ptr<Database> db);
 // The Database of a handle value, or null when it is none.
 const std::shared_ptr<Database>* databaseOfHandle(const govalue::Value& h);
-// The Database behind a script's *sql.DB, or null for a nil or closed one.
+// The Database behind a script's *sql.DB, or null for a nil one.
 std::shared_ptr<Database> databaseOfScriptDB(const govalue::Value& dbPointer);
 
 }  // namespace gointerp::sqldb
