@@ -1,6 +1,6 @@
 // This file implements ToSQL: a table's rows written into a database table in one transaction.
 #include <algorithm>
-#include <set>
+#include <map>
 
 #include "govalue/errors.h"
 #include "gointerp/stdlib/sqldb/database.h"
@@ -104,7 +104,7 @@ class Exporter {
       }
       conn_.exec(stmt::createStatement(dialect_, table_, types), {});
       if (append) {
-        for (const auto& [name, type] : types) known_.insert(lower(name));
+        for (const auto& [name, type] : types) known_.emplace(lower(name), name);
       }
     } else if (append) {
       readColumnNames();
@@ -161,7 +161,7 @@ class Exporter {
       while (rows->next(row)) {
         // Rows whose name is not text are skipped.
         if (size_t(q.nameColumn) < row.size() && row[size_t(q.nameColumn)].kind() == govalue::Kind::String) {
-          known_.insert(lower(row[size_t(q.nameColumn)].str()));
+          known_.emplace(lower(row[size_t(q.nameColumn)].str()), row[size_t(q.nameColumn)].toString());
         }
       }
     } catch (const sqldb::Error&) {
@@ -171,7 +171,7 @@ class Exporter {
 
   void addColumn(const std::string& name, std::string_view type) {
     conn_.exec(stmt::addColumnStatement(dialect_, table_, name, type), {});
-    known_.insert(lower(name));
+    known_.emplace(lower(name), name);
     LogInfo("DataTable", "ToSQL", "Added column %s to table %s", Value::String(name), Value::String(table_));
   }
 
@@ -192,14 +192,18 @@ class Exporter {
       int64_t end = r + 1;
       while (end < records_.rows && records_.hasRowName(end) == named) ++end;
       records_.record(r, keys, values);
-      if (append) addMissingKeys(keys, values);
+      if (append) {
+        addMissingKeys(keys, values);
+        useTableNames(keys);
+      }
       if (dialect_ == "postgres" && copyRun(keys, r, end)) {
         r = end;
         continue;
       }
       std::string insert = stmt::insertStatement(dialect_, table_, keys);
+      std::vector<std::string> ignored;
       for (; r < end; ++r) {
-        records_.record(r, keys, values);
+        records_.record(r, ignored, values);
         try {
           conn_.exec(insert, values);
         } catch (const sqldb::Error& e) {
@@ -221,6 +225,8 @@ class Exporter {
       });
     } catch (const sqldb::RowError& e) {
       throw sqldb::Error(rowFailure(begin + e.row(), e.what()));
+    } catch (const sqldb::Error& e) {
+      throw sqldb::Error("insert of rows " + std::to_string(begin) + " to " + std::to_string(end - 1) + " failed: " + e.what());
     }
   }
 
@@ -235,7 +241,16 @@ class Exporter {
   const std::string table_;
   const ToSQLOptions& options_;
   const RowRecords& records_;
-  std::set<std::string> known_;  // the table's column names, lower case, while appending
+  // While appending: the table's column names by their lower case. A key matching one of them
+  // without regard to case writes into that column (quoted names keep their case in PostgreSQL).
+  std::map<std::string, std::string> known_;
+
+  void useTableNames(std::vector<std::string>& keys) const {
+    for (std::string& k : keys) {
+      auto it = known_.find(lower(k));
+      if (it != known_.end()) k = it->second;
+    }
+  }
 };
 
 Value saveFailure(std::string_view why) {
