@@ -26,17 +26,20 @@ struct OpenRows {
   std::unique_ptr<sqldb::Rows> rows;
 };
 
-const govalue::Type* connType() {
-  static const govalue::Type* t = govalue::newNativeType(
-      "conn", "database/sql", "sql", [](const govalue::Object* a, const govalue::Object* b) { return a == b; },
+// Handles compare by identity.
+const govalue::Type* handleTypeNamed(std::string name) {
+  return govalue::newNativeType(
+      std::move(name), "database/sql", "sql", [](const govalue::Object* a, const govalue::Object* b) { return a == b; },
       [](const govalue::Object* a) { return uint64_t(reinterpret_cast<uintptr_t>(a)); });
+}
+
+const govalue::Type* connType() {
+  static const govalue::Type* t = handleTypeNamed("conn");
   return t;
 }
 
 const govalue::Type* rowsType() {
-  static const govalue::Type* t = govalue::newNativeType(
-      "rows", "database/sql", "sql", [](const govalue::Object* a, const govalue::Object* b) { return a == b; },
-      [](const govalue::Object* a) { return uint64_t(reinterpret_cast<uintptr_t>(a)); });
+  static const govalue::Type* t = handleTypeNamed("rows");
   return t;
 }
 

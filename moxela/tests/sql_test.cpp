@@ -23,19 +23,13 @@ using govalue::gotime::Time;
 
 class SqlOnDatabase : public ::testing::TestWithParam<std::string> {
  protected:
-  static void SetUpTestSuite() {
-    platform::sql::registerDrivers();
-    server_ = platform::sql::testing::PostgresServer::start(whyNot_).release();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   void SetUp() override {
+    platform::sql::registerDrivers();
     if (GetParam() == "postgres") {
-      if (!server_) GTEST_SKIP() << "no PostgreSQL server: " << whyNot_;
-      db_ = sqldb::Database::open("postgres", server_->dataSourceName());
+      std::string whyNot;
+      auto* server = platform::sql::testing::sharedPostgresServer(whyNot);
+      if (!server) GTEST_SKIP() << "no PostgreSQL server: " << whyNot;
+      db_ = sqldb::Database::open("postgres", server->dataSourceName());
       exec("DROP SCHEMA public CASCADE; CREATE SCHEMA public;");
     } else {
       dir_ = std::filesystem::temp_directory_path() / ("moxela-sql-" + std::to_string(getpid()));
@@ -81,14 +75,9 @@ class SqlOnDatabase : public ::testing::TestWithParam<std::string> {
     return t;
   }
 
-  static platform::sql::testing::PostgresServer* server_;
-  static std::string whyNot_;
   std::shared_ptr<sqldb::Database> db_;
   std::filesystem::path dir_;
 };
-
-platform::sql::testing::PostgresServer* SqlOnDatabase::server_ = nullptr;
-std::string SqlOnDatabase::whyNot_;
 
 DataTableRef sample() {
   return NewDataTable({named("x", {Value::Float64(1.5), Value::Float64(-2)}), named("y", {Value::String("a"), Value()}),

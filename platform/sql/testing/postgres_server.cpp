@@ -81,4 +81,18 @@ std::string PostgresServer::dataSourceName() const {
   return "host=" + dir_ + " user=postgres dbname=postgres sslmode=disable";
 }
 
+PostgresServer* sharedPostgresServer(std::string& whyNot) {
+  struct Shared {
+    std::unique_ptr<PostgresServer> server;
+    std::string whyNot;
+  };
+  static Shared shared = [] {
+    Shared s;
+    s.server = PostgresServer::start(s.whyNot);
+    return s;
+  }();
+  whyNot = shared.whyNot;
+  return shared.server.get();
+}
+
 }  // namespace platform::sql::testing

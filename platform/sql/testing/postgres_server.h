@@ -23,4 +23,8 @@ class PostgresServer {
   std::string dir_;
 };
 
+// One server for the whole test program, started on first use and stopped at exit; null, with
+// the reason in `whyNot`, when it cannot start.
+PostgresServer* sharedPostgresServer(std::string& whyNot);
+
 }  // namespace platform::sql::testing

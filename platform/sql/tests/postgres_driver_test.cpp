@@ -14,17 +14,12 @@ namespace sqldb = gointerp::sqldb;
 
 class PostgresDriver : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    platform::sql::registerDrivers();
-    server_ = platform::sql::testing::PostgresServer::start(whyNot_).release();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    if (!server_) GTEST_SKIP() << "no PostgreSQL server: " << whyNot_;
-    db_ = sqldb::Database::open("postgres", server_->dataSourceName());
+    platform::sql::registerDrivers();
+    std::string whyNot;
+    auto* server = platform::sql::testing::sharedPostgresServer(whyNot);
+    if (!server) GTEST_SKIP() << "no PostgreSQL server: " << whyNot;
+    db_ = sqldb::Database::open("postgres", server->dataSourceName());
     conn_ = db_->acquire();
     conn_->exec("DROP TABLE IF EXISTS t", {});
   }
@@ -37,14 +32,9 @@ class PostgresDriver : public ::testing::Test {
     return out;
   }
 
-  static platform::sql::testing::PostgresServer* server_;
-  static std::string whyNot_;
   std::shared_ptr<sqldb::Database> db_;
   sqldb::Lease conn_;
 };
-
-platform::sql::testing::PostgresServer* PostgresDriver::server_ = nullptr;
-std::string PostgresDriver::whyNot_;
 
 TEST_F(PostgresDriver, ValuesKeepTheirKinds) {
   conn_->exec("CREATE TABLE t (i BIGINT, f DOUBLE PRECISION, s TEXT, b BYTEA, flag BOOLEAN, at TIMESTAMPTZ, n TEXT)", {});
