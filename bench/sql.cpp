@@ -11,7 +11,7 @@
 #include "gointerp/stdlib/sqldb/database.h"
 #include "moxela/init.h"
 #include "moxela/sql.h"
-#include "platform/sql/drivers.h"
+#include "moxela/internal/sql/drivers.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ moxela::DataTableRef sampleTable() {
 
 std::shared_ptr<gointerp::sqldb::Database> open(const std::string& driver) {
   moxela::EnsureStarted();
-  platform::sql::registerDrivers();
+  moxela::internal::sql::registerDrivers();
   if (driver == "postgres") {
     const char* dsn = std::getenv("SQL_BENCH_PG");
     return dsn && *dsn ? gointerp::sqldb::Database::open("postgres", dsn) : nullptr;

@@ -9,7 +9,7 @@
 #include "moxela/bindings/embedded_go.h"
 #include "moxela/bindings/package_list.h"
 #include "moxela/module_path.h"
-#include "platform/sql/drivers.h"
+#include "moxela/internal/sql/drivers.h"
 
 namespace moxela::bindings {
 
@@ -68,7 +68,7 @@ const std::vector<PackageInfo>& SymbolNames() { return built().infos; }
 
 void Load(gointerp::Interpreter& interpreter) {
   // Scripts reach databases through database/sql with the built-in drivers.
-  platform::sql::registerDrivers();
+  internal::sql::registerDrivers();
   interpreter.Use(Symbols());
 }
 

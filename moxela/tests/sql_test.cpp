@@ -10,7 +10,7 @@
 #include "moxela/internal/sql/statements.h"
 #include "moxela/sql.h"
 #include "moxela/tests/datatable_test_support.h"
-#include "platform/sql/drivers.h"
+#include "moxela/internal/sql/drivers.h"
 #include "platform/sql/testing/postgres_server.h"
 
 namespace moxela::testing {
@@ -24,7 +24,7 @@ using govalue::gotime::Time;
 class SqlOnDatabase : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
-    platform::sql::registerDrivers();
+    moxela::internal::sql::registerDrivers();
     if (GetParam() == "postgres") {
       std::string whyNot;
       auto* server = platform::sql::testing::sharedPostgresServer(whyNot);

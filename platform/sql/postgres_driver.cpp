@@ -4,22 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "govalue/strconv.h"
-#include "govalue/time_format.h"
-#include "govalue/time_value.h"
-#include "gointerp/stdlib/sqldb/values.h"
-#include "platform/sql/drivers.h"
+#include <charconv>
+
+#include "platform/sql/connection.h"
 
 namespace platform::sql {
 
 namespace {
 
-using gointerp::sqldb::Column;
-using gointerp::sqldb::DriverValue;
-using gointerp::sqldb::Error;
-using gointerp::sqldb::ExecResult;
-using gointerp::sqldb::ValueKind;
-using govalue::Value;
 
 // Type OIDs of the built-in types read into Go kinds.
 enum : Oid {
@@ -74,13 +66,23 @@ std::string errorText(PGconn* conn, const PGresult* r) {
   return out;
 }
 
+// The shortest text that reads back as the same double.
 std::string floatText(double f) {
   if (std::isnan(f)) return "NaN";
   if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
-  return govalue::strconv::FormatFloat(f, 'g', -1, 64);
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, r.ptr);
 }
 
-std::string rfc3339(const govalue::gotime::Time& t) { return t.Format("2006-01-02T15:04:05.999999999Z07:00"); }
+std::string quoteIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out.push_back(c);
+    if (c == '"') out.push_back('"');
+  }
+  return out + "\"";
+}
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -98,22 +100,21 @@ std::string decodeBytea(std::string_view s) {
   return out;
 }
 
-Value timeCell(std::string_view s, Oid oid) {
-  static constexpr std::string_view zoned[] = {"2006-01-02 15:04:05.999999999-07", "2006-01-02 15:04:05.999999999-07:00",
-                                               "2006-01-02 15:04:05.999999999-07:00:00"};
-  static constexpr std::string_view plain[] = {"2006-01-02 15:04:05.999999999", "2006-01-02", "15:04:05.999999999"};
-  if (oid == kTimestamptz) {
-    for (std::string_view layout : zoned) {
-      auto r = govalue::gotime::Parse(layout, s);
-      if (r.ok()) return govalue::timeValue(r.value);
-    }
-  } else {
-    for (std::string_view layout : plain) {
-      auto r = govalue::gotime::Parse(layout, s);
-      if (r.ok()) return govalue::timeValue(r.value);
-    }
+ColumnKind kindOf(Oid oid) {
+  switch (oid) {
+    case kBool: return ColumnKind::Bool;
+    case kDate:
+    case kTimestamp:
+    case kTimestamptz: return ColumnKind::Time;
+    default: return ColumnKind::Plain;
   }
-  return Value::String(s);  // infinity, BC dates and other forms stay text
+}
+
+Value textValue(Value::Kind kind, std::string text) {
+  Value v;
+  v.kind = kind;
+  v.owned = std::move(text);
+  return v;
 }
 
 Value cellValue(std::string_view s, Oid oid) {
@@ -122,28 +123,25 @@ Value cellValue(std::string_view s, Oid oid) {
     case kInt8:
     case kInt4:
     case kInt2:
-    case kOid: return Value::Int64(std::strtoll(std::string(s).c_str(), nullptr, 10));
+    case kOid: return Value::Int(std::strtoll(std::string(s).c_str(), nullptr, 10));
     case kFloat4:
     case kFloat8: {
-      if (s == "NaN") return Value::Float64(std::nan(""));
-      if (s == "Infinity") return Value::Float64(HUGE_VAL);
-      if (s == "-Infinity") return Value::Float64(-HUGE_VAL);
-      return Value::Float64(std::strtod(std::string(s).c_str(), nullptr));
+      if (s == "NaN") return Value::Float(std::nan(""));
+      if (s == "Infinity") return Value::Float(HUGE_VAL);
+      if (s == "-Infinity") return Value::Float(-HUGE_VAL);
+      return Value::Float(std::strtod(std::string(s).c_str(), nullptr));
     }
-    case kBytea: return gointerp::sqldb::bytesValue(decodeBytea(s));
-    case kDate:
-    case kTimestamp:
-    case kTimestamptz: return timeCell(s, oid);
-    default: return Value::String(s);
+    case kBytea: return textValue(Value::Kind::Bytes, decodeBytea(s));
+    default: return textValue(Value::Kind::Text, std::string(s));
   }
 }
 
-class PostgresRows final : public gointerp::sqldb::Rows {
+class PostgresRows final : public Rows {
  public:
   explicit PostgresRows(ResultPtr r) : result_(std::move(r)) {
     int n = PQnfields(result_.get());
     for (int i = 0; i < n; ++i) {
-      columns_.push_back(Column{PQfname(result_.get(), i), typeName(PQftype(result_.get(), i)), false, true});
+      columns_.push_back(Column{PQfname(result_.get(), i), typeName(PQftype(result_.get(), i)), kindOf(PQftype(result_.get(), i))});
       oids_.push_back(PQftype(result_.get(), i));
     }
     rows_ = PQntuples(result_.get());
@@ -185,18 +183,17 @@ struct Params {
     lengths.resize(args.size());
     formats.resize(args.size());
     for (size_t i = 0; i < args.size(); ++i) {
-      DriverValue d = gointerp::sqldb::driverValue(args[i], int(i) + 1);
+      const Value& d = args[i];
       switch (d.kind) {
-        case ValueKind::Null: continue;
-        case ValueKind::Int: texts[i] = std::to_string(d.i); break;
-        case ValueKind::Float: texts[i] = floatText(d.f); break;
-        case ValueKind::Bool: texts[i] = d.b ? "true" : "false"; break;
-        case ValueKind::Text: texts[i] = std::string(d.text); break;
-        case ValueKind::Bytes:
-          texts[i] = std::move(d.bytes);
+        case Value::Kind::Null: continue;
+        case Value::Kind::Int: texts[i] = std::to_string(d.i); break;
+        case Value::Kind::Float: texts[i] = floatText(d.f); break;
+        case Value::Kind::Bool: texts[i] = d.b ? "true" : "false"; break;
+        case Value::Kind::Text: texts[i] = std::string(d.view()); break;
+        case Value::Kind::Bytes:
+          texts[i] = std::string(d.view());
           formats[i] = 1;
           break;
-        case ValueKind::Time: texts[i] = rfc3339(d.time); break;
       }
       values[i] = texts[i].data();
       lengths[i] = int(texts[i].size());
@@ -217,23 +214,21 @@ void appendCopyText(std::string& out, std::string_view s) {
 }
 
 // One field of COPY's text format.
-void appendCopyField(std::string& out, const Value& v, int position) {
-  DriverValue d = gointerp::sqldb::driverValue(v, position);
+void appendCopyField(std::string& out, const Value& d) {
   static constexpr char kHex[] = "0123456789abcdef";
   switch (d.kind) {
-    case ValueKind::Null: out += "\\N"; break;
-    case ValueKind::Int: out += std::to_string(d.i); break;
-    case ValueKind::Float: out += floatText(d.f); break;
-    case ValueKind::Bool: out += d.b ? "t" : "f"; break;
-    case ValueKind::Text: appendCopyText(out, d.text); break;
-    case ValueKind::Bytes:
+    case Value::Kind::Null: out += "\\N"; break;
+    case Value::Kind::Int: out += std::to_string(d.i); break;
+    case Value::Kind::Float: out += floatText(d.f); break;
+    case Value::Kind::Bool: out += d.b ? "t" : "f"; break;
+    case Value::Kind::Text: appendCopyText(out, d.view()); break;
+    case Value::Kind::Bytes:
       out += "\\\\x";
-      for (unsigned char c : d.bytes) {
+      for (unsigned char c : d.view()) {
         out.push_back(kHex[c >> 4]);
         out.push_back(kHex[c & 15]);
       }
       break;
-    case ValueKind::Time: out += rfc3339(d.time); break;
   }
 }
 
@@ -247,7 +242,7 @@ int64_t copyLine(const PGresult* r) {
   return std::strtoll(std::string(s.substr(at + 7)).c_str(), nullptr, 10);
 }
 
-class PostgresConn final : public gointerp::sqldb::Conn {
+class PostgresConn final : public Connection {
  public:
   explicit PostgresConn(PGconn* conn) : conn_(conn) {}
   ~PostgresConn() override { PQfinish(conn_); }
@@ -261,7 +256,7 @@ class PostgresConn final : public gointerp::sqldb::Conn {
     return out;
   }
 
-  std::unique_ptr<gointerp::sqldb::Rows> query(std::string_view query, std::span<const Value> args) override {
+  std::unique_ptr<Rows> query(std::string_view query, std::span<const Value> args) override {
     return std::make_unique<PostgresRows>(run(query, args));
   }
 
@@ -287,11 +282,11 @@ class PostgresConn final : public gointerp::sqldb::Conn {
   void ping() override { run("SELECT 1", {}); }
 
   bool copyIn(std::string_view table, std::span<const std::string> columns,
-              const gointerp::sqldb::RowSource& rows) override {
-    std::string stmt = "COPY " + gointerp::sqldb::quoteIdentifier("postgres", table) + " (";
+              const RowSource& rows) override {
+    std::string stmt = "COPY " + quoteIdentifier(table) + " (";
     for (size_t i = 0; i < columns.size(); ++i) {
       if (i) stmt += ',';
-      stmt += gointerp::sqldb::quoteIdentifier("postgres", columns[i]);
+      stmt += quoteIdentifier(columns[i]);
     }
     stmt += ") FROM STDIN";
     ResultPtr start(PQexec(conn_, stmt.c_str()));
@@ -303,7 +298,7 @@ class PostgresConn final : public gointerp::sqldb::Conn {
       for (int64_t n = 0; rows(row); ++n) {
         for (size_t i = 0; i < row.size(); ++i) {
           if (i) buf.push_back('\t');
-          appendCopyField(buf, row[i], int(i) + 1);
+          appendCopyField(buf, row[i]);
         }
         buf.push_back('\n');
         if (buf.size() >= (1 << 16)) flushCopy(buf);
@@ -319,7 +314,7 @@ class PostgresConn final : public gointerp::sqldb::Conn {
     if (!failure.empty()) throw Error(failure);
     if (PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
       int64_t line = copyLine(end.get());
-      if (line > 0) throw gointerp::sqldb::RowError(line - 1, errorText(conn_, end.get()));
+      if (line > 0) throw RowError(line - 1, errorText(conn_, end.get()));
       throw Error(errorText(conn_, end.get()));
     }
     return true;
@@ -355,9 +350,10 @@ class PostgresConn final : public gointerp::sqldb::Conn {
   PGconn* conn_;
 };
 
-class PostgresDriver final : public gointerp::sqldb::Driver {
- public:
-  std::unique_ptr<gointerp::sqldb::Conn> open(std::string_view dsn) override {
+}  // namespace
+
+std::unique_ptr<Connection> openPostgres(std::string_view dsn) {
+  {
     PGconn* conn = PQconnectdb(std::string(dsn).c_str());
     if (!conn) throw Error("out of memory connecting to PostgreSQL");
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -370,13 +366,6 @@ class PostgresDriver final : public gointerp::sqldb::Driver {
     PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);  // notices are not errors
     return std::make_unique<PostgresConn>(conn);
   }
-};
-
-}  // namespace
-
-std::shared_ptr<gointerp::sqldb::Driver> postgresDriver() {
-  static auto driver = std::make_shared<PostgresDriver>();
-  return driver;
 }
 
 }  // namespace platform::sql

@@ -7,18 +7,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "govalue/time_value.h"
-#include "gointerp/stdlib/sqldb/values.h"
-#include "platform/sql/drivers.h"
+#include "platform/sql/connection.h"
 
 namespace platform::sql {
 
 namespace {
 
-using gointerp::sqldb::Column;
-using gointerp::sqldb::Error;
-using gointerp::sqldb::ExecResult;
-using govalue::Value;
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -37,18 +31,16 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
 class SqliteConn;
 
-// Reads a declared column type as Go's SQLite drivers do: booleans and times by their declaration.
-enum class Decl { Other, Bool, Time };
-
-Decl declOf(const char* decl) {
-  if (!decl) return Decl::Other;
+// Booleans and times are known by their declared column type.
+ColumnKind kindOf(const char* decl) {
+  if (!decl) return ColumnKind::Plain;
   std::string d = upper(decl);
-  if (d == "BOOLEAN" || d == "BOOL") return Decl::Bool;
-  if (d == "DATE" || d == "DATETIME" || d == "TIMESTAMP") return Decl::Time;
-  return Decl::Other;
+  if (d == "BOOLEAN" || d == "BOOL") return ColumnKind::Bool;
+  if (d == "DATE" || d == "DATETIME" || d == "TIMESTAMP") return ColumnKind::Time;
+  return ColumnKind::Plain;
 }
 
-class SqliteRows final : public gointerp::sqldb::Rows {
+class SqliteRows final : public Rows {
  public:
   // Owns the statement when it was not cached (owned); otherwise resets it when done.
   SqliteRows(sqlite3* db, sqlite3_stmt* stmt, StmtPtr owned, std::unordered_set<sqlite3_stmt*>& busy)
@@ -57,8 +49,7 @@ class SqliteRows final : public gointerp::sqldb::Rows {
     int n = sqlite3_column_count(stmt_);
     for (int i = 0; i < n; ++i) {
       const char* decl = sqlite3_column_decltype(stmt_, i);
-      columns_.push_back(Column{sqlite3_column_name(stmt_, i), decl ? upper(decl) : "", false, true});
-      decls_.push_back(declOf(decl));
+      columns_.push_back(Column{sqlite3_column_name(stmt_, i), decl ? upper(decl) : "", kindOf(decl)});
     }
   }
   ~SqliteRows() override {
@@ -91,28 +82,23 @@ class SqliteRows final : public gointerp::sqldb::Rows {
     switch (sqlite3_column_type(stmt_, i)) {
       case SQLITE_NULL:
         return Value();
-      case SQLITE_INTEGER: {
-        int64_t v = sqlite3_column_int64(stmt_, i);
-        if (decls_[size_t(i)] == Decl::Bool) return Value::Bool(v != 0);
-        if (decls_[size_t(i)] == Decl::Time) return govalue::timeValue(govalue::gotime::Time::FromUnix(v, 0, nullptr));
-        return Value::Int64(v);
-      }
+      case SQLITE_INTEGER:
+        return Value::Int(sqlite3_column_int64(stmt_, i));
       case SQLITE_FLOAT:
-        return Value::Float64(sqlite3_column_double(stmt_, i));
+        return Value::Float(sqlite3_column_double(stmt_, i));
       case SQLITE_BLOB: {
         const void* p = sqlite3_column_blob(stmt_, i);
-        int n = sqlite3_column_bytes(stmt_, i);
-        return gointerp::sqldb::bytesValue(std::string_view(static_cast<const char*>(p), size_t(n)));
+        Value v;
+        v.kind = Value::Kind::Bytes;
+        v.owned.assign(static_cast<const char*>(p), size_t(sqlite3_column_bytes(stmt_, i)));
+        return v;
       }
       default: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-        int n = sqlite3_column_bytes(stmt_, i);
-        std::string_view s(p ? p : "", size_t(n));
-        if (decls_[size_t(i)] == Decl::Time) {
-          govalue::gotime::Time t;
-          if (gointerp::sqldb::parseTimeText(s, t)) return govalue::timeValue(t);
-        }
-        return Value::String(s);
+        Value v;
+        v.kind = Value::Kind::Text;
+        v.owned.assign(p ? p : "", size_t(sqlite3_column_bytes(stmt_, i)));
+        return v;
       }
     }
   }
@@ -121,12 +107,11 @@ class SqliteRows final : public gointerp::sqldb::Rows {
   sqlite3_stmt* stmt_;
   StmtPtr owned_;
   std::vector<Column> columns_;
-  std::vector<Decl> decls_;
   std::unordered_set<sqlite3_stmt*>& busy_;  // the connection's statements held by open rows
   bool done_ = false;
 };
 
-class SqliteConn final : public gointerp::sqldb::Conn {
+class SqliteConn final : public Connection {
  public:
   explicit SqliteConn(sqlite3* db) : db_(db) {}
   ~SqliteConn() override {
@@ -165,7 +150,7 @@ class SqliteConn final : public gointerp::sqldb::Conn {
     return r;
   }
 
-  std::unique_ptr<gointerp::sqldb::Rows> query(std::string_view query, std::span<const Value> args) override {
+  std::unique_ptr<Rows> query(std::string_view query, std::span<const Value> args) override {
     std::string_view tail;
     auto [stmt, owned] = statement(query, tail);
     if (!stmt) throw Error("sql: no statement in query");
@@ -232,24 +217,18 @@ class SqliteConn final : public gointerp::sqldb::Conn {
                   std::to_string(args.size()));
     }
     for (int i = 1; i <= n; ++i, ++used) {
-      gointerp::sqldb::DriverValue d = gointerp::sqldb::driverValue(args[used], int(used) + 1);
+      const Value& d = args[used];
+      std::string_view text = d.view();
       int rc = SQLITE_OK;
       switch (d.kind) {
-        case gointerp::sqldb::ValueKind::Null: rc = sqlite3_bind_null(stmt, i); break;
-        case gointerp::sqldb::ValueKind::Int: rc = sqlite3_bind_int64(stmt, i, d.i); break;
-        case gointerp::sqldb::ValueKind::Float: rc = sqlite3_bind_double(stmt, i, d.f); break;
-        case gointerp::sqldb::ValueKind::Bool: rc = sqlite3_bind_int64(stmt, i, d.b ? 1 : 0); break;
-        case gointerp::sqldb::ValueKind::Text:
-          rc = sqlite3_bind_text64(stmt, i, d.text.data(), d.text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-          break;
-        case gointerp::sqldb::ValueKind::Bytes:
-          rc = sqlite3_bind_blob64(stmt, i, d.bytes.data(), d.bytes.size(), SQLITE_TRANSIENT);
-          break;
-        case gointerp::sqldb::ValueKind::Time: {
-          std::string text = gointerp::sqldb::timeText(d.time);
+        case Value::Kind::Null: rc = sqlite3_bind_null(stmt, i); break;
+        case Value::Kind::Int: rc = sqlite3_bind_int64(stmt, i, d.i); break;
+        case Value::Kind::Float: rc = sqlite3_bind_double(stmt, i, d.f); break;
+        case Value::Kind::Bool: rc = sqlite3_bind_int64(stmt, i, d.b ? 1 : 0); break;
+        case Value::Kind::Text:
           rc = sqlite3_bind_text64(stmt, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
           break;
-        }
+        case Value::Kind::Bytes: rc = sqlite3_bind_blob64(stmt, i, text.data(), text.size(), SQLITE_TRANSIENT); break;
       }
       if (rc != SQLITE_OK) throw Error(sqlite3_errmsg(db_));
     }
@@ -266,9 +245,10 @@ class SqliteConn final : public gointerp::sqldb::Conn {
   std::unordered_set<sqlite3_stmt*> busy_;
 };
 
-class SqliteDriver final : public gointerp::sqldb::Driver {
- public:
-  std::unique_ptr<gointerp::sqldb::Conn> open(std::string_view dsn) override {
+}  // namespace
+
+std::unique_ptr<Connection> openSqlite(std::string_view dsn) {
+  {
     std::string name(dsn);
     // Options after '?' belong to a URI; a plain path ends there.
     if (name.rfind("file:", 0) != 0) name = name.substr(0, name.find('?'));
@@ -284,13 +264,6 @@ class SqliteDriver final : public gointerp::sqldb::Driver {
     sqlite3_extended_result_codes(db, 0);
     return std::make_unique<SqliteConn>(db);
   }
-};
-
-}  // namespace
-
-std::shared_ptr<gointerp::sqldb::Driver> sqliteDriver() {
-  static auto driver = std::make_shared<SqliteDriver>();
-  return driver;
 }
 
 }  // namespace platform::sql

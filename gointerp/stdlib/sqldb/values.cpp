@@ -46,7 +46,6 @@ DriverValue driverValue(const Value& v, int position) {
     if (v.isNilLike()) return d;
     d.kind = ValueKind::Bytes;
     d.bytes = bind::bytesOf(v);
-    d.text = d.bytes;
   } else if (k == Kind::Pointer) {
     if (v.isNilLike()) return d;
     return driverValue(v.deref(), position);
@@ -67,6 +66,7 @@ bool parseTimeText(std::string_view s, govalue::gotime::Time& out) {
   // The layouts Go's SQLite drivers read, longest first.
   static constexpr std::string_view layouts[] = {
       "2006-01-02 15:04:05.999999999-07:00", "2006-01-02T15:04:05.999999999-07:00",
+      "2006-01-02 15:04:05.999999999-07:00:00", "2006-01-02 15:04:05.999999999-07",
       "2006-01-02 15:04:05.999999999",       "2006-01-02T15:04:05.999999999",
       "2006-01-02 15:04:05",                 "2006-01-02T15:04:05",
       "2006-01-02 15:04",                    "2006-01-02T15:04",

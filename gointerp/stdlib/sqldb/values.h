@@ -17,8 +17,8 @@ struct DriverValue {
   int64_t i = 0;
   double f = 0;
   bool b = false;
-  std::string_view text;  // Text and Bytes: views into the argument or into `bytes`
-  std::string bytes;
+  std::string_view text;  // Text: a view into the argument
+  std::string bytes;      // Bytes
   govalue::gotime::Time time;
 };
 
@@ -33,7 +33,7 @@ govalue::Value textValue(std::string_view s);
 // "2006-01-02 15:04:05.999999999-07:00", the text form of times in text columns.
 std::string timeText(const govalue::gotime::Time& t);
 // Reads the forms timeText and databases write ("2006-01-02", "2006-01-02T15:04:05Z", with or
-// without fractions and offsets); false when the text is none of them.
+// without fractions, offsets as -07, -07:00 or -07:00:00); false when the text is none of them.
 bool parseTimeText(std::string_view s, govalue::gotime::Time& out);
 
 }  // namespace gointerp::sqldb

@@ -1,10 +1,10 @@
-// Tests of the SQLite driver through the shared access layer.
+// The access layer with the built-in drivers: Go values through SQLite, statement caching, quoting, the pool.
 #include <gtest/gtest.h>
 
 #include "govalue/time_value.h"
 #include "gointerp/bind/values.h"
 #include "gointerp/stdlib/sqldb/database.h"
-#include "platform/sql/drivers.h"
+#include "moxela/internal/sql/drivers.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ using govalue::Value;
 namespace sqldb = gointerp::sqldb;
 
 std::shared_ptr<sqldb::Database> memoryDb() {
-  platform::sql::registerDrivers();
+  moxela::internal::sql::registerDrivers();
   return sqldb::Database::open("sqlite3", ":memory:");
 }
 
@@ -24,7 +24,7 @@ std::vector<std::vector<Value>> all(sqldb::Conn& c, std::string_view q, std::vec
   return out;
 }
 
-TEST(SqliteDriver, ValuesKeepTheirKinds) {
+TEST(SqlAccessSqlite, ValuesKeepTheirKinds) {
   auto db = memoryDb();
   sqldb::Lease c = db->acquire();
   c->exec("CREATE TABLE t (i INTEGER, f REAL, s TEXT, b BLOB, flag BOOLEAN, at TIMESTAMP, n TEXT)", {});
@@ -48,7 +48,7 @@ TEST(SqliteDriver, ValuesKeepTheirKinds) {
   EXPECT_TRUE(row[6].isNil());
 }
 
-TEST(SqliteDriver, ErrorsAndArgumentCounts) {
+TEST(SqlAccessSqlite, ErrorsAndArgumentCounts) {
   auto db = memoryDb();
   sqldb::Lease c = db->acquire();
   EXPECT_THROW(c->exec("CREATE TABLE", {}), sqldb::Error);
@@ -64,7 +64,7 @@ TEST(SqliteDriver, ErrorsAndArgumentCounts) {
   EXPECT_EQ(c->prepare("SELECT ?, ?"), 2);
 }
 
-TEST(SqliteDriver, RollbackUndoesAndStatementsRunInTurn) {
+TEST(SqlAccessSqlite, RollbackUndoesAndStatementsRunInTurn) {
   auto db = memoryDb();
   sqldb::Lease c = db->acquire();
   c->exec("CREATE TABLE t (x); INSERT INTO t VALUES (1); INSERT INTO t VALUES (?)", std::vector<Value>{Value::Int(2)});
@@ -74,7 +74,7 @@ TEST(SqliteDriver, RollbackUndoesAndStatementsRunInTurn) {
   EXPECT_EQ(all(*c, "SELECT x FROM t").size(), 2u);
 }
 
-TEST(SqliteDriver, NestedQueriesOfOneTextDoNotShareAStatement) {
+TEST(SqlAccessSqlite, NestedQueriesOfOneTextDoNotShareAStatement) {
   auto db = memoryDb();
   sqldb::Lease c = db->acquire();
   c->exec("CREATE TABLE t (x); INSERT INTO t VALUES (1), (2)", {});
@@ -88,7 +88,7 @@ TEST(SqliteDriver, NestedQueriesOfOneTextDoNotShareAStatement) {
   EXPECT_EQ(seen, 2);
 }
 
-TEST(Identifiers, QuotedPerDialect) {
+TEST(SqlAccessIdentifiers, QuotedPerDialect) {
   EXPECT_EQ(sqldb::quoteIdentifier("postgres", "a\"b"), "\"a\"\"b\"");
   EXPECT_EQ(sqldb::quoteIdentifier("sqlite", "select"), "\"select\"");
   EXPECT_EQ(sqldb::quoteIdentifier("mysql", "a`b c"), "`a``b c`");
@@ -98,7 +98,7 @@ TEST(Identifiers, QuotedPerDialect) {
   EXPECT_EQ(sqldb::placeholder("mysql", 3), "?");
 }
 
-TEST(Database, PoolLimitsAndClose) {
+TEST(SqlAccessDatabase, PoolLimitsAndClose) {
   auto db = memoryDb();
   db->setMaxOpen(1);
   {

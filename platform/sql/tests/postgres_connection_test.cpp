@@ -1,26 +1,19 @@
 // Tests of the PostgreSQL driver against a private server started for them.
 #include <gtest/gtest.h>
 
-#include "govalue/time_value.h"
-#include "gointerp/bind/values.h"
-#include "gointerp/stdlib/sqldb/database.h"
-#include "platform/sql/drivers.h"
+#include "platform/sql/connection.h"
 #include "platform/sql/testing/postgres_server.h"
 
+namespace platform::sql {
 namespace {
-
-using govalue::Value;
-namespace sqldb = gointerp::sqldb;
 
 class PostgresDriver : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::sql::registerDrivers();
     std::string whyNot;
-    auto* server = platform::sql::testing::sharedPostgresServer(whyNot);
+    auto* server = testing::sharedPostgresServer(whyNot);
     if (!server) GTEST_SKIP() << "no PostgreSQL server: " << whyNot;
-    db_ = sqldb::Database::open("postgres", server->dataSourceName());
-    conn_ = db_->acquire();
+    conn_ = openPostgres(server->dataSourceName());
     conn_->exec("DROP TABLE IF EXISTS t", {});
   }
 
@@ -32,39 +25,38 @@ class PostgresDriver : public ::testing::Test {
     return out;
   }
 
-  std::shared_ptr<sqldb::Database> db_;
-  sqldb::Lease conn_;
+  std::unique_ptr<Connection> conn_;
 };
 
-TEST_F(PostgresDriver, ValuesKeepTheirKinds) {
+TEST_F(PostgresDriver, ValuesAndColumnKinds) {
   conn_->exec("CREATE TABLE t (i BIGINT, f DOUBLE PRECISION, s TEXT, b BYTEA, flag BOOLEAN, at TIMESTAMPTZ, n TEXT)", {});
-  auto at = govalue::gotime::Time::FromUnix(1700000000, 123456000, nullptr);
-  std::vector<Value> args = {Value::Int(-7), Value::Float64(0.1), Value::String("tab\there"),
-                             gointerp::bind::makeBytes(std::string("\0\xff", 2)), Value::Bool(true),
-                             govalue::timeValue(at), Value()};
+  std::vector<Value> args = {Value::Int(-7), Value::Float(0.1), Value::Text("tab\there"),
+                             Value::Bytes(std::string_view("\0\xff", 2)), Value::Bool(true),
+                             Value::Text("2024-01-02 03:04:05.5+00:00"), Value()};
   EXPECT_EQ(conn_->exec("INSERT INTO t VALUES ($1,$2,$3,$4,$5,$6,$7)", args).rowsAffected, 1);
-  auto rows = all("SELECT * FROM t");
-  ASSERT_EQ(rows.size(), 1u);
-  const auto& row = rows[0];
-  EXPECT_EQ(row[0].type(), govalue::types::Int64());
-  EXPECT_EQ(row[0].toInt(), -7);
-  EXPECT_EQ(row[1].toFloat(), 0.1);
-  EXPECT_EQ(row[2].str(), "tab\there");
-  EXPECT_EQ(gointerp::bind::bytesOf(row[3]), std::string("\0\xff", 2));
-  EXPECT_TRUE(row[4].toBool());
-  ASSERT_TRUE(govalue::isTime(row[5]));
-  EXPECT_TRUE(govalue::timeOf(row[5]).Equal(at));
-  EXPECT_TRUE(row[6].isNil());
-  auto q = conn_->query("SELECT i, s FROM t", {});
-  EXPECT_EQ(q->columns()[0].databaseType, "INT8");
-  EXPECT_EQ(q->columns()[1].databaseType, "TEXT");
+  auto rows = conn_->query("SELECT * FROM t", {});
+  EXPECT_EQ(rows->columns()[0].databaseType, "INT8");
+  EXPECT_EQ(rows->columns()[2].databaseType, "TEXT");
+  EXPECT_EQ(rows->columns()[5].kind, ColumnKind::Time);
+  std::vector<Value> row;
+  ASSERT_TRUE(rows->next(row));
+  EXPECT_EQ(row[0].kind, Value::Kind::Int);
+  EXPECT_EQ(row[0].i, -7);
+  EXPECT_EQ(row[1].f, 0.1);
+  EXPECT_EQ(row[2].view(), "tab\there");
+  EXPECT_EQ(row[3].kind, Value::Kind::Bytes);
+  EXPECT_EQ(row[3].view(), std::string_view("\0\xff", 2));
+  EXPECT_EQ(row[4].kind, Value::Kind::Bool);
+  EXPECT_TRUE(row[4].b);
+  EXPECT_EQ(row[5].view(), "2024-01-02 03:04:05.5+00");
+  EXPECT_EQ(row[6].kind, Value::Kind::Null);
 }
 
 TEST_F(PostgresDriver, ErrorsCarryTheServersMessage) {
   try {
     conn_->exec("SELECT * FROM missing_table", {});
     FAIL();
-  } catch (const sqldb::Error& e) {
+  } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()), "ERROR: relation \"missing_table\" does not exist (SQLSTATE 42P01)");
   }
   EXPECT_EQ(conn_->prepare("SELECT $1::int + $2::int"), 2);
@@ -72,7 +64,7 @@ TEST_F(PostgresDriver, ErrorsCarryTheServersMessage) {
 
 TEST_F(PostgresDriver, CopyLoadsRowsAndNamesTheRowThatFailed) {
   conn_->exec("CREATE TABLE t (id INTEGER NOT NULL, note TEXT)", {});
-  std::vector<std::vector<Value>> data = {{Value::Int(1), Value::String("a\\b\nc")}, {Value::Int(2), Value()}};
+  std::vector<std::vector<Value>> data = {{Value::Int(1), Value::Text("a\\b\nc")}, {Value::Int(2), Value()}};
   size_t next = 0;
   std::vector<std::string> cols = {"id", "note"};
   conn_->begin();
@@ -84,10 +76,10 @@ TEST_F(PostgresDriver, CopyLoadsRowsAndNamesTheRowThatFailed) {
   conn_->commit();
   auto rows = all("SELECT id, note FROM t ORDER BY id");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0][1].str(), "a\\b\nc");
-  EXPECT_TRUE(rows[1][1].isNil());
+  EXPECT_EQ(rows[0][1].view(), "a\\b\nc");
+  EXPECT_EQ(rows[1][1].kind, Value::Kind::Null);
 
-  data = {{Value::Int(3), Value::String("x")}, {Value(), Value::String("y")}};
+  data = {{Value::Int(3), Value::Text("x")}, {Value(), Value::Text("y")}};
   next = 0;
   conn_->begin();
   try {
@@ -97,7 +89,7 @@ TEST_F(PostgresDriver, CopyLoadsRowsAndNamesTheRowThatFailed) {
       return true;
     });
     FAIL();
-  } catch (const sqldb::RowError& e) {
+  } catch (const RowError& e) {
     EXPECT_EQ(e.row(), 1);
   }
   conn_->rollback();
@@ -106,9 +98,10 @@ TEST_F(PostgresDriver, CopyLoadsRowsAndNamesTheRowThatFailed) {
 
 TEST_F(PostgresDriver, CommitOfAFailedTransactionFails) {
   conn_->begin();
-  EXPECT_THROW(conn_->exec("SELECT * FROM missing_table", {}), sqldb::Error);
-  EXPECT_THROW(conn_->commit(), sqldb::Error);
+  EXPECT_THROW(conn_->exec("SELECT * FROM missing_table", {}), Error);
+  EXPECT_THROW(conn_->commit(), Error);
   conn_->exec("SELECT 1", {});
 }
 
 }  // namespace
+}  // namespace platform::sql
