@@ -6,6 +6,7 @@
 
 #include "govalue/heap_budget.h"
 #include "govalue/methods.h"
+#include "govalue/slot_lock.h"
 
 namespace govalue {
 
@@ -20,24 +21,55 @@ void zeroWords(const Type* t, Word* dst) {
   std::memset(dst, 0, t->valueWords() * sizeof(Word));
 }
 
-void copyWords(const Type* t, Word* dst, const Word* src) {
-  if (!t->hasRefs()) {
-    std::memcpy(dst, src, t->valueWords() * sizeof(Word));
-    return;
-  }
+namespace {
+
+// Copies the one or two words of a reference value (not a boxed record or array) and retains what they hold.
+void copyRefWords(const Type* t, Word* dst, const Word* src) {
   if (t->kind() == Kind::Interface) {
     dst[0] = src[0];
     dst[1] = src[1];
     if (src[0].type && payloadIsRef(src[0].type)) retainObj(src[1].obj);
     return;
   }
+  dst[0] = src[0];
+  retainObj(src[0].obj);
+}
+
+// The same, reading a slot other goroutines may write (see slot_lock.h).
+[[gnu::cold, gnu::noinline]] void copyRefWordsShared(const Type* t, Word* dst, const Word* src) {
+  SlotLock lock(src);
+  copyRefWords(t, dst, src);
+}
+
+// Puts the words of tmp into dst, a slot other goroutines may read, and
+// releases the old value once the slot's lock is dropped: a reader holding
+// the lock has retained it by then.
+[[gnu::cold, gnu::noinline]] void swapIntoShared(const Type* t, Word* dst, const Word* tmp) {
+  const size_t n = t->valueWords();
+  Word old[2];
+  {
+    SlotLock lock(dst);
+    std::memcpy(old, dst, n * sizeof(Word));
+    std::memcpy(dst, tmp, n * sizeof(Word));
+  }
+  destroyWords(t, old);
+}
+
+}  // namespace
+
+void copyWords(const Type* t, Word* dst, const Word* src) {
+  if (!t->hasRefs()) {
+    std::memcpy(dst, src, t->valueWords() * sizeof(Word));
+    return;
+  }
   if (t->isBoxedValue()) {
+    // The box word of a record or array never changes; its fields are copied one by one.
     dst->obj = Box::clone(*static_cast<const Box*>(src->obj));
     dst->obj->retain();
     return;
   }
-  dst[0] = src[0];
-  retainObj(src[0].obj);
+  if (slotsShared()) [[unlikely]] return copyRefWordsShared(t, dst, src);
+  copyRefWords(t, dst, src);
 }
 
 void assignWords(const Type* t, Word* dst, const Word* src) {
@@ -51,6 +83,7 @@ void assignWords(const Type* t, Word* dst, const Word* src) {
   }
   Word tmp[2];
   copyWords(t, tmp, src);
+  if (slotsShared()) [[unlikely]] return swapIntoShared(t, dst, tmp);
   destroyWords(t, dst);
   std::memcpy(dst, tmp, t->valueWords() * sizeof(Word));
 }

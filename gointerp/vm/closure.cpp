@@ -53,6 +53,7 @@ std::vector<Value> Closure::call(std::span<const Value> args) const {
   // (its functions, variables and cells may no longer be there).
   std::shared_ptr<Runtime> rt = rt_.lock();
   if (!rt) throw govalue::GoPanic(closedInterpreterError());
+  govalue::shareSlots();
   auto tg = std::make_shared<Goroutine>(*rt, rt->nextGoroutineId(), std::make_shared<StopToken>());
   if (!rt->attachIfOpen(tg)) throw govalue::GoPanic(closedInterpreterError());
   Goroutine* saved = Goroutine::current();

@@ -79,13 +79,6 @@ inline void moveReg(Reg& dst, const Reg& src) {
 }
 
 // Replaces the reference in a word by o (retained), releasing the old one.
-inline void storeRef(Word* w, Object* o) {
-  govalue::retainObj(o);
-  Object* old = w->obj;
-  w->obj = o;
-  govalue::releaseObj(old);
-}
-
 // Puts a new object (its reference already counted) in a register, releasing what it held.
 inline void putNew(Reg& r, Object* o) {
   Object* old = r.w0.obj;
@@ -641,7 +634,7 @@ L_CapSl:
   RA.w0 = *ELEM(1);                                           \
   NEXT();                                                     \
   L_##name##R:                                                \
-  regSetRef(RA, ELEM(1)->obj);                                \
+  regLoadRef(RA, ELEM(1));                                    \
   NEXT();                                                     \
   L_##name##I:                                                \
   regSetIface(RA, ELEM(2));                                   \
@@ -723,7 +716,7 @@ L_GetFW:
   RA.w0 = boxOf(RB)->data()[ip->c];
   NEXT();
 L_GetFR:
-  regSetRef(RA, boxOf(RB)->data()[ip->c].obj);
+  regLoadRef(RA, boxOf(RB)->data() + ip->c);
   NEXT();
 L_GetFI:
   regSetIface(RA, boxOf(RB)->data() + ip->c);
@@ -750,7 +743,7 @@ L_LoadW:
   RA.w0 = *targetOf(RB);
   NEXT();
 L_LoadR:
-  regSetRef(RA, targetOf(RB)->obj);
+  regLoadRef(RA, targetOf(RB));
   NEXT();
 L_LoadI:
   regSetIface(RA, targetOf(RB));

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "govalue/slot_lock.h"
 #include "govalue/stack_guard.h"
 #include "gointerp/vm/closure.h"
 #include "gointerp/vm/spin_mutex.h"
@@ -314,6 +315,7 @@ void runGoroutine(Runtime& rt, GoJob& job) {
 }  // namespace
 
 void Runtime::spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::vector<govalue::Value> args) {
+  govalue::shareSlots();  // before the new thread can run
   auto g = std::make_shared<Goroutine>(*this, nextGoroutineId(), parent.stopToken());
   attach(g);
   GoJob job{std::move(g), std::move(fn), std::move(args)};

@@ -5,6 +5,7 @@
 
 #include "govalue/map.h"
 #include "govalue/memory.h"
+#include "govalue/slot_lock.h"
 #include "govalue/value.h"
 #include "gointerp/vm/proto.h"
 
@@ -23,12 +24,32 @@ inline void regSetRef(Reg& r, govalue::Object* o) {
 inline void ifaceRelease(Reg& r) {
   if (r.w0.type && govalue::payloadIsRef(r.w0.type)) govalue::releaseObj(r.w1.obj);
 }
+// Slot reads and writes once other goroutines may race on the slot (govalue/slot_lock.h);
+// out of line, so the lone goroutine's path keeps its registers.
+[[gnu::cold, gnu::noinline]] void regLoadRefShared(Reg& r, const Word* src);
+[[gnu::cold, gnu::noinline]] void regSetIfaceShared(Reg& r, const Word* src);
+[[gnu::cold, gnu::noinline]] void storeRefShared(Word* w, govalue::Object* o);
+
+// Loads the reference in a memory slot (a field, element or variable other goroutines may write) into r.
+inline void regLoadRef(Reg& r, const Word* src) {
+  if (govalue::slotsShared()) [[unlikely]] return regLoadRefShared(r, src);
+  regSetRef(r, src->obj);
+}
 inline void regSetIface(Reg& r, const Word* src) {
+  if (govalue::slotsShared()) [[unlikely]] return regSetIfaceShared(r, src);
   if (src[0].type && govalue::payloadIsRef(src[0].type)) govalue::retainObj(src[1].obj);
   Reg old = r;
   r.w0 = src[0];
   r.w1 = src[1];
   ifaceRelease(old);
+}
+// Replaces the reference in a memory slot by o (retained), releasing the old one.
+inline void storeRef(Word* w, govalue::Object* o) {
+  if (govalue::slotsShared()) [[unlikely]] return storeRefShared(w, o);
+  govalue::retainObj(o);
+  govalue::Object* old = w->obj;
+  w->obj = o;
+  govalue::releaseObj(old);
 }
 // Replaces the value of type t held in r by a copy of src (registers own their values).
 void regSetTyped(const Type* t, Reg& r, const Word* src);

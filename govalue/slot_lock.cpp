@@ -1,0 +1,45 @@
+// This file implements the striped slot locks.
+#include "govalue/slot_lock.h"
+
+#include <cstddef>
+
+namespace govalue {
+
+namespace detail {
+
+std::atomic<bool> gSlotsShared{false};
+
+namespace {
+
+constexpr size_t kStripes = 512;
+
+struct alignas(64) Stripe {
+  std::atomic<bool> held{false};
+};
+Stripe gStripes[kStripes];
+
+Stripe& stripeOf(const void* slot) {
+  uint64_t a = reinterpret_cast<uintptr_t>(slot) >> 3;
+  return gStripes[(a * 0x9E3779B97F4A7C15ull) >> 55];  // top 9 bits: 512 stripes
+}
+static_assert(kStripes == size_t(1) << (64 - 55));
+
+}  // namespace
+
+void lockSlot(const void* slot) noexcept {
+  Stripe& s = stripeOf(slot);
+  for (;;) {
+    if (!s.held.exchange(true, std::memory_order_acquire)) return;
+    while (s.held.load(std::memory_order_relaxed)) __builtin_ia32_pause();
+  }
+}
+
+void unlockSlot(const void* slot) noexcept { stripeOf(slot).held.store(false, std::memory_order_release); }
+
+}  // namespace detail
+
+void shareSlots() {
+  if (!slotsShared()) detail::gSlotsShared.store(true, std::memory_order_relaxed);
+}
+
+}  // namespace govalue
