@@ -2,6 +2,7 @@
 #include "govalue/slot_lock.h"
 
 #include <cstddef>
+#include <thread>
 
 namespace govalue {
 
@@ -28,9 +29,16 @@ static_assert(kStripes == size_t(1) << (64 - 55));
 
 void lockSlot(const void* slot) noexcept {
   Stripe& s = stripeOf(slot);
-  for (;;) {
+  for (unsigned spins = 0;;) {
     if (!s.held.exchange(true, std::memory_order_acquire)) return;
-    while (s.held.load(std::memory_order_relaxed)) __builtin_ia32_pause();
+    while (s.held.load(std::memory_order_relaxed)) {
+      // The holder only loads, stores and counts; if it is still holding, it was preempted.
+      if (++spins < 64) {
+        __builtin_ia32_pause();
+      } else {
+        std::this_thread::yield();
+      }
+    }
   }
 }
 
