@@ -32,6 +32,6 @@ if [ -n "$pg_bin" ]; then
   fi
 fi
 for task in ExportSQLite ImportSQLite ExportPostgres ImportPostgres; do
-  SQLITE_BENCH_DIR="$data" SQL_BENCH_PG="$dsn" "$build_dir/bench/bench_sql" --benchmark_filter="BM_$task\$" 2>/dev/null | grep "^BM_" || true
+  SQLITE_BENCH_DIR="$data" SQL_BENCH_PG="$dsn" "$build_dir/bench/bench_sql" --benchmark_filter="BM_$task/" 2>/dev/null | grep "^BM_" || true
 done
 /usr/bin/python3 "$here/bench/sql_pandas.py" "$data" ${dsn:+"$dsn"}
