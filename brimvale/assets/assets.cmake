@@ -52,8 +52,9 @@ if(BRIMVALE_TESTS)
     add_test(NAME brimvale_page_tests_${test_name}
       COMMAND "${BRIMVALE_NODE}" --test --test-concurrency=1 "${test_file}"
       WORKING_DIRECTORY "${brimvale_frontend_dir}")
+    # Each file drives Chromium, the test host and its kernels: ctest counts three processors.
     set_tests_properties(brimvale_page_tests_${test_name} PROPERTIES
-      TIMEOUT 900
+      TIMEOUT 900 PROCESSORS 3
       ENVIRONMENT "BRIMVALE_BUNDLE_DIR=${brimvale_bundle_dir};BRIMVALE_TESTHOST=${PROJECT_BINARY_DIR}/bin/brimvale-testhost")
   endforeach()
 endif()

@@ -3,6 +3,8 @@
 # Every folder under GO_DIR holding .go files is one package; its import path is the
 # folder's path relative to GO_DIR.
 
+include("${CMAKE_CURRENT_LIST_DIR}/../../cmake/EmbedText.cmake")
+
 set(delimiter "gofile")
 file(GLOB_RECURSE go_files RELATIVE "${GO_DIR}" "${GO_DIR}/*.go")
 set(package_dirs "")
@@ -23,11 +25,8 @@ foreach(dir IN LISTS package_dirs)
   string(APPEND packages_code "    {\"${dir}\", ${index}, ${count}},\n")
   foreach(name IN LISTS names)
     file(READ "${GO_DIR}/${dir}/${name}" text)
-    string(FIND "${text}" ")${delimiter}\"" clash)
-    if(NOT clash EQUAL -1)
-      message(FATAL_ERROR "${dir}/${name} contains the raw string delimiter )${delimiter}\"")
-    endif()
-    string(APPEND files_code "    {\"${dir}/${name}\", R\"${delimiter}(${text})${delimiter}\"},\n")
+    embed_raw_string(literal "${text}" "${delimiter}" "${dir}/${name}")
+    string(APPEND files_code "    {\"${dir}/${name}\", ${literal}},\n")
     math(EXPR index "${index} + 1")
   endforeach()
 endforeach()
@@ -48,11 +47,4 @@ const std::size_t kEmbeddedPackageCount = std::size(kEmbeddedPackages);
 }  // namespace gointerp::stdlib::detail
 ")
 
-# Rewrite only on change, so an unchanged tree does not rebuild the library.
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" old)
-  if(old STREQUAL code)
-    return()
-  endif()
-endif()
-file(WRITE "${OUTPUT}" "${code}")
+write_if_changed("${OUTPUT}" "${code}")

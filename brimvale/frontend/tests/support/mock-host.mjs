@@ -260,7 +260,7 @@ export async function startMockHost(bundleDir) {
     if (req.method === 'POST' && url.pathname === '/bridge/call') {
       const { id, method, args } = JSON.parse(await readBody(req));
       res.writeHead(202).end();
-      backend.calls.push({ method, args });
+      backend.calls.push({ method, args, at: Date.now() });
       const delay = backend.delays.get(method) ?? 0;
       setTimeout(() => {
         try {
