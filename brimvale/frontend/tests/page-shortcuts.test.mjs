@@ -20,15 +20,13 @@ test('shortcuts: undo and redo in the editor, save all, new file', async () => {
     await page.keyboard.press('Control+Shift+Z');
     await waitForEditorText(page, '// one');
 
-    page.once('dialog', async (dialog) => {
-      assert.equal(dialog.message(), 'You are in a temporary workspace. Would you like to create a workspace folder to save your files?');
+    const asked = new Promise((resolve) => page.once('dialog', async (dialog) => {
       await dialog.dismiss();
-    });
+      resolve(dialog.message());
+    }));
     await page.keyboard.press('Control+Shift+S');
-    // Waits for the call instead of a fixed time: a loaded machine may take long to make it.
-    for (let waited = 0; !host.backend.calls.some((c) => c.method === 'SaveAllFiles') && waited < 30000; waited += 50) {
-      await page.waitForTimeout(50);
-    }
+    // Waits for the question instead of a fixed time: a loaded machine may take long to ask it.
+    assert.equal(await asked, 'You are in a temporary workspace. Would you like to create a workspace folder to save your files?');
     assert.ok(host.backend.calls.some((c) => c.method === 'SaveAllFiles'));
     assert.equal(host.backend.calls.some((c) => c.method === 'CreateWorkspace'), false);
 
