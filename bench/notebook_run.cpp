@@ -17,13 +17,21 @@ using nlohmann::json;
 const std::string kNotebook =
     json{{"version", 1}, {"cells", {{{"language", "go"}, {"source", "total := 0\nfor i := range 10 {\n\ttotal += i\n}\ntotal"}}}}}.dump();
 
-void BM_TrivialGoCellRoundTrip(benchmark::State& state) {
+// The program as the desktop host starts it, its MCP server on a free port.
+struct StartedApp {
+  StartedApp() {
+    brimvale::mcp::ServerOptions options;
+    options.port = 0;
+    app.set_mcp_options(options);
+    app.startup();
+  }
   platform::webview::ScriptedDialogs dialogs;
-  brimvale::App app(dialogs, brimvale::InterpreterHooks{.kernel_program = BRIMVALE_KERNEL_PROGRAM});
-  brimvale::mcp::ServerOptions options;
-  options.port = 0;
-  app.set_mcp_options(options);
-  app.startup();
+  brimvale::App app{dialogs, brimvale::InterpreterHooks{.kernel_program = BRIMVALE_KERNEL_PROGRAM}};
+};
+
+void BM_TrivialGoCellRoundTrip(benchmark::State& state) {
+  StartedApp started;
+  brimvale::App& app = started.app;
   std::atomic<std::int64_t> event_at{0};
   app.events().subscribe([&](std::string_view name, const json&) {
     if (name == "gonote:cell-result") event_at = Clock::now().time_since_epoch().count();
@@ -48,12 +56,8 @@ BENCHMARK(BM_TrivialGoCellRoundTrip)->UseManualTime()->Unit(benchmark::kMillisec
 // The first cell after Restart Kernel: a ready spare kernel makes the notebook's executor (the
 // library's packages and the 16 default imports) before the cell runs.
 void BM_FirstGoCellAfterRestart(benchmark::State& state) {
-  platform::webview::ScriptedDialogs dialogs;
-  brimvale::App app(dialogs, brimvale::InterpreterHooks{.kernel_program = BRIMVALE_KERNEL_PROGRAM});
-  brimvale::mcp::ServerOptions options;
-  options.port = 0;
-  app.set_mcp_options(options);
-  app.startup();
+  StartedApp started;
+  brimvale::App& app = started.app;
   const json args = json::array({kNotebook, -1});
   (void)app.methods().call("ExecuteGonoteCells", args);
   for (auto _ : state) {

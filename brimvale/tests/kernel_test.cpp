@@ -64,6 +64,12 @@ class KernelRuns : public ::testing::Test {
     return {std::move(outcome), Clock::now() - asked};
   }
 
+  // Runs a trivial script so the script kernel is up; its process id.
+  pid_t warm_script_kernel() {
+    run(kPrintPid);
+    return pool_.kernel_pid(kScriptKernel);
+  }
+
   // True once the script has created `name` in the run's folder.
   auto file_made(std::string name) {
     return [path = scratch_.path() / name] { return fs::exists(path); };
@@ -136,8 +142,7 @@ func main() { fmt.Println("printed before the crash") }
 }
 
 TEST_F(KernelRuns, StopEndsAnEndlessLoopThroughTheInterpreter) {
-  run(kPrintPid);
-  const pid_t kernel = pool_.kernel_pid(kScriptKernel);
+  const pid_t kernel = warm_script_kernel();
   auto [outcome, took] = run_and_stop(R"(import (
 	"fmt"
 	"os"
@@ -164,8 +169,7 @@ func main() {
 TEST_F(KernelRuns, StopEndsABlockedNativeCallByReplacingTheKernel) {
   // Opening a FIFO that nobody writes blocks inside the C library, where stops are not seen.
   ASSERT_EQ(::mkfifo((scratch_ / "fifo").c_str(), 0600), 0);
-  run(kPrintPid);
-  const pid_t kernel = pool_.kernel_pid(kScriptKernel);
+  const pid_t kernel = warm_script_kernel();
   auto [outcome, took] = run_and_stop(R"(import (
 	"fmt"
 	"os"
@@ -189,8 +193,7 @@ func main() {
 }
 
 TEST_F(KernelRuns, FilesAScriptLeavesOpenAreClosedWhenTheRunEnds) {
-  run(kPrintPid);
-  const pid_t kernel = pool_.kernel_pid(kScriptKernel);
+  const pid_t kernel = warm_script_kernel();
   const int before = open_fds_of(kernel);
   // Far more than any descriptor limit would allow if they stayed open across the runs.
   for (int i = 0; i < 5; ++i) {
