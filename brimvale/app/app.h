@@ -79,7 +79,7 @@ class App {
   bridge::CallResult execute_gonote_cells(std::string_view notebook, std::int64_t index);
   void register_python_methods();
   // A workspace .py file's run with the editor's text: its HTML output, or why it could not run.
-  workspace::Result<std::string> execute_python_file_content(std::string_view path, std::string_view text);
+  brimvale::Result<std::string> execute_python_file_content(std::string_view path, std::string_view text);
   void register_mcp_methods();
   void start_mcp_server();
   void stop_mcp_server();

@@ -21,13 +21,13 @@ struct NotebookPlace {
 NotebookPlace notebook_place(workspace::WorkspaceHolder& holder) {
   auto ws = holder.get();
   if (!ws) return {"default", ""};
-  std::shared_lock lock(ws->mu);
-  NotebookPlace place{"default", ws->work_dir};
-  if (ws->active_file.empty()) return place;
-  if (ws->work_dir.empty()) {
-    place.key = ws->active_file;
+  auto st = ws->read();
+  NotebookPlace place{"default", st->work_dir};
+  if (st->active_file.empty()) return place;
+  if (st->work_dir.empty()) {
+    place.key = st->active_file;
   } else {
-    place.key = (std::filesystem::path(ws->work_dir) / std::filesystem::path(ws->active_file).make_preferred()).string();
+    place.key = (std::filesystem::path(st->work_dir) / std::filesystem::path(st->active_file).make_preferred()).string();
   }
   return place;
 }

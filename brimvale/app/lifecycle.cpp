@@ -49,10 +49,10 @@ bool App::before_close() {
   bool is_temp = false, any_modified = false;
   std::size_t entries = 0;
   {
-    std::shared_lock lock(ws->mu);
-    is_temp = ws->is_temp;
-    entries = ws->files.size();
-    for (const auto& [key, f] : ws->files) any_modified = any_modified || f.modified;
+    auto st = ws->read();
+    is_temp = st->is_temp;
+    entries = st->files.size();
+    for (const auto& [key, f] : st->files) any_modified = any_modified || f.modified;
   }
   auto cleanup_and_close = [&] {
     (void)workspace::cleanup_workspace(workspace_);
@@ -112,8 +112,7 @@ bool App::before_close() {
 void App::shutdown() {
   if (keep_temp_folder_.load()) {
     if (auto ws = workspace_.get()) {
-      std::shared_lock lock(ws->mu);
-      console("Temporary workspace kept at " + ws->work_dir + "\n");
+      console("Temporary workspace kept at " + ws->work_dir() + "\n");
     }
   } else {
     (void)workspace::cleanup_workspace(workspace_);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "brimvale/bridge/method_registry.h"
-#include "brimvale/workspace/status.h"
+#include "brimvale/internal/status.h"
 
 namespace brimvale::binding {
 
@@ -15,12 +15,12 @@ using bridge::Json;
 // which the registry reports as invalid arguments.
 inline std::string text_arg(const Json& args, std::size_t i) { return args.at(i).get<std::string>(); }
 
-inline CallResult from_status(const workspace::Status& s) {
+inline CallResult from_status(const brimvale::Status& s) {
   return s.ok() ? CallResult::success() : CallResult::failure(s.error());
 }
 
 template <typename T>
-CallResult from_result(const workspace::Result<T>& r) {
+CallResult from_result(const brimvale::Result<T>& r) {
   return r.ok() ? CallResult::success(Json(r.value())) : CallResult::failure(r.error());
 }
 

@@ -52,24 +52,24 @@ std::string build_python_file_runner(std::string_view python) {
 
 }  // namespace
 
-workspace::Result<std::string> App::execute_python_file_content(std::string_view path, std::string_view text) {
+brimvale::Result<std::string> App::execute_python_file_content(std::string_view path, std::string_view text) {
   auto target = workspace::resolve_entry(workspace_, path);
-  if (!target) return workspace::Error{target.error()};
+  if (!target) return brimvale::Error{target.error()};
   const std::string& key = target.value().key;
   const auto& ws = target.value().ws;
   std::string lower = key;
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (lower.size() < 3 || lower.compare(lower.size() - 3, 3, ".py") != 0)
-    return workspace::Error{"only .py files can be executed"};
+    return brimvale::Error{"only .py files can be executed"};
   {
-    std::shared_lock lock(ws->mu);
-    if (!ws->initialized) return workspace::Error{workspace::kNotInitialized};
-    auto it = ws->files.find(key);
-    if (it == ws->files.end()) return workspace::Error{"file not found: " + key};
-    if (it->second.is_dir) return workspace::Error{"path is a directory: " + key};
-    if (it->second.too_large) return workspace::Error{"file too large to execute"};
-    if (it->second.is_binary) return workspace::Error{"binary files cannot be executed"};
-    if (ws->work_dir.empty()) return workspace::Error{"workspace directory not set"};
+    auto st = ws->read();
+    if (!st->initialized) return brimvale::Error{workspace::kNotInitialized};
+    auto it = st->files.find(key);
+    if (it == st->files.end()) return brimvale::Error{"file not found: " + key};
+    if (it->second.is_dir) return brimvale::Error{"path is a directory: " + key};
+    if (it->second.too_large) return brimvale::Error{"file too large to execute"};
+    if (it->second.is_binary) return brimvale::Error{"binary files cannot be executed"};
+    if (st->work_dir.empty()) return brimvale::Error{"workspace directory not set"};
   }
   std::string python = std::string(kEncodingPreamble) + std::string(text);
   return runner_.execute_go_code(build_python_file_runner(python), "dark");

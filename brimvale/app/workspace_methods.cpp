@@ -11,9 +11,9 @@
 namespace brimvale {
 namespace {
 
-workspace::Result<std::string> default_notebook_text() {
+brimvale::Result<std::string> default_notebook_text() {
   auto text = gonote::DefaultNotebookJSON();
-  if (!text) return workspace::Error{text.error().message()};
+  if (!text) return brimvale::Error{text.error().message()};
   return text.value();
 }
 

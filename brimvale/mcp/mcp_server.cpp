@@ -86,7 +86,7 @@ std::string MCPServer::page_origin() const {
   return state_->page_origin;
 }
 
-workspace::Status MCPServer::start() {
+brimvale::Status MCPServer::start() {
   auto st = state_;
   {
     std::lock_guard lock(st->mu);
@@ -95,12 +95,11 @@ workspace::Status MCPServer::start() {
   // The workspace does not exist yet at start-up: then the process's folder stands in.
   std::string folder = ".";
   if (auto ws = program_.workspace.get()) {
-    std::shared_lock lock(ws->mu);
-    folder = ws->work_dir;
+    folder = ws->work_dir();
   }
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
-  if (ec) return workspace::Error{"failed to get absolute workspace path: " + ec.message()};
+  if (ec) return brimvale::Error{"failed to get absolute workspace path: " + ec.message()};
   const std::string workspace_dir = absolute.lexically_normal().string();
 
   auto protocol = std::make_shared<ProtocolServer>(
@@ -198,7 +197,7 @@ int MCPServer::wait_until_listening(std::chrono::milliseconds timeout) const {
   return server && server->is_running() ? port : -1;
 }
 
-workspace::Status MCPServer::stop() {
+brimvale::Status MCPServer::stop() {
   auto st = state_;
   httplib::Server* server = nullptr;
   {

@@ -12,7 +12,7 @@
 #include "brimvale/mcp/program_services.h"
 #include "brimvale/mcp/protocol_server.h"
 #include "brimvale/mcp/server_options.h"
-#include "brimvale/workspace/status.h"
+#include "brimvale/internal/status.h"
 
 namespace httplib {
 struct Request;
@@ -37,9 +37,9 @@ class MCPServer {
 
   // Builds the tools and starts listening on a thread of its own. Fails only when the workspace
   // folder cannot be made absolute; a failure to listen is logged and leaves the server down.
-  workspace::Status start();
+  brimvale::Status start();
   // Ends open streams and waiting calls, stops listening and waits for the server's threads.
-  workspace::Status stop();
+  brimvale::Status stop();
 
   // The bound port once listening, or -1 when listening failed or `timeout` passed first.
   int wait_until_listening(std::chrono::milliseconds timeout) const;

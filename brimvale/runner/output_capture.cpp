@@ -28,10 +28,10 @@ void flush_stdio() {
 
 }  // namespace
 
-workspace::Result<std::unique_ptr<OutputCapture>> OutputCapture::start() {
+brimvale::Result<std::unique_ptr<OutputCapture>> OutputCapture::start() {
   std::unique_ptr<OutputCapture> cap(new OutputCapture());  // private constructor
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return workspace::Error{std::string("pipe: ") + std::strerror(errno)};
+  if (::pipe2(fds, O_CLOEXEC) != 0) return brimvale::Error{std::string("pipe: ") + std::strerror(errno)};
   cap->read_fd_ = fds[0];
   int write_fd = fds[1];
   cap->wake_fd_ = ::eventfd(0, EFD_CLOEXEC);
@@ -41,7 +41,7 @@ workspace::Result<std::unique_ptr<OutputCapture>> OutputCapture::start() {
     std::string err = std::string("pipe: ") + std::strerror(errno);
     ::close(write_fd);
     cap->finished_ = true;
-    return workspace::Error{err};
+    return brimvale::Error{err};
   }
   flush_stdio();
   // dup2 clears close-on-exec, so child processes started by the script inherit the pipe.

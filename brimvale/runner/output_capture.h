@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "brimvale/workspace/status.h"
+#include "brimvale/internal/status.h"
 
 namespace brimvale::runner {
 
@@ -17,7 +17,7 @@ class OutputCapture {
   // process that still holds the pipe cannot keep the run from ending.
   static constexpr std::chrono::milliseconds kGracePeriod{300};
 
-  static workspace::Result<std::unique_ptr<OutputCapture>> start();
+  static brimvale::Result<std::unique_ptr<OutputCapture>> start();
   ~OutputCapture();
   OutputCapture(const OutputCapture&) = delete;
   OutputCapture& operator=(const OutputCapture&) = delete;

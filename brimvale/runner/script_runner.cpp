@@ -32,8 +32,7 @@ class PlaceholderEvaluator final : public ScriptEvaluator {
 std::string workspace_folder(workspace::WorkspaceHolder& holder) {
   auto ws = holder.get();
   if (!ws) return {};
-  std::shared_lock lock(ws->mu);
-  return ws->work_dir;
+  return ws->work_dir();
 }
 
 // The run's output, then its failure on a line of its own.
@@ -105,17 +104,17 @@ std::string ScriptRunner::execute_go_code(std::string_view code, std::string_vie
   return ansi_to_html_with_bg(text, bg);
 }
 
-workspace::Result<std::string> save_result_to_workspace(workspace::WorkspaceHolder& holder, std::string_view text) {
+brimvale::Result<std::string> save_result_to_workspace(workspace::WorkspaceHolder& holder, std::string_view text) {
   namespace fs = std::filesystem;
   auto ws = holder.get();
-  if (!ws) return workspace::Error{workspace::kNotInitialized};
+  if (!ws) return brimvale::Error{workspace::kNotInitialized};
   std::string folder;
   {
-    std::shared_lock lock(ws->mu);
-    if (!ws->initialized) return workspace::Error{workspace::kNotInitialized};
-    folder = ws->work_dir;
+    auto st = ws->read();
+    if (!st->initialized) return brimvale::Error{workspace::kNotInitialized};
+    folder = st->work_dir;
   }
-  if (folder.empty()) return workspace::Error{"workspace directory not set"};
+  if (folder.empty()) return brimvale::Error{"workspace directory not set"};
 
   auto absent = [](const fs::path& p) {
     struct stat st {};
@@ -131,9 +130,9 @@ workspace::Result<std::string> save_result_to_workspace(workspace::WorkspaceHold
       target = fs::path(folder) / ("result_" + std::to_string(n) + ".txt");
       found = absent(target);
     }
-    if (!found) return workspace::Error{"no free result file name in workspace directory"};
+    if (!found) return brimvale::Error{"no free result file name in workspace directory"};
   }
-  if (auto s = workspace::write_file(target, text); !s) return workspace::Error{s.error()};
+  if (auto s = workspace::write_file(target, text); !s) return brimvale::Error{s.error()};
   return target.string();
 }
 

@@ -10,7 +10,7 @@
 #include "brimvale/kernel/kernel_pool.h"
 
 #include "brimvale/runner/script_evaluator.h"
-#include "brimvale/workspace/status.h"
+#include "brimvale/internal/status.h"
 #include "brimvale/workspace/workspace.h"
 
 namespace brimvale::runner {
@@ -47,6 +47,6 @@ class ScriptRunner {
 
 // Writes `text` into the workspace folder as result.txt, or the first free result_N.txt; returns
 // the full path written.
-workspace::Result<std::string> save_result_to_workspace(workspace::WorkspaceHolder& holder, std::string_view text);
+brimvale::Result<std::string> save_result_to_workspace(workspace::WorkspaceHolder& holder, std::string_view text);
 
 }  // namespace brimvale::runner

@@ -21,7 +21,7 @@ class AppTest : public ::testing::Test {
   void SetUp() override {
     app.startup();
     app.dom_ready();
-    temp = app.workspace().get()->work_dir;
+    temp = app.workspace().get()->work_dir();
   }
   void TearDown() override { app.shutdown(); }
   bridge::CallResult call(const std::string& method, Json args = Json::array()) {
@@ -182,7 +182,7 @@ TEST_F(AppTest, BeforeCloseOnlyDiscardsOnAnExplicitAnswer) {
     App a(d);
     a.startup();
     a.dom_ready();
-    const std::string folder = a.workspace().get()->work_dir;
+    const std::string folder = a.workspace().get()->work_dir();
     if (c.modify) {
       ASSERT_TRUE(a.methods().call("UpdateFileContent", Json::array({"main.go", "edited"})).ok);
     }
@@ -198,7 +198,7 @@ TEST_F(AppTest, BeforeCloseOnlyDiscardsOnAnExplicitAnswer) {
     EXPECT_EQ(d.asked()[0].message.rfind(c.modify ? "You have unsaved changes in a temporary workspace."
                                                   : "You are working in a temporary workspace.", 0), 0u);
     if (c.keep_open) {
-      EXPECT_EQ(a.workspace().get()->files.at("main.go").content, c.modify ? "edited" : default_go_code());
+      EXPECT_EQ(a.workspace().get()->read()->files.at("main.go").content, c.modify ? "edited" : default_go_code());
     }
     if (c.answers.size() == 2 && !c.keep_open) {
       EXPECT_EQ(testing::read_text(parent / "saved/main.go"), "package main\n\nedited\n");
@@ -260,9 +260,7 @@ TEST_F(AppTest, BeforeCloseOfFolderWorkspaces) {
 
 TEST_F(AppTest, EmptyTemporaryWorkspaceClosesWithoutAQuestion) {
   {
-    auto ws = app.workspace().get();
-    std::unique_lock lock(ws->mu);
-    ws->files.clear();
+    app.workspace().get()->edit()->files.clear();
   }
   EXPECT_FALSE(app.before_close());
   EXPECT_TRUE(dialogs.asked().empty());

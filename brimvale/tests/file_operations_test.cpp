@@ -44,7 +44,7 @@ TEST_F(FileOps, EditingBackToTheSavedTextMakesTheFileClean) {
   use_folder(other, dir.str());
   list_files(other);
   ASSERT_TRUE(update_file_content(other, "main.go", "x := 1").ok());
-  EXPECT_EQ(other.get()->files.at("main.go").size, 21);
+  EXPECT_EQ(other.get()->read()->files.at("main.go").size, 21);
 }
 
 TEST_F(FileOps, RefusalsAreTestedInOrder) {
@@ -84,13 +84,13 @@ TEST_F(FileOps, SaveWritesTheDiskFormAndTemporaryWorkspacesRefuse) {
   ASSERT_TRUE(save_all_files(holder).ok());
   EXPECT_EQ(read_text(dir / "database.csv"), "3,4");
 
-  ws->is_temp = true;
+  ws->edit()->is_temp = true;
   EXPECT_EQ(save_file(holder, "whatever").error(), "temporary workspace: please open or create a workspace first");
   EXPECT_EQ(save_all_files(holder).error(), "temporary workspace: please open or create a workspace first");
 }
 
 TEST_F(FileOps, AutoSaveWritesModifiedFilesButKeepsThemUnsaved) {
-  ws->is_temp = true;
+  ws->edit()->is_temp = true;
   ASSERT_TRUE(update_file_content(holder, "database.csv", "5,6").ok());
   ASSERT_TRUE(auto_save_temp_workspace(holder).ok());
   EXPECT_EQ(read_text(dir / "database.csv"), "5,6");
@@ -100,7 +100,7 @@ TEST_F(FileOps, AutoSaveWritesModifiedFilesButKeepsThemUnsaved) {
   ASSERT_TRUE(update_file_content(holder, "database.csv", "5,6").ok());
   EXPECT_FALSE(entry("database.csv").modified);
 
-  ws->is_temp = false;
+  ws->edit()->is_temp = false;
   ASSERT_TRUE(update_file_content(holder, "database.csv", "8").ok());
   ASSERT_TRUE(auto_save_temp_workspace(holder).ok());
   EXPECT_EQ(read_text(dir / "database.csv"), "5,6");  // folder workspaces are not auto-saved

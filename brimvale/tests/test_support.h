@@ -63,9 +63,12 @@ namespace brimvale::testing {
 inline std::shared_ptr<workspace::Workspace> use_folder(workspace::WorkspaceHolder& holder, const std::string& folder,
                                                         bool is_temp = false) {
   auto ws = std::make_shared<workspace::Workspace>();
-  ws->work_dir = folder;
-  ws->is_temp = is_temp;
-  ws->initialized = true;
+  {
+    auto st = ws->edit();
+    st->work_dir = folder;
+    st->is_temp = is_temp;
+    st->initialized = true;
+  }
   holder.set(ws);
   return ws;
 }
@@ -77,12 +80,10 @@ struct FolderWorkspace {
     workspace::list_files(holder);
   }
   workspace::WorkspaceFile entry(const std::string& key) {
-    std::shared_lock lock(ws->mu);
-    return ws->files.at(key);
+    return ws->read()->files.at(key);
   }
   bool has(const std::string& key) {
-    std::shared_lock lock(ws->mu);
-    return ws->files.contains(key);
+    return ws->read()->files.contains(key);
   }
 
   ScratchDir dir;

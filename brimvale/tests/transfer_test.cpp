@@ -37,7 +37,7 @@ class Transfer : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(init_workspace(holder, "func main() {}").ok()); }
   void TearDown() override { (void)cleanup_workspace(holder); }
-  std::string temp_folder() { return holder.get()->work_dir; }
+  std::string temp_folder() { return holder.get()->work_dir(); }
 
   WorkspaceHolder holder;
   platform::webview::ScriptedDialogs dialogs;
@@ -123,10 +123,9 @@ TEST_F(Transfer, CreateWorkspaceFromTemporaryWritesEverythingThenRemovesTheOldFo
   ASSERT_TRUE(create_new_file(holder, "lib/util.go", {"x := 1", {}}).ok());
   ASSERT_TRUE(create_new_file(holder, "logo.png", {"", {}}).ok());
   {
-    auto ws = holder.get();
-    std::unique_lock lock(ws->mu);
-    ws->files.at("logo.png").content = base64_encode(std::string("\x89PNG\0", 5));
-    ws->files.at("logo.png").modified = true;
+    auto st = holder.get()->edit();
+    st->files.at("logo.png").content = base64_encode(std::string("\x89PNG\0", 5));
+    st->files.at("logo.png").modified = true;
   }
   // A too-large file exists only on disk in the old folder: it is streamed across.
   const std::string temp = temp_folder();
@@ -232,16 +231,16 @@ TEST_F(Transfer, ImportOfLargeAndEmptyFilesSendsStartAndDone) {
   for (const auto& [name, p] : recorded.events) phases.push_back(p["phase"].get<std::string>() + ":" + p["fileName"].get<std::string>());
   EXPECT_EQ(phases, (std::vector<std::string>{"done:empty.txt", "start:huge.bin", "done:huge.bin"}));
   auto ws = holder.get();
-  EXPECT_TRUE(ws->files.at("huge.bin").too_large);
-  EXPECT_TRUE(ws->files.at("huge.bin").content.empty());
-  EXPECT_EQ(fs::file_size(fs::path(ws->work_dir) / "huge.bin"), static_cast<std::uintmax_t>(kSizeLimit + 1));
+  EXPECT_TRUE(ws->read()->files.at("huge.bin").too_large);
+  EXPECT_TRUE(ws->read()->files.at("huge.bin").content.empty());
+  EXPECT_EQ(fs::file_size(fs::path(ws->work_dir()) / "huge.bin"), static_cast<std::uintmax_t>(kSizeLimit + 1));
 }
 
 TEST_F(Transfer, ImportedGoFileKeepsItsHeaderOnDiskAndLosesItInTheListing) {
   ScratchDir src;
   write_text(src / "tool.go", "package main\n\nfunc f() {}\n");
   ASSERT_TRUE(import_specific_file_to_workspace(holder, (src / "tool.go").string(), "").ok());
-  EXPECT_EQ(holder.get()->files.at("tool.go").content, "package main\n\nfunc f() {}\n");
+  EXPECT_EQ(holder.get()->read()->files.at("tool.go").content, "package main\n\nfunc f() {}\n");
   auto list = list_files(holder);
   EXPECT_EQ(find_entry(list, "tool.go")->content, "func f() {}");
   EXPECT_EQ(read_text(fs::path(temp_folder()) / "tool.go"), "package main\n\nfunc f() {}\n");

@@ -117,7 +117,7 @@ TEST_F(HostileInput, ImportsAndFoldersFromOutsideRefuseControlCharacters) {
   EXPECT_FALSE(open_workspace_at(holder, outside.str() + std::string("\0", 1)).ok());
   EXPECT_FALSE(create_workspace_at(holder, (outside / "new").string() + "\n").ok());
   EXPECT_FALSE(fs::exists(outside / "new"));
-  EXPECT_EQ(holder.get()->work_dir, dir.str());
+  EXPECT_EQ(holder.get()->work_dir(), dir.str());
 }
 
 TEST_F(HostileInput, DevicesAreRefusedPromptlyByEveryReader) {

@@ -193,11 +193,11 @@ TEST(TemporaryWorkspace, InitWritesMainGoAndCleanupRemovesTheFolder) {
   ASSERT_TRUE(init_workspace(holder, code).ok());
   auto ws = holder.get();
   ASSERT_TRUE(ws);
-  std::string folder = ws->work_dir;
+  std::string folder = ws->work_dir();
   EXPECT_EQ(std::filesystem::path(folder).filename().string().rfind("brimvale-workspace-", 0), 0u);
   EXPECT_EQ(read_text(std::filesystem::path(folder) / "main.go"), "package main\n\nfunc main() {}\n");
   EXPECT_EQ(get_active_file(holder), "main.go");
-  EXPECT_EQ(ws->files.at("main.go").size, 14);
+  EXPECT_EQ(ws->read()->files.at("main.go").size, 14);
   auto list = list_files(holder);
   EXPECT_EQ(find_entry(list, "main.go")->size, 14 + 15);  // header, blank line and final newline on disk
   EXPECT_EQ(find_entry(list, "main.go")->content, code);

@@ -20,8 +20,8 @@ Result<std::unique_ptr<platform::xlsx::Workbook>> open_from_workspace(WorkspaceH
   auto& [ws, key] = target.value();
   std::string content;
   {
-    std::shared_lock lock(ws->mu);
-    auto file = ws->find_file_locked(key);
+    auto st = ws->read();
+    auto file = st->find_file(key);
     if (!file) return Error{file.error()};
     if (file.value()->too_large) return Error{"file too large to preview"};
     content = file.value()->content;

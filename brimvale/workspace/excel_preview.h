@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "brimvale/workspace/status.h"
+#include "brimvale/internal/status.h"
 #include "brimvale/workspace/workspace.h"
 
 namespace brimvale::workspace {

@@ -37,8 +37,8 @@ Status write_entry(const std::string& disk_path, const WorkspaceFile& file, cons
 }
 
 // Writes one entry and marks it saved.
-Status save_entry(const Workspace& ws, const std::string& key, WorkspaceFile& f, const WriteMessages& msg) {
-  auto disk = ws.disk_path_locked(key);
+Status save_entry(const WorkspaceState& ws, const std::string& key, WorkspaceFile& f, const WriteMessages& msg) {
+  auto disk = ws.disk_path(key);
   if (!disk) return disk.status();
   if (Status s = write_entry(disk.value(), f, msg); !s) return s;
   f.modified = false;
@@ -49,11 +49,11 @@ Status save_entry(const Workspace& ws, const std::string& key, WorkspaceFile& f,
 
 // Moves an entry's disk form to a new workspace path that neither the model nor the disk holds yet.
 // `kind` names the entry in the error texts ("file" or "folder").
-Status move_on_disk_locked(const Workspace& ws, const std::string& from, const std::string& to,
+Status move_on_disk(const WorkspaceState& ws, const std::string& from, const std::string& to,
                            std::string_view taken_text, std::string_view kind) {
-  auto from_disk = ws.disk_path_locked(from);
+  auto from_disk = ws.disk_path(from);
   if (!from_disk) return from_disk.status();
-  auto to_disk = ws.disk_path_locked(to);
+  auto to_disk = ws.disk_path(to);
   if (!to_disk) return to_disk.status();
   if (ws.files.contains(to) || exists_on_disk(to_disk.value())) return Error{std::string(taken_text) + to};
   if (Status s = make_directories(parent_of(to_disk.value())); !s) return wrap("failed to create parent directory: ", s.error());
@@ -76,14 +76,14 @@ Status update_file_content(WorkspaceHolder& holder, std::string_view path, std::
   auto target = resolve_entry(holder, path);
   if (!target) return target.status();
   auto& [ws, key] = target.value();
-  std::unique_lock lock(ws->mu);
-  auto file = ws->find_file_locked(key);
+  auto st = ws->edit();
+  auto file = st->find_file(key);
   if (!file) return file.status();
   WorkspaceFile& f = *file.value();
   if (f.is_binary) return Error{"binary files cannot be edited: " + key};
   if (f.too_large) return Error{"file too large to edit"};
   if (content == f.content) return {};
-  ws->set_content_locked(f, std::string(content));
+  st->set_content(f, std::string(content));
   return {};
 }
 
@@ -91,43 +91,43 @@ Status save_file(WorkspaceHolder& holder, std::string_view path) {
   auto target = resolve_entry(holder, path);
   if (!target) return target.status();
   auto& [ws, key] = target.value();
-  std::unique_lock lock(ws->mu);
-  if (ws->is_temp) return Error{std::string(kTempRefusal)};
-  auto file = ws->find_file_locked(key);
+  auto st = ws->edit();
+  if (st->is_temp) return Error{std::string(kTempRefusal)};
+  auto file = st->find_file(key);
   if (!file) return file.status();
   WorkspaceFile& f = *file.value();
   if (f.too_large) return Error{"file too large to save"};
-  Status s = save_entry(*ws, key, f,
+  Status s = save_entry(*st, key, f,
                         {"failed to decode file: ", "failed to create parent directory: ", "failed to save file: "});
   if (!s) return s;
-  ws->recompute_modified_locked();
+  st->recompute_modified();
   return {};
 }
 
 Status save_all_files(WorkspaceHolder& holder) {
   auto ws = holder.get();
   if (!ws) return Error{kNotInitialized};
-  std::unique_lock lock(ws->mu);
-  if (ws->is_temp) return Error{std::string(kTempRefusal)};
-  for (auto& [key, f] : ws->files) {
+  auto st = ws->edit();
+  if (st->is_temp) return Error{std::string(kTempRefusal)};
+  for (auto& [key, f] : st->files) {
     if (f.is_dir || f.too_large) continue;
-    Status s = save_entry(*ws, key, f,
+    Status s = save_entry(*st, key, f,
                           {"failed to decode file " + key + ": ", "failed to create parent directory: ",
                            "failed to save file " + key + ": "});
     if (!s) return s;
   }
-  ws->recompute_modified_locked();
+  st->recompute_modified();
   return {};
 }
 
 Status auto_save_temp_workspace(WorkspaceHolder& holder) {
   auto ws = holder.get();
   if (!ws) return Error{kNotInitialized};
-  std::unique_lock lock(ws->mu);
-  if (!ws->is_temp) return {};
-  for (auto& [key, f] : ws->files) {
+  auto st = ws->edit();
+  if (!st->is_temp) return {};
+  for (auto& [key, f] : st->files) {
     if (!f.modified || f.is_dir || f.too_large) continue;
-    auto disk = ws->disk_path_locked(key);
+    auto disk = st->disk_path(key);
     if (!disk) continue;
     if (write_entry(disk.value(), f, {}).ok()) f.saved_content = f.content;  // failures retry next time
   }
@@ -138,11 +138,11 @@ Status create_new_file(WorkspaceHolder& holder, std::string_view path, const New
   auto target = resolve_entry(holder, path);
   if (!target) return target.status();
   auto& [ws, k] = target.value();
-  std::unique_lock lock(ws->mu);
-  auto disk = ws->disk_path_locked(k);
+  auto st = ws->edit();
+  auto disk = st->disk_path(k);
   if (!disk) return disk.status();
   // The disk counts too: a file the map does not know yet (hidden folder, not yet listed) is never truncated.
-  if (ws->files.contains(k) || exists_on_disk(disk.value())) return Error{"file already exists: " + k};
+  if (st->files.contains(k) || exists_on_disk(disk.value())) return Error{"file already exists: " + k};
 
   std::string initial;
   if (k.ends_with(".go")) {
@@ -163,7 +163,7 @@ Status create_new_file(WorkspaceHolder& holder, std::string_view path, const New
   f.saved_content = initial;
   f.size = static_cast<std::int64_t>(initial.size());
   f.is_binary = is_binary_preview_file(k);
-  ws->put_entry_locked(std::move(f));
+  st->put_entry(std::move(f));
   return {};
 }
 
@@ -171,17 +171,17 @@ Status delete_file(WorkspaceHolder& holder, std::string_view path) {
   auto target = resolve_entry(holder, path);
   if (!target) return target.status();
   auto& [ws, k] = target.value();
-  std::unique_lock lock(ws->mu);
-  if (ws->files.size() < 2) return Error{"cannot delete the last file in workspace"};
-  if (auto file = ws->find_file_locked(k); !file) return file.status();
-  auto disk = ws->disk_path_locked(k);
+  auto st = ws->edit();
+  if (st->files.size() < 2) return Error{"cannot delete the last file in workspace"};
+  if (auto file = st->find_file(k); !file) return file.status();
+  auto disk = st->disk_path(k);
   if (!disk) return disk.status();
-  ws->files.erase(k);
+  st->files.erase(k);
   std::error_code ec;
   fs::remove(disk.value(), ec);
   if (ec && ec != std::errc::no_such_file_or_directory) return wrap("failed to delete file: ", ec.message());
-  if (ws->active_file == k) ws->active_file = ws->pick_active_file_locked();
-  ws->recompute_modified_locked();
+  if (st->active_file == k) st->active_file = st->pick_active_file();
+  st->recompute_modified();
   return {};
 }
 
@@ -192,16 +192,16 @@ Status rename_file(WorkspaceHolder& holder, std::string_view old_path, std::stri
   auto to = clean_relative_path(new_path);
   if (!to) return to.status();
   if (from_key == to.value()) return Error{"new filename is the same as the old filename"};
-  std::unique_lock lock(ws->mu);
-  auto file = ws->find_file_locked(from_key);
+  auto st = ws->edit();
+  auto file = st->find_file(from_key);
   if (!file) return file.status();
-  if (Status s = move_on_disk_locked(*ws, from_key, to.value(), "file already exists: ", "file"); !s) return s;
+  if (Status s = move_on_disk(*st, from_key, to.value(), "file already exists: ", "file"); !s) return s;
   WorkspaceFile moved = std::move(*file.value());
-  ws->files.erase(from_key);
+  st->files.erase(from_key);
   moved.name = to.value();
-  ws->files.insert_or_assign(to.value(), std::move(moved));
-  if (ws->active_file == from_key) ws->active_file = to.value();
-  ws->recompute_modified_locked();
+  st->files.insert_or_assign(to.value(), std::move(moved));
+  if (st->active_file == from_key) st->active_file = to.value();
+  st->recompute_modified();
   return {};
 }
 
@@ -209,17 +209,17 @@ Status create_folder(WorkspaceHolder& holder, std::string_view path) {
   auto target = resolve_entry(holder, path);
   if (!target) return target.status();
   auto& [ws, k] = target.value();
-  std::unique_lock lock(ws->mu);
-  auto disk = ws->disk_path_locked(k);
+  auto st = ws->edit();
+  auto disk = st->disk_path(k);
   if (!disk) return disk.status();
   std::error_code ec;
   bool file_in_the_way = exists_on_disk(disk.value()) && !fs::is_directory(disk.value(), ec);
-  if (ws->files.contains(k) || file_in_the_way) return Error{"path already exists: " + k};
+  if (st->files.contains(k) || file_in_the_way) return Error{"path already exists: " + k};
   if (Status s = make_directories(disk.value()); !s) return wrap("failed to create folder: ", s.error());
   WorkspaceFile folder;
   folder.name = k;
   folder.is_dir = true;
-  ws->put_entry_locked(std::move(folder));
+  st->put_entry(std::move(folder));
   return {};
 }
 
@@ -227,17 +227,17 @@ Status delete_folder(WorkspaceHolder& holder, std::string_view path) {
   auto target = resolve_entry(holder, path);
   if (!target) return target.status();
   auto& [ws, k] = target.value();
-  std::unique_lock lock(ws->mu);
-  auto it = ws->files.find(k);
-  if (it == ws->files.end() || !it->second.is_dir) return Error{"folder not found: " + k};
-  auto disk = ws->disk_path_locked(k);
+  auto st = ws->edit();
+  auto it = st->files.find(k);
+  if (it == st->files.end() || !it->second.is_dir) return Error{"folder not found: " + k};
+  auto disk = st->disk_path(k);
   if (!disk) return disk.status();
-  std::erase_if(ws->files, [&](const auto& kv) { return kv.first == k || has_prefix_folder(kv.first, k); });
+  std::erase_if(st->files, [&](const auto& kv) { return kv.first == k || has_prefix_folder(kv.first, k); });
   std::error_code ec;
   fs::remove_all(disk.value(), ec);
   if (ec && ec != std::errc::no_such_file_or_directory) return wrap("failed to delete folder: ", ec.message());
-  if (ws->active_file == k || has_prefix_folder(ws->active_file, k)) ws->active_file.clear();
-  ws->recompute_modified_locked();
+  if (st->active_file == k || has_prefix_folder(st->active_file, k)) st->active_file.clear();
+  st->recompute_modified();
   return {};
 }
 
@@ -249,16 +249,16 @@ Status rename_folder(WorkspaceHolder& holder, std::string_view old_path, std::st
   if (!to) return to.status();
   if (a == to.value()) return Error{"new folder name is the same as the old name"};
   const std::string& b = to.value();
-  std::unique_lock lock(ws->mu);
-  auto it = ws->files.find(a);
-  if (it == ws->files.end() || !it->second.is_dir) return Error{"folder not found: " + a};
-  if (Status s = move_on_disk_locked(*ws, a, b, "path already exists: ", "folder"); !s) return s;
+  auto st = ws->edit();
+  auto it = st->files.find(a);
+  if (it == st->files.end() || !it->second.is_dir) return Error{"folder not found: " + a};
+  if (Status s = move_on_disk(*st, a, b, "path already exists: ", "folder"); !s) return s;
 
   std::vector<WorkspaceFile> moved;
-  for (auto i = ws->files.begin(); i != ws->files.end();) {
+  for (auto i = st->files.begin(); i != st->files.end();) {
     if (i->first == a || has_prefix_folder(i->first, a)) {
       moved.push_back(std::move(i->second));
-      i = ws->files.erase(i);
+      i = st->files.erase(i);
     } else {
       ++i;
     }
@@ -266,14 +266,14 @@ Status rename_folder(WorkspaceHolder& holder, std::string_view old_path, std::st
   for (auto& f : moved) {
     f.name = b + f.name.substr(a.size());
     std::string new_key = f.name;
-    ws->files.insert_or_assign(new_key, std::move(f));
+    st->files.insert_or_assign(new_key, std::move(f));
   }
-  if (ws->active_file == a) {
-    ws->active_file = b;
-  } else if (has_prefix_folder(ws->active_file, a)) {
-    ws->active_file = b + ws->active_file.substr(a.size());
+  if (st->active_file == a) {
+    st->active_file = b;
+  } else if (has_prefix_folder(st->active_file, a)) {
+    st->active_file = b + st->active_file.substr(a.size());
   }
-  ws->recompute_modified_locked();
+  st->recompute_modified();
   return {};
 }
 

@@ -31,15 +31,15 @@ Result<std::string> entry_bytes(const WorkspaceFile& f) {
   return *decoded;
 }
 
-Result<std::string> read_disk(const Workspace& ws, const std::string& key) {
-  auto disk = ws.disk_path_locked(key);
+Result<std::string> read_disk(const WorkspaceState& ws, const std::string& key) {
+  auto disk = ws.disk_path(key);
   if (!disk) return Error{disk.error()};
   return read_whole_file(disk.value());
 }
 
 }  // namespace
 
-std::string converted_notebook_name(const Workspace& ws, std::string_view key) {
+std::string converted_notebook_name(const WorkspaceState& ws, std::string_view key) {
   // The extension starts at the last "." after the last separator.
   size_t sep = key.find_last_of("/\\");
   size_t dot = key.rfind('.');
@@ -55,8 +55,8 @@ Result<std::string> ipynb_as_gonote(WorkspaceHolder& holder, std::string_view pa
   auto target = ipynb_entry(holder, path);
   if (!target) return Error{target.error()};
   auto& [ws, key] = target.value();
-  std::shared_lock lock(ws->mu);
-  auto file = ws->find_file_locked(key);
+  auto st = ws->read();
+  auto file = st->find_file(key);
   if (!file) return Error{file.error()};
   const WorkspaceFile& f = *file.value();
   if (f.too_large) return Error{"file too large to preview"};
@@ -66,7 +66,7 @@ Result<std::string> ipynb_as_gonote(WorkspaceHolder& holder, std::string_view pa
     if (!b) return Error{b.error()};
     bytes = std::move(b.value());
   } else {
-    auto b = read_disk(*ws, key);
+    auto b = read_disk(*st, key);
     if (!b) return wrap("failed to read file: ", b.error());
     bytes = std::move(b.value());
   }
@@ -81,13 +81,13 @@ Status update_ipynb_content(WorkspaceHolder& holder, std::string_view path, std:
   auto& [ws, key] = target.value();
   auto converted = gonote::GonoteToIPyNBJSON(notebook_json);
   if (!converted) return wrap("failed to convert to ipynb: ", converted.error().message());
-  std::unique_lock lock(ws->mu);
-  auto file = ws->find_file_locked(key);
+  auto st = ws->edit();
+  auto file = st->find_file(key);
   if (!file) return file.status();
   WorkspaceFile& f = *file.value();
   if (f.too_large) return Error{"file too large to edit"};
   f.is_binary = false;
-  ws->set_content_locked(f, std::move(converted.value()));
+  st->set_content(f, std::move(converted.value()));
   return {};
 }
 
@@ -95,8 +95,8 @@ Result<std::string> convert_ipynb_to_gonote(WorkspaceHolder& holder, std::string
   auto target = ipynb_entry(holder, path);
   if (!target) return Error{target.error()};
   auto& [ws, key] = target.value();
-  std::unique_lock lock(ws->mu);
-  auto file = ws->find_file_locked(key);
+  auto st = ws->edit();
+  auto file = st->find_file(key);
   if (!file) return Error{file.error()};
   const WorkspaceFile& f = *file.value();
   if (f.too_large) return Error{"file too large to convert"};
@@ -104,7 +104,7 @@ Result<std::string> convert_ipynb_to_gonote(WorkspaceHolder& holder, std::string
   std::string bytes;
   bool from_memory = f.modified && !f.content.empty();
   if (!from_memory) {
-    auto disk = read_disk(*ws, key);
+    auto disk = read_disk(*st, key);
     if (disk) bytes = std::move(disk.value());
     else from_memory = true;
   }
@@ -116,18 +116,18 @@ Result<std::string> convert_ipynb_to_gonote(WorkspaceHolder& holder, std::string
   auto converted = gonote::IPyNBToGonoteJSON(bytes);
   if (!converted) return wrap("failed to convert ipynb: ", converted.error().message());
 
-  std::string name = converted_notebook_name(*ws, key);
+  std::string name = converted_notebook_name(*st, key);
   WorkspaceFile entry;
   entry.name = name;
   entry.content = std::move(converted.value());
   entry.size = static_cast<std::int64_t>(entry.content.size());
   entry.is_new = true;
   entry.modified = true;
-  WorkspaceFile& added = ws->put_entry_locked(std::move(entry));
+  WorkspaceFile& added = st->put_entry(std::move(entry));
 
   Status write_status;
-  if (!ws->is_temp && !ws->work_dir.empty()) {
-    auto disk = ws->disk_path_locked(name);
+  if (!st->is_temp && !st->work_dir.empty()) {
+    auto disk = st->disk_path(name);
     if (!disk) {
       write_status = Error{disk.error()};
     } else {
@@ -143,7 +143,7 @@ Result<std::string> convert_ipynb_to_gonote(WorkspaceHolder& holder, std::string
       }
     }
   }
-  ws->recompute_modified_locked();
+  st->recompute_modified();
   if (!write_status.ok()) return Error{write_status.error()};
   return name;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "brimvale/workspace/status.h"
+#include "brimvale/internal/status.h"
 
 namespace brimvale::workspace {
 

@@ -19,8 +19,7 @@ Status init_workspace(WorkspaceHolder& holder, std::string_view default_code) {
   static std::mutex init_mutex;
   std::lock_guard init_lock(init_mutex);
   if (auto ws = holder.get(); ws) {
-    std::shared_lock lock(ws->mu);
-    if (ws->initialized) return {};
+    if (ws->initialized()) return {};
   }
   std::error_code ec;
   fs::path tmp = fs::temp_directory_path(ec);
@@ -30,16 +29,19 @@ Status init_workspace(WorkspaceHolder& holder, std::string_view default_code) {
     return wrap("failed to create temp workspace: ", std::string("mkdtemp: ") + std::strerror(errno));
   }
   auto ws = std::make_shared<Workspace>();
-  ws->work_dir = pattern;
-  ws->is_temp = true;
-  ws->initialized = true;
-  WorkspaceFile main_go;
-  main_go.name = "main.go";
-  main_go.content = std::string(default_code);
-  main_go.saved_content = main_go.content;
-  main_go.size = static_cast<std::int64_t>(main_go.content.size());
-  ws->files.emplace("main.go", main_go);
-  ws->active_file = "main.go";
+  {
+    auto st = ws->edit();
+    st->work_dir = pattern;
+    st->is_temp = true;
+    st->initialized = true;
+    WorkspaceFile main_go;
+    main_go.name = "main.go";
+    main_go.content = std::string(default_code);
+    main_go.saved_content = main_go.content;
+    main_go.size = static_cast<std::int64_t>(main_go.content.size());
+    st->files.emplace("main.go", main_go);
+    st->active_file = "main.go";
+  }
   Status written = write_file(fs::path(pattern) / "main.go", go_disk_form(default_code));
   holder.set(ws);  // published complete, even when the write failed
   if (!written) return wrap("failed to write default file: ", written.error());
@@ -49,15 +51,15 @@ Status init_workspace(WorkspaceHolder& holder, std::string_view default_code) {
 Status cleanup_workspace(WorkspaceHolder& holder) {
   auto ws = holder.get();
   if (!ws) return {};
-  std::unique_lock lock(ws->mu);
-  if (!ws->initialized) return {};
-  if (ws->is_temp && !ws->work_dir.empty()) {
+  auto st = ws->edit();
+  if (!st->initialized) return {};
+  if (st->is_temp && !st->work_dir.empty()) {
     std::error_code ec;
-    fs::remove_all(ws->work_dir, ec);
+    fs::remove_all(st->work_dir, ec);
     if (ec) return wrap("failed to cleanup workspace: ", ec.message());
   }
-  ws->initialized = false;
-  ws->files.clear();
+  st->initialized = false;
+  st->files.clear();
   holder.set(nullptr);
   return {};
 }
@@ -65,25 +67,24 @@ Status cleanup_workspace(WorkspaceHolder& holder) {
 std::vector<WorkspaceFile> list_files(WorkspaceHolder& holder) {
   auto ws = holder.get();
   if (!ws) return {};
-  std::unique_lock lock(ws->mu);
-  ws->refresh_from_disk_locked();
-  return ws->snapshot_locked();
+  auto st = ws->edit();
+  st->refresh_from_disk();
+  return st->snapshot();
 }
 
 std::string get_active_file(WorkspaceHolder& holder) {
   auto ws = holder.get();
   if (!ws) return {};
-  std::shared_lock lock(ws->mu);
-  return ws->active_file;
+  return ws->active_file();
 }
 
 Status set_active_file(WorkspaceHolder& holder, std::string_view path) {
   auto target = resolve_entry(holder, path);
   if (!target) return target.status();
   auto& [ws, key] = target.value();
-  std::unique_lock lock(ws->mu);
-  if (auto file = ws->find_file_locked(key); !file) return file.status();
-  ws->active_file = key;
+  auto st = ws->edit();
+  if (auto file = st->find_file(key); !file) return file.status();
+  st->active_file = key;
   return {};
 }
 
@@ -91,8 +92,8 @@ Result<std::string> get_file_content(WorkspaceHolder& holder, std::string_view p
   auto target = resolve_entry(holder, path);
   if (!target) return Error{target.error()};
   auto& [ws, key] = target.value();
-  std::shared_lock lock(ws->mu);
-  auto file = ws->find_file_locked(key);
+  auto st = ws->read();
+  auto file = st->find_file(key);
   if (!file) return Error{file.error()};
   if (file.value()->too_large) return Error{"file too large to preview"};
   return file.value()->content;
@@ -101,20 +102,19 @@ Result<std::string> get_file_content(WorkspaceHolder& holder, std::string_view p
 bool is_modified(WorkspaceHolder& holder) {
   auto ws = holder.get();
   if (!ws) return false;
-  std::shared_lock lock(ws->mu);
-  return ws->modified;
+  return ws->modified();
 }
 
 nlohmann::ordered_json workspace_info(WorkspaceHolder& holder) {
   auto ws = holder.get();
   if (!ws) return {{"initialized", false}};
-  std::shared_lock lock(ws->mu);
-  return {{"initialized", ws->initialized},
-          {"workDir", ws->work_dir},
-          {"isTemp", ws->is_temp},
-          {"fileCount", ws->files.size()},
-          {"activeFile", ws->active_file},
-          {"modified", ws->modified}};
+  auto st = ws->read();
+  return {{"initialized", st->initialized},
+          {"workDir", st->work_dir},
+          {"isTemp", st->is_temp},
+          {"fileCount", st->files.size()},
+          {"activeFile", st->active_file},
+          {"modified", st->modified}};
 }
 
 nlohmann::ordered_json open_progress_payload(std::string_view phase, std::string_view file_name,

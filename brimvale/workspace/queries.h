@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "brimvale/workspace/status.h"
+#include "brimvale/internal/status.h"
 #include "brimvale/workspace/workspace.h"
 
 namespace brimvale::workspace {

@@ -68,27 +68,27 @@ Status check_directory(const std::string& path) {
 
 // The last step of both open routes: nothing of the workspace changes before it.
 void switch_to_folder(Workspace& ws, const std::string& folder, std::map<std::string, WorkspaceFile> entries) {
-  std::unique_lock lock(ws.mu);
+  auto st = ws.edit();
   // Opening the temporary folder itself, or a folder inside it, keeps it: removing it would
   // lose the files just read.
-  if (ws.is_temp) remove_old_temp_folder(ws.work_dir, folder);
-  ws.work_dir = folder;
-  ws.is_temp = false;
-  ws.files = std::move(entries);
-  ws.active_file = ws.pick_active_file_locked();
-  ws.modified = false;
+  if (st->is_temp) remove_old_temp_folder(st->work_dir, folder);
+  st->work_dir = folder;
+  st->is_temp = false;
+  st->files = std::move(entries);
+  st->active_file = st->pick_active_file();
+  st->modified = false;
 }
 
 // The key an imported file gets: its base name under the target folder, numbered when taken
 // in the map or on disk.
-Result<std::string> choose_import_key(const Workspace& ws, const std::string& target, const std::string& base) {
+Result<std::string> choose_import_key(const WorkspaceState& ws, const std::string& target, const std::string& base) {
   // A file name may hold characters that the key rules read as separators: it goes through them too.
   auto cleaned = clean_relative_path(target.empty() ? base : target + "/" + base);
   if (!cleaned) return cleaned;
   const std::string key = cleaned.value();
   auto taken = [&](const std::string& k) {
     if (ws.files.contains(k)) return true;
-    auto disk = ws.disk_path_locked(k);
+    auto disk = ws.disk_path(k);
     return disk.ok() && exists_on_disk(disk.value());
   };
   if (!taken(key)) return key;
@@ -115,11 +115,11 @@ struct ImportSource {
 Status add_imported_file(Workspace& ws, const std::string& target, const ImportSource& src,
                          const std::function<void(std::int64_t, std::int64_t)>& report,
                          const std::function<void(const std::string&, const std::string&)>& report_error) {
-  std::unique_lock lock(ws.mu);
-  auto chosen = choose_import_key(ws, target, src.base_name);
+  auto st = ws.edit();
+  auto chosen = choose_import_key(*st, target, src.base_name);
   if (!chosen) return chosen.status();
   const std::string key = chosen.value();
-  auto disk = ws.disk_path_locked(key);
+  auto disk = st->disk_path(key);
   if (!disk) return disk.status();
 
   WorkspaceFile f;
@@ -147,7 +147,7 @@ Status add_imported_file(Workspace& ws, const std::string& target, const ImportS
       report(src.size, src.size);
     }
   }
-  ws.put_entry_locked(std::move(f));
+  st->put_entry(std::move(f));
   return {};
 }
 
@@ -268,22 +268,22 @@ Result<std::string> create_workspace_at(WorkspaceHolder& holder, std::string_vie
   const std::string folder = absolute_folder(folder_view);
   if (Status s = make_directories(folder); !s) return wrap("failed to create workspace directory: ", s.error());
 
-  std::unique_lock lock(ws->mu);
-  const std::string old_dir = ws->work_dir;
-  const bool was_temp = ws->is_temp;
+  auto st = ws->edit();
+  const std::string old_dir = st->work_dir;
+  const bool was_temp = st->is_temp;
   // Saving into the folder the workspace already uses rewrites its own files; anywhere else an
   // existing file is never replaced.
   const bool same_folder = !old_dir.empty() && same_file(old_dir, folder);
   auto target_path = [&](const std::string& key) { return disk_path_for_key(folder, key); };
 
   if (!same_folder) {
-    for (const auto& [key, f] : ws->files) {
+    for (const auto& [key, f] : st->files) {
       auto disk = target_path(key);
       if (!disk) return Error{disk.error()};
       if (f.is_dir) continue;
       if (exists_on_disk(disk.value().string())) return Error{"file already exists: " + key};
     }
-    for (const auto& [key, f] : ws->files) {
+    for (const auto& [key, f] : st->files) {
       if (!f.too_large) continue;
       std::string to = target_path(key).value().string();
       if (Status s = make_directories(parent_of(to)); !s) return wrap("failed to create parent directory: ", s.error());
@@ -294,7 +294,7 @@ Result<std::string> create_workspace_at(WorkspaceHolder& holder, std::string_vie
   }
   // Every entry is written before the workspace moves: a failure leaves it where it was, and
   // the temporary folder is removed only once everything is safe in the new one.
-  for (const auto& [key, f] : ws->files) {
+  for (const auto& [key, f] : st->files) {
     std::string to = target_path(key).value().string();
     if (f.is_dir) {
       if (Status s = make_directories(to); !s) return Error{"failed to create folder " + key + ": " + s.error()};
@@ -307,15 +307,15 @@ Result<std::string> create_workspace_at(WorkspaceHolder& holder, std::string_vie
     if (Status s = write_file(to, bytes.value()); !s) return Error{"failed to write file " + key + ": " + s.error()};
   }
   if (was_temp) remove_old_temp_folder(old_dir, folder);
-  ws->work_dir = folder;
-  ws->is_temp = false;
-  for (auto& [key, f] : ws->files) {
+  st->work_dir = folder;
+  st->is_temp = false;
+  for (auto& [key, f] : st->files) {
     if (f.is_dir) continue;
     f.modified = false;
     f.is_new = false;
     f.saved_content = f.content;
   }
-  ws->modified = false;
+  st->modified = false;
   return folder;
 }
 
@@ -385,23 +385,23 @@ Status import_specific_file_to_workspace(WorkspaceHolder& holder, std::string_vi
 Status export_current_file(WorkspaceHolder& holder, platform::webview::Dialogs& dialogs) {
   auto ws = holder.get();
   if (!ws) return Error{kNotInitialized};
-  std::shared_lock lock(ws->mu);
-  if (ws->active_file.empty()) return Error{"no active file"};
-  auto it = ws->files.find(ws->active_file);
-  if (it == ws->files.end()) return Error{"active file not found"};
+  auto st = ws->read();
+  if (st->active_file.empty()) return Error{"no active file"};
+  auto it = st->files.find(st->active_file);
+  if (it == st->files.end()) return Error{"active file not found"};
   const WorkspaceFile& f = it->second;
   if (f.is_dir) return Error{"active path is a directory"};
 
   platform::webview::FileDialogOptions options;
   options.title = "Export File";
-  options.default_filename = ws->active_file;
+  options.default_filename = st->active_file;
   options.filters = {{"All Files (*.*)", "*.*"}};
   platform::webview::DialogAnswer answer = dialogs.save_file(options);
   if (answer.failed()) return wrap("failed to save file: ", answer.error);
   if (answer.text.empty()) return Error{"User cancelled"};
 
   if (f.too_large) {
-    auto from = ws->disk_path_locked(f.name);
+    auto from = st->disk_path(f.name);
     if (!from) return from.status();
     if (Status s = stream_copy_file(from.value(), answer.text); !s) return wrap("failed to export file: ", s.error());
     return {};

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/webview/dialogs.h"
-#include "brimvale/workspace/status.h"
+#include "brimvale/internal/status.h"
 #include "brimvale/workspace/workspace.h"
 
 namespace brimvale::workspace {

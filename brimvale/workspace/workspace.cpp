@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "brimvale/workspace/file_io.h"
 #include "brimvale/workspace/paths.h"
@@ -120,26 +121,26 @@ Result<std::string> disk_bytes(const WorkspaceFile& file) {
   return file.content;
 }
 
-void Workspace::recompute_modified_locked() {
+void WorkspaceState::recompute_modified() {
   modified = std::any_of(files.begin(), files.end(), [](const auto& kv) { return kv.second.modified; });
 }
 
-std::vector<WorkspaceFile> Workspace::snapshot_locked() const {
+std::vector<WorkspaceFile> WorkspaceState::snapshot() const {
   std::vector<WorkspaceFile> out;
   out.reserve(files.size());
   for (const auto& [key, file] : files) out.push_back(file);  // std::map: ascending byte order
   return out;
 }
 
-WorkspaceFile& Workspace::put_entry_locked(WorkspaceFile entry) {
+WorkspaceFile& WorkspaceState::put_entry(WorkspaceFile entry) {
   std::string key = entry.name;
   WorkspaceFile& stored = files.insert_or_assign(key, std::move(entry)).first->second;
-  add_parent_folders_locked(key);
-  recompute_modified_locked();
+  add_parent_folders(key);
+  recompute_modified();
   return stored;
 }
 
-void Workspace::add_parent_folders_locked(std::string_view key) {
+void WorkspaceState::add_parent_folders(std::string_view key) {
   for (std::size_t slash = key.find('/'); slash != std::string_view::npos; slash = key.find('/', slash + 1)) {
     std::string prefix(key.substr(0, slash));
     if (!files.contains(prefix)) {
@@ -151,14 +152,14 @@ void Workspace::add_parent_folders_locked(std::string_view key) {
   }
 }
 
-std::string Workspace::pick_active_file_locked() const {
+std::string WorkspaceState::pick_active_file() const {
   for (const auto& [key, file] : files) {
     if (!file.is_dir) return key;
   }
   return {};
 }
 
-Result<std::string> Workspace::disk_path_locked(std::string_view key) const {
+Result<std::string> WorkspaceState::disk_path(std::string_view key) const {
   auto path = disk_path_for_key(work_dir, key);
   if (!path) return Error{path.error()};
   return path.value().string();
@@ -191,18 +192,24 @@ WorkspaceFile too_large_entry(const ScanEntry& item) {
   return f;
 }
 
-Result<WorkspaceFile*> Workspace::find_file_locked(const std::string& key) {
+Result<const WorkspaceFile*> WorkspaceState::find_file(const std::string& key) const {
   auto it = files.find(key);
   if (it == files.end()) return Error{"file not found: " + key};
   if (it->second.is_dir) return Error{"path is a directory: " + key};
   return &it->second;
 }
 
-void Workspace::set_content_locked(WorkspaceFile& file, std::string content) {
+Result<WorkspaceFile*> WorkspaceState::find_file(const std::string& key) {
+  auto found = std::as_const(*this).find_file(key);
+  if (!found) return Error{found.error()};
+  return const_cast<WorkspaceFile*>(found.value());  // our own entry, reached through the const lookup
+}
+
+void WorkspaceState::set_content(WorkspaceFile& file, std::string content) {
   file.content = std::move(content);
   file.size = static_cast<std::int64_t>(file.content.size());
   file.modified = file.is_new || file.content != file.saved_content;
-  recompute_modified_locked();
+  recompute_modified();
 }
 
 Result<EntryTarget> resolve_entry(WorkspaceHolder& holder, std::string_view path) {
@@ -213,7 +220,7 @@ Result<EntryTarget> resolve_entry(WorkspaceHolder& holder, std::string_view path
   return EntryTarget{std::move(ws), std::move(key).value()};
 }
 
-void Workspace::refresh_from_disk_locked() {
+void WorkspaceState::refresh_from_disk() {
   if (!initialized || work_dir.empty()) return;
   std::set<std::string, std::less<>> seen;
   for (const ScanEntry& item : scan_folder(work_dir)) {
@@ -251,8 +258,8 @@ void Workspace::refresh_from_disk_locked() {
     return !seen.contains(kv.first) && !kv.second.modified && !kv.second.is_new;
   });
   if (!active_file.empty() && !files.contains(active_file)) active_file.clear();
-  if (active_file.empty()) active_file = pick_active_file_locked();
-  recompute_modified_locked();
+  if (active_file.empty()) active_file = pick_active_file();
+  recompute_modified();
 }
 
 std::vector<ScanEntry> scan_folder(const std::string& root) {

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "brimvale/workspace/status.h"
+#include "brimvale/internal/status.h"
 
 namespace brimvale::workspace {
 
@@ -47,11 +47,9 @@ Result<std::string> disk_bytes(const WorkspaceFile& file);
 std::string go_disk_form(std::string_view source);
 bool has_package_clause(std::string_view source);
 
-class Workspace {
- public:
-  // Guards every field below and every entry.
-  mutable std::shared_mutex mu;
-
+// What the workspace holds. Reached only through a `Workspace` lock handle, so every method
+// here runs with the lock held (exclusive for the mutating ones).
+struct WorkspaceState {
   std::string work_dir;
   bool is_temp = false;
   std::map<std::string, WorkspaceFile> files;
@@ -59,22 +57,57 @@ class Workspace {
   bool initialized = false;
   bool modified = false;
 
-  // The caller holds `mu` (exclusive for the mutating ones).
-  void recompute_modified_locked();
-  void refresh_from_disk_locked();
-  [[nodiscard]] std::vector<WorkspaceFile> snapshot_locked() const;
-  void add_parent_folders_locked(std::string_view key);
+  void recompute_modified();
+  void refresh_from_disk();
+  [[nodiscard]] std::vector<WorkspaceFile> snapshot() const;
+  void add_parent_folders(std::string_view key);
   // Puts the entry under its name (replacing one of that name), adds its parent folders and
   // recomputes the modified flag; returns the stored entry.
-  WorkspaceFile& put_entry_locked(WorkspaceFile entry);
+  WorkspaceFile& put_entry(WorkspaceFile entry);
   // The first file entry by key that is not a folder, or "".
-  [[nodiscard]] std::string pick_active_file_locked() const;
+  [[nodiscard]] std::string pick_active_file() const;
   // Disk path of a key; refuses keys that leave the folder through a symbolic link.
-  [[nodiscard]] Result<std::string> disk_path_locked(std::string_view key) const;
+  [[nodiscard]] Result<std::string> disk_path(std::string_view key) const;
   // The file entry under a key; refuses "file not found: %s" and "path is a directory: %s".
-  [[nodiscard]] Result<WorkspaceFile*> find_file_locked(const std::string& key);
+  [[nodiscard]] Result<WorkspaceFile*> find_file(const std::string& key);
+  [[nodiscard]] Result<const WorkspaceFile*> find_file(const std::string& key) const;
   // Replaces an entry's text; it counts as modified while new or unlike the saved text.
-  void set_content_locked(WorkspaceFile& file, std::string content);
+  void set_content(WorkspaceFile& file, std::string content);
+};
+
+// The state with its lock held for as long as the handle lives.
+template <typename Lock, typename State>
+class LockedState {
+ public:
+  LockedState(std::shared_mutex& mu, State& state) : lock_(mu), state_(&state) {}
+  State* operator->() const { return state_; }
+  State& operator*() const { return *state_; }
+
+ private:
+  Lock lock_;
+  State* state_;
+};
+
+class Workspace {
+ public:
+  using Reading = LockedState<std::shared_lock<std::shared_mutex>, const WorkspaceState>;
+  using Editing = LockedState<std::unique_lock<std::shared_mutex>, WorkspaceState>;
+
+  // Several readers at once; one editor alone. Keep a handle only for one operation: no I/O that
+  // can block for long (the page's calls wait on the same lock).
+  [[nodiscard]] Reading read() const { return {mu_, state_}; }
+  [[nodiscard]] Editing edit() { return {mu_, state_}; }
+
+  // Single facts, each read under the lock.
+  [[nodiscard]] std::string work_dir() const { return read()->work_dir; }
+  [[nodiscard]] bool is_temp() const { return read()->is_temp; }
+  [[nodiscard]] bool initialized() const { return read()->initialized; }
+  [[nodiscard]] std::string active_file() const { return read()->active_file; }
+  [[nodiscard]] bool modified() const { return read()->modified; }
+
+ private:
+  mutable std::shared_mutex mu_;
+  WorkspaceState state_;
 };
 
 // The process-wide reference to the one workspace: absent before initialisation and after cleanup.

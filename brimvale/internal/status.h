@@ -1,4 +1,4 @@
-// Result type for workspace operations: a value or the error text the page shows.
+// The result of a backend operation: a value, or the error text the page shows.
 #pragma once
 
 #include <string>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-namespace brimvale::workspace {
+namespace brimvale {
 
 struct Error {
   std::string text;
@@ -49,4 +49,4 @@ inline Error wrap(std::string_view context, std::string_view cause) {
   return Error{std::string(context) + std::string(cause)};
 }
 
-}  // namespace brimvale::workspace
+}  // namespace brimvale
