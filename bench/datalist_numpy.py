@@ -1,28 +1,48 @@
-"""numpy (and scipy's rankdata) on the same work as bench_datalist: 10 million float64 values."""
-import time
+"""numpy (and scipy's rankdata) on the same work as bench/peer/datalist.cpp: 10 million float64 values."""
+import os
+import sys
 
 import numpy as np
 from scipy.stats import rankdata
 
-N = 10_000_000
-rng = np.random.default_rng(42)
-x = rng.normal(100, 15, N)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer"))
+from peer_task import number_text, read_floats, run_tasks  # noqa: E402
 
 
-def bench(name, fn, repeat=5):
-    best = float("inf")
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - t)
-    print(f"numpy {name:<8} {best * 1000:10.1f} ms")
+def ends_of(v):
+    if len(v) == 0:
+        return "0"
+    return f"{len(v)} {number_text(v[0])} {number_text(v[len(v) // 2])} {number_text(v[-1])}"
 
 
-bench("Sum", lambda: np.sum(x))
-bench("Mean", lambda: np.mean(x))
-bench("Var", lambda: np.var(x, ddof=1))
-bench("Stdev", lambda: np.std(x, ddof=1))
-bench("Median", lambda: np.median(x))
-bench("Sort", lambda: np.sort(x), repeat=3)
-bench("SortStable", lambda: np.sort(x, kind="stable"), repeat=3)
-bench("Rank", lambda: rankdata(x), repeat=3)
+def statistic(f):
+    def make(data):
+        x = read_floats(os.path.join(data, "normal_10m.f64"))
+        last = [None]
+
+        def run():
+            last[0] = f(x)
+        return run, lambda: number_text(last[0])
+    return make
+
+
+def transform(f):
+    def make(data):
+        x = read_floats(os.path.join(data, "normal_10m.f64"))
+        last = [None]
+
+        def run():
+            last[0] = f(x)
+        return run, lambda: ends_of(last[0])
+    return make
+
+
+run_tasks({
+    "sum": statistic(np.sum),
+    "mean": statistic(np.mean),
+    "var": statistic(lambda x: np.var(x, ddof=1)),
+    "stdev": statistic(lambda x: np.std(x, ddof=1)),
+    "median": statistic(np.median),
+    "sort": transform(np.sort),
+    "rank": transform(rankdata),
+})

@@ -42,8 +42,11 @@ class ScratchWorkspace {
     std::string pattern = (std::filesystem::temp_directory_path() / "brimvale-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
     auto ws = std::make_shared<workspace::Workspace>();
-    ws->work_dir = folder_;
-    ws->initialized = true;
+    {
+      auto st = ws->edit();
+      st->work_dir = folder_;
+      st->initialized = true;
+    }
     holder_.set(ws);
   }
   ~ScratchWorkspace() {
@@ -95,7 +98,7 @@ BENCHMARK(BM_KernelScriptRun)->Unit(benchmark::kMillisecond);
 // the time from Stop to the run's end is measured; starting the run and reaching the loop is not.
 void BM_KernelStop(benchmark::State& state, bool blocked) {
   ScratchWorkspace ws;
-  const std::filesystem::path folder = ws.holder().get()->work_dir;
+  const std::filesystem::path folder = ws.holder().get()->work_dir();
   if (blocked && ::mkfifo((folder / "pipe").c_str(), 0600) != 0) {
     state.SkipWithError("no FIFO");
     return;

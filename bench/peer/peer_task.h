@@ -1,0 +1,31 @@
+// One side of a peer comparison (bench/peer/compare.py): the program runs one named task on the
+// inputs the compare script generated, times it best of N and prints the line the harness reads.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench::peer {
+
+struct Work {
+  std::function<void()> run;            // the timed work; copies it needs happen inside
+  std::function<std::string()> result;  // canonical text of the last run's result, compared with the peer's
+};
+
+// Loads a task's inputs from the data folder (untimed) and returns its work.
+using TaskMaker = std::function<Work(const std::string& data_dir)>;
+
+// Reads `--task NAME --data DIR [--runs N]`, runs the task N times (default 3) and prints
+// {"task": ..., "wall": best seconds, "cpu": CPU seconds of all threads in that run, "result": ...}.
+// `--list` prints the task names.
+int run_tasks(int argc, char** argv, const std::map<std::string, TaskMaker>& tasks);
+
+// Inputs written by make_inputs.py.
+std::vector<double> read_floats(const std::string& path);  // raw little-endian float64
+
+// A number as both sides print it: shortest round-trip text.
+std::string number_text(double v);
+
+}  // namespace bench::peer

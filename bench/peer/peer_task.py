@@ -1,0 +1,34 @@
+"""The peer's side of a comparison (bench/peer/compare.py): runs one named task, best of N."""
+import argparse
+import json
+import time
+
+import numpy as np
+
+
+def run_tasks(tasks):
+    """tasks: name -> maker(data_dir) returning (run, result): run() does the timed work,
+    result() gives the canonical text of the last run's result."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--task", required=True, choices=sorted(tasks))
+    parser.add_argument("--data", default=".")
+    parser.add_argument("--runs", type=int, default=3)
+    args = parser.parse_args()
+    run, result = tasks[args.task](args.data)
+    best_wall, best_cpu = float("inf"), 0.0
+    for _ in range(max(1, args.runs)):
+        w0, c0 = time.perf_counter(), time.process_time()
+        run()
+        wall, cpu = time.perf_counter() - w0, time.process_time() - c0
+        if wall < best_wall:
+            best_wall, best_cpu = wall, cpu
+    print(json.dumps({"task": args.task, "wall": best_wall, "cpu": best_cpu, "result": result()}))
+
+
+def read_floats(path):
+    return np.fromfile(path, dtype="<f8")
+
+
+def number_text(v):
+    """Shortest round-trip text, as the C++ side prints it."""
+    return repr(float(v))
