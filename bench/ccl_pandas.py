@@ -1,37 +1,55 @@
-"""pandas on the same work as bench_ccl: three expressions over 10 million float64 rows."""
-import time
+"""pandas on the same work as bench/peer/ccl.cpp: four expressions over 10 million float64 rows."""
+import os
+import sys
 
 import numpy as np
 import pandas as pd
 
-N = 10_000_000
-rng = np.random.default_rng(42)
-df = pd.DataFrame({"A": rng.normal(0, 1, N), "B": rng.normal(0, 1, N), "C": np.zeros(N)})
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer"))
+from peer_task import number_text, read_floats, run_tasks  # noqa: E402
 
-CASES = [
-    ("A*2+B", lambda: df.A * 2 + df.B),
-    ("IF(A>0, A, -A)", lambda: pd.Series(np.where(df.A > 0, df.A, -df.A), index=df.index)),
-    ("A / SUM(A)", lambda: df.A / df.A.sum()),
-    ("IF(# > 0, A - A.(#-1), 0)", lambda: df.A.diff().fillna(0)),
-]
-
-
-def bench(kind, name, fn, repeat=5):
-    best = float("inf")
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - t)
-    print(f"pandas {kind:<10} {name:<26} {best * 1000:8.1f} ms")
+EXPRESSIONS = {
+    "linear": lambda df: df.A * 2 + df.B,
+    "condition": lambda df: pd.Series(np.where(df.A > 0, df.A, -df.A), index=df.index),
+    "aggregate": lambda df: df.A / df.A.sum(),
+    "previous_row": lambda df: df.A.diff().fillna(0),
+}
 
 
-def assign(fn):
-    def run():
-        df["C"] = fn()
-    return run
+def ends_of(s):
+    v = s.to_numpy()
+    return f"{len(v)} {number_text(v[0])} {number_text(v[1])} {number_text(v[len(v) // 2])} {number_text(v[-1])}"
 
 
-for name, fn in CASES:
-    bench("Evaluate", name, fn)
-for name, fn in CASES:
-    bench("EditColumn", name, assign(fn))
+def frame(data):
+    a = read_floats(os.path.join(data, "normal01_a_10m.f64"))
+    b = read_floats(os.path.join(data, "normal01_b_10m.f64"))
+    return pd.DataFrame({"A": a, "B": b, "C": np.zeros(len(a))})
+
+
+def evaluate(f):
+    def make(data):
+        df = frame(data)
+        last = [None]
+
+        def run():
+            last[0] = f(df)
+        return run, lambda: ends_of(last[0])
+    return make
+
+
+def edit_column(f):
+    def make(data):
+        df = frame(data)
+
+        def run():
+            df["C"] = f(df)
+        return run, lambda: ends_of(df["C"])
+    return make
+
+
+tasks = {}
+for name, f in EXPRESSIONS.items():
+    tasks["evaluate_" + name] = evaluate(f)
+    tasks["edit_column_" + name] = edit_column(f)
+run_tasks(tasks)
