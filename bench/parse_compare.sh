@@ -20,22 +20,25 @@ echo "corpus: $(wc -l < "$work/files") files, $((bytes / 1024 / 1024)) MB from $
 (cd "$work" && GO111MODULE=off go build -o goparser "$here/bench/parse_goparser.go")
 xargs cat < "$work/files" > /dev/null  # warm the page cache
 
-# Wall time of one command, in milliseconds.
-time_ms() {
-  local start end
-  start=$(date +%s%N)
-  "$@" > /dev/null 2>&1 || { echo "command failed: $*" >&2; exit 1; }
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
-}
+# Both parsers must find syntax errors in the same files (normally none) before they are timed.
+error_files() { grep -oE '^[^:]+\.go:[0-9]+' | sed -E 's/:[0-9]+$//' | sort -u; }
+ours_errors=$(xargs -a "$work/files" "$gointerp" parse 2>&1 | error_files || true)
+go_errors=$("$work/goparser" < "$work/files" 2>&1 | error_files || true)
 
-best() { sort -n | head -1; }
+measure() { /usr/bin/python3 "$here/bench/peer/compare.py" measure --runs "$runs" -- "$@"; }
+# A corpus file with a syntax error makes a parser exit non-zero: time with "|| true" then.
+ours=$(measure sh -c "xargs -a '$work/files' '$gointerp' parse >/dev/null 2>&1 || true")
+go_full=$(measure sh -c "'$work/goparser' < '$work/files' >/dev/null 2>&1 || true")
+go_skip=$(measure sh -c "'$work/goparser' -skip-resolution < '$work/files' >/dev/null 2>&1 || true")
 
-ours=$(for _ in $(seq "$runs"); do time_ms xargs -a "$work/files" "$gointerp" parse; done | best)
-go_full=$(for _ in $(seq "$runs"); do time_ms sh -c "'$work/goparser' < '$work/files'"; done | best)
-go_skip=$(for _ in $(seq "$runs"); do time_ms sh -c "'$work/goparser' -skip-resolution < '$work/files'"; done | best)
-
-printf '%-44s %8s\n' "parser (comments, all errors), best of $runs" "ms"
-printf '%-44s %8d\n' "gointerp parse" "$ours"
-printf '%-44s %8d\n' "go/parser" "$go_full"
-printf '%-44s %8d\n' "go/parser, no object resolution" "$go_skip"
+printf '%-44s %8s %8s %8s\n' "parser (comments, all errors), best of $runs" "wall s" "cpu s" "peak MB"
+printf '%-44s %8s %8s %8s\n' "gointerp parse" $ours
+printf '%-44s %8s %8s %8s\n' "go/parser" $go_full
+printf '%-44s %8s %8s %8s\n' "go/parser, no object resolution" $go_skip
+if [ "$ours_errors" = "$go_errors" ]; then
+  echo "agreement: both parsers report syntax errors in the same $(printf '%s' "$ours_errors" | grep -c . || true) files"
+else
+  echo "agreement: the parsers differ on which files have syntax errors:"
+  diff <(echo "$ours_errors") <(echo "$go_errors") || true
+  exit 1
+fi

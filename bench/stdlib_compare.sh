@@ -9,17 +9,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 gointerp="${1:-$here/../build/bin/gointerp}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-. "$here/timing.sh"
-printf "%-20s %9s %9s %8s %s\n" program go gointerp "x go" output
 for src in "$here"/stdlib_programs/*.go; do
   name="$(basename "$src" .go)"
   cp "$src" "$work/$name.go"
   (cd "$work" && GO111MODULE=off go build -o "$work/$name" "$name.go")
-  same="same"
-  [ "$("$work/$name" 2>&1)" = "$("$gointerp" run "$src" 2>&1)" ] || same="DIFFERENT"
-  tg=$(secs "$work/$name")
-  ti=$(secs "$gointerp" run "$src")
-  rg="-"
-  [ "$ti" != fail ] && [ "$tg" != fail ] && rg=$(echo "scale=1; $ti / $tg" | bc)
-  printf "%-20s %9s %9s %8s %s\n" "$name" "$(show "$tg")" "$(show "$ti")" "$rg" "$same"
 done
+exec /usr/bin/python3 "$here/peer/compare.py" programs --side go "$work/{stem}" --side gointerp "$gointerp run {}" \
+  "$here"/stdlib_programs/*.go

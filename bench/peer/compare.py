@@ -9,7 +9,11 @@ Two kinds of comparison:
             {"task": ..., "wall": s, "cpu": s, "result": "<canonical text of the result>"}.
             Peak memory is the process's, read here from wait4.
   programs  Each side runs a whole program (an interpreter against the compiled program); the
-            standard output must be the same, and the whole process is timed, best of N.
+            standard output must be the same, and the whole process is timed, best of N. A side's
+            command holds "{}" for the program's path or "{stem}" for its name without ".go";
+            without either, the path is appended.
+  measure   Times one command, best of N, and prints "wall cpu peak-MB" (for scripts that check
+            agreement their own way).
 
 Both report wall time, CPU time of all threads and peak memory for each side, then one line
 "agreement: ..." and a non-zero exit status when a result differs or a side fails.
@@ -110,9 +114,16 @@ def best_of(argv, runs, cwd=None):
     return best
 
 
+def program_argv(command, program):
+    stem = os.path.splitext(os.path.basename(program))[0]
+    if "{}" not in command and "{stem}" not in command:
+        return shlex.split(command) + [program]
+    return [part.replace("{stem}", stem).replace("{}", program) for part in shlex.split(command)]
+
+
 def compare_programs(args):
-    """Each side's command gets the program path appended; the first side is the reference."""
-    sides = [(name, shlex.split(cmd)) for name, cmd in zip(args.names, args.commands)]
+    """The first side is the reference every other side's output must equal."""
+    sides = list(zip(args.names, args.commands))
     header = f"{'program':<18}" + "".join(f" {n + ' wall':>12} {n + ' cpu':>11} {n + ' MB':>9}" for n, _ in sides)
     header += "".join(f" {'x ' + n:>9}" for n, _ in sides[1:])
     print(header)
@@ -120,14 +131,14 @@ def compare_programs(args):
     for program in args.programs:
         name = os.path.splitext(os.path.basename(program))[0]
         outputs = []
-        for side, argv in sides:
-            code, text, *_ = run_measured(argv + [program])
+        for side, command in sides:
+            code, text, *_ = run_measured(program_argv(command, program))
             outputs.append(text if code == 0 else None)
         if any(o is None for o in outputs):
             failures.append(f"{name} (a side failed)")
         elif any(o != outputs[0] for o in outputs[1:]):
             failures.append(f"{name} (output differs)")
-        times = [best_of(argv + [program], args.runs) for _, argv in sides]
+        times = [best_of(program_argv(command, program), args.runs) for _, command in sides]
         row = f"{name:<18}"
         for t in times:
             row += f" {fmt_secs(t and t[0]):>12} {fmt_secs(t and t[1]):>11} {fmt_mb(t and t[2]):>9}"
@@ -162,7 +173,17 @@ def main():
                    help="a side and the command the program path is appended to; the first is the reference")
     p.add_argument("--runs", type=int, default=int(os.environ.get("RUNS", "3")))
     p.add_argument("programs", nargs="+")
+    m = sub.add_parser("measure")
+    m.add_argument("--runs", type=int, default=int(os.environ.get("RUNS", "3")))
+    m.add_argument("command", nargs=argparse.REMAINDER)
     args = parser.parse_args()
+    if args.kind == "measure":
+        best = best_of([a for a in args.command if a != "--"], args.runs)
+        if best is None:
+            print("fail")
+            return 1
+        print(f"{best[0]:.3f} {best[1]:.3f} {best[2]:.0f}")
+        return 0
     if args.kind == "tasks":
         return compare_tasks(args)
     args.names = [s[0] for s in args.side]
