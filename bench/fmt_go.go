@@ -1,12 +1,8 @@
-// Command fmt_go times the same fmt.Sprintf calls as bench/fmt.cpp, compiled by Go.
-//
-//	GO111MODULE=off go run bench/fmt_go.go
+// Command fmt_go runs the same fmt.Sprintf calls as bench/peer/fmt.cpp, compiled by Go: a million
+// calls per task (bench/fmt_compare.sh builds it with bench/peer/peer_task.go).
 package main
 
-import (
-	"fmt"
-	"testing"
-)
+import "fmt"
 
 type Point struct {
 	X    int
@@ -14,27 +10,26 @@ type Point struct {
 	Name string
 }
 
-var sink string
+const calls = 1000000
 
-func run(name string, f func()) {
-	r := testing.Benchmark(func(b *testing.B) {
-		for i := 0; i < b.N; i++ {
-			f()
-		}
-	})
-	fmt.Printf("%-20s %8.1f ns/op\n", name, float64(r.T.Nanoseconds())/float64(r.N))
+func sprintf(format string, args ...any) task {
+	return func(string) (func(), func() string) {
+		var last string
+		return func() {
+			for i := 0; i < calls; i++ {
+				last = fmt.Sprintf(format, args...)
+			}
+		}, func() string { return last }
+	}
 }
 
 func main() {
-	var i any = 123456789
-	var f any = 3.14159265358979
-	var s any = "hello, world"
-	var sl any = []int{0, 11, 22, 33}
-	var p any = Point{3, 4.5, "pt"}
-	run("SprintfInt", func() { sink = fmt.Sprintf("%v", i) })
-	run("SprintfFloat", func() { sink = fmt.Sprintf("%v", f) })
-	run("SprintfString", func() { sink = fmt.Sprintf("%v", s) })
-	run("SprintfMixed", func() { sink = fmt.Sprintf("%s=%d (%.2f)", "n", 42, 2.5) })
-	run("SprintfSlice", func() { sink = fmt.Sprintf("%v", sl) })
-	run("SprintfRecord", func() { sink = fmt.Sprintf("%+v", p) })
+	runTasks(map[string]task{
+		"sprintf_int":    sprintf("%v", 123456789),
+		"sprintf_float":  sprintf("%v", 3.14159265358979),
+		"sprintf_string": sprintf("%v", "hello, world"),
+		"sprintf_mixed":  sprintf("%s=%d (%.2f)", "n", 42, 2.5),
+		"sprintf_slice":  sprintf("%v", []int{0, 11, 22, 33}),
+		"sprintf_record": sprintf("%+v", Point{3, 4.5, "pt"}),
+	})
 }
