@@ -1,75 +1,66 @@
-// Go's own time package on the same work as bench/time.cpp, for comparison.
-//
-// Run: GO111MODULE=off go run bench/time_go.go
+// Command time_go runs Go's own time package on the same work as bench/peer/time.cpp, a million
+// calls per task (bench/time_compare.sh builds it with bench/peer/peer_task.go).
 package main
 
 import (
 	"fmt"
-	"testing"
+	"strconv"
 	"time"
 )
 
-var sinkString string
-var sinkTime time.Time
+const calls = 1000000
 
-func report(name string, f func(b *testing.B)) {
-	r := testing.Benchmark(f)
-	fmt.Printf("%-24s %8.1f ns/op\n", "go/"+name, float64(r.T.Nanoseconds())/float64(r.N))
+func repeat(once func(i int) string) task {
+	return func(string) (func(), func() string) {
+		var last string
+		return func() {
+			for i := 0; i < calls; i++ {
+				last = once(i)
+			}
+		}, func() string { return last }
+	}
 }
 
 func main() {
 	ny, _ := time.LoadLocation("America/New_York")
 	t := time.Date(2024, 7, 4, 15, 4, 5, 123456789, ny)
-	report("FormatRFC3339Nano", func(b *testing.B) {
-		buf := make([]byte, 0, 64)
-		for i := 0; i < b.N; i++ {
-			buf = t.AppendFormat(buf[:0], time.RFC3339Nano)
-		}
-	})
-	report("TimeString", func(b *testing.B) {
-		for i := 0; i < b.N; i++ {
-			sinkString = t.String()
-		}
-	})
-	report("ParseRFC3339", func(b *testing.B) {
-		for i := 0; i < b.N; i++ {
-			sinkTime, _ = time.Parse(time.RFC3339, "2024-07-04T15:04:05.123456789-04:00")
-		}
-	})
-	report("ParseDateOnly", func(b *testing.B) {
-		for i := 0; i < b.N; i++ {
-			sinkTime, _ = time.Parse("2006-01-02", "2024-07-04")
-		}
-	})
-	for _, years := range []int{0, 100} {
-		report(fmt.Sprintf("DateInZone/%d", years), func(b *testing.B) {
-			for i := 0; i < b.N; i++ {
-				sinkTime = time.Date(2024+years, 3, 1+i%28, 12, 0, 0, 0, ny)
-			}
+	dateInZone := func(years int) task {
+		return repeat(func(i int) string {
+			return strconv.FormatInt(time.Date(2024+years, 3, 1+i%28, 12, 0, 0, 0, ny).UnixNano(), 10)
 		})
 	}
-	report("Fields", func(b *testing.B) {
-		for i := 0; i < b.N; i++ {
+	runTasks(map[string]task{
+		"format_rfc3339nano": repeat(func(int) string {
+			buf := make([]byte, 0, 64)
+			return string(t.AppendFormat(buf, time.RFC3339Nano))
+		}),
+		"time_string": repeat(func(int) string { return t.String() }),
+		"parse_rfc3339": repeat(func(int) string {
+			p, _ := time.Parse(time.RFC3339, "2024-07-04T15:04:05.123456789-04:00")
+			return strconv.FormatInt(p.UnixNano(), 10)
+		}),
+		"parse_date_only": repeat(func(int) string {
+			p, _ := time.Parse("2006-01-02", "2024-07-04")
+			return strconv.FormatInt(p.UnixNano(), 10)
+		}),
+		"date_in_zone_2024": dateInZone(0),
+		"date_in_zone_2124": dateInZone(100),
+		"fields": repeat(func(int) string {
 			y, _, _ := t.Date()
 			_, w := t.ISOWeek()
 			h, _, _ := t.Clock()
-			sinkString = string(rune(y + w + h))
-		}
-	})
-	d := 3723*time.Second + 500*time.Millisecond
-	report("DurationString", func(b *testing.B) {
-		for i := 0; i < b.N; i++ {
-			sinkString = d.String()
-		}
-	})
-	report("ParseDuration", func(b *testing.B) {
-		for i := 0; i < b.N; i++ {
-			d, _ = time.ParseDuration("1h2m3.5s")
-		}
-	})
-	report("Now", func(b *testing.B) {
-		for i := 0; i < b.N; i++ {
-			sinkTime = time.Now()
-		}
+			return fmt.Sprint(y, " ", w, " ", h)
+		}),
+		"duration_string": repeat(func(int) string { return (3723*time.Second + 500*time.Millisecond).String() }),
+		"parse_duration": repeat(func(int) string {
+			d, _ := time.ParseDuration("1h2m3.5s")
+			return strconv.FormatInt(int64(d), 10)
+		}),
+		"now": repeat(func(int) string {
+			if time.Now().UnixNano() > 0 {
+				return "read"
+			}
+			return "none"
+		}),
 	})
 }
