@@ -2,7 +2,11 @@
 """Writes the inputs both sides of a comparison read, once, into a data folder.
 
 usage: make_inputs.py DIR floats NAME COUNT MEAN SD SEED
-       (raw little-endian float64 values drawn from a normal distribution)
+         raw little-endian float64 values drawn from a normal distribution
+       make_inputs.py DIR any_bits NAME COUNT SEED
+         float64 values of random bit patterns (NaN and infinities left out): every exponent
+       make_inputs.py DIR data_like NAME COUNT SEED
+         numbers of up to 9 digits with 0 to 4 decimals, such as prices and measurements
 A file that already exists with the right size is kept.
 """
 import os
@@ -20,12 +24,53 @@ def floats(folder, name, count, mean, sd, seed):
     os.replace(path + ".part", path)
 
 
+def splitmix64(seed):
+    mask = (1 << 64) - 1
+    state = seed
+    while True:
+        state = (state + 0x9E3779B97F4A7C15) & mask
+        z = state
+        z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & mask
+        z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & mask
+        yield z ^ (z >> 31)
+
+
+def write_values(folder, name, values):
+    path = os.path.join(folder, name)
+    np.asarray(values, dtype="<f8").tofile(path + ".part")
+    os.replace(path + ".part", path)
+
+
+def any_bits(folder, name, count, seed):
+    values = []
+    for bits in splitmix64(seed):
+        if len(values) == count:
+            break
+        d = np.array([bits], dtype="<u8").view("<f8")[0]
+        if np.isfinite(d):
+            values.append(d)
+    write_values(folder, name, values)
+
+
+def data_like(folder, name, count, seed):
+    scale = [1, 10, 100, 1000, 10000]
+    gen = splitmix64(seed)
+    values = []
+    for _ in range(count):
+        r = next(gen)
+        values.append((r % 1000000000) / scale[(r >> 40) % 5])
+    write_values(folder, name, values)
+
+
 def main():
     folder, kind, *rest = sys.argv[1:]
     os.makedirs(folder, exist_ok=True)
     if kind == "floats":
         name, count, mean, sd, seed = rest
         floats(folder, name, int(count), float(mean), float(sd), int(seed))
+    elif kind in ("any_bits", "data_like"):
+        name, count, seed = rest
+        (any_bits if kind == "any_bits" else data_like)(folder, name, int(count), int(seed))
     else:
         sys.exit(f"unknown input kind {kind}")
 
