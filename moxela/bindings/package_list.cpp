@@ -39,6 +39,9 @@ bindings::PackageNatives symbols();
 namespace moxela::plot {
 bindings::PackageNatives symbols();
 }  // namespace moxela::plot
+namespace moxela::gplot {
+bindings::PackageNatives symbols();
+}  // namespace moxela::gplot
 
 namespace moxela::bindings {
 
@@ -56,6 +59,7 @@ std::span<const PackageNatives> packageNatives() {
       parquet::symbols(),
       datafetch::symbols(),
       plot::symbols(),
+      gplot::symbols(),
   };
   return all;
 }
