@@ -58,6 +58,15 @@ TEST(PackageTables, NamesHoldExportedEntriesAndWrappersOnly) {
   const bindings::PackageInfo* par = package("parallel");
   ASSERT_NE(par, nullptr);
   EXPECT_EQ(par->names, (std::vector<std::string>{"ParallelGroup", "GroupUp"}));
+  const bindings::PackageInfo* gplot = package("gplot");
+  ASSERT_NE(gplot, nullptr);
+  std::vector<std::string> gplotNames = gplot->names;
+  std::sort(gplotNames.begin(), gplotNames.end());
+  EXPECT_EQ(gplotNames, (std::vector<std::string>{
+                            "BarChartConfig", "CreateBarChart", "CreateFunctionPlot", "CreateHeatmapChart",
+                            "CreateHistogram", "CreateLineChart", "CreateScatterPlot", "CreateStepChart",
+                            "FunctionPlotConfig", "HeatmapChartConfig", "HistogramConfig", "LineChartConfig",
+                            "SaveChart", "ScatterPlotConfig", "StepChartConfig"}));
 }
 
 // Runs that must end with the interpreter's error before any library function runs.

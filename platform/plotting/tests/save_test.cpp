@@ -1,5 +1,6 @@
 // Saving drawings: the format by extension, the file each writer makes, and what a failed or
 // interrupted save leaves behind (nothing).
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -75,6 +76,16 @@ TEST(PlottingSave, PngIsNinetySixDotsPerInchOnWhite) {
   EXPECT_EQ(bigEndian32(png, 16), 768u);
   EXPECT_EQ(bigEndian32(png, 20), 384u);
   EXPECT_EQ(dir.entries(), 1u);  // no temporary file left
+  // Every pixel of an empty drawing is opaque white.
+  cairo_surface_t* image = cairo_image_surface_create_from_png(f.c_str());
+  ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  int stride = cairo_image_surface_get_stride(image);
+  size_t notWhite = 0;
+  for (int y = 0; y < 384; ++y)
+    for (int x = 0; x < 768; ++x) notWhite += reinterpret_cast<const uint32_t*>(data + y * stride)[x] != 0xffffffffu;
+  cairo_surface_destroy(image);
+  EXPECT_EQ(notWhite, 0u);
 }
 
 TEST(PlottingSave, JpegAndTiffHaveTheRasterSize) {
