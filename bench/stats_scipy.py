@@ -1,15 +1,17 @@
-"""scipy, statsmodels and numpy on the same work as bench_stats: 1,000,000 samples.
+"""scipy, statsmodels and numpy on the same work as bench/peer/stats.cpp: 1,000,000 samples.
 
-  stats_scipy.py gen DIR   writes the inputs as raw float64 files
-  stats_scipy.py run DIR   prints each result ("value NAME X") and each best time ("time NAME MS")
+  stats_scipy.py gen DIR   writes the inputs as raw float64 files (once; both sides read them)
+  stats_scipy.py --task NAME --data DIR [--runs N]   runs one task (bench/peer/compare.py)
 """
 import os
 import sys
-import time
 
 import numpy as np
 import statsmodels.api as sm
 from scipy import stats
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer"))
+from peer_task import number_text, run_tasks  # noqa: E402
 
 N, P_OLS, P_PCA = 1_000_000, 10, 20
 
@@ -38,47 +40,44 @@ def pca(cols):
     return w[::-1]
 
 
-def run(d):
-    x, y, cols, resp = load(d)
-    groups = np.split(y, 4)
-    X = sm.add_constant(cols[:P_OLS].T)
-    work = {
-        "ttest_1samp": lambda: stats.ttest_1samp(x, 0.0),
-        "ttest_ind": lambda: stats.ttest_ind(x, y),
-        "ttest_welch": lambda: stats.ttest_ind(x, y, equal_var=False),
-        "ttest_rel": lambda: stats.ttest_rel(x, y),
-        "anova_oneway": lambda: stats.f_oneway(*groups),
-        "pearson": lambda: stats.pearsonr(x, y),
-        "spearman": lambda: stats.spearmanr(x, y),
-        "kendall": lambda: stats.kendalltau(x, y),
-        "ols_10": lambda: (lambda m: (m.params, m.bse, m.pvalues, m.conf_int(), m.rsquared_adj))(sm.OLS(resp, X).fit()),
-        "pca_20": lambda: pca(cols),
-    }
-    out = {name: fn() for name, fn in work.items()}
-    values = {
-        "ttest_1samp.t": out["ttest_1samp"].statistic, "ttest_1samp.p": out["ttest_1samp"].pvalue,
-        "ttest_ind.t": out["ttest_ind"].statistic, "ttest_ind.p": out["ttest_ind"].pvalue,
-        "ttest_welch.t": out["ttest_welch"].statistic, "ttest_welch.p": out["ttest_welch"].pvalue,
-        "ttest_rel.t": out["ttest_rel"].statistic, "ttest_rel.p": out["ttest_rel"].pvalue,
-        "anova.F": out["anova_oneway"].statistic, "anova.p": out["anova_oneway"].pvalue,
-        "pearson.r": out["pearson"].statistic, "spearman.rho": out["spearman"].correlation,
-        "kendall.tau": out["kendall"].correlation,
-        "ols.b0": out["ols_10"][0][0], "ols.b10": out["ols_10"][0][10], "ols.se3": out["ols_10"][1][3],
-        "ols.adjr2": out["ols_10"][4],
-        "pca.ev1": out["pca_20"][0], "pca.ev20": out["pca_20"][-1],
-    }
-    for k, v in values.items():
-        print(f"value {k} {v!r}")
-    sys.stdout.flush()
-    for name, fn in work.items():
-        best = float("inf")
-        for _ in range(3):
-            t = time.perf_counter()
-            fn()
-            best = min(best, time.perf_counter() - t)
-        print(f"time {name} {best * 1000:.2f}")
-        sys.stdout.flush()
+def test_result(r):
+    return f"{number_text(r.statistic)} {number_text(r.pvalue)}"
 
+
+def task(call, text):
+    def make(d):
+        x, y, cols, resp = load(d)
+        inputs = {"x": x, "y": y, "cols": cols, "resp": resp, "groups": np.split(y, 4),
+                  "X": sm.add_constant(cols[:P_OLS].T)}
+        last = [None]
+
+        def run():
+            last[0] = call(inputs)
+        return run, lambda: text(last[0])
+    return make
+
+
+def ols(i):
+    m = sm.OLS(i["resp"], i["X"]).fit()
+    m.conf_int(), m.pvalues  # the same outputs the library computes
+    return m
+
+
+TASKS = {
+    "ttest_1samp": task(lambda i: stats.ttest_1samp(i["x"], 0.0), test_result),
+    "ttest_ind": task(lambda i: stats.ttest_ind(i["x"], i["y"]), test_result),
+    "ttest_welch": task(lambda i: stats.ttest_ind(i["x"], i["y"], equal_var=False), test_result),
+    "ttest_rel": task(lambda i: stats.ttest_rel(i["x"], i["y"]), test_result),
+    "anova_oneway": task(lambda i: stats.f_oneway(*i["groups"]), test_result),
+    "pearson": task(lambda i: stats.pearsonr(i["x"], i["y"]), lambda r: number_text(r.statistic)),
+    "spearman": task(lambda i: stats.spearmanr(i["x"], i["y"]), lambda r: number_text(r.correlation)),
+    "kendall": task(lambda i: stats.kendalltau(i["x"], i["y"]), lambda r: number_text(r.correlation)),
+    "ols_10": task(ols, lambda m: " ".join(number_text(v) for v in (m.params[0], m.params[10], m.bse[3], m.rsquared_adj))),
+    "pca_20": task(lambda i: pca(i["cols"]), lambda w: f"{number_text(w[0])} {number_text(w[-1])}"),
+}
 
 if __name__ == "__main__":
-    {"gen": gen, "run": run}[sys.argv[1]](sys.argv[2])
+    if len(sys.argv) == 3 and sys.argv[1] == "gen":
+        gen(sys.argv[2])
+    else:
+        run_tasks(TASKS)
