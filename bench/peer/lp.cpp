@@ -1,11 +1,9 @@
-// Writing the LP file of a model with 100,000 variables (bench/lp_compare.sh puts the time beside
-// glpsol's own time to read that file). The file goes to LP_BENCH_FILE (default /tmp/lp-bench.lp)
-// and stays there for the comparison.
-#include <benchmark/benchmark.h>
+// Writing the LP file of a model with 100,000 variables, beside glpsol reading that file
+// (lp_glpsol.py). The result is the model's size as glpsol reports it: rows, columns and integer
+// columns, so a file glpsol reads differently shows.
+#include <memory>
 
-#include <cstdlib>
-#include <string>
-
+#include "bench/peer/peer_task.h"
 #include "moxela/init.h"
 #include "moxela/lpgen/lp_model.h"
 
@@ -36,19 +34,18 @@ moxela::lpgen::LPModel model() {
   return m;
 }
 
-std::string target() {
-  const char* f = std::getenv("LP_BENCH_FILE");
-  return f && f[0] ? f : "/tmp/lp-bench.lp";
-}
-
-void BM_GenerateLPFile100k(benchmark::State& state) {
-  moxela::EnsureStarted();
-  moxela::lpgen::LPModel m = model();
-  std::string path = target();
-  for (auto _ : state) m.GenerateLPFile(path);
-  state.counters["variables"] = kVariables;
-  state.counters["constraints"] = double(m.Constraints.size());
-}
-BENCHMARK(BM_GenerateLPFile100k)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 }  // namespace
+
+int main(int argc, char** argv) {
+  return bench::peer::run_tasks(
+      argc, argv, {{"lp_file_100k", [](const std::string& data) {
+                      moxela::EnsureStarted();
+                      auto m = std::make_shared<moxela::lpgen::LPModel>(model());
+                      std::string path = data + "/model_100k.lp";
+                      return bench::peer::Work{[=] { m->GenerateLPFile(path); }, [=] {
+                                                 return std::to_string(m->Constraints.size()) + " rows " +
+                                                        std::to_string(kVariables) + " columns " +
+                                                        std::to_string(m->IntegerVars.size()) + " integer";
+                                               }};
+                    }}});
+}
