@@ -1,44 +1,47 @@
-"""The same work as bench_csvxl with openpyxl: a 200,000 x 10 CSV file into a sheet, and the sheet back."""
+"""The same work as bench/peer/csvxl.cpp with openpyxl: a 200,000 x 10 CSV file into a sheet, and a
+sheet into CSV (write-only and read-only modes, openpyxl's fastest)."""
 import csv
 import os
-import tempfile
-import time
+import sys
 
 import openpyxl
 
-ROWS, COLS = 200000, 10
-folder = os.path.join(tempfile.gettempdir(), "bench_csvxl_openpyxl")
-os.makedirs(folder, exist_ok=True)
-source = os.path.join(folder, "rows.csv")
-book = os.path.join(folder, "rows.xlsx")
-with open(source, "w", newline="") as f:
-    writer = csv.writer(f, lineterminator="\n")
-    for r in range(1, ROWS + 1):
-        writer.writerow([str(r * c) if c % 2 else f"text {r}" for c in range(1, COLS + 1)])
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer"))
+from peer_task import file_hash, run_tasks  # noqa: E402
 
 
-def timed(label, fn):
-    start = time.perf_counter()
-    fn()
-    print(f"{label:<32} {1000 * (time.perf_counter() - start):10.0f} ms")
-
-
-def csv_to_excel():
-    wb = openpyxl.Workbook(write_only=True)
-    ws = wb.create_sheet("rows")
-    with open(source, newline="", encoding="utf-8") as f:
-        for row in csv.reader(f):
-            ws.append(row)
-    wb.save(book)
-
-
-def excel_to_csv():
+def sheet_to_csv(book, path):
     wb = openpyxl.load_workbook(book, read_only=True)
-    with open(os.path.join(folder, "rows_out.csv"), "w", newline="") as f:
+    with open(path, "w", newline="") as f:
         writer = csv.writer(f, lineterminator="\n")
         for row in wb["rows"].iter_rows(values_only=True):
             writer.writerow(["" if v is None else v for v in row])
 
 
-timed("openpyxl CSV -> XLSX (write_only)", csv_to_excel)
-timed("openpyxl XLSX -> CSV (read_only)", excel_to_csv)
+def csv_to_excel(data):
+    out = os.path.join(data, "peer")
+    os.makedirs(out, exist_ok=True)
+    book = os.path.join(out, "rows.xlsx")
+
+    def run():
+        wb = openpyxl.Workbook(write_only=True)
+        ws = wb.create_sheet("rows")
+        with open(os.path.join(data, "rows.csv"), newline="", encoding="utf-8") as f:
+            for row in csv.reader(f):
+                ws.append(row)
+        wb.save(book)
+
+    def result():
+        sheet_to_csv(book, os.path.join(out, "back.csv"))
+        return file_hash(os.path.join(out, "back.csv"))
+    return run, result
+
+
+def excel_to_csv(data):
+    out = os.path.join(data, "peer")
+    os.makedirs(out, exist_ok=True)
+    target = os.path.join(out, "rows.csv")
+    return lambda: sheet_to_csv(os.path.join(data, "rows.xlsx"), target), lambda: file_hash(target)
+
+
+run_tasks({"csv_to_excel": csv_to_excel, "excel_to_csv": excel_to_csv})

@@ -7,6 +7,10 @@ usage: make_inputs.py DIR floats NAME COUNT MEAN SD SEED
          float64 values of random bit patterns (NaN and infinities left out): every exponent
        make_inputs.py DIR data_like NAME COUNT SEED
          numbers of up to 9 digits with 0 to 4 decimals, such as prices and measurements
+       make_inputs.py DIR rows_csv NAME ROWS COLS
+       make_inputs.py DIR rows_xlsx NAME ROWS COLS
+         a sheet of numbers in odd columns (row x column) and texts in even ones ("text ROW"),
+         as a CSV file or as a workbook with one sheet "rows" (written by openpyxl)
 A file that already exists with the right size is kept.
 """
 import os
@@ -62,6 +66,33 @@ def data_like(folder, name, count, seed):
     write_values(folder, name, values)
 
 
+def row_values(r, cols):
+    return [r * c if c % 2 else f"text {r}" for c in range(1, cols + 1)]
+
+
+def rows_csv(folder, name, rows, cols):
+    path = os.path.join(folder, name)
+    if os.path.exists(path):
+        return
+    with open(path + ".part", "w", newline="") as f:
+        for r in range(1, rows + 1):
+            f.write(",".join(str(v) for v in row_values(r, cols)) + "\n")
+    os.replace(path + ".part", path)
+
+
+def rows_xlsx(folder, name, rows, cols):
+    path = os.path.join(folder, name)
+    if os.path.exists(path):
+        return
+    import openpyxl
+    wb = openpyxl.Workbook(write_only=True)
+    ws = wb.create_sheet("rows")
+    for r in range(1, rows + 1):
+        ws.append(row_values(r, cols))
+    wb.save(path + ".part")
+    os.replace(path + ".part", path)
+
+
 def main():
     folder, kind, *rest = sys.argv[1:]
     os.makedirs(folder, exist_ok=True)
@@ -71,6 +102,9 @@ def main():
     elif kind in ("any_bits", "data_like"):
         name, count, seed = rest
         (any_bits if kind == "any_bits" else data_like)(folder, name, int(count), int(seed))
+    elif kind in ("rows_csv", "rows_xlsx"):
+        name, rows, cols = rest
+        (rows_csv if kind == "rows_csv" else rows_xlsx)(folder, name, int(rows), int(cols))
     else:
         sys.exit(f"unknown input kind {kind}")
 

@@ -2,9 +2,11 @@
 // inputs the compare script generated, times it best of N and prints the line the harness reads.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench::peer {
@@ -27,5 +29,17 @@ std::vector<double> read_floats(const std::string& path);  // raw little-endian 
 
 // A number as both sides print it: shortest round-trip text.
 std::string number_text(double v);
+
+// FNV-1a over bytes (64 bits), for results too large to print: any differing byte shows.
+struct Fnv1a {
+  std::uint64_t hash = 14695981039346656037ULL;
+  void add(std::string_view bytes) {
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ULL;
+  }
+  [[nodiscard]] std::string text() const { return std::to_string(hash); }
+};
+
+// The SHA-256 of a file's bytes, in hex.
+std::string file_hash(const std::string& path);
 
 }  // namespace bench::peer

@@ -1,5 +1,6 @@
 """The peer's side of a comparison (bench/peer/compare.py): runs one named task, best of N."""
 import argparse
+import hashlib
 import json
 import time
 
@@ -32,3 +33,9 @@ def read_floats(path):
 def number_text(v):
     """Shortest round-trip text, as the C++ side prints it."""
     return repr(float(v))
+
+
+def file_hash(path):
+    """The SHA-256 of a file's bytes, in hex, as the C++ side computes it."""
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()

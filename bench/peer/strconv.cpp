@@ -13,13 +13,6 @@ using namespace govalue::strconv;
 
 constexpr int kCalls = 1'000'000;
 
-struct Fnv {
-  std::uint64_t h = 14695981039346656037ULL;
-  void add(std::string_view bytes) {
-    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
-  }
-};
-
 bench::peer::TaskMaker format(std::string input, char fmt, int prec) {
   return [=](const std::string& data) {
     auto values = std::make_shared<std::vector<double>>(bench::peer::read_floats(data + "/" + input));
@@ -31,9 +24,9 @@ bench::peer::TaskMaker format(std::string input, char fmt, int prec) {
       }
     };
     auto result = [=] {
-      Fnv f;
+      bench::peer::Fnv1a f;
       for (double v : *values) f.add(FormatFloat(v, fmt, prec, 64) + "\n");
-      return std::to_string(f.h);
+      return f.text();
     };
     return bench::peer::Work{run, result};
   };
@@ -48,12 +41,12 @@ bench::peer::TaskMaker parse(std::string input, int bit_size) {
       for (int i = 0; i < kCalls; ++i) *sink += ParseFloat((*texts)[std::size_t(i) % texts->size()], bit_size).value;
     };
     auto result = [=] {
-      Fnv f;
+      bench::peer::Fnv1a f;
       for (const auto& t : *texts) {
         auto bits = std::bit_cast<std::uint64_t>(ParseFloat(t, bit_size).value);
         f.add(std::to_string(bits) + "\n");
       }
-      return std::to_string(f.h);
+      return f.text();
     };
     return bench::peer::Work{run, result};
   };
