@@ -1,35 +1,49 @@
-"""The same work as bench_xlsx with openpyxl (write, read) and pandas.read_excel (read)."""
+"""The same work as bench/peer/xlsx.cpp with openpyxl (write, read), or with pandas.read_excel
+(read) when XLSX_PEER=pandas."""
 import os
-import tempfile
-import time
+import sys
 
 import openpyxl
 import pandas
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer"))
+from peer_task import run_tasks, text_hash  # noqa: E402
+
 ROWS, COLS = 200000, 10
-path = os.path.join(tempfile.gettempdir(), "bench_xlsx_openpyxl.xlsx")
 
 
-def timed(label, fn):
-    start = time.perf_counter()
-    fn()
-    print(f"{label:<28} {1000 * (time.perf_counter() - start):10.0f} ms")
+def texts_hash(rows):
+    return text_hash("".join("\t".join("" if v is None else str(v) for v in row) + "\n" for row in rows))
 
 
-def write():
-    wb = openpyxl.Workbook(write_only=True)
-    ws = wb.create_sheet("Sheet1")
-    for r in range(1, ROWS + 1):
-        ws.append([str(r * c) if c % 2 else f"text {r}" for c in range(1, COLS + 1)])
-    wb.save(path)
-
-
-def read():
+def openpyxl_hash(path):
     wb = openpyxl.load_workbook(path, read_only=True)
-    n = sum(1 for _ in wb["Sheet1"].iter_rows(values_only=True))
-    assert n == ROWS
+    return texts_hash(wb["rows"].iter_rows(values_only=True))
 
 
-timed("openpyxl write (write_only)", write)
-timed("openpyxl read (read_only)", read)
-timed("pandas.read_excel", lambda: pandas.read_excel(path, header=None, dtype=str))
+def write_sheet(data):
+    path = os.path.join(data, "peer_written.xlsx")
+
+    def run():
+        wb = openpyxl.Workbook(write_only=True)
+        ws = wb.create_sheet("rows")
+        for r in range(1, ROWS + 1):
+            ws.append([str(r * c) if c % 2 else f"text {r}" for c in range(1, COLS + 1)])
+        wb.save(path)
+    return run, lambda: openpyxl_hash(path)
+
+
+def read_sheet(data):
+    path = os.path.join(data, "rows.xlsx")
+    hash_ = [None]
+
+    def run():
+        if os.environ.get("XLSX_PEER") == "pandas":
+            frame = pandas.read_excel(path, sheet_name="rows", header=None, dtype=str)
+            hash_[0] = texts_hash(frame.itertuples(index=False))
+        else:
+            hash_[0] = openpyxl_hash(path)
+    return run, lambda: hash_[0]
+
+
+run_tasks({"write_sheet": write_sheet, "read_sheet": read_sheet})

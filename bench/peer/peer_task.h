@@ -39,7 +39,8 @@ struct Fnv1a {
   [[nodiscard]] std::string text() const { return std::to_string(hash); }
 };
 
-// The SHA-256 of a file's bytes, in hex.
+// The SHA-256 of a file's bytes, or of a text, in hex.
 std::string file_hash(const std::string& path);
+std::string text_hash(std::string_view text);
 
 }  // namespace bench::peer

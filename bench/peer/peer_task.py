@@ -39,3 +39,7 @@ def file_hash(path):
     """The SHA-256 of a file's bytes, in hex, as the C++ side computes it."""
     with open(path, "rb") as f:
         return hashlib.sha256(f.read()).hexdigest()
+
+
+def text_hash(text):
+    return hashlib.sha256(text.encode("utf-8")).hexdigest()
