@@ -1,6 +1,6 @@
-// Parquet through the library on 10M rows x 6 columns (int64, float64, text, bool, timestamp,
-// nullable float64): writing a table, reading it whole, reading one column of the file, and the
-// calculation filter beside reading the column it uses. parquet_compare.sh runs DuckDB on the same file.
+// Reading one column of a 10M-row x 6-column Parquet file touches that column's chunks and the
+// footer, nothing of the others. The timed comparison with DuckDB is bench/parquet_compare.sh
+// (bench/peer/parquet.cpp).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -51,33 +51,6 @@ void ensureFile() {
   written = true;
 }
 
-void BM_Write(benchmark::State& state) {
-  moxela::EnsureStarted();
-  auto t = makeTable();
-  for (auto _ : state)
-    if (!moxela::parquet::Write(*t, benchPath()).isNil()) std::abort();
-  state.counters["MB"] = double(std::filesystem::file_size(benchPath())) / 1e6;
-}
-BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_ReadAll(benchmark::State& state) {
-  ensureFile();
-  moxela::DataTableRef kept;  // released after the timed loop, as the peer's table is
-  for (auto _ : state) {
-    auto [t, err] = moxela::parquet::Read(benchPath(), {});
-    if (!err.isNil() || t->Size().first != kRows) std::abort();
-    kept = t;
-    // Results checked against the peer: the sum of i and the count of present nf values.
-    // (A null in a float column reads as 0, and no present value of nf is 0.)
-    int64_t sum = 0, present = 0;
-    auto i = t->GetCol("A"), nf = t->GetCol("F");
-    for (const Value& v : i->values()) sum += v.toInt();
-    for (const Value& v : nf->values()) present += v.toFloat() != 0;
-    state.SetLabel("sum_i=" + std::to_string(sum) + " nf_present=" + std::to_string(present));
-  }
-}
-BENCHMARK(BM_ReadAll)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 void BM_ReadOneColumn(benchmark::State& state) {
   ensureFile();
   for (auto _ : state) {
@@ -101,14 +74,5 @@ void BM_ReadOneColumn(benchmark::State& state) {
   if (r->bytesRead() - before != chunks) std::abort();
 }
 BENCHMARK(BM_ReadOneColumn)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_FilterOneColumn(benchmark::State& state) {
-  ensureFile();
-  for (auto _ : state) {
-    auto [t, err] = moxela::parquet::FilterWithCCL(benchPath(), "['f'] < 1000");
-    if (!err.isNil() || t->Size().first != 4000) std::abort();
-  }
-}
-BENCHMARK(BM_FilterOneColumn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
