@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SQL export and import beside pandas (to_sql/read_sql with SQLAlchemy; psycopg2 for PostgreSQL) in one
-# run: a table of SQL_ROWS rows (default one million) and five columns on SQLite and on a private
-# PostgreSQL server started here (Debian's postgresql, run as nobody when we are root, Unix socket only).
+# run: a table of SQL_ROWS rows (default one million) and five columns, written once as the input both
+# read, on SQLite and on a private PostgreSQL server started here (Debian's postgresql, run as nobody
+# when we are root, Unix socket only); results checked equal.
 # Needs a build configured with -DBRIMVALE_BENCH=ON (BUILD_DIR, default build/).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,7 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cmake --build "$build_dir" --target bench_sql >/dev/null
+cmake --build "$build_dir" --target peer_sql >/dev/null
 dsn=""
 if [ -n "$pg_bin" ]; then
   mkdir -m 700 "$data/socket" "$data/pg"
@@ -31,7 +32,9 @@ if [ -n "$pg_bin" ]; then
     echo "PostgreSQL did not start: PostgreSQL skipped"
   fi
 fi
-for task in ExportSQLite ImportSQLite ExportPostgres ImportPostgres; do
-  SQLITE_BENCH_DIR="$data" SQL_BENCH_PG="$dsn" "$build_dir/bench/bench_sql" --benchmark_filter="BM_$task/" 2>/dev/null | grep "^BM_" || true
-done
-/usr/bin/python3 "$here/bench/sql_pandas.py" "$data" ${dsn:+"$dsn"}
+export SQL_BENCH_PG="$dsn"
+tasks=(export_sqlite import_sqlite)
+[ -n "$dsn" ] && tasks+=(export_postgres import_postgres)
+/usr/bin/python3 "$here/bench/sql_pandas.py" gen "$data"
+/usr/bin/python3 "$here/bench/peer/compare.py" tasks --data "$data" --ours "$build_dir/bench/peer_sql" \
+  --peer "/usr/bin/python3 $here/bench/sql_pandas.py" --peer-name pandas "${tasks[@]}"

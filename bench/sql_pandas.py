@@ -1,15 +1,19 @@
-"""pandas on the work of bench/sql.cpp: to_sql and read_sql of the same table through SQLAlchemy.
+"""pandas on the work of bench/peer/sql.cpp: to_sql and read_sql of the same table through SQLAlchemy.
 
-Usage: sql_pandas.py <sqlite-folder> [<postgres connection string>]. Prints each task's milliseconds.
+  sql_pandas.py gen DIR                writes the input table "bench_input" once (SQLite file in DIR,
+                                       and PostgreSQL when SQL_BENCH_PG names a server)
+  sql_pandas.py --task NAME --data DIR runs one task (bench/peer/compare.py)
 SQL_ROWS sets the number of rows (default one million).
 """
 import os
 import sys
-import time
 
 import numpy as np
 import pandas as pd
 import sqlalchemy
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer"))
+from peer_task import number_text, run_tasks  # noqa: E402
 
 
 def sample(n):
@@ -23,32 +27,53 @@ def sample(n):
     })
 
 
-def timed(label, fn):
-    start = time.perf_counter()
-    result = fn()
-    print(f"pandas {label:<16} {(time.perf_counter() - start) * 1000:10.0f} ms")
-    return result
+def engine(driver, data):
+    if driver == "postgres":
+        dsn = os.environ.get("SQL_BENCH_PG", "")
+        host = dict(kv.split("=", 1) for kv in dsn.split())["host"]
+        return sqlalchemy.create_engine("postgresql+psycopg2://postgres@/postgres?host=" + host)
+    return sqlalchemy.create_engine("sqlite:///" + os.path.join(data, "bench.db"))
 
 
-def run(label, engine, df):
-    timed("to_sql " + label, lambda: df.to_sql("bench_pandas", engine, if_exists="replace", index=False))
-    back = timed("read_sql " + label, lambda: pd.read_sql("SELECT * FROM bench_pandas", engine))
-    assert len(back) == len(df)
+def checks(df):
+    sums = [number_text(float(df[c].astype("float64").sum())) for c in ("id", "x", "b", "y")]
+    return " ".join([str(len(df))] + sums)
 
 
-def main():
-    n = int(os.environ.get("SQL_ROWS", "1000000"))
-    df = sample(n)
-    run("sqlite", sqlalchemy.create_engine("sqlite:///" + os.path.join(sys.argv[1], "pandas-bench.db")), df)
-    if len(sys.argv) > 2:
-        try:
-            import psycopg2  # noqa: F401
-        except ImportError:
-            print("pandas postgres: psycopg2 not installed, skipped")
-            return
-        host = dict(kv.split("=", 1) for kv in sys.argv[2].split())["host"]
-        run("postgres", sqlalchemy.create_engine("postgresql+psycopg2://postgres@/postgres?host=" + host), df)
+def import_from(driver):
+    def make(data):
+        e = engine(driver, data)
+        last = [None]
+
+        def run():
+            last[0] = pd.read_sql("SELECT * FROM bench_input", e)
+        return run, lambda: checks(last[0])
+    return make
+
+
+def export_to(driver):
+    def make(data):
+        e = engine(driver, data)
+        df = pd.read_sql("SELECT * FROM bench_input", e)
+        if driver == "sqlite":
+            df["b"] = df["b"].astype(bool)
+
+        def run():
+            df.to_sql("bench_peer", e, if_exists="replace", index=False)
+        return run, lambda: checks(pd.read_sql("SELECT * FROM bench_peer", e))
+    return make
+
+
+def gen(data):
+    df = sample(int(os.environ.get("SQL_ROWS", "1000000")))
+    df.to_sql("bench_input", engine("sqlite", data), if_exists="replace", index=False)
+    if os.environ.get("SQL_BENCH_PG"):
+        df.to_sql("bench_input", engine("postgres", data), if_exists="replace", index=False)
 
 
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 3 and sys.argv[1] == "gen":
+        gen(sys.argv[2])
+    else:
+        run_tasks({"export_sqlite": export_to("sqlite"), "import_sqlite": import_from("sqlite"),
+                   "export_postgres": export_to("postgres"), "import_postgres": import_from("postgres")})
