@@ -6,7 +6,7 @@ import numpy as np
 import pandas as pd
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer"))
-from peer_task import number_text, read_floats, run_tasks  # noqa: E402
+from peer_task import keep_result, number_text, read_floats, run_tasks  # noqa: E402
 
 EXPRESSIONS = {
     "linear": lambda df: df.A * 2 + df.B,
@@ -30,11 +30,7 @@ def frame(data):
 def evaluate(f):
     def make(data):
         df = frame(data)
-        last = [None]
-
-        def run():
-            last[0] = f(df)
-        return run, lambda: ends_of(last[0])
+        return keep_result(lambda: f(df), ends_of)
     return make
 
 

@@ -6,7 +6,7 @@ import numpy as np
 from scipy.stats import rankdata
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer"))
-from peer_task import number_text, read_floats, run_tasks  # noqa: E402
+from peer_task import keep_result, number_text, read_floats, run_tasks  # noqa: E402
 
 
 def ends_of(v):
@@ -15,26 +15,19 @@ def ends_of(v):
     return f"{len(v)} {number_text(v[0])} {number_text(v[len(v) // 2])} {number_text(v[-1])}"
 
 
-def statistic(f):
+def loaded(f, text):
     def make(data):
         x = read_floats(os.path.join(data, "normal_10m.f64"))
-        last = [None]
-
-        def run():
-            last[0] = f(x)
-        return run, lambda: number_text(last[0])
+        return keep_result(lambda: f(x), text)
     return make
+
+
+def statistic(f):
+    return loaded(f, number_text)
 
 
 def transform(f):
-    def make(data):
-        x = read_floats(os.path.join(data, "normal_10m.f64"))
-        last = [None]
-
-        def run():
-            last[0] = f(x)
-        return run, lambda: ends_of(last[0])
-    return make
+    return loaded(f, ends_of)
 
 
 run_tasks({

@@ -11,7 +11,7 @@ import statsmodels.api as sm
 from scipy import stats
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer"))
-from peer_task import number_text, run_tasks  # noqa: E402
+from peer_task import keep_result, number_text, run_tasks  # noqa: E402
 
 N, P_OLS, P_PCA = 1_000_000, 10, 20
 
@@ -49,11 +49,7 @@ def task(call, text):
         x, y, cols, resp = load(d)
         inputs = {"x": x, "y": y, "cols": cols, "resp": resp, "groups": np.split(y, 4),
                   "X": sm.add_constant(cols[:P_OLS].T)}
-        last = [None]
-
-        def run():
-            last[0] = call(inputs)
-        return run, lambda: text(last[0])
+        return keep_result(lambda: call(inputs), text)
     return make
 
 

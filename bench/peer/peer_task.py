@@ -26,6 +26,16 @@ def run_tasks(tasks):
     print(json.dumps({"task": args.task, "wall": best_wall, "cpu": best_cpu, "result": result()}))
 
 
+def keep_result(call, text):
+    """(run, result) for work whose result is what call() returns: run() keeps the last one,
+    result() gives its text."""
+    last = [None]
+
+    def run():
+        last[0] = call()
+    return run, lambda: text(last[0])
+
+
 def read_floats(path):
     return np.fromfile(path, dtype="<f8")
 
