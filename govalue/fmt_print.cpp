@@ -162,6 +162,8 @@ class Printer {
   bool handleMethods(char32_t verb);
   void printValue(const RV& v, char32_t verb, int depth);
   void printArgRV(const RV& v, const Value& arg, char32_t verb);
+  static bool isReflectValue(const Type* t);
+  void printReflectValue(const Value& rv, char32_t verb);
   bool catchPanic(const Value& arg, char32_t verb, std::string_view method, const GoPanic& p);
   std::pair<int, bool> argNumber(int argNum, std::string_view format, size_t& i, int numArgs, bool& found);
 
@@ -460,18 +462,43 @@ void Printer::printArg(const Value& arg, char32_t verb) {
     else badVerb(verb);
     return;
   }
-  Word w = arg.word();
-  const Word* words = arg.type()->valueWords() == 2 ? arg.box()->data() : &w;
-  RV v{arg.type(), words, false};
   if (verb == 'T') {
     fmt_.fmtS(arg.type()->string());
     return;
   }
+  if (isReflectValue(arg.type())) return printReflectValue(arg, verb);
+  Word w = arg.word();
+  const Word* words = arg.type()->valueWords() == 2 ? arg.box()->data() : &w;
+  RV v{arg.type(), words, false};
   if (verb == 'p') {
     fmtPointer(v, 'p');
     return;
   }
   printArgRV(v, arg, verb);
+}
+
+// A reflect.Value prints as the value it holds: package reflect keeps it as
+// {typ *rtype; ref any; flag}, where ref points at the value when the flag says addressable.
+bool Printer::isReflectValue(const Type* t) {
+  return t->kind() == Kind::Struct && t->name() == "Value" && t->pkgPath() == "reflect" && t->fields().size() == 3;
+}
+
+void Printer::printReflectValue(const Value& rv, char32_t verb) {
+  constexpr uint64_t kReadOnly = 1, kAddressable = 2;
+  if (rv.field(0).isNilLike()) {
+    value_ = RV{};
+    printValue(RV{}, verb, 0);
+    return;
+  }
+  Value inner = rv.field(1);
+  uint64_t flag = rv.field(2).toUint();
+  if (flag & kAddressable) inner = inner.deref();
+  if (!(flag & kReadOnly) || inner.isNil()) return printArg(inner, verb);
+  // Values read through unexported fields print without their methods, as Go does.
+  Word w = inner.word();
+  const Word* words = inner.type()->valueWords() == 2 ? inner.box()->data() : &w;
+  arg_ = inner;
+  printValue(RV{inner.type(), words, true}, verb, 0);
 }
 
 void Printer::printArgRV(const RV& v, const Value& arg, char32_t verb) {

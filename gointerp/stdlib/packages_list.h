@@ -33,5 +33,6 @@ PackageSource digestPackage();
 PackageSource cryptoRandPackage();
 PackageSource zstreamPackage();
 PackageSource databaseSqlPackage();
+PackageSource reflectPackage();
 
 }  // namespace gointerp::stdlib
