@@ -173,6 +173,16 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
         b->emit(Op::BindI, r, expr(sel->x), b->methodSite(m->name(), pkgPath));
         return r;
       }
+      if (m->ifaceRecv && s->index.size() == 1) {
+        // A constraint's method on a type parameter, now a concrete value: bound through an
+        // interface holding it, as calls of such methods are made.
+        std::string pkgPath = m->Exported() || !m->pkg() ? "" : m->pkg()->path();
+        uint16_t boxed = temp(govalue::types::Any());
+        b->emit(Op::Clear, boxed);
+        b->emit(Op::ToIface, boxed, expr(sel->x), b->type(typeOf(sel->x)));
+        b->emit(Op::BindI, r, boxed, b->methodSite(m->name(), pkgPath));
+        return r;
+      }
       const RType* recvT = nullptr;
       if (s->index.size() > 1) {
         // Promoted: the receiver's type comes from the embedded field (the method's
