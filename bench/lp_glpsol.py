@@ -4,7 +4,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer"))
 from peer_task import run_tasks  # noqa: E402
@@ -24,13 +23,4 @@ def read_lp(data):
     return run, result
 
 
-class ChildTime:
-    """glpsol runs as a child: its CPU time is the children's share of os.times()."""
-
-    def __init__(self):
-        self.process_time = time.process_time
-        time.process_time = lambda: self.process_time() + sum(os.times()[2:4])
-
-
-ChildTime()
 run_tasks({"lp_file_100k": read_lp})

@@ -5,7 +5,8 @@ Two kinds of comparison:
 
   tasks     Each side is a program that runs one named task on inputs generated once into a data
             folder and read by both (see peer_task.h, peer_task.py). It times the work itself, best
-            of N, with any copies inside the timed region, and prints one JSON line:
+            of N, with any copies inside the timed region (CPU time counts all threads and the
+            child processes the work waited for), and prints one JSON line:
             {"task": ..., "wall": s, "cpu": s, "result": "<canonical text of the result>"}.
             Peak memory is the process's, read here from wait4.
   programs  Each side runs a whole program (an interpreter against the compiled program); the

@@ -1,6 +1,7 @@
 #include "bench/peer/peer_task.h"
 
 #include <openssl/evp.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <charconv>
@@ -12,6 +13,16 @@
 
 namespace bench::peer {
 namespace {
+
+// CPU time of all threads, and of the child processes the work ran and waited for.
+double cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  auto secs = [](const timeval& tv) { return double(tv.tv_sec) + double(tv.tv_usec) * 1e-6; };
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9 + secs(children.ru_utime) + secs(children.ru_stime);
+}
 
 double clock_seconds(clockid_t clock) {
   timespec ts{};
@@ -60,9 +71,9 @@ int run_tasks(int argc, char** argv, const std::map<std::string, TaskMaker>& tas
   Work work = it->second(data);
   double best_wall = 1e300, best_cpu = 0;
   for (int r = 0; r < runs; ++r) {
-    double w0 = clock_seconds(CLOCK_MONOTONIC), c0 = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    double w0 = clock_seconds(CLOCK_MONOTONIC), c0 = cpu_seconds();
     work.run();
-    double wall = clock_seconds(CLOCK_MONOTONIC) - w0, cpu = clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+    double wall = clock_seconds(CLOCK_MONOTONIC) - w0, cpu = cpu_seconds() - c0;
     if (wall < best_wall) best_wall = wall, best_cpu = cpu;
   }
   std::printf("{\"task\": %s, \"wall\": %.6f, \"cpu\": %.6f, \"result\": %s}\n", json_string(task).c_str(), best_wall,

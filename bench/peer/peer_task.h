@@ -20,7 +20,8 @@ struct Work {
 using TaskMaker = std::function<Work(const std::string& data_dir)>;
 
 // Reads `--task NAME --data DIR [--runs N]`, runs the task N times (default 3) and prints
-// {"task": ..., "wall": best seconds, "cpu": CPU seconds of all threads in that run, "result": ...}.
+// {"task": ..., "wall": best seconds, "cpu": CPU seconds of all threads (and of waited-for child
+// processes) in that run, "result": ...}.
 // `--list` prints the task names.
 int run_tasks(int argc, char** argv, const std::map<std::string, TaskMaker>& tasks);
 

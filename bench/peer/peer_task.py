@@ -2,9 +2,16 @@
 import argparse
 import hashlib
 import json
+import os
 import time
 
 import numpy as np
+
+
+def cpu_seconds():
+    """CPU time of all threads, and of the child processes the work ran and waited for."""
+    t = os.times()
+    return t.user + t.system + t.children_user + t.children_system
 
 
 def run_tasks(tasks):
@@ -18,9 +25,9 @@ def run_tasks(tasks):
     run, result = tasks[args.task](args.data)
     best_wall, best_cpu = float("inf"), 0.0
     for _ in range(max(1, args.runs)):
-        w0, c0 = time.perf_counter(), time.process_time()
+        w0, c0 = time.perf_counter(), cpu_seconds()
         run()
-        wall, cpu = time.perf_counter() - w0, time.process_time() - c0
+        wall, cpu = time.perf_counter() - w0, cpu_seconds() - c0
         if wall < best_wall:
             best_wall, best_cpu = wall, cpu
     print(json.dumps({"task": args.task, "wall": best_wall, "cpu": best_cpu, "result": result()}))
