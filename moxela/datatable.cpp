@@ -190,20 +190,11 @@ void DataTable::reindexRowNamesAfterRemoval(int64_t row) {
 }
 
 void DataTable::remapRowNames(const std::vector<bool>& keep) {
-  if (!rowNames_ || rowNames_->Len() == 0) {
-    rowNames_ = std::make_shared<RowNameIndex>();
-    return;
-  }
-  std::vector<int64_t> newPos(keep.size(), -1);
-  int64_t next = 0;
-  for (size_t i = 0; i < keep.size(); ++i)
-    if (keep[i]) newPos[i] = next++;
-  auto fresh = std::make_shared<RowNameIndex>(rowNames_->Len());
-  for (int64_t id : rowNames_->IDs()) {
-    if (id < 0 || size_t(id) >= keep.size() || newPos[size_t(id)] < 0) continue;
-    fresh->Set(newPos[size_t(id)], *rowNames_->nameOf(id));
-  }
-  rowNames_ = std::move(fresh);
+  std::vector<int64_t> kept;
+  if (rowNames_ && rowNames_->Len() > 0)
+    for (size_t i = 0; i < keep.size(); ++i)
+      if (keep[i]) kept.push_back(int64_t(i));
+  remapRowNamesByIndices(kept);
 }
 
 void DataTable::remapRowNamesByIndices(std::span<const int64_t> kept) {
@@ -211,15 +202,7 @@ void DataTable::remapRowNamesByIndices(std::span<const int64_t> kept) {
     rowNames_ = std::make_shared<RowNameIndex>();
     return;
   }
-  std::unordered_map<int64_t, int64_t> newPos;
-  newPos.reserve(kept.size());
-  for (size_t i = 0; i < kept.size(); ++i) newPos[kept[i]] = int64_t(i);
-  auto fresh = std::make_shared<RowNameIndex>(rowNames_->Len());
-  for (int64_t id : rowNames_->IDs()) {
-    auto it = newPos.find(id);
-    if (it != newPos.end()) fresh->Set(it->second, *rowNames_->nameOf(id));
-  }
-  rowNames_ = std::move(fresh);
+  rowNames_ = std::make_shared<RowNameIndex>(rowNames_->Select(kept));
 }
 
 void DataTable::warn(std::string_view fn, std::string_view format, std::span<const Value> args) {

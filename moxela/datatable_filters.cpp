@@ -14,11 +14,7 @@ namespace internal {
 
 RowNameIndexRef filterRowNames(const RowNameIndexRef& src, std::span<const int64_t> kept) {
   if (!src) return nullptr;
-  auto out = std::make_shared<RowNameIndex>(src->Len());
-  if (src->Len() == 0) return out;
-  for (size_t i = 0; i < kept.size(); ++i)
-    if (const std::string* n = src->nameOf(kept[i]); n && !n->empty()) out->Set(int64_t(i), *n);
-  return out;
+  return std::make_shared<RowNameIndex>(src->Select(kept));
 }
 
 std::vector<std::string> lettersOfColumns(size_t n) {

@@ -77,13 +77,17 @@ DataTableRef DataTable::SetRowNames(std::span<const std::string> names) {
     RowNameIndex& idx = t.ensureRowNames();
     if (idx.Len() == 0) idx.Reserve(std::min(names.size(), size_t(std::max<int64_t>(rows, 0))));
     RowNameHints hints;
-    for (size_t k = 0; k < names.size() && int64_t(k) < rows; ++k) {
+    size_t given = std::min(names.size(), size_t(std::max<int64_t>(rows, 0)));
+    std::vector<uint32_t> hashes = RowNameIndex::Hashes(names.subspan(0, given));
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < given; ++k) {
+      if (k + kAhead < given) idx.Prefetch(hashes[k + kAhead]);
       if (names[k].empty()) {
         if (idx.DeleteByID(int64_t(k)).second) hints.clear();
         continue;
       }
       // A row without a name taking a name no row has: bound as it is, as the steps below would.
-      if (idx.BindFresh(int64_t(k), names[k])) continue;
+      if (idx.BindFresh(int64_t(k), names[k], hashes[k])) continue;
       std::string unique = t.safeRowName(names[k], &hints);
       if (!idx.Set(int64_t(k), unique).first.empty()) hints.clear();
     }

@@ -39,10 +39,11 @@ std::vector<std::pair<int64_t, int64_t>> swapsOf(const std::vector<int64_t>& ord
 }
 
 // The same result as swapRowsByIndex_NoLock of every swap in turn: columns
-// that hold every sorted row are gathered in one pass; names and shorter
-// columns follow the swaps one by one.
+// that hold every sorted row are gathered in one pass, and so are the names;
+// shorter columns follow the swaps one by one.
 void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
-  bool needSwaps = t.rowNameIndex() && t.rowNameIndex()->Len() > 0;
+  if (t.rowNameIndex() && t.rowNameIndex()->Len() > 0) t.rowNameIndex()->Permute(order);
+  bool needSwaps = false;
   for (auto& c : t.columns()) needSwaps = needSwaps || c->values().size() < order.size();
   std::vector<std::pair<int64_t, int64_t>> swaps;
   if (needSwaps) {
@@ -117,8 +118,6 @@ void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
       std::swap(vals[size_t(i)], vals[size_t(j)]);
     }
   }
-  if (t.rowNameIndex() && t.rowNameIndex()->Len() > 0)
-    for (auto [i, j] : swaps) t.swapRowNames_NoLock(i, j);
 }
 
 // A key cell reduced to what CompareAny looks at: its kind rank, and its number

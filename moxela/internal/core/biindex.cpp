@@ -2,24 +2,88 @@
 #include "moxela/internal/core/biindex.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
+
+#include "moxela/internal/row_slices.h"
 
 namespace moxela::internal::core {
 
-BiIndex::BiIndex(int64_t capacity) {
-  size_t n = capacity < 0 ? 0 : size_t(capacity);
-  idToString_.reserve(n);
-  stringToID_.reserve(n);
+namespace {
+
+constexpr int64_t kMaxID = int64_t(UINT32_MAX) - 1;
+
+}  // namespace
+
+BiIndex::BiIndex(int64_t capacity) { Reserve(capacity < 0 ? 0 : size_t(capacity)); }
+
+uint32_t BiIndex::hashOf(std::string_view name) {
+  uint64_t h = std::hash<std::string_view>{}(name);
+  return uint32_t(h ^ (h >> 32));
+}
+
+size_t BiIndex::find(std::string_view name, uint32_t hash) const {
+  if (slots_.empty()) return kNone;
+  size_t mask = slots_.size() - 1;
+  for (size_t i = home(hash);; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.idPlus1 == 0) return kNone;
+    if (s.hash == hash && names_[s.idPlus1 - 1] == name) return i;
+  }
+}
+
+void BiIndex::insertSlot(uint32_t hash, int64_t id) {
+  size_t mask = slots_.size() - 1;
+  size_t i = home(hash);
+  while (slots_[i].idPlus1 != 0) i = (i + 1) & mask;
+  slots_[i] = {hash, uint32_t(id + 1)};
+}
+
+void BiIndex::eraseSlot(size_t i) {
+  size_t mask = slots_.size() - 1;
+  for (size_t j = (i + 1) & mask; slots_[j].idPlus1 != 0; j = (j + 1) & mask) {
+    // A later slot of the run moves into the hole unless its home lies
+    // cyclically in (i, j], where it would no longer be found.
+    size_t k = home(slots_[j].hash);
+    bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (stays) continue;
+    slots_[i] = slots_[j];
+    i = j;
+  }
+  slots_[i] = {};
+}
+
+void BiIndex::rehash(size_t n) {
+  size_t size = std::bit_ceil(std::max<size_t>(16, n + n / 2 + 1));
+  if (size <= slots_.size()) return;
+  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+  shift_ = 64 - std::countr_zero(size);
+  for (const Slot& s : old)
+    if (s.idPlus1 != 0) insertSlot(s.hash, int64_t(s.idPlus1) - 1);
+}
+
+void BiIndex::Reserve(size_t n) {
+  rehash(n);
+  names_.reserve(n);
 }
 
 void BiIndex::removeFromFreed(int64_t id) {
+  if (freed_.empty()) return;
   auto it = std::find(freed_.begin(), freed_.end(), id);
   if (it != freed_.end()) freed_.erase(it);
 }
 
+void BiIndex::unbind(int64_t id) {
+  std::string& name = names_[size_t(id)];
+  eraseSlot(find(name, hashOf(name)));
+  name.clear();
+  --count_;
+}
+
 std::pair<int64_t, bool> BiIndex::Assign(std::string_view name) {
   if (name.empty()) return {-1, false};
-  std::string key(name);
-  if (auto it = stringToID_.find(key); it != stringToID_.end()) return {it->second, false};
+  uint32_t hash = hashOf(name);
+  if (size_t s = find(name, hash); s != kNone) return {int64_t(slots_[s].idPlus1) - 1, false};
   int64_t id;
   if (!freed_.empty()) {
     id = freed_.back();
@@ -27,108 +91,120 @@ std::pair<int64_t, bool> BiIndex::Assign(std::string_view name) {
   } else {
     id = nextID_++;
   }
-  idToString_[id] = key;
-  stringToID_.emplace(std::move(key), id);
+  if (names_.size() <= size_t(id)) names_.resize(size_t(id) + 1);
+  growFor(size_t(count_) + 1);
+  insertSlot(hash, id);
+  names_[size_t(id)] = name;
+  ++count_;
   return {id, true};
 }
 
 std::pair<std::string, bool> BiIndex::Set(int64_t id, std::string_view name) {
-  if (id < 0 || name.empty()) return {"", false};
-  std::string key(name);
-  if (auto it = stringToID_.find(key); it != stringToID_.end() && it->second != id) {
-    idToString_.erase(it->second);
-  }
+  if (id < 0 || id > kMaxID || name.empty()) return {"", false};
+  if (names_.size() <= size_t(id)) names_.resize(size_t(id) + 1);
+  uint32_t hash = hashOf(name);
   std::string former;
-  if (auto it = idToString_.find(id); it != idToString_.end()) {
-    former = std::move(it->second);
-    stringToID_.erase(former);
+  size_t s = find(name, hash);
+  if (s != kNone && int64_t(slots_[s].idPlus1) - 1 == id) {
+    former = names_[size_t(id)];
+  } else {
+    if (!names_[size_t(id)].empty()) {
+      former = names_[size_t(id)];
+      unbind(id);
+      if (s != kNone) s = find(name, hash);  // the erase may have moved its slot
+    }
+    if (s != kNone) {
+      // The name leaves its other id; its slot now leads to this one.
+      names_[slots_[s].idPlus1 - 1].clear();
+      slots_[s].idPlus1 = uint32_t(id + 1);
+      --count_;
+    } else {
+      growFor(size_t(count_) + 1);
+      insertSlot(hash, id);
+    }
+    names_[size_t(id)] = name;
+    ++count_;
   }
-  idToString_[id] = key;
-  stringToID_[std::move(key)] = id;
   if (id >= nextID_) nextID_ = id + 1;
   removeFromFreed(id);
-  return {former, true};
+  return {std::move(former), true};
 }
 
-bool BiIndex::BindFresh(int64_t id, std::string_view name) {
-  if (id < 0 || name.empty()) return false;
-  auto [idIt, idIsNew] = idToString_.try_emplace(id);
-  if (!idIsNew) return false;
-  auto [nameIt, nameIsNew] = stringToID_.try_emplace(std::string(name), id);
-  if (!nameIsNew) {
-    idToString_.erase(idIt);
-    return false;
-  }
-  idIt->second = nameIt->first;
+std::vector<uint32_t> BiIndex::Hashes(std::span<const std::string> names) {
+  std::vector<uint32_t> out(names.size());
+  inRowSlices(names.size(), [&](size_t, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k) out[k] = hashOf(names[k]);
+  });
+  return out;
+}
+
+bool BiIndex::BindFresh(int64_t id, std::string_view name, uint32_t hash) {
+  if (id < 0 || id > kMaxID || name.empty() || nameOf(id)) return false;
+  if (find(name, hash) != kNone) return false;
+  if (names_.size() <= size_t(id)) names_.resize(size_t(id) + 1);
+  growFor(size_t(count_) + 1);
+  insertSlot(hash, id);
+  names_[size_t(id)] = name;
+  ++count_;
   if (id >= nextID_) nextID_ = id + 1;
-  if (!freed_.empty()) removeFromFreed(id);
+  removeFromFreed(id);
   return true;
 }
 
-void BiIndex::Reserve(size_t n) {
-  idToString_.reserve(n);
-  stringToID_.reserve(n);
-}
-
 std::pair<std::string, bool> BiIndex::Get(int64_t id) const {
-  auto it = idToString_.find(id);
-  if (it == idToString_.end()) return {"", false};
-  return {it->second, true};
+  const std::string* n = nameOf(id);
+  if (!n) return {"", false};
+  return {*n, true};
 }
 
 std::pair<int64_t, bool> BiIndex::Index(std::string_view name) const {
-  auto it = stringToID_.find(name);
-  if (it == stringToID_.end()) return {0, false};
-  return {it->second, true};
+  size_t s = find(name, hashOf(name));
+  if (s == kNone) return {0, false};
+  return {int64_t(slots_[s].idPlus1) - 1, true};
 }
-
-bool BiIndex::Has(std::string_view name) const { return stringToID_.find(name) != stringToID_.end(); }
 
 std::vector<int64_t> BiIndex::IDs() const {
   std::vector<int64_t> out;
-  out.reserve(idToString_.size());
-  for (const auto& [id, _] : idToString_) out.push_back(id);
+  out.reserve(size_t(count_));
+  for (size_t id = 0; id < names_.size(); ++id)
+    if (!names_[id].empty()) out.push_back(int64_t(id));
   return out;
 }
 
 std::pair<std::string, bool> BiIndex::DeleteByID(int64_t id) {
-  auto it = idToString_.find(id);
-  if (it == idToString_.end()) return {"", false};
-  std::string name = std::move(it->second);
-  idToString_.erase(it);
-  stringToID_.erase(name);
+  if (!nameOf(id)) return {"", false};
+  std::string name = names_[size_t(id)];
+  unbind(id);
   freed_.push_back(id);
-  return {name, true};
+  return {std::move(name), true};
 }
 
 bool BiIndex::DeleteByName(std::string_view name) {
-  auto it = stringToID_.find(name);
-  if (it == stringToID_.end()) return false;
-  int64_t id = it->second;
-  stringToID_.erase(it);
-  idToString_.erase(id);
+  size_t s = find(name, hashOf(name));
+  if (s == kNone) return false;
+  int64_t id = int64_t(slots_[s].idPlus1) - 1;
+  eraseSlot(s);
+  names_[size_t(id)].clear();
+  --count_;
   freed_.push_back(id);
   return true;
 }
 
 BiIndex::ShiftResult BiIndex::DeleteAndShift(int64_t id) {
   ShiftResult r;
-  if (auto it = idToString_.find(id); it != idToString_.end()) {
-    r.removedName = std::move(it->second);
+  if (id < 0) return r;
+  if (nameOf(id)) {
+    r.removedName = names_[size_t(id)];
     r.hadName = true;
-    idToString_.erase(it);
-    stringToID_.erase(r.removedName);
+    unbind(id);
   }
-  std::vector<int64_t> higher;
-  for (const auto& [k, _] : idToString_)
-    if (k > id) higher.push_back(k);
-  std::sort(higher.begin(), higher.end());
-  for (int64_t k : higher) {
-    auto node = idToString_.extract(k);
-    stringToID_[node.mapped()] = k - 1;
-    node.key() = k - 1;
-    idToString_.insert(std::move(node));
-    r.moved.emplace(k, k - 1);
+  if (size_t(id) < names_.size()) {
+    for (size_t k = size_t(id) + 1; k < names_.size(); ++k)
+      if (!names_[k].empty()) r.moved.emplace(int64_t(k), int64_t(k) - 1);
+    names_.erase(names_.begin() + id);
+    if (!r.moved.empty())
+      for (Slot& s : slots_)
+        if (s.idPlus1 > uint32_t(id + 1)) --s.idPlus1;
   }
   removeFromFreed(id);
   for (int64_t& f : freed_)
@@ -145,19 +221,24 @@ void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
   auto isRemoved = [&](int64_t k) { return std::binary_search(sorted.begin(), sorted.end(), k); };
 
   // Surviving ids keep their order, so each moves down by the removals below
-  // it, whatever order the removals came in; so do the freed ids.
-  std::unordered_map<int64_t, std::string> ids;
-  ids.reserve(idToString_.size());
-  for (auto& [k, name] : idToString_) {
-    if (isRemoved(k)) {
-      stringToID_.erase(name);
-      continue;
-    }
-    int64_t nk = k - below(k);
-    stringToID_[name] = nk;
-    ids.emplace(nk, std::move(name));
+  // it, whatever order the removals came in; so do the freed ids. The names
+  // close up in one pass and the table's ids are renumbered in another.
+  for (int64_t k : sorted)
+    if (nameOf(k)) unbind(k);
+  std::vector<uint32_t> newID(names_.size());
+  size_t out = 0, next = 0;
+  for (size_t k = 0; k < names_.size(); ++k) {
+    while (next < sorted.size() && sorted[next] < int64_t(k)) ++next;
+    if (next < sorted.size() && sorted[next] == int64_t(k)) continue;
+    newID[k] = uint32_t(out);
+    if (out != k) names_[out] = std::move(names_[k]);
+    ++out;
   }
-  idToString_ = std::move(ids);
+  names_.resize(out);
+  inRowSlices(slots_.size(), [&](size_t, size_t lo, size_t hi) {
+    for (size_t i = lo; i < hi; ++i)
+      if (slots_[i].idPlus1 != 0) slots_[i].idPlus1 = newID[slots_[i].idPlus1 - 1] + 1;
+  });
 
   std::vector<int64_t> freed;
   freed.reserve(freed_.size());
@@ -178,9 +259,82 @@ void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
   }
 }
 
+void BiIndex::settleAfterReorder() {
+  size_t top = names_.size();
+  while (top > 0 && names_[top - 1].empty()) --top;
+  names_.resize(top);
+  if (int64_t(top) > nextID_) nextID_ = int64_t(top);
+  if (!freed_.empty())
+    std::erase_if(freed_, [&](int64_t f) { return f >= 0 && size_t(f) < top && !names_[size_t(f)].empty(); });
+}
+
+void BiIndex::Permute(std::span<const int64_t> order) {
+  size_t n = order.size();
+  if (n == 0 || count_ == 0) return;
+  if (names_.size() < n) names_.resize(n);
+  // The names are gathered into a fresh array in slices side by side (each
+  // slice writes its own range), then the table's ids are renumbered.
+  std::vector<std::string> moved(names_.size());
+  std::vector<uint32_t> newID(n);
+  constexpr size_t kAhead = 16;
+  inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k) {
+      if (k + kAhead < hi) __builtin_prefetch(&names_[size_t(order[k + kAhead])]);
+      moved[k] = std::move(names_[size_t(order[k])]);
+      newID[size_t(order[k])] = uint32_t(k);
+    }
+  });
+  for (size_t k = n; k < names_.size(); ++k) moved[k] = std::move(names_[k]);
+  names_.swap(moved);
+  inRowSlices(slots_.size(), [&](size_t, size_t lo, size_t hi) {
+    for (size_t i = lo; i < hi; ++i) {
+      Slot& s = slots_[i];
+      if (s.idPlus1 != 0 && s.idPlus1 <= n) s.idPlus1 = newID[s.idPlus1 - 1] + 1;
+    }
+  });
+  settleAfterReorder();
+}
+
+BiIndex BiIndex::Select(std::span<const int64_t> kept) const {
+  BiIndex out;
+  if (count_ == 0 || kept.empty()) return out;
+  if (std::adjacent_find(kept.begin(), kept.end(), std::greater_equal<>()) != kept.end()) {
+    // A row kept twice or out of order: in turn, so the later place wins.
+    for (size_t i = 0; i < kept.size(); ++i)
+      if (const std::string* n = nameOf(kept[i])) out.Set(int64_t(i), *n);
+    return out;
+  }
+  // Distinct rows, so distinct names: copied and hashed in slices side by
+  // side, then put in the table in one pass that asks for slots ahead.
+  out.names_.resize(kept.size());
+  std::vector<uint32_t> hashes(kept.size());
+  inRowSlices(kept.size(), [&](size_t, size_t lo, size_t hi) {
+    for (size_t i = lo; i < hi; ++i)
+      if (const std::string* n = nameOf(kept[i])) {
+        out.names_[i] = *n;
+        hashes[i] = hashOf(*n);
+      }
+  });
+  size_t named = std::min(size_t(count_), kept.size()), top = 0;
+  out.rehash(named);
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i + kAhead < kept.size()) out.Prefetch(hashes[i + kAhead]);
+    if (out.names_[i].empty()) continue;
+    out.insertSlot(hashes[i], int64_t(i));
+    ++out.count_;
+    top = i + 1;
+  }
+  out.names_.resize(top);
+  out.nextID_ = int64_t(top);
+  return out;
+}
+
 void BiIndex::Clear() {
-  idToString_.clear();
-  stringToID_.clear();
+  names_.clear();
+  slots_.clear();
+  shift_ = 64;
+  count_ = 0;
   freed_.clear();
   nextID_ = 0;
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,14 +11,14 @@
 
 namespace moxela::internal::core {
 
-// Lets the name map be searched with a string_view, without a copy.
-struct NameHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 // Every name is bound to exactly one id and every id to at most one name; the
-// empty name is never stored. No lock: the owning table serialises access.
+// empty name is never stored; ids stay below 2^32 - 1 (Set refuses higher
+// ones). No lock: the owning table serialises access.
+//
+// Ids are row positions, so the names live in one array indexed by id (the
+// empty text where an id has none) and the name -> id direction is one open
+// hash table of ids, probed by each name's hash. Moving rows moves the array's
+// texts and renumbers the table's ids in place, without hashing a name again.
 class BiIndex {
  public:
   BiIndex() = default;
@@ -31,15 +30,24 @@ class BiIndex {
   // Binds the name to that id, taking it from any other id; returns the id's
   // former name. (empty, false) for a negative id or an empty name.
   std::pair<std::string, bool> Set(int64_t id, std::string_view name);
-  // Binds the name to the id when neither is bound yet, with one lookup in each map; false
+  // Binds the name to the id when neither is bound yet, with one lookup; false
   // (index unchanged) otherwise. The same end state as Set in that case, for bulk naming.
-  bool BindFresh(int64_t id, std::string_view name);
+  bool BindFresh(int64_t id, std::string_view name) { return BindFresh(id, name, hashOf(name)); }
+  // The same with the name's hash from Hashes, for bulk naming.
+  bool BindFresh(int64_t id, std::string_view name, uint32_t hash);
+  // The hashes of many names, worked out side by side; with Prefetch (ahead
+  // of BindFresh), naming a million rows waits on memory far less.
+  static std::vector<uint32_t> Hashes(std::span<const std::string> names);
+  void Prefetch(uint32_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(hash)]);
+  }
   // Room for n names without rehashing.
   void Reserve(size_t n);
   std::pair<std::string, bool> Get(int64_t id) const;
   std::pair<int64_t, bool> Index(std::string_view name) const;
-  bool Has(std::string_view name) const;
-  int64_t Len() const { return int64_t(idToString_.size()); }
+  bool Has(std::string_view name) const { return find(name, hashOf(name)) != kNone; }
+  int64_t Len() const { return count_; }
+  // The bound ids, ascending.
   std::vector<int64_t> IDs() const;
   std::pair<std::string, bool> DeleteByID(int64_t id);
   bool DeleteByName(std::string_view name);
@@ -57,6 +65,16 @@ class BiIndex {
   // the names instead of one per row.
   void DeleteAndShiftMany(std::span<const int64_t> removed);
 
+  // Rows reordered: id k takes the name id order[k] had, for every k below
+  // order.size() (order is a permutation of those ids); higher ids keep
+  // theirs. Afterwards no bound id is on `freed` and nextID lies above every
+  // bound id.
+  void Permute(std::span<const int64_t> order);
+  // A new index in which id i carries the name id kept[i] has here (a row
+  // kept twice keeps its name at the later place), as Set of each in turn
+  // into a fresh index would give.
+  BiIndex Select(std::span<const int64_t> kept) const;
+
   BiIndex Clone() const { return *this; }
   void Clear();
 
@@ -64,15 +82,41 @@ class BiIndex {
   const std::vector<int64_t>& freed() const { return freed_; }
   // The name of an id, or null; for hot loops inside a table job.
   const std::string* nameOf(int64_t id) const {
-    auto it = idToString_.find(id);
-    return it == idToString_.end() ? nullptr : &it->second;
+    if (id < 0 || size_t(id) >= names_.size() || names_[size_t(id)].empty()) return nullptr;
+    return &names_[size_t(id)];
   }
 
  private:
-  void removeFromFreed(int64_t id);
+  // One slot of the hash table: the name's 32-bit hash and its id + 1 (0: empty).
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t idPlus1 = 0;
+  };
+  static constexpr size_t kNone = ~size_t(0);
 
-  std::unordered_map<int64_t, std::string> idToString_;
-  std::unordered_map<std::string, int64_t, NameHash, std::equal_to<>> stringToID_;
+  static uint32_t hashOf(std::string_view name);
+  size_t home(uint32_t hash) const { return size_t((hash * uint64_t(0x9E3779B97F4A7C15)) >> shift_); }
+  // The slot holding the name, or kNone.
+  size_t find(std::string_view name, uint32_t hash) const;
+  // Puts an id whose name is not in the table yet into it.
+  void insertSlot(uint32_t hash, int64_t id);
+  // Takes the slot out, moving later slots of its run back (no tombstones).
+  void eraseSlot(size_t slot);
+  // Sizes the table for n names and puts the held ids back.
+  void rehash(size_t n);
+  void growFor(size_t n) {
+    if (n * 4 > slots_.size() * 3) rehash(n);
+  }
+  void unbind(int64_t id);
+  void removeFromFreed(int64_t id);
+  // Raises nextID past the highest bound id and takes bound ids off `freed`;
+  // after a reorder.
+  void settleAfterReorder();
+
+  std::vector<std::string> names_;  // by id; the empty text: no name
+  std::vector<Slot> slots_;         // size a power of two (or 0)
+  int shift_ = 64;                  // 64 - log2(slots_.size())
+  int64_t count_ = 0;
   std::vector<int64_t> freed_;  // a stack: Assign takes the last entry
   int64_t nextID_ = 0;
 };
