@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -109,25 +110,25 @@ TEST(WindowNavigation, TheWindowStaysOnTheSchemeButMovesWithinIt) {
     window.serve([&](std::string_view) { return SchemeResponse{200, "text/html", page, {}}; });
     testing::Record record;
     window.bind([&](std::string message) {
-      const bool last =
-          message.rfind("stayed", 0) == 0 || message.rfind("moved", 0) == 0 || message.rfind("escaped", 0) == 0;
       record.add(std::move(message));
-      if (last) window.close();
       return CallReply::value("null");
     });
     std::thread guard;
     window.set_hooks({.on_startup = [&](Window& w) {
-      // Nothing answers when the window went somewhere silent: stop waiting after a while.
+      // Page calls run side by side, so "start" may be recorded after the final report: close once
+      // both are in, or after a while when the window went somewhere silent.
       guard = std::thread([&] {
-        if (!record.wait_for([](const auto& l) { return l.size() >= 2; }, std::chrono::seconds(10))) w.close();
+        record.wait_for([](const auto& l) { return l.size() >= 2; }, std::chrono::seconds(10));
+        w.close();
       });
     }});
     EXPECT_FALSE(window.run().has_value());
     guard.join();
-    const auto lines = record.lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "start");
-    EXPECT_EQ(lines.back(), c.last_report);
+    auto lines = record.lines();
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> expected = {"start", c.last_report};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
   }
   std::filesystem::remove_all(folder);
 }
