@@ -81,6 +81,12 @@ TEST(CclRows, WholeColumnEvaluationAgreesWithRowByRow) {
       "OR(A < 0, B, C == nil)",
       "AND(A > 0, B / nil)",
       "OR()",
+      "IF(# > 0, A - A.(#-1), 0)",
+      "A.(#-1)",
+      "IF(# < 2990, C.(# + 3), 0)",
+      "A.(# / 2) * B",
+      "B.(A)",
+      "C.(#) & A.(2999 - #)",
   };
   for (const char* text : expressions) {
     auto node = internal::ccl::CompileExpression(text);
@@ -99,7 +105,7 @@ TEST(CclRows, BlocksTakeOnlyTreesTheyCanEvaluateExactly) {
     bool blocks;
   } cases[] = {
       {"A*2+B", true},       {"IF(A>0, A, -A)", true}, {"CONCAT(A, 1) & #", true}, {"0 < A < 1", true},
-      {"A.(#-1)", false},    {"@", false},             {"AND(A, B)", true},        {"SUM(A.#)", false},
+      {"A.(#-1)", true},     {"@", false},             {"@.(#-1)", false},       {"A.(#-1:#)", false},             {"AND(A, B)", true},        {"SUM(A.#)", false},
       {"IF(A, 1)", false},   {"NOSUCH(A)", false},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "moxela/internal/ccl/ccl_evaluator.h"
+#include "moxela/internal/utils.h"
 
 namespace moxela::internal::ccl {
 
@@ -21,6 +22,18 @@ int depthOf(const Node* n) {
   return d + 1;
 }
 
+// The column that row access («A.(# - 1)») reads, as the row evaluator finds
+// it: a resolved column, or letters; -1 for any other left operand.
+int64_t rowAccessColumn(const Node* left) {
+  if (!left) return -1;
+  if (left->kind == NodeKind::ResolvedCol) return left->index;
+  if (left->kind == NodeKind::Identifier || left->kind == NodeKind::ColIndex) {
+    auto [pos, ok] = ParseColIndex(left->text);
+    return ok ? pos : -1;
+  }
+  return -1;
+}
+
 bool evaluable(const Node* n, const Registries& reg) {
   if (!n) return false;
   switch (n->kind) {
@@ -32,7 +45,8 @@ bool evaluable(const Node* n, const Registries& reg) {
     case NodeKind::ResolvedCol:
     case NodeKind::RowIndex: return true;
     case NodeKind::BinaryOp:
-      return n->text != "." && n->text != ":" && evaluable(n->left.get(), reg) && evaluable(n->right.get(), reg);
+      if (n->text == ".") return rowAccessColumn(n->left.get()) >= 0 && evaluable(n->right.get(), reg);
+      return n->text != ":" && evaluable(n->left.get(), reg) && evaluable(n->right.get(), reg);
     case NodeKind::ChainedComparison:
       if (n->children.size() != n->ops.size() + 1) return false;
       for (const auto& c : n->children)
@@ -82,6 +96,27 @@ bool isBlockEvaluable(const NodePtr& root, const Registries& reg) {
   return root && depthOf(root.get()) <= maxEvaluateDepth && evaluable(root.get(), reg);
 }
 
+bool BlockEvaluator::rowAccess(const Node* node, int64_t begin, int64_t n, int depth, Operand& out, Value* result) {
+  Operand rows;
+  if (!eval(node->right.get(), begin, n, depth + 1, rows)) return false;
+  int64_t col = rowAccessColumn(node->left.get());
+  if (col < 0 || size_t(col) >= columns_.size()) return false;
+  std::span<const Value> cells = columns_[size_t(col)];
+  int64_t count = rows.broadcast ? 1 : n;
+  const govalue::Type* f64 = typeOf::Float64();
+  for (int64_t i = 0; i < count; ++i) {
+    const Value& sel = rows.at(i);
+    int64_t row;
+    if (sel.type() == f64) row = truncToInt64(sel.toFloat());
+    else if (sel.type() == typeOf::Int()) row = sel.toInt();
+    else return false;  // a range, a row name or a wrong kind: read row by row
+    if (row < 0 || row >= int64_t(cells.size())) return false;
+    result[i] = cells[size_t(row)];
+  }
+  out = {result, count == 1};
+  return true;
+}
+
 Value* BlockEvaluator::scratch(int level) {
   auto index = size_t(level);
   if (scratch_.size() <= index) scratch_.resize(index + 1);
@@ -129,6 +164,7 @@ bool BlockEvaluator::eval(const Node* node, int64_t begin, int64_t n, int depth,
       return true;
     }
     case NodeKind::BinaryOp: {
+      if (node->text == ".") return rowAccess(node, begin, n, depth, out, result);
       Operand l, r;
       if (!eval(node->left.get(), begin, n, depth + 1, l)) return false;
       // The right operand's scratch must not be the left one's.

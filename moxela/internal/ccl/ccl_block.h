@@ -1,6 +1,6 @@
 // Evaluation of an expression over blocks of rows at once, for the trees
 // whose every part is a plain column, literal, operator, IF, comparison
-// chain or standard scalar call. A block that meets any failure is given
+// chain, standard scalar call or one cell of a column at a computed row. A block that meets any failure is given
 // back to the row-by-row evaluator, which finds the exact first error.
 #pragma once
 
@@ -37,6 +37,9 @@ class BlockEvaluator {
 
   // `dest`, when given, receives the node's own results instead of a scratch block.
   bool eval(const Node* node, int64_t begin, int64_t n, int depth, Operand& out, Value* dest = nullptr);
+  // «col.(row)» for each row of the block: the cell at the computed row;
+  // false when a row is out of the column or not a number.
+  bool rowAccess(const Node* node, int64_t begin, int64_t n, int depth, Operand& out, Value* result);
   // The result block of the node evaluated at a level; a node's operands use
   // deeper levels only, so no live block is overwritten.
   Value* scratch(int level);
