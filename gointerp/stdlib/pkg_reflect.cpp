@@ -5,6 +5,7 @@
 #include "govalue/map.h"
 #include "govalue/memory.h"
 #include "govalue/methods.h"
+#include "govalue/strconv.h"
 #include "gointerp/stdlib/packages_list.h"
 #include "gointerp/stdlib/reflect_deep.h"
 #include "gointerp/stdlib/reflect_rules.h"
@@ -90,6 +91,35 @@ Value anySlice(std::span<const Value> items) {
   return bind::makeSlice(t, items);
 }
 
+// StructTag.Lookup: the conventional `key:"value" key2:"value2"` form.
+std::pair<std::string, bool> tagLookup(std::string_view tag, std::string_view key) {
+  while (!tag.empty()) {
+    size_t i = 0;
+    while (i < tag.size() && tag[i] == ' ') ++i;
+    tag.remove_prefix(i);
+    if (tag.empty()) break;
+    i = 0;
+    while (i < tag.size() && uint8_t(tag[i]) > ' ' && tag[i] != ':' && tag[i] != '"' && tag[i] != 0x7f) ++i;
+    if (i == 0 || i + 1 >= tag.size() || tag[i] != ':' || tag[i + 1] != '"') break;
+    std::string_view name = tag.substr(0, i);
+    tag.remove_prefix(i + 1);
+    i = 1;
+    while (i < tag.size() && tag[i] != '"') {
+      if (tag[i] == '\\') ++i;
+      ++i;
+    }
+    if (i >= tag.size()) break;
+    std::string_view quoted = tag.substr(0, i + 1);
+    tag.remove_prefix(i + 1);
+    if (name == key) {
+      std::optional<std::string> v = govalue::strconv::Unquote(quoted);
+      if (!v) break;
+      return {*v, true};
+    }
+  }
+  return {"", false};
+}
+
 void typeNatives(bind::Registry& r) {
   r.fn("typeOf", [](const Value& v) { return id(v.type()); });
   r.fn("typeKind", [](uint64_t t) { return uint64_t(T(t)->kind()); });
@@ -116,6 +146,26 @@ void typeNatives(bind::Registry& r) {
     return std::tuple<std::string, std::string, uint64_t, std::string, bool, uint64_t>{
         f.name, f.pkgPath, id(f.type), f.tag, f.embedded, reflectrules::fieldOffset(T(t), size_t(i))};
   });
+  r.fn("typeFieldType", [](uint64_t t, int64_t i) {
+    const govalue::Field& f = T(t)->fields()[size_t(i)];
+    return std::pair<uint64_t, bool>{id(f.type), f.pkgPath.empty()};
+  });
+  r.fn("typeFieldIndex", [](uint64_t t, std::string_view name) {
+    auto fs = T(t)->fields();
+    int64_t found = -1;
+    bool embedded = false;
+    for (size_t i = 0; i < fs.size(); ++i) {
+      if (fs[i].name == name && found < 0) found = int64_t(i);
+      embedded = embedded || fs[i].embedded;
+    }
+    return std::pair<int64_t, bool>{found, embedded};
+  });
+  r.fn("typeMethodIndex", [](uint64_t t, std::string_view name) -> int64_t {
+    const std::vector<MethodEntry>& ms = cachedMethodSet(T(t));
+    auto it = std::lower_bound(ms.begin(), ms.end(), name, [](const MethodEntry& m, std::string_view n) { return m.name < n; });
+    return it != ms.end() && it->name == name ? int64_t(it - ms.begin()) : -1;
+  });
+  r.fn("tagLookup", tagLookup);
   r.fn("typeNumIn", [](uint64_t t) { return int64_t(T(t)->params().size()); });
   r.fn("typeIn", [](uint64_t t, int64_t i) { return id(T(t)->params()[size_t(i)]); });
   r.fn("typeNumOut", [](uint64_t t) { return int64_t(T(t)->results().size()); });
