@@ -130,7 +130,7 @@ __attribute__((noinline)) void chargeLargeLocal(const Goroutine& g, const Type* 
 
 __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_t entryDepth) {
   static const void* const handlers[] = {
-#define GOINTERP_VM_LABEL(name) &&L_##name,
+#define GOINTERP_VM_LABEL(name, ...) &&L_##name,
       GOINTERP_VM_OPCODES(GOINTERP_VM_LABEL)
 #undef GOINTERP_VM_LABEL
       // Forms of Ret that link() picks for frames without references to release.
@@ -898,18 +898,7 @@ L_CallI: {
   if (!dyn) [[unlikely]] panicNilDeref();
   const MethodSite& site = *P->methodSites[ip->b];
   const MethodSite::Entry* e = site.cache.load(std::memory_order_acquire);
-  if (!e || e->type != dyn) [[unlikely]] {
-    // A few dynamic types per site are usual: look through the ways before the locked table.
-    e = nullptr;
-    for (const auto& way : site.ways) {
-      const MethodSite::Entry* w = way.load(std::memory_order_acquire);
-      if (w && w->type == dyn) {
-        e = w;
-        break;
-      }
-    }
-    if (!e) e = resolveEntry(site, dyn);
-  }
+  if (!e || e->type != dyn) [[unlikely]] e = entryAfterMiss(site, dyn);
   const govalue::Method* m = e->method;
   govalue::FuncObj* fn = m->impl.get();
   if (fn == e->impl && e->movesPayload) {

@@ -16,80 +16,39 @@ struct Operands {
   uint64_t writes = 0;
 };
 
-enum class Flow : uint8_t { Next, Jump, Branch, End };
-
+// Where control goes after an instruction.
 struct Shape {
-  Flow flow = Flow::Next;
+  opcols::Flow flow = opcols::Next;
   int32_t offset = 0;  // for jumps and branches: from the next instruction
 };
 
 constexpr uint64_t bit(uint16_t r) { return r < 64 ? uint64_t(1) << r : 0; }
 
-// The register operands of an instruction a leaf may hold, by form (registers below 64:
-// larger frames are not analysed); none for any other instruction: none calls, blocks,
-// keeps a reference or defers (GetFB and UpvalB only borrow one).
-std::optional<Operands> leafOperandsOf(const Instr& in) {
-  const uint64_t A = bit(in.a), B = bit(in.b), C = bit(in.c);
-  switch (in.op) {
-    case Op::AddI: case Op::SubI: case Op::MulI: case Op::DivI: case Op::RemI: case Op::DivU:
-    case Op::RemU: case Op::And: case Op::Or: case Op::Xor: case Op::AndNot: case Op::Shl:
-    case Op::ShrI: case Op::ShrU: case Op::AddF: case Op::SubF: case Op::MulF: case Op::DivF:
-    case Op::AddC: case Op::SubC: case Op::MulC: case Op::DivC: case Op::MakeC: case Op::EqI:
-    case Op::NeI: case Op::LtI: case Op::LeI: case Op::LtU: case Op::LeU: case Op::EqF: case Op::NeF:
-    case Op::LtF: case Op::LeF: case Op::SlGetW: case Op::AGetW:
-      return Operands{B | C, A};
-    case Op::Move: case Op::Move2: case Op::AddIK: case Op::MulIK: case Op::AndIK: case Op::ShlIK:
-    case Op::ShrIK: case Op::ShrUK: case Op::NegI: case Op::Not: case Op::LNot: case Op::Sext8:
-    case Op::Sext16: case Op::Sext32: case Op::Zext8: case Op::Zext16: case Op::Zext32: case Op::NegF:
-    case Op::Round32: case Op::I2F: case Op::U2F: case Op::F2I: case Op::F2U: case Op::ImagC:
-    case Op::C64To128: case Op::C128To64: case Op::LoadW: case Op::GetFW: case Op::GetFB: case Op::LenSl:
-    case Op::CapSl:
-      return Operands{B, A};
-    case Op::LoadInt: case Op::LoadK: case Op::LoadKB: case Op::Clear: case Op::UpvalB:
-      return Operands{0, A};
-    case Op::UpvalLoadW:
-      return Operands{0, A | C};
-    case Op::CheckShift: case Op::JmpIf: case Op::JmpIfNot: case Op::NilCheck: case Op::JLtIK:
-    case Op::JLeIK: case Op::JGtIK: case Op::JGeIK: case Op::JEqIK: case Op::JNeIK:
-      return Operands{A, 0};
-    case Op::JLtI: case Op::JLeI: case Op::JEqI: case Op::JNeI: case Op::JLtF: case Op::JNLtF:
-    case Op::StoreW:
-      return Operands{A | B, 0};
-    case Op::SetFW:
-      return Operands{A | C, 0};
-    case Op::SlSetW: case Op::ASetW:
-      return Operands{A | B | C, 0};
-    case Op::ForLoopI:
-      return Operands{A | B, A};
-    case Op::ForLoopIK:
-      return Operands{A, A};
-    case Op::Ret: {
-      uint64_t r = 0;
-      for (uint32_t i = 0; i < in.b; ++i) r |= bit(uint16_t(in.a + i));
-      return Operands{r, 0};
-    }
-    case Op::Nop: case Op::Extra: case Op::Jmp: case Op::Loop:
-      return Operands{};
-    default:
-      return std::nullopt;
+// The registers a set of the opcode table names in instruction in (below 64: larger
+// frames are not analysed).
+uint64_t registersOf(const Instr& in, uint8_t regs) {
+  uint64_t r = 0;
+  if (regs & opcols::rA) r |= bit(in.a);
+  if (regs & opcols::rB) r |= bit(in.b);
+  if (regs & opcols::rC) r |= bit(in.c);
+  if (regs & opcols::rA1) r |= bit(uint16_t(in.a + 1));
+  if (regs & opcols::rRange) {
+    for (uint32_t i = 0; i < in.b; ++i) r |= bit(uint16_t(in.a + i));
   }
+  return r;
+}
+
+// The register operands of an instruction a leaf may hold; none for any other.
+std::optional<Operands> leafOperandsOf(const Instr& in) {
+  const OpInfo& info = opInfo(in.op);
+  if (!info.leaf) return std::nullopt;
+  return Operands{registersOf(in, info.reads), registersOf(in, info.writes)};
 }
 
 Shape shapeOf(const Instr& in) {
-  switch (in.op) {
-    case Op::Jmp: case Op::Loop:
-      return {Flow::Jump, in.sbx()};
-    case Op::JmpIf: case Op::JmpIfNot:
-      return {Flow::Branch, in.sbx()};
-    case Op::JLtI: case Op::JLeI: case Op::JEqI: case Op::JNeI: case Op::JLtIK: case Op::JLeIK:
-    case Op::JGtIK: case Op::JGeIK: case Op::JEqIK: case Op::JNeIK: case Op::JLtF: case Op::JNLtF:
-    case Op::ForLoopI: case Op::ForLoopIK:
-      return {Flow::Branch, in.sc()};
-    case Op::Ret:
-      return {Flow::End, 0};
-    default:
-      return {};
-  }
+  const OpInfo& info = opInfo(in.op);
+  const bool jumps = info.flow == opcols::Jump || info.flow == opcols::Branch;
+  return {info.flow, !jumps ? 0 : info.form == opcols::AsBx ? in.sbx() : int32_t(in.sc())};
 }
 
 }  // namespace
@@ -132,16 +91,19 @@ bool leafReadsUnwrittenRegister(const Proto& p) {
     const Shape s = shapeOf(ins);
     const int64_t next = int64_t(i) + 1;
     switch (s.flow) {
-      case Flow::Next:
+      case opcols::Next:
         if (!flowTo(next, out)) return true;
         break;
-      case Flow::Jump:
+      case opcols::Jump:
         if (!flowTo(next + s.offset, out)) return true;
         break;
-      case Flow::Branch:
+      case opcols::Branch:
         if (!flowTo(next, out) || !flowTo(next + s.offset, out)) return true;
         break;
-      case Flow::End:
+      case opcols::Skip:
+        if (!flowTo(next, out) || !flowTo(next + 1, out)) return true;
+        break;
+      case opcols::End:
         break;
     }
   }

@@ -5,7 +5,7 @@ namespace gointerp::vm {
 
 const char* opName(Op op) {
   static const char* const names[] = {
-#define GOINTERP_VM_NAME(name) #name,
+#define GOINTERP_VM_NAME(name, ...) #name,
       GOINTERP_VM_OPCODES(GOINTERP_VM_NAME)
 #undef GOINTERP_VM_NAME
   };

@@ -164,6 +164,14 @@ const MethodSite::Entry* resolveEntry(const MethodSite& site, const Type* dyn) {
   return found;
 }
 
+const MethodSite::Entry* entryAfterMiss(const MethodSite& site, const Type* dyn) {
+  for (const auto& way : site.ways) {
+    const MethodSite::Entry* w = way.load(std::memory_order_acquire);
+    if (w && w->type == dyn) return w;
+  }
+  return resolveEntry(site, dyn);
+}
+
 void ifaceToReceiver(Reg& r, const govalue::Method* m) {
   const Type* dyn = r.w0.type;
   Word payload = r.w1;

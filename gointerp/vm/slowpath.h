@@ -88,6 +88,10 @@ bool typedEqual(const Type* t, const Reg& a, const Reg& b);
 const govalue::Method* resolveMethod(const MethodSite& site, const Type* dynType);
 // The site's entry for dynType, made on first use.
 const MethodSite::Entry* resolveEntry(const MethodSite& site, const Type* dynType);
+// The entry for dynType when the site's most recent one is another type's: the ways
+// first (a few dynamic types per site are usual), then the locked table. Kept out of the
+// dispatch loop.
+[[gnu::cold]] const MethodSite::Entry* entryAfterMiss(const MethodSite& site, const Type* dynType);
 // Turns the interface in r into the receiver method m expects.
 void ifaceToReceiver(Reg& r, const govalue::Method* m);
 bool implementsCached(const Type* dyn, const Type* iface);
