@@ -25,10 +25,9 @@ const govalue::Type* textBufferType() {
   return t;
 }
 
-// The text behind a textBuffer word, made on first use when create is set (null otherwise).
-std::string* textOf(const Value& ptr, bool create) {
-  if (!ptr.object()) govalue::panicRuntime("invalid memory address or nil pointer dereference");
-  govalue::Word* w = govalue::pointerTarget(ptr.object());
+// The text behind a Builder's textBuffer word, made on first use when create is set (null otherwise).
+std::string* textOf(bind::Target b, bool create) {
+  govalue::Word* w = b.word;
   if (!w->obj && create) {
     auto* obj = new TextObj(std::string());
     obj->retain();
@@ -37,41 +36,42 @@ std::string* textOf(const Value& ptr, bool create) {
   return w->obj ? &static_cast<TextObj*>(w->obj)->value : nullptr;
 }
 
+// The natives take a Builder pointer as a bind::Target, so that the interpreter calls them
+// on its registers (no Go values, no pointer to the field made per call).
 void builderNatives(bind::Registry& r) {
-  r.fn("bufWrite", [](const Value& b, Str s) { textOf(b, true)->append(s); });
+  r.fn("bufWrite", [](bind::Target b, Str s) { textOf(b, true)->append(s); });
   r.fn("bufWriteBytes", [](const Value& b, const Value& p) {
-    std::string* t = textOf(b, true);
+    std::string* t = textOf(bind::Target::of(b.object()), true);
     if (p.isNilLike()) return;
     govalue::SliceObj* sl = p.sliceObj();
     for (int64_t i = 0; i < sl->len(); ++i) t->push_back(char(uint8_t(sl->at(i)->u)));
   });
-  r.fn("bufWriteByte", [](const Value& b, uint8_t c) { textOf(b, true)->push_back(char(c)); });
-  r.fn("bufWriteRune", [](const Value& b, int32_t c) {
+  r.fn("bufWriteByte", [](bind::Target b, uint8_t c) { textOf(b, true)->push_back(char(c)); });
+  r.fn("bufWriteRune", [](bind::Target b, int32_t c) {
     std::string* t = textOf(b, true);
     size_t before = t->size();
     govalue::utf8::AppendRune(*t, govalue::utf8::ValidRune(c) ? c : govalue::utf8::RuneError);
     return int64_t(t->size() - before);
   });
-  r.fn("bufString", [](const Value& b) {
+  r.fn("bufString", [](bind::Target b) {
     std::string* t = textOf(b, false);
     return t ? *t : std::string();
   });
-  r.fn("bufLen", [](const Value& b) {
+  r.fn("bufLen", [](bind::Target b) {
     std::string* t = textOf(b, false);
     return int64_t(t ? t->size() : 0);
   });
-  r.fn("bufCap", [](const Value& b) {
+  r.fn("bufCap", [](bind::Target b) {
     std::string* t = textOf(b, false);
     return int64_t(t ? t->capacity() : 0);
   });
-  r.fn("bufGrow", [](const Value& b, int64_t n) {
+  r.fn("bufGrow", [](bind::Target b, int64_t n) {
     std::string* t = textOf(b, true);
     t->reserve(t->size() + size_t(n));
   });
-  r.fn("bufReset", [](const Value& b) {
-    govalue::Word* w = govalue::pointerTarget(b.object());
-    govalue::Object* old = w->obj;
-    w->obj = nullptr;
+  r.fn("bufReset", [](bind::Target b) {
+    govalue::Object* old = b.word->obj;
+    b.word->obj = nullptr;
     govalue::releaseObj(old);
   });
 }

@@ -87,7 +87,22 @@ inline void putNew(Reg& r, Object* o) {
 }
 
 // Zeroes the registers of a new frame above its parameters.
-inline void clearRegisters(Reg* r, size_t n) { std::memset(static_cast<void*>(r), 0, n * sizeof(Reg)); }
+// Frames of a few registers, the usual case, are cleared by plain stores: a call of
+// memset costs more than the stores themselves.
+inline void clearRegisters(Reg* r, size_t n) {
+  switch (n) {
+    case 8: r[7] = Reg{}; [[fallthrough]];
+    case 7: r[6] = Reg{}; [[fallthrough]];
+    case 6: r[5] = Reg{}; [[fallthrough]];
+    case 5: r[4] = Reg{}; [[fallthrough]];
+    case 4: r[3] = Reg{}; [[fallthrough]];
+    case 3: r[2] = Reg{}; [[fallthrough]];
+    case 2: r[1] = Reg{}; [[fallthrough]];
+    case 1: r[0] = Reg{}; [[fallthrough]];
+    case 0: return;
+    default: std::memset(static_cast<void*>(r), 0, n * sizeof(Reg));
+  }
+}
 
 // Fills a new frame member by member (see FrameStack::next).
 inline void enterFrame(Frame& f, const Proto* proto, Reg* base, const Instr* resume, Closure* closure,
