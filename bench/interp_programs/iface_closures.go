@@ -10,7 +10,7 @@ func main() {
 	k := 3
 	ops := []Op{fnOp{func(x int) int { return x + k }}, fnOp{func(x int) int { return x ^ k }}}
 	t := 0
-	for i := 0; i < 5000000; i++ {
+	for i := 0; i < 10000000; i++ {
 		t = ops[i&1].Apply(t+i) & 0xFFFF
 	}
 	println(t)
