@@ -6,6 +6,7 @@
 
 #include "gonote/go_segments.h"
 #include "gonote/go_strings.h"
+#include "gointerp/interp/fragment.h"
 #include "gointerp/syntax/inspect.h"
 #include "gointerp/syntax/parser.h"
 #include "gointerp/syntax/token.h"
@@ -209,6 +210,7 @@ bool isGoDeclarationChunk(std::string_view text) {
       if (t.find("*/", 2) == std::string_view::npos) inComment = true;
       continue;
     }
+    if (gointerp::interp::startsWithFuncLiteral(t)) return false;
     std::size_t end = t.find_first_of(" \t({");
     std::string_view word = t.substr(0, end);
     return word == "var" || word == "func" || word == "type" || word == "const" || word == "import" ||

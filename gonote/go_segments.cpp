@@ -2,6 +2,7 @@
 #include "gonote/go_segments.h"
 
 #include "gonote/go_strings.h"
+#include "gointerp/interp/fragment.h"
 #include "gointerp/syntax/parser.h"
 #include "govalue/strconv.h"
 
@@ -60,6 +61,7 @@ bool isInlineImportBlock(std::string_view t) {
 }
 
 bool isDeclStart(std::string_view t) {
+  if (gointerp::interp::startsWithFuncLiteral(t)) return false;
   for (std::string_view k : kDeclKeywords)
     if (startsWithKeyword(t, k)) return true;
   return false;

@@ -282,6 +282,13 @@ void FuncCompiler::compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t ds
     valueTo(v, r, et);
     return r;
   };
+  if (t->isNative()) {
+    // Values of native types (time.Time) are C++ objects; their fields are hidden from
+    // other packages, so the only literal is the empty one: the zero value.
+    if (!e->elts.empty()) throw CompileError("composite literal with fields of native type " + t->string());
+    b->emit(Op::Zero, dst, b->type(t));
+    return;
+  }
   if (auto* st = tc::As<tc::Struct>(u)) {
     b->emit(Op::NewBox, dst, b->type(t));
     for (size_t i = 0; i < e->elts.size(); ++i) {

@@ -20,6 +20,24 @@ bool isDeclKeyword(syntax::Token t) {
 
 }  // namespace
 
+bool startsWithFuncLiteral(std::string_view text) {
+  using syntax::Token;
+  CountErrors errs;
+  syntax::Arena arena;
+  syntax::Scanner sc(text, &errs, syntax::Scanner::kDontInsertSemis, &arena);
+  if (sc.Scan().tok != Token::Func || sc.Scan().tok != Token::LParen) return false;
+  // Past the first parameter list: a method declaration names the method and opens its
+  // parameters, "func (r T) M(" ; anything else belongs to a literal.
+  for (int depth = 1; depth > 0;) {
+    Token t = sc.Scan().tok;
+    if (t == Token::EndOfFile) return false;
+    if (t == Token::LParen) ++depth;
+    if (t == Token::RParen) --depth;
+  }
+  if (sc.Scan().tok != Token::Ident) return true;
+  return sc.Scan().tok != Token::LParen;
+}
+
 Fragment splitFragment(std::string_view text) {
   Fragment f;
   CountErrors errs;
@@ -45,7 +63,7 @@ Fragment splitFragment(std::string_view text) {
     std::string item = placeOf(start) + std::string(text.substr(start, end - start));
     if (first == syntax::Token::Package) {
       f.hasPackageClause = true;
-    } else if (isDeclKeyword(first)) {
+    } else if (isDeclKeyword(first) && !(first == syntax::Token::Func && startsWithFuncLiteral(item))) {
       f.decls.push_back(item);
     } else if (defineAtTop) {
       size_t at = item.find(":=");

@@ -15,6 +15,10 @@ struct Fragment {
   int scanErrors = 0;
 };
 
+// Whether text (a statement's beginning) is a function literal such as `func() {}` or
+// `func(x int) int { ... }(3)` rather than a function or method declaration.
+bool startsWithFuncLiteral(std::string_view text);
+
 // Splits text at top-level statement boundaries (semicolons outside brackets).
 Fragment splitFragment(std::string_view text);
 

@@ -63,6 +63,26 @@ TEST_F(Eval, FragmentsKeepDeclarationsAndReturnTrailingValue) {
   EXPECT_EQ(v.toInt(), 42);
 }
 
+TEST_F(Eval, FunctionLiteralsAreStatementsNotDeclarations) {
+  struct Case {
+    const char* text;
+    const char* type;  // of the trailing value
+  };
+  const Case cases[] = {
+      {"func() {}", "func()"},
+      {"z := 1\nfunc(n int) int { return n + z }", "func(int) int"},
+      {"func(n int) (int, bool) { return n, true }", "func(int) (int, bool)"},
+      {"func() int { return 5 }()", "int"},
+      {"type T int\nfunc (t T) Twice() T { return t * 2 }\nT(4).Twice()", "main.T"},
+  };
+  for (const Case& c : cases) {
+    EvalResult r = eval(c.text);
+    ASSERT_TRUE(r.ok()) << c.text << ": " << r.errorText();
+    ASSERT_NE(r.type, nullptr) << c.text;
+    EXPECT_EQ(r.type->string(), c.type) << c.text;
+  }
+}
+
 TEST_F(Eval, UseMakesNativeFunctionsImportable) {
   const govalue::Type* sig = govalue::funcOf({govalue::types::Int()}, {govalue::types::Int()}, false);
   auto* fn = new govalue::NativeFunc(sig, [](std::span<const govalue::Value> a) {

@@ -50,6 +50,8 @@ TEST(GoSegments, CellsCutIntoImportDeclarationAndStatementSegments) {
        {{Kind::Code, "var (\n  a = 1\n  b = 2\n)"}, {Kind::Code, "fmt.Println(a)"}}},
       {"brace inside a string", "s := \"{\"\nfunc f() {}",
        {{Kind::Code, "s := \"{\""}, {Kind::Code, "func f() {}"}}},
+      {"a function literal is a statement", "x := 1\nfunc() {\n}()\nfunc (t T) M() {}",
+       {{Kind::Code, "x := 1\nfunc() {\n}()"}, {Kind::Code, "func (t T) M() {}"}}},
       {"blank lines only", "\n  \n\t\n", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Segments(c.text), c.want) << c.name;
