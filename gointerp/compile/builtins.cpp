@@ -269,7 +269,7 @@ void FuncCompiler::builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo) {
   }
   b->emit(isGo ? Op::Go : Op::Defer, w, fn);
   releaseWindow(w);
-  if (!isGo) hasDefer = true;
+  if (!isGo) deferEmitted();
 }
 
 }  // namespace gointerp::compile

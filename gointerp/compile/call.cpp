@@ -607,7 +607,7 @@ void FuncCompiler::goOrDefer(sx::CallExpr* e, bool isGo) {
         argumentsTo(e, sig, w);
         b->emit(isGo ? Op::Go : Op::Defer, w, fn);
         releaseWindow(w);
-        if (!isGo) hasDefer = true;
+        if (!isGo) deferEmitted();
         return;
       }
       fn = temp(RK::Ref);
@@ -619,7 +619,7 @@ void FuncCompiler::goOrDefer(sx::CallExpr* e, bool isGo) {
       argumentsTo(e, sig, uint16_t(w + first));
       b->emit(isGo ? Op::Go : Op::Defer, w, fn);
       releaseWindow(w);
-      if (!isGo) hasDefer = true;
+      if (!isGo) deferEmitted();
       return;
     }
   }
@@ -628,7 +628,7 @@ void FuncCompiler::goOrDefer(sx::CallExpr* e, bool isGo) {
   argumentsTo(e, sig, w);
   b->emit(isGo ? Op::Go : Op::Defer, w, fn);
   releaseWindow(w);
-  if (!isGo) hasDefer = true;
+  if (!isGo) deferEmitted();
 }
 
 }  // namespace gointerp::compile

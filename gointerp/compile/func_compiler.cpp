@@ -362,46 +362,51 @@ std::shared_ptr<vm::Proto> FuncCompiler::compileTwice(const std::function<void()
   }
 }
 
+void FuncCompiler::bindParamsAndResults(const std::vector<tc::Var*>& params, const std::vector<tc::Var*>& results) {
+  std::vector<RK> kinds;
+  for (tc::Var* p : params) kinds.push_back(regKindOf(reprOf(rtype(p->type()))));
+  b->setParams(kinds);
+  if (borrowedReceiver_) b->borrowReceiver();
+  // Parameters that must live in cells move there.
+  for (size_t i = 0; i < params.size(); ++i) {
+    tc::Var* p = params[i];
+    const RType* t = rtype(p->type());
+    if (p->name().empty() || p->name() == "_") continue;
+    if (isCellVar(p) && reprOf(t) != Repr::B) {
+      VarLoc loc = declareVar(p);
+      b->emit(Op::StoreT, loc.reg, uint16_t(i));
+      b->emit(Op::Extra, b->type(t));
+    } else {
+      vars_[p] = VarLoc{uint16_t(i), false, t};
+    }
+  }
+  for (size_t i = 0; i < results.size(); ++i) {
+    tc::Var* r = results[i];
+    const RType* t = resultTypes[i];
+    VarLoc loc;
+    if (r->name().empty() || r->name() == "_") {
+      loc.type = t;
+      loc.cell = false;
+      loc.reg = b->newReg(regKindOf(reprOf(t)));
+    } else {
+      loc = declareVar(r);
+    }
+    // Registers start zeroed; record results need their box, unless unnamed results are
+    // never read (every return gives values and no deferred call can end the function).
+    bool named = !r->name().empty();
+    if (!loc.cell && reprOf(t) == Repr::B && (named || anyDefer_)) b->emit(Op::Zero, loc.reg, b->type(t));
+    resultVars.push_back(loc);
+  }
+}
+
 std::shared_ptr<vm::Proto> FuncCompiler::compileFunction(const std::vector<tc::Var*>& params,
                                                          const std::vector<tc::Var*>& results, sx::BlockStmt* body) {
   resultTypes.clear();
-  for (tc::Var* r : results) resultTypes.push_back(rtype(r->type()));
-  auto prologue = [&] {
-    std::vector<RK> kinds;
-    for (tc::Var* p : params) kinds.push_back(regKindOf(reprOf(rtype(p->type()))));
-    b->setParams(kinds);
-    if (borrowedReceiver_) b->borrowReceiver();
-    // Parameters that must live in cells move there.
-    for (size_t i = 0; i < params.size(); ++i) {
-      tc::Var* p = params[i];
-      const RType* t = rtype(p->type());
-      if (p->name().empty() || p->name() == "_") continue;
-      if (isCellVar(p) && reprOf(t) != Repr::B) {
-        VarLoc loc = declareVar(p);
-        b->emit(Op::StoreT, loc.reg, uint16_t(i));
-        b->emit(Op::Extra, b->type(t));
-      } else {
-        vars_[p] = VarLoc{uint16_t(i), false, t};
-      }
-    }
-    for (size_t i = 0; i < results.size(); ++i) {
-      tc::Var* r = results[i];
-      const RType* t = resultTypes[i];
-      VarLoc loc;
-      if (r->name().empty() || r->name() == "_") {
-        loc.type = t;
-        loc.cell = false;
-        loc.reg = b->newReg(regKindOf(reprOf(t)));
-      } else {
-        loc = declareVar(r);
-      }
-      // Registers start zeroed; record results need their box, unless unnamed results are
-      // never read (every return gives values and no deferred call can end the function).
-      bool named = !r->name().empty();
-      if (!loc.cell && reprOf(t) == Repr::B && (named || anyDefer_)) b->emit(Op::Zero, loc.reg, b->type(t));
-      resultVars.push_back(loc);
-    }
-  };
+  resultCTypes_.clear();
+  for (tc::Var* r : results) {
+    resultTypes.push_back(rtype(r->type()));
+    resultCTypes_.push_back(r->type());
+  }
   return compileTwice(
       [&] {
         returnLabel = b->newLabel();
@@ -409,7 +414,7 @@ std::shared_ptr<vm::Proto> FuncCompiler::compileFunction(const std::vector<tc::V
         b->bind(returnLabel);
         emitReturnSequence();
       },
-      uint16_t(results.size()), prologue);
+      uint16_t(results.size()), [&] { bindParamsAndResults(params, results); });
 }
 
 void FuncCompiler::emitReturnSequence() {

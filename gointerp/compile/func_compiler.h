@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -67,7 +68,22 @@ struct UnitContext {
   std::unordered_set<const RType*> promotedDone;        // record types whose promoted methods are attached
   std::unordered_map<const tc::Func*, bool> readOnlyRecv;  // methods that never change their receiver
   std::unordered_map<const tc::Func*, bool> keptRecv;      // pointer methods that never reassign theirs
+  // Variables the compiler adds (the state of range loops over functions), keyed by node and role.
+  std::map<std::pair<const sx::Node*, int>, std::unique_ptr<tc::Var>> hiddenVars;
+  tc::Var* hiddenVar(const sx::Node* n, int role, tc::Type* t);
 };
+
+// The state of a range loop over a function, kept in its hidden variable: what the body
+// did last, which the loop acts on once the iterator returns.
+inline constexpr int64_t kRangeRunning = 0;     // the body may be called
+inline constexpr int64_t kRangeBreak = 1;       // the body said stop: break
+inline constexpr int64_t kRangeReturn = -1;     // return with the values left in the hidden results
+inline constexpr int64_t kRangeDone = -2;       // the loop is over
+inline constexpr int64_t kRangeBareReturn = -3;  // return without values
+inline constexpr int64_t kRangeExitBase = 2;    // kRangeExitBase + i: branch to exits[i]
+
+// Whether r ranges over an iterator function: its body compiles as the yield closure.
+bool isRangeOverFunc(const tc::Info& info, sx::RangeStmt* r);
 
 class FuncCompiler {
  public:
@@ -206,6 +222,10 @@ class FuncCompiler {
   bool isOwnRegisterOf(sx::Expr* x, uint16_t reg);
   void varDecl(sx::GenDecl* d);
   void returnStmt(sx::ReturnStmt* r);
+  // The values of a return statement's results, converted to types, in temporaries.
+  std::vector<uint16_t> returnValues(sx::ReturnStmt* r, const std::vector<const RType*>& types);
+  // Leaves the function with these result values (none: a bare return).
+  void returnRegs(const std::vector<uint16_t>& vals);
   void forStmt(sx::ForStmt* f);
   struct CountedLoop {
     uint16_t counter = 0xFFFF;  // register of i (0xFFFF: not a counted loop)
@@ -220,6 +240,33 @@ class FuncCompiler {
   void typeSwitchStmt(sx::TypeSwitchStmt* s);
   void selectStmt(sx::SelectStmt* s);
   void branch(sx::BranchStmt* br);
+  void branchTo(sx::Token tok, std::string_view label);
+
+  // Range loops over iterator functions (range_func.cpp): the body is a closure that the
+  // iterator calls; what it does to the enclosing function (break, continue or goto out of
+  // the loop, return, defer) it leaves in hidden variables the loop then acts on.
+  struct RangeFuncExit {
+    sx::Token tok;  // Break, Continue or Goto
+    std::string_view label;
+  };
+  struct RangeFuncBody {
+    std::string_view label;             // the loop's label, or empty
+    tc::Var* state = nullptr;           // see kRange* in range_func.cpp
+    tc::Var* depth = nullptr;           // frame depth of the function owning deferred calls
+    std::vector<tc::Var*> results;      // a return's values
+    std::vector<RangeFuncExit> exits;   // branches to targets outside the body, by state code
+    std::unordered_set<std::string_view> innerLabels;
+  };
+  void rangeFunc(sx::RangeStmt* r, tc::Signature* iter);
+  std::shared_ptr<vm::Proto> compileRangeBody(sx::RangeStmt* r, tc::Signature* yield);
+  void leaveRangeBody(int64_t state);
+  // After a defer statement: in a range body, the call belongs to the enclosing function.
+  void deferEmitted();
+  Place varPlace(tc::Var* v);
+  void storeInt(tc::Var* v, int64_t value);
+  void bindParamsAndResults(const std::vector<tc::Var*>& params, const std::vector<tc::Var*>& results);
+  RangeFuncBody* rangeFunc_ = nullptr;
+  std::vector<tc::Type*> resultCTypes_;  // of the function a return statement leaves
   void pushLoop(sx::Stmt* s, FunctionBuilder::Label brk, FunctionBuilder::Label cont, bool isLoop);
 
  private:

@@ -105,6 +105,10 @@ void FuncCompiler::rangeStmt(sx::RangeStmt* r) {
   bool define = r->tok == Token::Define;
   tc::Type* xt = ctypeOf(r->x);
   tc::Type* u = xt->Underlying();
+  if (auto* iter = tc::As<tc::Signature>(u)) {
+    rangeFunc(r, iter);
+    return;
+  }
   auto top = b->newLabel(), next = b->newLabel(), end = b->newLabel();
   auto bindKV = [&](uint16_t k, const RType* kt, uint16_t v, const RType* vt) {
     // As in an assignment: both places are evaluated before either is assigned.

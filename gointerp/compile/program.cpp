@@ -72,16 +72,25 @@ namespace {
 // Local variables that must live in cells: captured by a function literal, or
 // with their address taken (directly or by a pointer-method call).
 void findCellVars(UnitContext& u, sx::Node* root) {
+  // Variables of the enclosing function that code compiled as a closure refers to.
+  auto capturedIn = [&](sx::Node* code, sx::Pos from, sx::Pos to) {
+    if (!code) return;
+    sx::Inspect(code, [&](sx::Node* m) {
+      if (auto* id = sx::As<sx::Ident>(m)) {
+        auto* v = tc::As<tc::Var>(u.info.ObjectOf(id));
+        if (v && !v->isField && !v->isGlobal() && (v->pos().pos < from || v->pos().pos >= to)) u.cellVars.insert(v);
+      }
+      return true;
+    });
+  };
   sx::Inspect(root, [&](sx::Node* n) {
-    if (auto* lit = sx::As<sx::FuncLit>(n)) {
-      sx::Pos from = sx::NodePos(lit), to = sx::NodeEnd(lit);
-      sx::Inspect(lit->body, [&](sx::Node* m) {
-        if (auto* id = sx::As<sx::Ident>(m)) {
-          auto* v = tc::As<tc::Var>(u.info.ObjectOf(id));
-          if (v && !v->isField && !v->isGlobal() && (v->pos().pos < from || v->pos().pos >= to)) u.cellVars.insert(v);
-        }
-        return true;
-      });
+    if (auto* lit = sx::As<sx::FuncLit>(n)) capturedIn(lit->body, sx::NodePos(lit), sx::NodeEnd(lit));
+    // The body of a range loop over a function runs as the yield closure.
+    if (auto* r = sx::As<sx::RangeStmt>(n); r && isRangeOverFunc(u.info, r)) {
+      sx::Pos from = sx::NodePos(r), to = sx::NodeEnd(r);
+      capturedIn(r->key, from, to);
+      capturedIn(r->value, from, to);
+      capturedIn(r->body, from, to);
     }
     if (auto* un = sx::As<sx::UnaryExpr>(n); un && un->op == sx::Token::And) {
       sx::Expr* x = un->x;

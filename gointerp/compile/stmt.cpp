@@ -260,6 +260,13 @@ void FuncCompiler::varDecl(sx::GenDecl* d) {
 }
 
 void FuncCompiler::returnStmt(sx::ReturnStmt* r) {
+  if (rangeFunc_) {
+    // Out of a range loop's body: the loop returns with the values once the iterator is done.
+    std::vector<const RType*> types;
+    for (tc::Type* t : resultCTypes_) types.push_back(rtype(t));
+    returnRegs(returnValues(r, types));
+    return;
+  }
   if (!anyDefer_ && r->results.size() == 1 && resultTypes.size() == 1) {
     // return x of a register variable: the frame ends, so its register is the result.
     sx::Expr* x = unparen(r->results[0]);
@@ -272,26 +279,40 @@ void FuncCompiler::returnStmt(sx::ReturnStmt* r) {
       return;
     }
   }
-  if (!r->results.empty()) {
-    std::vector<uint16_t> vals;
-    if (r->results.size() == 1 && resultTypes.size() > 1) {
-      vals = call(sx::As<sx::CallExpr>(unparen(r->results[0])));
-      auto* sig = tc::UnderAs<tc::Signature>(ctypeOf(sx::As<sx::CallExpr>(unparen(r->results[0]))->fun));
-      for (size_t i = 0; i < vals.size(); ++i) {
-        const RType* from = rtype(sig->results->At(i));
-        if (resultTypes[i]->kind() == Kind::Interface && from->kind() != Kind::Interface) {
-          uint16_t t = temp(resultTypes[i]);
-          b->emit(Op::ToIface, t, vals[i], b->type(from));
-          vals[i] = t;
-        }
-      }
-    } else {
-      for (size_t i = 0; i < r->results.size(); ++i) {
-        uint16_t v = temp(resultTypes[i]);
-        valueTo(r->results[i], v, resultTypes[i]);
-        vals.push_back(v);
+  returnRegs(returnValues(r, resultTypes));
+}
+
+std::vector<uint16_t> FuncCompiler::returnValues(sx::ReturnStmt* r, const std::vector<const RType*>& types) {
+  std::vector<uint16_t> vals;
+  if (r->results.empty()) return vals;
+  if (r->results.size() == 1 && types.size() > 1) {
+    vals = call(sx::As<sx::CallExpr>(unparen(r->results[0])));
+    auto* sig = tc::UnderAs<tc::Signature>(ctypeOf(sx::As<sx::CallExpr>(unparen(r->results[0]))->fun));
+    for (size_t i = 0; i < vals.size(); ++i) {
+      const RType* from = rtype(sig->results->At(i));
+      if (types[i]->kind() == Kind::Interface && from->kind() != Kind::Interface) {
+        uint16_t t = temp(types[i]);
+        b->emit(Op::ToIface, t, vals[i], b->type(from));
+        vals[i] = t;
       }
     }
+    return vals;
+  }
+  for (size_t i = 0; i < r->results.size(); ++i) {
+    uint16_t v = temp(types[i]);
+    valueTo(r->results[i], v, types[i]);
+    vals.push_back(v);
+  }
+  return vals;
+}
+
+void FuncCompiler::returnRegs(const std::vector<uint16_t>& vals) {
+  if (rangeFunc_) {
+    for (size_t i = 0; i < vals.size(); ++i) store(varPlace(rangeFunc_->results[i]), vals[i]);
+    leaveRangeBody(vals.empty() ? kRangeBareReturn : kRangeReturn);
+    return;
+  }
+  if (!vals.empty()) {
     if (!anyDefer_ && vals.size() == 1) {
       b->emit(Op::Ret, vals[0], 1);
       return;
@@ -327,23 +348,35 @@ void FuncCompiler::pushLoop(sx::Stmt* s, FunctionBuilder::Label brk, FunctionBui
   loops.push_back(l);
 }
 
-void FuncCompiler::branch(sx::BranchStmt* br) {
-  if (br->tok == Token::Fallthrough) {
+void FuncCompiler::branch(sx::BranchStmt* br) { branchTo(br->tok, br->label ? br->label->name : std::string_view()); }
+
+void FuncCompiler::branchTo(Token tok, std::string_view label) {
+  if (tok == Token::Fallthrough) {
     if (!fallthroughTo) throw CompileError("fallthrough outside a switch");
     b->jump(Op::Jmp, 0, *fallthroughTo);
     return;
   }
-  if (br->tok == Token::Goto) {
-    b->jump(Op::Jmp, 0, gotoLabel(br->label->name));
+  if (tok == Token::Goto) {
+    if (rangeFunc_ && !rangeFunc_->innerLabels.count(label)) {
+      rangeFunc_->exits.push_back({tok, label});
+      leaveRangeBody(kRangeExitBase + int64_t(rangeFunc_->exits.size()) - 1);
+      return;
+    }
+    b->jump(Op::Jmp, 0, gotoLabel(label));
     return;
   }
-  bool isBreak = br->tok == Token::Break;
-  std::string_view label = br->label ? br->label->name : std::string_view();
+  bool isBreak = tok == Token::Break;
   for (auto it = loops.rbegin(); it != loops.rend(); ++it) {
     if (!label.empty() ? it->label == label : (isBreak || it->isLoop)) {
       b->jump(Op::Jmp, 0, isBreak ? it->breakTo : it->continueTo);
       return;
     }
+  }
+  if (rangeFunc_) {
+    // A loop or switch around the range loop: the enclosing function takes the branch.
+    rangeFunc_->exits.push_back({tok, label});
+    leaveRangeBody(kRangeExitBase + int64_t(rangeFunc_->exits.size()) - 1);
+    return;
   }
   throw CompileError("branch target not found");
 }

@@ -251,6 +251,23 @@ void Checker::RangeStmt(unsigned inner, syntax::RangeStmt* s) {
     } else if (auto* m = As<Map>(core)) {
       key = m->key;
       val = m->elem;
+    } else if (auto* fn = As<Signature>(core)) {
+      // An iterator: func(yield func(K, V) bool) with zero to two yielded values.
+      Signature* yield = nullptr;
+      if (fn->params->Len() == 1 && fn->results->Len() == 0) yield = As<Signature>(CoreType(fn->params->At(0)));
+      auto* yres = yield && yield->results->Len() == 1 ? As<Basic>(yield->results->At(0)->Underlying()) : nullptr;
+      if (!yield || yield->variadic || yield->params->Len() > 2 || !yres || !(yres->info & kIsBoolean)) {
+        ok = false;
+        cause = "func must be func(yield func(...) bool): argument is not func";
+        if (yield && (yield->params->Len() > 2)) cause = "func must be func(yield func(...) bool): yield func has too many parameters";
+        else if (yield && !yres) cause = "func must be func(yield func(...) bool): yield func does not return bool";
+      } else {
+        if (yield->params->Len() > 0) key = yield->params->At(0);
+        if (yield->params->Len() > 1) val = yield->params->At(1);
+        if (yield->params->Len() == 0 && s->key != nullptr) {
+          Errorf(syntax::NodePos(s->key), "range over " + OpString(x) + " permits no iteration variables");
+        }
+      }
     } else if (auto* ch = As<Chan>(core)) {
       if (ch->dir == ChanDir::SendOnly) {
         ok = false;
