@@ -63,6 +63,38 @@ Value makeStrings(const Type* sliceType, std::span<const std::string> items) {
   return makeSlice(sliceType, vs);
 }
 
+Value makeSubstrings(const Value& s, std::span<const std::string_view> parts) {
+  const Type* sliceType = govalue::sliceOf(govalue::types::String());
+  if (parts.empty()) return makeStrings(sliceType, {});
+  const Type* elem = sliceType->underlying()->elem();
+  auto* out = SliceObj::make(elem, int64_t(parts.size()), int64_t(parts.size()));
+  Value result = Value::ofObject(sliceType, out);
+  auto* base = static_cast<govalue::StrObj*>(s.object());
+  const char* start = base ? base->data() : nullptr;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string_view p = parts[i];
+    if (p.empty() || !base) continue;  // the zero word is ""
+    auto* piece = govalue::StrObj::substr(base, size_t(p.data() - start), p.size());
+    Value::ofObject(elem, piece).toWords(elem, out->at(int64_t(i)));
+  }
+  return result;
+}
+
+std::string joinStrings(const Value& elems, std::string_view sep) {
+  std::string out;
+  if (elems.isNilLike()) return out;
+  SliceObj* s = elems.sliceObj();
+  const int64_t n = s->len();
+  size_t total = n > 0 ? sep.size() * size_t(n - 1) : 0;
+  for (int64_t i = 0; i < n; ++i) total += govalue::strView(*s->at(i)).size();
+  out.reserve(total);
+  for (int64_t i = 0; i < n; ++i) {
+    if (i) out += sep;
+    out += govalue::strView(*s->at(i));
+  }
+  return out;
+}
+
 std::vector<std::string> stringsOf(const Value& v) {
   std::vector<std::string> out;
   for (const Value& e : elementsOf(v)) out.push_back(e.toString());

@@ -23,6 +23,10 @@ std::vector<govalue::Value> elementsOf(const govalue::Value& v);
 // A []string.
 govalue::Value makeStrings(const govalue::Type* sliceType, std::span<const std::string> items);
 std::vector<std::string> stringsOf(const govalue::Value& v);
+// A []string of parts, views into the string s: its elements share s's bytes.
+govalue::Value makeSubstrings(const govalue::Value& s, std::span<const std::string_view> parts);
+// The elements of a []string joined with sep between them.
+std::string joinStrings(const govalue::Value& elems, std::string_view sep);
 
 // Writes v into element i of a slice (v has the element type, or it is an interface element).
 void setElement(const govalue::Value& slice, int64_t i, const govalue::Value& v);

@@ -10,10 +10,10 @@ namespace {
 
 using text::Str;
 
-std::vector<govalue::Value> byteSlices(const std::vector<std::string>& parts) {
+std::vector<govalue::Value> byteSlices(const std::vector<Str>& parts) {
   std::vector<govalue::Value> out;
   out.reserve(parts.size());
-  for (const std::string& p : parts) out.push_back(bind::makeBytes(p));
+  for (Str p : parts) out.push_back(bind::makeBytes(p));
   return out;
 }
 

@@ -86,21 +86,25 @@ void natives(bind::Registry& r) {
   r.fn("ContainsRune", [](Str s, int32_t c) { return text::indexRune(s, c) >= 0; });
   r.fn("Count", [](Str s, Str sub) { return text::count(s, sub); });
   r.fn("EqualFold", [](Str a, Str b) { return runes::equalFold(a, b); });
-  r.fn("Fields", [](Str s) { return text::fields(s); });
+  r.fn("Fields", [](const govalue::Value& s) { return bind::makeSubstrings(s, text::fields(s.str())); });
   r.fn("HasPrefix", [](Str s, Str p) { return s.substr(0, p.size()) == p; });
   r.fn("HasSuffix", [](Str s, Str p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; });
   r.fn("Index", [](Str s, Str sub) { return text::index(s, sub); });
   r.fn("IndexAny", [](Str s, Str chars) { return text::indexAny(s, chars); });
   r.fn("IndexByte", [](Str s, uint8_t c) { return text::index(s, Str(reinterpret_cast<const char*>(&c), 1)); });
   r.fn("IndexRune", [](Str s, int32_t c) { return text::indexRune(s, c); });
-  r.fn("Join", [](std::vector<std::string> elems, Str sep) { return text::join(elems, sep); });
+  r.fn("Join", [](const govalue::Value& elems, Str sep) { return bind::joinStrings(elems, sep); });
   r.fn("LastIndex", [](Str s, Str sub) { return text::lastIndex(s, sub); });
   r.fn("LastIndexAny", [](Str s, Str chars) { return text::lastIndexAny(s, chars); });
   r.fn("LastIndexByte", [](Str s, uint8_t c) { return text::lastIndex(s, Str(reinterpret_cast<const char*>(&c), 1)); });
   r.fn("Repeat", [](Str s, int64_t n) { return text::repeat(s, n, "strings"); });
   r.fn("Replace", [](Str s, Str oldS, Str newS, int64_t n) { return text::replace(s, oldS, newS, n); });
-  r.fn("SplitN", [](Str s, Str sep, int64_t n) { return text::split(s, sep, 0, n); });
-  r.fn("SplitAfterN", [](Str s, Str sep, int64_t n) { return text::split(s, sep, sep.size(), n); });
+  r.fn("SplitN", [](const govalue::Value& s, Str sep, int64_t n) {
+    return bind::makeSubstrings(s, text::split(s.str(), sep, 0, n));
+  });
+  r.fn("SplitAfterN", [](const govalue::Value& s, Str sep, int64_t n) {
+    return bind::makeSubstrings(s, text::split(s.str(), sep, sep.size(), n));
+  });
   r.fn("Title", [](Str s) { return text::title(s); });
   r.fn("ToLower", [](Str s) { return runes::mapRunes(s, runes::toLower); });
   r.fn("ToUpper", [](Str s) { return runes::mapRunes(s, runes::toUpper); });

@@ -2,6 +2,7 @@
 #include "gointerp/stdlib/textops.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "govalue/utf8.h"
 #include "gointerp/bind/values.h"
@@ -77,20 +78,32 @@ int64_t count(Str s, Str sub) {
   return n;
 }
 
-std::vector<std::string> fields(Str s) {
-  std::vector<std::string> out;
+std::vector<Str> fields(Str s) {
+  std::vector<Str> out;
+  // The width of the rune at i and whether it is white space (ASCII without decoding).
+  auto at = [&](size_t i, bool& space) -> size_t {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      space = c == ' ' || (c >= '\t' && c <= '\r');
+      return 1;
+    }
+    u8::Decoded d = u8::DecodeRune(s.substr(i));
+    space = runes::isSpace(d.rune);
+    return size_t(d.size);
+  };
   size_t i = 0;
+  bool space = false;
   while (i < s.size()) {
     while (i < s.size()) {
-      u8::Decoded d = u8::DecodeRune(s.substr(i));
-      if (!runes::isSpace(d.rune)) break;
-      i += size_t(d.size);
+      size_t w = at(i, space);
+      if (!space) break;
+      i += w;
     }
     size_t start = i;
     while (i < s.size()) {
-      u8::Decoded d = u8::DecodeRune(s.substr(i));
-      if (runes::isSpace(d.rune)) break;
-      i += size_t(d.size);
+      size_t w = at(i, space);
+      if (space) break;
+      i += w;
     }
     if (i > start) out.emplace_back(s.substr(start, i - start));
   }
@@ -99,6 +112,9 @@ std::vector<std::string> fields(Str s) {
 
 std::string join(const std::vector<std::string>& elems, Str sep) {
   std::string out;
+  size_t total = elems.empty() ? 0 : sep.size() * (elems.size() - 1);
+  for (const std::string& e : elems) total += e.size();
+  out.reserve(total);
   for (size_t i = 0; i < elems.size(); ++i) {
     if (i) out += sep;
     out += elems[i];
@@ -139,8 +155,8 @@ std::string replace(Str s, Str oldS, Str newS, int64_t n) {
   return out;
 }
 
-std::vector<std::string> split(Str s, Str sep, size_t sepSave, int64_t n) {
-  std::vector<std::string> out;
+std::vector<Str> split(Str s, Str sep, size_t sepSave, int64_t n) {
+  std::vector<Str> out;
   if (n == 0) return out;
   if (sep.empty()) {
     int64_t l = u8::RuneCount(s);
@@ -153,8 +169,22 @@ std::vector<std::string> split(Str s, Str sep, size_t sepSave, int64_t n) {
     if (n > 0) out.emplace_back(s);
     return out;
   }
+  if (n < 0 && sep.size() == 1) {
+    // All pieces at a one-byte separator: one pass with memchr.
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p != end) {
+      const char* q = static_cast<const char*>(std::memchr(p, sep[0], size_t(end - p)));
+      if (!q) break;
+      out.emplace_back(p, size_t(q - p) + sepSave);
+      p = q + 1;
+    }
+    out.emplace_back(p, size_t(end - p));
+    return out;
+  }
   if (n < 0) n = count(s, sep) + 1;
   if (n > int64_t(s.size()) + 1) n = int64_t(s.size()) + 1;
+  out.reserve(size_t(n));
   for (int64_t i = 0; i < n - 1; ++i) {
     size_t m = s.find(sep);
     if (m == Str::npos) break;
