@@ -1,41 +1,47 @@
-"""pandas on the work of bench/tableio.cpp, one task per process: read_csv, write_csv, read_json, write_json.
-
-Usage: tableio_pandas.py <folder> <task>. Prints the task's seconds and the process's peak memory in MB.
-"""
-import resource
+"""pandas on the work of bench/peer/tableio.cpp: read_csv, write_csv, read_json, write_json on the
+files of tableio_data.py. Results: rows and column sums of the frame read, or of the written file
+read back."""
+import os
 import sys
-import time
 
 import pandas as pd
 
-
-def main():
-    folder, task = sys.argv[1], sys.argv[2]
-    csv_path, json_path = f"{folder}/mixed.csv", f"{folder}/records.json"
-    if task == "read_csv":
-        start = time.perf_counter()
-        df = pd.read_csv(csv_path)
-        rows = len(df)
-    elif task == "write_csv":
-        df = pd.read_csv(csv_path)
-        rows = len(df)
-        start = time.perf_counter()
-        df.to_csv(f"{folder}/mixed.pandas.csv", index=False)
-    elif task == "read_json":
-        start = time.perf_counter()
-        df = pd.read_json(json_path, orient="records")
-        rows = len(df)
-    elif task == "write_json":
-        df = pd.read_json(json_path, orient="records")
-        rows = len(df)
-        start = time.perf_counter()
-        df.to_json(f"{folder}/records.pandas.json", orient="records", indent=2)
-    else:
-        raise SystemExit(f"unknown task {task}")
-    seconds = time.perf_counter() - start
-    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
-    print(f"pandas {task:<11} {seconds * 1000:10.0f} ms  peak_rss_MB={peak:.1f} rows={rows}")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer"))
+from peer_task import keep_result, number_text, run_tasks  # noqa: E402
 
 
-if __name__ == "__main__":
-    main()
+def checks(df):
+    sums = [number_text(float(df[c].astype("float64").sum())) for c in ("id", "price", "qty", "score")]
+    active = int((df["active"].astype(str).str.lower() == "true").sum())
+    return " ".join([str(len(df))] + sums + [str(active)])
+
+
+def read_csv(path):
+    return pd.read_csv(path)
+
+
+def read_json(path):
+    return pd.read_json(path, orient="records")
+
+
+def read_task(name, reader):
+    def make(data):
+        return keep_result(lambda: reader(os.path.join(data, name)), checks)
+    return make
+
+
+def write_task(name, reader, out_name, writer):
+    def make(data):
+        df = reader(os.path.join(data, name))
+        out = os.path.join(data, out_name)
+        return lambda: writer(df, out), lambda: checks(reader(out))
+    return make
+
+
+run_tasks({
+    "read_csv": read_task("mixed.csv", read_csv),
+    "read_json": read_task("records.json", read_json),
+    "write_csv": write_task("mixed.csv", read_csv, "mixed.pandas.csv", lambda df, out: df.to_csv(out, index=False)),
+    "write_json": write_task("records.json", read_json, "records.pandas.json",
+                             lambda df, out: df.to_json(out, orient="records", indent=2)),
+})
