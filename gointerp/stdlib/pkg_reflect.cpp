@@ -1,6 +1,8 @@
 // This file implements package reflect's natives: questions about type descriptors and the
 // reading, writing and making of values behind reflect.Value.
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "govalue/map.h"
 #include "govalue/memory.h"
@@ -120,7 +122,28 @@ std::pair<std::string, bool> tagLookup(std::string_view tag, std::string_view ke
   return {"", false};
 }
 
+// The one *rtype of a descriptor. Each interpreter compiles package reflect itself, so the
+// key includes the interpreter's *rtype type (proto's type); entries live as long as the
+// descriptors they wrap, which are never freed.
+Value rtypeOf(uint64_t t, const Value& proto) {
+  static std::mutex mu;
+  static std::map<std::pair<const Type*, const Type*>, Value> cache;
+  const Type* pt = proto.type();
+  std::lock_guard<std::mutex> lock(mu);
+  auto [it, added] = cache.try_emplace({pt, T(t)});
+  if (added) {
+    const Type* rt = pt->underlying()->elem();
+    Box* box = Box::makeValue(rt);
+    auto fields = rt->underlying()->fields();
+    box->data()[fields[0].offset].u = t;
+    box->data()[fields[1].offset].u = uint64_t(T(t)->kind());
+    it->second = Value::ofObject(pt, box);
+  }
+  return it->second;
+}
+
 void typeNatives(bind::Registry& r) {
+  r.fn("rtypeOf", rtypeOf);
   r.fn("typeOf", [](const Value& v) { return id(v.type()); });
   r.fn("typeKind", [](uint64_t t) { return uint64_t(T(t)->kind()); });
   r.fn("typeString", [](uint64_t t) { return T(t)->string(); });
@@ -386,6 +409,11 @@ void valueNatives(bind::Registry& r) {
     }
     return reinterpret_cast<uint64_t>(v.object());
   });
+  r.fn("boolValue", [](const Value& v) { return v.toBool(); });
+  r.fn("intValue", [](const Value& v) { return v.toInt(); });
+  r.fn("uintValue", [](const Value& v) { return v.toUint(); });
+  r.fn("floatValue", [](const Value& v) { return v.toFloat(); });
+  r.fn("stringValue", [](const Value& v) { return v.toString(); });
   r.fn("deepEqual", [](const Value& a, const Value& b) { return reflectdeep::deepEqual(a, b); });
   r.fn("chanSend", [](const Value& ch, const Value& x) {
     const Type* elem = ch.type()->underlying()->elem();
