@@ -1,6 +1,7 @@
 // This file implements the helpers that build and read slices, pointers and errors for natives.
 #include "gointerp/bind/values.h"
 
+#include <functional>
 #include <utility>
 
 #include "govalue/errors.h"
@@ -70,11 +71,15 @@ Value makeSubstrings(const Value& s, std::span<const std::string_view> parts) {
   auto* out = SliceObj::make(elem, int64_t(parts.size()), int64_t(parts.size()));
   Value result = Value::ofObject(sliceType, out);
   auto* base = static_cast<govalue::StrObj*>(s.object());
-  const char* start = base ? base->data() : nullptr;
+  const std::string_view whole = s.str();
+  const auto inside = [&](std::string_view p) {
+    return base && std::less_equal<>()(whole.data(), p.data()) && std::less_equal<>()(p.data() + p.size(), whole.data() + whole.size());
+  };
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string_view p = parts[i];
-    if (p.empty() || !base) continue;  // the zero word is ""
-    auto* piece = govalue::StrObj::substr(base, size_t(p.data() - start), p.size());
+    if (p.empty()) continue;  // the zero word is ""
+    govalue::StrObj* piece = inside(p) ? govalue::StrObj::substr(base, size_t(p.data() - whole.data()), p.size())
+                                       : govalue::StrObj::make(p);
     Value::ofObject(elem, piece).toWords(elem, out->at(int64_t(i)));
   }
   return result;

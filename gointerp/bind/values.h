@@ -23,7 +23,7 @@ std::vector<govalue::Value> elementsOf(const govalue::Value& v);
 // A []string.
 govalue::Value makeStrings(const govalue::Type* sliceType, std::span<const std::string> items);
 std::vector<std::string> stringsOf(const govalue::Value& v);
-// A []string of parts, views into the string s: its elements share s's bytes.
+// A []string of parts: views into the string s share its bytes, other parts are copied.
 govalue::Value makeSubstrings(const govalue::Value& s, std::span<const std::string_view> parts);
 // The elements of a []string joined with sep between them.
 std::string joinStrings(const govalue::Value& elems, std::string_view sep);

@@ -34,5 +34,6 @@ PackageSource cryptoRandPackage();
 PackageSource zstreamPackage();
 PackageSource databaseSqlPackage();
 PackageSource reflectPackage();
+PackageSource csvPackage();
 
 }  // namespace gointerp::stdlib

@@ -22,6 +22,14 @@ const NativeType kBytesTypes[] = {{"byteStore", bytesStoreType}};
 void natives(bind::Registry& r) {
   bytesBufferNatives(r);
   r.fn("index", [](Str s, Str sub) { return text::index(s, sub); });
+  // Reads the slice's items where they are: no copy of the bytes as a string.
+  r.fn("indexByte", [](const govalue::Value& b, uint8_t c) -> int64_t {
+    if (b.isNilLike()) return -1;
+    const govalue::SliceObj* s = b.sliceObj();
+    for (int64_t i = 0; i < s->len(); ++i)
+      if (uint8_t(s->at(i)->u) == c) return i;
+    return -1;
+  });
   r.fn("lastIndex", [](Str s, Str sub) { return text::lastIndex(s, sub); });
   r.fn("indexAny", [](Str s, Str chars) { return text::indexAny(s, chars); });
   r.fn("lastIndexAny", [](Str s, Str chars) { return text::lastIndexAny(s, chars); });
