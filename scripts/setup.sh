@@ -18,7 +18,7 @@ apt_packages=(
   libuchardet-dev libicu-dev libutf8proc-dev libgmp-dev libboost1.74-dev libboost-math1.74-dev libeigen3-dev
   libre2-dev libfmt-dev libsqlite3-dev libpq-dev postgresql uuid-dev
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-wqy-microhei
-  libjpeg62-turbo-dev libtiff-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev
   python3-matplotlib
   glpk-utils chromium chromium-driver
   python3 python3-venv python3-pandas python3-numpy python3-scipy python3-statsmodels python3-openpyxl

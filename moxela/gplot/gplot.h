@@ -51,7 +51,7 @@ struct HeatmapChartConfig : Frame {
 };
 
 struct HistogramConfig : Frame {
-  std::vector<double> Data;
+  std::span<const double> Data;  // read while the builder runs, not kept
   int64_t Bins = 0;  // at least 1
 };
 

@@ -2,7 +2,10 @@
 #include "moxela/gplot/items.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <thread>
 
 namespace moxela::gplot {
 
@@ -215,31 +218,98 @@ void HeatMap::draw(Canvas& canvas, const Transform& t) const {
 
 // --- Histogram ---
 
+namespace {
+
+// Runs work(begin, end, chunk) over [0, n) in chunks on up to one thread per core; small inputs
+// stay on the calling thread. Gives the number of chunks.
+size_t inChunks(size_t n, const std::function<void(size_t, size_t, size_t)>& work) {
+  constexpr size_t kMinChunk = 1 << 19;
+  size_t chunks = std::clamp<size_t>(n / kMinChunk, 1, std::max(1u, std::thread::hardware_concurrency()));
+  if (chunks == 1) {
+    work(0, n, 0);
+    return 1;
+  }
+  std::vector<std::jthread> threads;
+  for (size_t c = 1; c < chunks; ++c) threads.emplace_back(work, n * c / chunks, n * (c + 1) / chunks, c);
+  work(0, n / chunks, 0);
+  return chunks;
+}
+
+}  // namespace
+
 Made<Histogram> Histogram::make(std::span<const double> values, int64_t bins) {
   if (bins < 1) return "number of bins must be at least 1, got " + std::to_string(bins);
   if (values.empty()) return "no data";
-  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-  for (double v : values) {
-    if (!std::isfinite(v)) return std::isnan(v) ? "NaN data point" : "infinite data point";
-    lo = std::min(lo, v);
-    hi = std::max(hi, v);
+  // The range and the first number that is not finite, per chunk.
+  struct Scan {
+    double lo = std::numeric_limits<double>::infinity(), hi = -std::numeric_limits<double>::infinity();
+    size_t bad = SIZE_MAX;
+  };
+  std::vector<Scan> scans(std::max(1u, std::thread::hardware_concurrency()));
+  size_t chunks = inChunks(values.size(), [&](size_t b, size_t e, size_t c) {
+    // Four independent lanes keep the loop free of branches and long dependency chains; v - v
+    // is NaN exactly when v is NaN or infinite.
+    double lo[4], hi[4], check[4];
+    std::fill_n(lo, 4, std::numeric_limits<double>::infinity());
+    std::fill_n(hi, 4, -std::numeric_limits<double>::infinity());
+    std::fill_n(check, 4, 0.0);
+    size_t i = b;
+    for (; i + 4 <= e; i += 4)
+      for (int l = 0; l < 4; ++l) {
+        double v = values[i + l];
+        lo[l] = v < lo[l] ? v : lo[l];
+        hi[l] = v > hi[l] ? v : hi[l];
+        check[l] += v - v;
+      }
+    for (; i < e; ++i) {
+      double v = values[i];
+      lo[0] = v < lo[0] ? v : lo[0];
+      hi[0] = v > hi[0] ? v : hi[0];
+      check[0] += v - v;
+    }
+    Scan s{std::min({lo[0], lo[1], lo[2], lo[3]}), std::max({hi[0], hi[1], hi[2], hi[3]})};
+    if (std::isnan(check[0] + check[1] + check[2] + check[3]))
+      for (size_t k = b; k < e && s.bad == SIZE_MAX; ++k)
+        if (!std::isfinite(values[k])) s.bad = k;
+    scans[c] = s;
+  });
+  Scan all;
+  for (size_t c = 0; c < chunks; ++c) {
+    all.bad = std::min(all.bad, scans[c].bad);
+    all.lo = std::min(all.lo, scans[c].lo);
+    all.hi = std::max(all.hi, scans[c].hi);
   }
+  if (all.bad != SIZE_MAX) return std::isnan(values[all.bad]) ? "NaN data point" : "infinite data point";
+  double lo = all.lo, hi = all.hi;
   if (lo == hi) return made(Histogram({{lo, lo + 1, double(values.size())}}));
   size_t n = size_t(bins);
   std::vector<double> edgesAt(n + 1);
   for (size_t k = 0; k <= n; ++k) edgesAt[k] = k == n ? hi : lo + (hi - lo) * double(k) / double(n);
-  std::vector<int64_t> counts(n, 0);
+  std::vector<std::vector<int64_t>> chunkCounts(scans.size());
   double scale = double(n) / (hi - lo);
-  for (double v : values) {
-    size_t k = std::min(n - 1, size_t((v - lo) * scale));
-    // The scaled guess may be one off at an edge: a value on an edge belongs to the bin above
-    // it, except the largest, which closes the last bin.
-    if (v < edgesAt[k]) --k;
-    else if (k + 1 < n && v >= edgesAt[k + 1]) ++k;
-    ++counts[k];
-  }
+  chunks = inChunks(values.size(), [&](size_t b, size_t e, size_t c) {
+    // Consecutive values often share a bin: four sets of counters let their increments overlap.
+    std::vector<int64_t> lanes(4 * n, 0);
+    for (size_t i = b; i < e; ++i) {
+      double v = values[i];
+      size_t k = std::min(n - 1, size_t((v - lo) * scale));
+      // The scaled guess may be one off at an edge: a value on an edge belongs to the bin above
+      // it, except the largest, which closes the last bin.
+      if (v < edgesAt[k]) --k;
+      else if (k + 1 < n && v >= edgesAt[k + 1]) ++k;
+      ++lanes[(i & 3) * n + k];
+    }
+    std::vector<int64_t> counts(n, 0);
+    for (size_t l = 0; l < 4; ++l)
+      for (size_t k = 0; k < n; ++k) counts[k] += lanes[l * n + k];
+    chunkCounts[c] = std::move(counts);
+  });
   std::vector<Bin> out;
-  for (size_t k = 0; k < n; ++k) out.push_back({edgesAt[k], edgesAt[k + 1], double(counts[k])});
+  for (size_t k = 0; k < n; ++k) {
+    int64_t count = 0;
+    for (size_t c = 0; c < chunks; ++c) count += chunkCounts[c][k];
+    out.push_back({edgesAt[k], edgesAt[k + 1], double(count)});
+  }
   return made(Histogram(std::move(out)));
 }
 

@@ -117,7 +117,7 @@ Value createHistogram(std::string_view title, std::string_view xName, std::strin
                       std::vector<double> values, int64_t bins) {
   HistogramConfig c;
   static_cast<Frame&>(c) = frameOf(title, xName, yName);
-  c.Data = std::move(values);
+  c.Data = values;
   c.Bins = bins;
   return plotValue(CreateHistogram(c));
 }

@@ -205,7 +205,8 @@ TEST(GplotHeatmap, TableCellsAreReadByKind) {
 TEST(GplotHistogram, BinsAndRefusals) {
   takeWarnings();
   HistogramConfig c;
-  c.Data = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  std::vector<double> upToTen = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, fours = {4, 4, 4};
+  c.Data = upToTen;
   c.Bins = 4;
   PlotRef p = CreateHistogram(c);
   ASSERT_TRUE(p);
@@ -218,7 +219,7 @@ TEST(GplotHistogram, BinsAndRefusals) {
   EXPECT_EQ(counts, (std::vector<double>{3, 2, 3, 3}));
   EXPECT_EQ(edges, (std::vector<double>{0, 2.5, 5, 7.5}));
 
-  c.Data = {4, 4, 4};
+  c.Data = fours;
   c.Bins = 10;
   p = CreateHistogram(c);
   ASSERT_TRUE(p);

@@ -65,7 +65,8 @@ TEST(GplotSvg, BarsErrorBarsHistogramAndHeatMap) {
   EXPECT_EQ(countOf(svg, "fill-rule:nonzero;fill:rgb(0%,0%,0%);fill-opacity:1;stroke-width:1;"), 3u);
 
   HistogramConfig h;
-  h.Data = {1, 2, 2, 3, 3, 3};
+  std::vector<double> values = {1, 2, 2, 3, 3, 3};
+  h.Data = values;
   h.Bins = 3;
   svg = savedSvg(dir, CreateHistogram(h), "hist");
   EXPECT_EQ(countOf(svg, "fill:rgb(50.196078%,50.196078%,50.196078%)"), 3u);
@@ -98,7 +99,8 @@ TEST(GplotSvg, AxisRangesAndLegendTexts) {
 TEST(GplotSave, RasterSizesAndDocumentHeaders) {
   ChartDir dir;
   HistogramConfig h;
-  h.Data = {1, 2, 3};
+  std::vector<double> values = {1, 2, 3};
+  h.Data = values;
   h.Bins = 2;
   PlotRef p = CreateHistogram(h);
   SaveChart(*p, dir.file("chart.PNG"));
@@ -122,7 +124,8 @@ TEST(GplotSave, FailedSavesLogTheFatalMessage) {
   Config().SetDontPanic(true);
   takeWarnings(true);
   HistogramConfig h;
-  h.Data = {1, 2};
+  std::vector<double> values = {1, 2};
+  h.Data = values;
   h.Bins = 1;
   PlotRef p = CreateHistogram(h);
   std::string noExt = dir.file("chart"), dotted = dir.file("out.d/chart"), gif = dir.file("chart.gif");

@@ -38,20 +38,25 @@ Rect intersect(const Rect& a, const Rect& b) {
   return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
 }
 
-// Coverage masks of one glyph at the 4 x 4 quarter-pixel offsets.
+// The covered pixels of one glyph at each of the 4 x 4 quarter-pixel offsets: the glyph's
+// outline touches few of the pixels around it, so only those are kept.
 class GlyphStamps {
  public:
   static constexpr int kSteps = 4;
+  struct Pixel {
+    int dx, dy;  // from the pixel that holds the centre
+    uint8_t coverage;
+  };
 
   GlyphStamps(const GlyphStyle& g, double scale) {
     double reach = (g.radius + g.lineWidth) * scale;
-    half_ = int(std::ceil(reach)) + 1;
-    size_ = 2 * half_ + 2;
+    reach_ = int(std::ceil(reach)) + 1;
+    int size = 2 * reach_ + 2;
     for (int fy = 0; fy < kSteps; ++fy) {
       for (int fx = 0; fx < kSteps; ++fx) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, size_, size_);
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, size, size);
         cairo_t* cr = cairo_create(s);
-        cairo_translate(cr, half_ + double(fx) / kSteps, half_ + double(fy) / kSteps);
+        cairo_translate(cr, reach_ + double(fx) / kSteps, reach_ + double(fy) / kSteps);
         cairo_scale(cr, scale, scale);
         glyphPath(cr, {0, 0}, g);
         cairo_set_line_width(cr, g.lineWidth);
@@ -59,35 +64,51 @@ class GlyphStamps {
         cairo_stroke(cr);
         cairo_destroy(cr);
         cairo_surface_flush(s);
-        std::vector<uint8_t>& mask = masks_[fy * kSteps + fx];
-        mask.resize(size_t(size_) * size_);
         const unsigned char* data = cairo_image_surface_get_data(s);
         int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < size_; ++y) std::copy_n(data + y * stride, size_, mask.data() + y * size_);
+        std::vector<Pixel>& pixels = stamps_[fy * kSteps + fx];
+        for (int y = 0; y < size; ++y)
+          for (int x = 0; x < size; ++x)
+            if (uint8_t m = data[y * stride + x]) pixels.push_back({x - reach_, y - reach_, m});
         cairo_surface_destroy(s);
       }
     }
   }
-  int half() const { return half_; }
-  int size() const { return size_; }
-  const std::vector<uint8_t>& mask(int fx, int fy) const { return masks_[fy * kSteps + fx]; }
+  // How far a stamp reaches from its centre pixel, in pixels.
+  int reach() const { return reach_; }
+  const std::vector<Pixel>& stamp(int fx, int fy) const { return stamps_[fy * kSteps + fx]; }
 
  private:
-  int half_ = 0, size_ = 0;
-  std::array<std::vector<uint8_t>, kSteps * kSteps> masks_;
+  int reach_ = 0;
+  std::array<std::vector<Pixel>, kSteps * kSteps> stamps_;
 };
 
-// Blends colour c through coverage m into a premultiplied ARGB32 pixel.
-inline uint32_t blend(uint32_t dst, Color c, uint32_t m) {
-  uint32_t sa = (c.a * m + 127) / 255;
-  if (sa == 0) return dst;
-  uint32_t inv = 255 - sa;
-  auto channel = [&](int shift, uint32_t src) {
-    uint32_t d = (dst >> shift) & 0xff;
-    return (((src * sa + 127) / 255) + (d * inv + 127) / 255) << shift;
-  };
-  return channel(24, 255) | channel(16, c.r) | channel(8, c.g) | channel(0, c.b);
-}
+inline uint32_t div255(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+// Colour c at each coverage, premultiplied, with what is left of the pixel below.
+class CoverageBlend {
+ public:
+  explicit CoverageBlend(Color c) {
+    for (uint32_t m = 0; m < 256; ++m) {
+      uint32_t sa = div255(c.a * m);
+      source_[m] = sa << 24 | div255(c.r * sa) << 16 | div255(c.g * sa) << 8 | div255(c.b * sa);
+      keep_[m] = 255 - sa;
+    }
+  }
+  // Blends into a premultiplied ARGB32 pixel.
+  uint32_t operator()(uint32_t dst, uint8_t m) const {
+    uint32_t k = keep_[m];
+    uint32_t rb = (dst & 0x00ff00ff) * k + 0x00800080;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
+    uint32_t ag = ((dst >> 8) & 0x00ff00ff) * k + 0x00800080;
+    ag = (ag + ((ag >> 8) & 0x00ff00ff)) & 0xff00ff00;
+    return (rb | ag) + source_[m];
+  }
+
+ private:
+  std::array<uint32_t, 256> source_;
+  std::array<uint32_t, 256> keep_;
+};
 
 }  // namespace
 
@@ -144,6 +165,7 @@ void CairoCanvas::drawGlyphs(std::span<const Point> centres, const GlyphStyle& s
 
 void CairoCanvas::stampGlyphs(std::span<const Point> centres, const GlyphStyle& style) {
   GlyphStamps stamps(style, scale_);
+  CoverageBlend blend(style.color);
   cairo_surface_flush(raster_);
   uint8_t* data = cairo_image_surface_get_data(raster_);
   int stride = cairo_image_surface_get_stride(raster_);
@@ -153,22 +175,28 @@ void CairoCanvas::stampGlyphs(std::span<const Point> centres, const GlyphStyle& 
   int cx0 = std::max(0, int(std::floor(clip.x * scale_))), cy0 = std::max(0, int(std::floor(clip.y * scale_)));
   int cx1 = std::min(width, int(std::ceil((clip.x + clip.width) * scale_)));
   int cy1 = std::min(height, int(std::ceil((clip.y + clip.height) * scale_)));
-  const int n = stamps.size(), half = stamps.half();
+  const int reach = stamps.reach();
+  auto pixelAt = [&](int x, int y) { return reinterpret_cast<uint32_t*>(data + size_t(y) * stride) + x; };
   for (const Point& c : centres) {
     double px = c.x * scale_, py = c.y * scale_;
-    if (!(px > cx0 - n && px < cx1 + n && py > cy0 - n && py < cy1 + n)) continue;
+    if (!(px > cx0 - reach - 1 && px < cx1 + reach && py > cy0 - reach - 1 && py < cy1 + reach)) continue;
     double ix = std::floor(px), iy = std::floor(py);
     int fx = std::min(GlyphStamps::kSteps - 1, int((px - ix) * GlyphStamps::kSteps));
     int fy = std::min(GlyphStamps::kSteps - 1, int((py - iy) * GlyphStamps::kSteps));
-    const uint8_t* mask = stamps.mask(fx, fy).data();
-    int ox = int(ix) - half, oy = int(iy) - half;
-    int x0 = std::max(cx0, ox), x1 = std::min(cx1, ox + n);
-    int y0 = std::max(cy0, oy), y1 = std::min(cy1, oy + n);
-    for (int y = y0; y < y1; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
-      const uint8_t* mrow = mask + size_t(y - oy) * n - ox;
-      for (int x = x0; x < x1; ++x)
-        if (uint32_t m = mrow[x]) row[x] = blend(row[x], style.color, m);
+    int x = int(ix), y = int(iy);
+    const auto& stamp = stamps.stamp(fx, fy);
+    if (x - reach >= cx0 && x + reach < cx1 && y - reach >= cy0 && y + reach < cy1) {
+      for (const auto& p : stamp) {
+        uint32_t* d = pixelAt(x + p.dx, y + p.dy);
+        *d = blend(*d, p.coverage);
+      }
+      continue;
+    }
+    for (const auto& p : stamp) {
+      int sx = x + p.dx, sy = y + p.dy;
+      if (sx < cx0 || sx >= cx1 || sy < cy0 || sy >= cy1) continue;
+      uint32_t* d = pixelAt(sx, sy);
+      *d = blend(*d, p.coverage);
     }
   }
   cairo_surface_mark_dirty(raster_);

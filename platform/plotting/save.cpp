@@ -10,6 +10,8 @@
 #include <cairo.h>
 #include <fcntl.h>
 #include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -133,9 +135,48 @@ Surface drawRaster(const Drawing& draw, double w, double h) {
   return s;
 }
 
+// The raster's rows as 8-bit RGB: the background is opaque, so the premultiplied pixels are the
+// colours themselves.
+void rgbRow(cairo_surface_t* s, int y, unsigned char* out) {
+  const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                     size_t(y) * cairo_image_surface_get_stride(s));
+  for (int x = 0, w = cairo_image_surface_get_width(s); x < w; ++x) {
+    out[3 * x] = (px[x] >> 16) & 0xff;
+    out[3 * x + 1] = (px[x] >> 8) & 0xff;
+    out[3 * x + 2] = px[x] & 0xff;
+  }
+}
+
+void pngFailed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// PNG through libpng with one fixed row filter: charts are flat colour, which the "up" filter and
+// zlib's default level compress well, without the cost of trying every filter on every row.
 std::string writePng(cairo_surface_t* s, FILE* f) {
-  cairo_status_t st = cairo_surface_write_to_png_stream(s, writeToFile, f);
-  return st == CAIRO_STATUS_SUCCESS ? "" : cairoError(st);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, nullptr);
+  if (!png) return "cannot encode PNG image";
+  png_infop info = png_create_info_struct(png);
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  std::vector<unsigned char> row(size_t(w) * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return "cannot encode PNG image";
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  // 96 dots per inch, in dots per metre.
+  auto perMetre = png_uint_32(std::lround(kRasterDpi / 0.0254));
+  png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_strategy(png, Z_RLE);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) {
+    rgbRow(s, y, row.data());
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return "";
 }
 
 // libjpeg reports errors through error_exit, which must not return: jump back to the writer.
@@ -200,18 +241,10 @@ std::string writeTiff(cairo_surface_t* s, const std::string& path) {
   TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(kRasterDpi));
   TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(kRasterDpi));
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
   std::vector<unsigned char> row(size_t(w) * 3);
   std::string err;
   for (uint32_t y = 0; y < h && err.empty(); ++y) {
-    // The background is opaque, so the premultiplied pixels are the colours themselves.
-    const auto* px = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
-    for (uint32_t x = 0; x < w; ++x) {
-      row[3 * x] = (px[x] >> 16) & 0xff;
-      row[3 * x + 1] = (px[x] >> 8) & 0xff;
-      row[3 * x + 2] = px[x] & 0xff;
-    }
+    rgbRow(s, int(y), row.data());
     if (TIFFWriteScanline(tif, row.data(), y, 0) < 0) err = "cannot write TIFF image";
   }
   TIFFClose(tif);
