@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace moxela::gplot {
 
@@ -24,6 +25,7 @@ constexpr double kLabelSize = 11;
 constexpr double kTickSize = 9;
 constexpr double kLegendSize = 9;
 constexpr double kLegendSampleWidth = 20;
+constexpr Color kLegendBorder{160, 160, 160, 255};
 constexpr double kDataPadding = 5;  // between the axes and the data
 
 std::pair<double, double> sanitized(const Axis& a) {
@@ -63,12 +65,16 @@ std::vector<Tick> ticksOf(const Axis& a, double lo, double hi) {
 std::vector<Tick> numericTicks(double min, double max) {
   double span = max - min;
   if (!(span > 0) || !std::isfinite(span)) return {};
-  double raw = span / 5;
-  double power = std::pow(10, std::floor(std::log10(raw)));
+  // The step of 1, 2 or 5 times a power of ten that gives closest to six intervals.
+  double power = std::pow(10, std::floor(std::log10(span / 6)));
   double step = power;
+  double best = std::numeric_limits<double>::infinity();
   for (double m : {1.0, 2.0, 5.0, 10.0}) {
-    step = m * power;
-    if (step >= raw) break;
+    double miss = std::abs(span / (m * power) - 6);
+    if (miss <= best) {  // on a tie, the longer step
+      best = miss;
+      step = m * power;
+    }
   }
   std::vector<Tick> out;
   for (double k = std::ceil(min / step - 1e-9); k * step <= max + step * 1e-9; k += 1) {
@@ -165,6 +171,11 @@ void Plot::draw(Canvas& canvas, double width, double height) const {
     for (const LegendEntry& e : legend_) textWidth = std::max(textWidth, measureText(e.text, kLegendSize).width);
     double x0 = data.x + data.width - textWidth - kGap - kLegendSampleWidth;
     double y0 = data.y;
+    // A white box under the entries keeps them readable over the data.
+    Rect box{x0 - kGap, y0 - kGap / 2, textWidth + 2 * kGap + kLegendSampleWidth + kGap,
+             rowHeight * double(legend_.size()) + kGap};
+    canvas.fillRect(box, kWhite);
+    canvas.strokeRect(box, {kLegendBorder, 0.5, {}});
     for (const LegendEntry& e : legend_) {
       e.sample->drawSample(canvas, {x0, y0, kLegendSampleWidth, rowHeight});
       canvas.drawText({x0 + kLegendSampleWidth + kGap, y0}, e.text, {kLegendSize, kBlack, HAlign::Left, VAlign::Top});

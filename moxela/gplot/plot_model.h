@@ -87,7 +87,7 @@ class Plot {
   std::vector<LegendEntry> legend_;
 };
 
-// Tick marks for an axis range: steps of 1, 2 or 5 times a power of ten, about five of them.
+// Tick marks for an axis range: steps of 1, 2 or 5 times a power of ten, about six intervals.
 std::vector<Tick> numericTicks(double min, double max);
 
 }  // namespace moxela::gplot

@@ -136,7 +136,18 @@ void CairoCanvas::strokePath(std::span<const Point> path, const LineStyle& style
 
 void CairoCanvas::fillRect(const Rect& r, Color fill) {
   cairo_new_path(cr_);
-  cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+  if (raster_) {
+    // Edges on whole pixels: rectangles that share an edge (heat map cells) leave no seam.
+    double x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    cairo_user_to_device(cr_, &x0, &y0);
+    cairo_user_to_device(cr_, &x1, &y1);
+    x0 = std::round(x0), y0 = std::round(y0), x1 = std::round(x1), y1 = std::round(y1);
+    cairo_device_to_user(cr_, &x0, &y0);
+    cairo_device_to_user(cr_, &x1, &y1);
+    cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+  } else {
+    cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+  }
   setColor(cr_, fill);
   cairo_fill(cr_);
 }
