@@ -13,6 +13,7 @@
 #include "gointerp/stdlib/reflect_rules.h"
 #include "gointerp/vm/channel.h"
 #include "gointerp/vm/runtime.h"
+#include "gointerp/vm/slowpath.h"
 
 namespace gointerp::stdlib {
 
@@ -70,6 +71,16 @@ const std::vector<MethodEntry>& cachedMethodSet(const Type* t) {
   auto it = cache.find(t);
   if (it == cache.end()) it = cache.emplace(t, methodSet(t)).first;
   return it->second;
+}
+
+// Runs a map operation, turning a key Go cannot hash into Go's run-time error.
+template <class F>
+auto hashingKey(F f) {
+  try {
+    return f();
+  } catch (const govalue::UncomparableError& e) {
+    govalue::panicRuntime("hash of unhashable type " + e.type()->string());
+  }
 }
 
 [[noreturn]] void panicNil() { govalue::panicRuntime("invalid memory address or nil pointer dereference"); }
@@ -286,7 +297,10 @@ void valueNatives(bind::Registry& r) {
     return Value::ofObject(govalue::pointerTo(x), Box::makeItems(x, 1));
   });
   r.fn("makeSliceOf", [](uint64_t t, int64_t n, int64_t c) {
-    return Value::ofObject(T(t), govalue::SliceObj::make(T(t)->underlying()->elem(), n, c));
+    // As make does, with its limits and errors.
+    vm::Reg dst{};
+    vm::makeSlice(dst, T(t), n, c);
+    return Value::adopt(T(t), dst.w0);
   });
   r.fn("makeMapOf", [](uint64_t t, int64_t n) {
     return Value::ofObject(T(t), new govalue::MapObj(T(t), size_t(std::max<int64_t>(n, 0))));
@@ -294,7 +308,7 @@ void valueNatives(bind::Registry& r) {
   r.fn("makeChanOf", [](uint64_t t, int64_t n) { return Value::ofObject(T(t), vm::ChanObj::make(T(t), n)); });
   r.fn("mapGet", [](const Value& m, const Value& k) {
     bool found = false;
-    Value v = m.mapGet(k, &found);
+    Value v = hashingKey([&] { return m.mapGet(k, &found); });
     return std::pair<Value, bool>{found ? v : Value(), found};
   });
   r.fn("mapSet", [](const Value& m, const Value& k, const Value& v) {
@@ -302,17 +316,29 @@ void valueNatives(bind::Registry& r) {
     Word kw[2], vw[2];
     k.toWords(mt->key(), kw);
     v.toWords(mt->elem(), vw);
-    m.mapObj()->store(kw, vw);
-    govalue::destroyWords(mt->key(), kw);
-    govalue::destroyWords(mt->elem(), vw);
+    struct Release {
+      const Type* kt;
+      const Type* et;
+      Word* kw;
+      Word* vw;
+      ~Release() {
+        govalue::destroyWords(kt, kw);
+        govalue::destroyWords(et, vw);
+      }
+    } release{mt->key(), mt->elem(), kw, vw};
+    hashingKey([&] { m.mapObj()->store(kw, vw); return 0; });
   });
   r.fn("mapDelete", [](const Value& m, const Value& k) {
     if (!m.object()) return;
     const Type* kt = m.type()->underlying()->key();
     Word kw[2];
     k.toWords(kt, kw);
-    m.mapObj()->erase(kw);
-    govalue::destroyWords(kt, kw);
+    struct Release {
+      const Type* kt;
+      Word* kw;
+      ~Release() { govalue::destroyWords(kt, kw); }
+    } release{kt, kw};
+    hashingKey([&] { return m.mapObj()->erase(kw); });
   });
   r.fn("mapEntries", [](const Value& m) {
     std::vector<Value> keys, vals;
