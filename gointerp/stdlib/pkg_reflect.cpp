@@ -73,6 +73,17 @@ const std::vector<MethodEntry>& cachedMethodSet(const Type* t) {
   return it->second;
 }
 
+// The words of one value of type t, released when the holder goes (a panic included).
+struct HeldWords {
+  explicit HeldWords(const Type* type) : t(type) {}
+  HeldWords(const Type* type, const Value& v) : t(type) { v.toWords(t, w); }
+  HeldWords(const HeldWords&) = delete;
+  HeldWords& operator=(const HeldWords&) = delete;
+  ~HeldWords() { govalue::destroyWords(t, w); }
+  const Type* t;
+  Word w[2] = {};
+};
+
 // Runs a map operation, turning a key Go cannot hash into Go's run-time error.
 template <class F>
 auto hashingKey(F f) {
@@ -313,32 +324,16 @@ void valueNatives(bind::Registry& r) {
   });
   r.fn("mapSet", [](const Value& m, const Value& k, const Value& v) {
     const Type* mt = m.type()->underlying();
-    Word kw[2], vw[2];
-    k.toWords(mt->key(), kw);
-    v.toWords(mt->elem(), vw);
-    struct Release {
-      const Type* kt;
-      const Type* et;
-      Word* kw;
-      Word* vw;
-      ~Release() {
-        govalue::destroyWords(kt, kw);
-        govalue::destroyWords(et, vw);
-      }
-    } release{mt->key(), mt->elem(), kw, vw};
-    hashingKey([&] { m.mapObj()->store(kw, vw); return 0; });
+    HeldWords key(mt->key(), k), val(mt->elem(), v);
+    hashingKey([&] {
+      m.mapObj()->store(key.w, val.w);
+      return 0;
+    });
   });
   r.fn("mapDelete", [](const Value& m, const Value& k) {
     if (!m.object()) return;
-    const Type* kt = m.type()->underlying()->key();
-    Word kw[2];
-    k.toWords(kt, kw);
-    struct Release {
-      const Type* kt;
-      Word* kw;
-      ~Release() { govalue::destroyWords(kt, kw); }
-    } release{kt, kw};
-    hashingKey([&] { return m.mapObj()->erase(kw); });
+    HeldWords key(m.type()->underlying()->key(), k);
+    hashingKey([&] { return m.mapObj()->erase(key.w); });
   });
   r.fn("mapEntries", [](const Value& m) {
     std::vector<Value> keys, vals;
@@ -442,28 +437,15 @@ void valueNatives(bind::Registry& r) {
   r.fn("stringValue", [](const Value& v) { return v.toString(); });
   r.fn("deepEqual", [](const Value& a, const Value& b) { return reflectdeep::deepEqual(a, b); });
   r.fn("chanSend", [](const Value& ch, const Value& x) {
-    const Type* elem = ch.type()->underlying()->elem();
-    Word w[2];
-    x.toWords(elem, w);
-    struct Release {
-      const Type* t;
-      Word* w;
-      ~Release() { govalue::destroyWords(t, w); }
-    } release{elem, w};
-    vm::chanSend(*vm::Goroutine::current(), static_cast<vm::ChanObj*>(ch.object()), w);
+    HeldWords v(ch.type()->underlying()->elem(), x);
+    vm::chanSend(*vm::Goroutine::current(), static_cast<vm::ChanObj*>(ch.object()), v.w);
   });
   r.fn("chanRecv", [](const Value& ch) {
-    const Type* elem = ch.type()->underlying()->elem();
-    Word w[2];
-    govalue::zeroWords(elem, w);
-    struct Release {
-      const Type* t;
-      Word* w;
-      ~Release() { govalue::destroyWords(t, w); }
-    } release{elem, w};
+    HeldWords v(ch.type()->underlying()->elem());
+    govalue::zeroWords(v.t, v.w);
     bool ok = false;
-    vm::chanRecv(*vm::Goroutine::current(), static_cast<vm::ChanObj*>(ch.object()), w, &ok);
-    return std::pair<Value, bool>{Value::fromWords(elem, w), ok};
+    vm::chanRecv(*vm::Goroutine::current(), static_cast<vm::ChanObj*>(ch.object()), v.w, &ok);
+    return std::pair<Value, bool>{Value::fromWords(v.t, v.w), ok};
   });
   r.fn("chanClose", [](const Value& ch) {
     if (!ch.object()) bind::panicText("close of nil channel");
