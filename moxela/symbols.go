@@ -6,6 +6,7 @@ package moxela
 
 import (
 	"database/sql"
+	"math/big"
 	"time"
 )
 
@@ -430,6 +431,40 @@ func CalcColIndex(colNumber int) (string, bool)
 func SliceToF64(data []any) []float64
 func ProcessData(data any) ([]any, int)
 func IsNumeric(v any) bool
+
+// SqrtRat returns x's square root as a new exact fraction (see sqrtRat); x is unchanged.
+func SqrtRat(x *big.Rat) *big.Rat {
+	if x == nil {
+		LogWarning("moxela", "SqrtRat", "Cannot take the square root of a nil value, returning 0")
+		return new(big.Rat)
+	}
+	r, _ := new(big.Rat).SetString(sqrtRat(x.RatString()))
+	return r
+}
+
+// sqrtRat takes and returns a fraction as "num/den" text: the root is rounded in binary
+// at the precision of the larger of 64 bits and x's numerator and denominator.
+func sqrtRat(x string) string
+
+// PowRat returns x to the power n as a new exact fraction; n of 0 or less gives 1.
+func PowRat(x *big.Rat, n int) *big.Rat {
+	result := big.NewRat(1, 1)
+	if x == nil {
+		return result
+	}
+	// Square-and-multiply: the same exact value as n repeated multiplications.
+	base := new(big.Rat).Set(x)
+	for n > 0 {
+		if n&1 == 1 {
+			result.Mul(result, base)
+		}
+		n >>= 1
+		if n > 0 {
+			base.Mul(base, base)
+		}
+	}
+	return result
+}
 func SortTimes(times []time.Time)
 
 // --- DataList operations ---

@@ -134,6 +134,11 @@ void packageFunctionNatives(gointerp::bind::Registry& r) {
   r.fn("SliceToF64", [](std::vector<Value> values) { return SliceToF64(values); });
   r.fn("ProcessData", [](const Value& data) { return ProcessData(data); });
   r.fn("IsNumeric", [](const Value& v) { return IsNumeric(v); });
+  r.fn("sqrtRat", [](std::string_view x) {
+    mpq_class q(std::string(x), 10);
+    q.canonicalize();
+    return SqrtRat(q).get_str();
+  });
   r.fn("SortTimes", [](const Value& times) {
     // Sorted in place: the script's own slice changes.
     std::vector<Value> items = gointerp::bind::elementsOf(times);
