@@ -290,6 +290,11 @@ void FuncCompiler::compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t ds
     return;
   }
   if (auto* st = tc::As<tc::Struct>(u)) {
+    // Records held in registers rather than boxes (time.Time): T{} is their zero value.
+    if (e->elts.empty() && reprOf(t) != Repr::B) {
+      b->emit(Op::Zero, dst, b->type(t));
+      return;
+    }
     b->emit(Op::NewBox, dst, b->type(t));
     for (size_t i = 0; i < e->elts.size(); ++i) {
       size_t mark = markTemps();
