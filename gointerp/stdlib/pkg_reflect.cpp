@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 #include "govalue/map.h"
 #include "govalue/memory.h"
@@ -148,11 +149,16 @@ std::pair<std::string, bool> tagLookup(std::string_view tag, std::string_view ke
 // key includes the interpreter's *rtype type (proto's type); entries live as long as the
 // descriptors they wrap, which are never freed.
 Value rtypeOf(uint64_t t, const Value& proto) {
-  static std::mutex mu;
+  static std::shared_mutex mu;
   static std::map<std::pair<const Type*, const Type*>, Value> cache;
   const Type* pt = proto.type();
-  std::lock_guard<std::mutex> lock(mu);
-  auto [it, added] = cache.try_emplace({pt, T(t)});
+  std::pair<const Type*, const Type*> key{pt, T(t)};
+  {
+    std::shared_lock<std::shared_mutex> lock(mu);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+  }
+  std::unique_lock<std::shared_mutex> lock(mu);
+  auto [it, added] = cache.try_emplace(key);
   if (added) {
     const Type* rt = pt->underlying()->elem();
     Box* box = Box::makeValue(rt);
