@@ -1,6 +1,7 @@
 // This file implements the natives of package os: POSIX files, directories, the environment and Exit.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,21 @@ std::tuple<int64_t, int64_t> writeAll(int fd, std::string_view b) {
   return {int64_t(done), 0};
 }
 
+// Waits until a pipe, socket or terminal has something to read, noticing a stop of the
+// evaluation meanwhile, so a script blocked on a child's output can still be stopped.
+void awaitReadable(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || S_ISBLK(st.st_mode)) return;
+  vm::Goroutine* g = vm::Goroutine::current();
+  if (!g) return;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    int n = ::poll(&p, 1, 20);
+    if (n != 0 && !(n < 0 && errno == EINTR)) return;
+    g->checkStop();
+  }
+}
+
 int64_t removeTree(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
@@ -106,6 +122,7 @@ void osNatives(bind::Registry& r) {
   r.fn("readFd", [](int64_t fd, const Value& b, int64_t off) {
     int64_t n = b.len();
     std::string buf(size_t(n), '\0');
+    if (off < 0) awaitReadable(int(fd));
     ssize_t got;
     do {
       got = off < 0 ? ::read(int(fd), buf.data(), buf.size()) : ::pread(int(fd), buf.data(), buf.size(), off);

@@ -6,5 +6,7 @@
 namespace gointerp::stdlib {
 
 void osNatives(bind::Registry& r);
+// Processes, signals and pipes.
+void osProcessNatives(bind::Registry& r);
 
 }  // namespace gointerp::stdlib

@@ -4,6 +4,11 @@
 
 namespace gointerp::stdlib {
 
-PackageSource osPackage() { return embeddedPackage("os", osNatives); }
+PackageSource osPackage() {
+  return embeddedPackage("os", [](bind::Registry& r) {
+    osNatives(r);
+    osProcessNatives(r);
+  });
+}
 
 }  // namespace gointerp::stdlib

@@ -16,6 +16,17 @@ def read_lines(path):
         return [l.rstrip("\n") for l in f if l.strip() and not l.startswith("#")]
 
 
+# Since Go 1.16 os.FileInfo and os.FileMode are aliases of the io/fs types, and the api files
+# spell them either way depending on the release that added an entry.
+ALIASES = (("os.FileInfo", "fs.FileInfo"), ("os.FileMode", "fs.FileMode"))
+
+
+def normalized(entry):
+    for old, new in ALIASES:
+        entry = entry.replace(old, new)
+    return entry
+
+
 def package_of(entry):
     return entry[len("pkg "):entry.index(",")]
 
@@ -32,8 +43,8 @@ def main():
     if run.returncode != 0:
         print(run.stderr, file=sys.stderr)
         return 1
-    ours = set(run.stdout.splitlines())
-    go = set(read_lines(args.go_api))
+    ours = {normalized(e) for e in run.stdout.splitlines()}
+    go = {normalized(e) for e in read_lines(args.go_api)}
     provided_packages = {package_of(e) for e in ours}
 
     missing = set()
@@ -47,7 +58,7 @@ def main():
             f.write("".join(m + "\n" for m in sorted(missing)))
         return 0
 
-    known = set(read_lines(args.known_missing))
+    known = {normalized(e) for e in read_lines(args.known_missing)}
     new = sorted(missing - known)
     fixed = sorted(known - missing)
     covered = len(go) - len(go - ours)
