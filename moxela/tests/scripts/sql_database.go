@@ -41,7 +41,7 @@ func main() {
 	fmt.Println(cols)
 	types, _ := rows.ColumnTypes()
 	for _, ct := range types {
-		fmt.Print(ct.Name(), ":", ct.DatabaseTypeName(), " ")
+		fmt.Print(ct.Name(), ":", ct.DatabaseTypeName(), ":", ct.ScanType(), " ")
 	}
 	fmt.Println()
 	for rows.Next() {
