@@ -193,5 +193,68 @@ TEST(BiIndex, CloneAndClearAreIndependent) {
   EXPECT_EQ(a.Len(), 1);
 }
 
+// Every name leads back to its id through Index.
+void expectConsistent(const BiIndex& b, const std::string& label) {
+  for (int64_t id : b.IDs()) EXPECT_EQ(b.Index(b.Get(id).first), (std::pair<int64_t, bool>{id, true})) << label;
+}
+
+// Reorders and selections against the same done one name at a time; on an
+// index of its own and on one shared with a clone (which must not change).
+TEST(BiIndex, PermuteAndSelectMatchNamingOneByOne) {
+  const int64_t n = 2000;
+  std::mt19937_64 rng(5);
+  BiIndex base;
+  for (int64_t id = 0; id < n; ++id)
+    if (id % 3 != 1) base.Set(id, "n" + std::to_string(id));
+  std::vector<int64_t> order(size_t(n) - 100);  // the last 100 ids stay where they are
+  std::iota(order.begin(), order.end(), 0);
+  std::shuffle(order.begin(), order.end(), rng);
+  std::vector<int64_t> ascending, repeated = {5, 3, 5, 0, 7, 7};
+  for (int64_t id = 0; id < n; id += 1 + int64_t(rng() % 4)) ascending.push_back(id);
+
+  BiIndex expectedPermuted;
+  for (size_t k = 0; k < order.size(); ++k)
+    if (auto [name, ok] = base.Get(order[k]); ok) expectedPermuted.Set(int64_t(k), name);
+  for (int64_t id = int64_t(order.size()); id < n; ++id)
+    if (auto [name, ok] = base.Get(id); ok) expectedPermuted.Set(id, name);
+  for (bool shared : {false, true}) {
+    BiIndex p = base.Clone();
+    p.Set(1, "fresh");  // now its own store
+    p.DeleteByID(1);
+    BiIndex keep = shared ? p.Clone() : BiIndex();
+    std::string before = dump(p);
+    p.Permute(order);
+    std::vector<int64_t> ids = p.IDs(), want = expectedPermuted.IDs();
+    ASSERT_EQ(ids, want);
+    for (int64_t id : ids) EXPECT_EQ(p.Get(id), expectedPermuted.Get(id));
+    expectConsistent(p, "permuted");
+    if (shared) EXPECT_EQ(dump(keep), before);
+  }
+  for (const auto& kept : {ascending, repeated}) {
+    BiIndex expected;
+    for (size_t i = 0; i < kept.size(); ++i)
+      if (auto [name, ok] = base.Get(kept[i]); ok) expected.Set(int64_t(i), name);
+    BiIndex got = base.Select(kept);
+    EXPECT_EQ(dump(got), dump(expected));
+    expectConsistent(got, "selected");
+  }
+}
+
+TEST(BiIndex, ClonesShareUntilEitherChanges) {
+  BiIndex a;
+  for (int i = 0; i < 100; ++i) a.Assign("n" + std::to_string(i));
+  BiIndex b = a.Clone();
+  std::string was = dump(a);
+  std::vector<int64_t> removed = {0, 50, 99};
+  b.DeleteAndShiftMany(removed);
+  EXPECT_EQ(dump(a), was);
+  EXPECT_EQ(b.Len(), 97);
+  EXPECT_EQ(b.Index("n51"), (std::pair<int64_t, bool>{49, true}));
+  a.DeleteByName("n1");
+  EXPECT_EQ(b.Index("n1"), (std::pair<int64_t, bool>{0, true}));
+  expectConsistent(a, "a");
+  expectConsistent(b, "b");
+}
+
 }  // namespace
 }  // namespace moxela::internal::core

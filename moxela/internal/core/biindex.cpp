@@ -2,6 +2,7 @@
 #include "moxela/internal/core/biindex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <functional>
 
@@ -22,49 +23,74 @@ uint32_t BiIndex::hashOf(std::string_view name) {
   return uint32_t(h ^ (h >> 32));
 }
 
-size_t BiIndex::find(std::string_view name, uint32_t hash) const {
-  if (slots_.empty()) return kNone;
-  size_t mask = slots_.size() - 1;
+const BiIndex::Store& BiIndex::store() const {
+  static const Store empty;
+  return store_ ? *store_ : empty;
+}
+
+BiIndex::Store& BiIndex::own() {
+  if (!store_) {
+    store_ = std::make_shared<Store>();
+  } else if (store_.use_count() != 1) {
+    store_ = std::make_shared<Store>(*store_);
+  } else {
+    // The last clone let go of the store: what it did with it happens before
+    // this index changes it.
+    std::atomic_thread_fence(std::memory_order_acquire);
+  }
+  return *store_;
+}
+
+size_t BiIndex::Store::find(std::string_view name, uint32_t hash) const {
+  if (slots.empty()) return kNone;
+  size_t mask = slots.size() - 1;
   for (size_t i = home(hash);; i = (i + 1) & mask) {
-    const Slot& s = slots_[i];
+    const Slot& s = slots[i];
     if (s.idPlus1 == 0) return kNone;
-    if (s.hash == hash && names_[s.idPlus1 - 1] == name) return i;
+    if (s.hash == hash && names[s.idPlus1 - 1] == name) return i;
   }
 }
 
-void BiIndex::insertSlot(uint32_t hash, int64_t id) {
-  size_t mask = slots_.size() - 1;
-  size_t i = home(hash);
-  while (slots_[i].idPlus1 != 0) i = (i + 1) & mask;
-  slots_[i] = {hash, uint32_t(id + 1)};
+size_t BiIndex::Store::findID(uint32_t hash, int64_t id) const {
+  size_t mask = slots.size() - 1;
+  for (size_t i = home(hash);; i = (i + 1) & mask)
+    if (slots[i].idPlus1 == uint32_t(id + 1)) return i;
 }
 
-void BiIndex::eraseSlot(size_t i) {
-  size_t mask = slots_.size() - 1;
-  for (size_t j = (i + 1) & mask; slots_[j].idPlus1 != 0; j = (j + 1) & mask) {
+void BiIndex::Store::insertSlot(uint32_t hash, int64_t id) {
+  size_t mask = slots.size() - 1;
+  size_t i = home(hash);
+  while (slots[i].idPlus1 != 0) i = (i + 1) & mask;
+  slots[i] = {hash, uint32_t(id + 1)};
+}
+
+void BiIndex::Store::eraseSlot(size_t i) {
+  size_t mask = slots.size() - 1;
+  for (size_t j = (i + 1) & mask; slots[j].idPlus1 != 0; j = (j + 1) & mask) {
     // A later slot of the run moves into the hole unless its home lies
     // cyclically in (i, j], where it would no longer be found.
-    size_t k = home(slots_[j].hash);
+    size_t k = home(slots[j].hash);
     bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
     if (stays) continue;
-    slots_[i] = slots_[j];
+    slots[i] = slots[j];
     i = j;
   }
-  slots_[i] = {};
+  slots[i] = {};
 }
 
-void BiIndex::rehash(size_t n) {
+void BiIndex::Store::rehash(size_t n) {
   size_t size = std::bit_ceil(std::max<size_t>(16, n + n / 2 + 1));
-  if (size <= slots_.size()) return;
-  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
-  shift_ = 64 - std::countr_zero(size);
+  if (size <= slots.size()) return;
+  std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(size));
+  shift = 64 - std::countr_zero(size);
   for (const Slot& s : old)
     if (s.idPlus1 != 0) insertSlot(s.hash, int64_t(s.idPlus1) - 1);
 }
 
 void BiIndex::Reserve(size_t n) {
-  rehash(n);
-  names_.reserve(n);
+  Store& st = own();
+  st.rehash(n);
+  st.names.reserve(n);
 }
 
 void BiIndex::removeFromFreed(int64_t id) {
@@ -73,17 +99,18 @@ void BiIndex::removeFromFreed(int64_t id) {
   if (it != freed_.end()) freed_.erase(it);
 }
 
-void BiIndex::unbind(int64_t id) {
-  std::string& name = names_[size_t(id)];
-  eraseSlot(find(name, hashOf(name)));
+void BiIndex::Store::unbind(int64_t id) {
+  std::string& name = names[size_t(id)];
+  eraseSlot(findID(hashOf(name), id));
   name.clear();
-  --count_;
+  --count;
 }
 
 std::pair<int64_t, bool> BiIndex::Assign(std::string_view name) {
+  Store& st = own();
   if (name.empty()) return {-1, false};
   uint32_t hash = hashOf(name);
-  if (size_t s = find(name, hash); s != kNone) return {int64_t(slots_[s].idPlus1) - 1, false};
+  if (size_t s = st.find(name, hash); s != kNone) return {int64_t(st.slots[s].idPlus1) - 1, false};
   int64_t id;
   if (!freed_.empty()) {
     id = freed_.back();
@@ -91,39 +118,40 @@ std::pair<int64_t, bool> BiIndex::Assign(std::string_view name) {
   } else {
     id = nextID_++;
   }
-  if (names_.size() <= size_t(id)) names_.resize(size_t(id) + 1);
-  growFor(size_t(count_) + 1);
-  insertSlot(hash, id);
-  names_[size_t(id)] = name;
-  ++count_;
+  if (st.names.size() <= size_t(id)) st.names.resize(size_t(id) + 1);
+  st.growFor(size_t(st.count) + 1);
+  st.insertSlot(hash, id);
+  st.names[size_t(id)] = name;
+  ++st.count;
   return {id, true};
 }
 
 std::pair<std::string, bool> BiIndex::Set(int64_t id, std::string_view name) {
+  Store& st = own();
   if (id < 0 || id > kMaxID || name.empty()) return {"", false};
-  if (names_.size() <= size_t(id)) names_.resize(size_t(id) + 1);
+  if (st.names.size() <= size_t(id)) st.names.resize(size_t(id) + 1);
   uint32_t hash = hashOf(name);
   std::string former;
-  size_t s = find(name, hash);
-  if (s != kNone && int64_t(slots_[s].idPlus1) - 1 == id) {
-    former = names_[size_t(id)];
+  size_t s = st.find(name, hash);
+  if (s != kNone && int64_t(st.slots[s].idPlus1) - 1 == id) {
+    former = st.names[size_t(id)];
   } else {
-    if (!names_[size_t(id)].empty()) {
-      former = names_[size_t(id)];
-      unbind(id);
-      if (s != kNone) s = find(name, hash);  // the erase may have moved its slot
+    if (!st.names[size_t(id)].empty()) {
+      former = st.names[size_t(id)];
+      st.unbind(id);
+      if (s != kNone) s = st.find(name, hash);  // the erase may have moved its slot
     }
     if (s != kNone) {
       // The name leaves its other id; its slot now leads to this one.
-      names_[slots_[s].idPlus1 - 1].clear();
-      slots_[s].idPlus1 = uint32_t(id + 1);
-      --count_;
+      st.names[st.slots[s].idPlus1 - 1].clear();
+      st.slots[s].idPlus1 = uint32_t(id + 1);
+      --st.count;
     } else {
-      growFor(size_t(count_) + 1);
-      insertSlot(hash, id);
+      st.growFor(size_t(st.count) + 1);
+      st.insertSlot(hash, id);
     }
-    names_[size_t(id)] = name;
-    ++count_;
+    st.names[size_t(id)] = name;
+    ++st.count;
   }
   if (id >= nextID_) nextID_ = id + 1;
   removeFromFreed(id);
@@ -140,12 +168,13 @@ std::vector<uint32_t> BiIndex::Hashes(std::span<const std::string> names) {
 
 bool BiIndex::BindFresh(int64_t id, std::string_view name, uint32_t hash) {
   if (id < 0 || id > kMaxID || name.empty() || nameOf(id)) return false;
-  if (find(name, hash) != kNone) return false;
-  if (names_.size() <= size_t(id)) names_.resize(size_t(id) + 1);
-  growFor(size_t(count_) + 1);
-  insertSlot(hash, id);
-  names_[size_t(id)] = name;
-  ++count_;
+  if (store().find(name, hash) != kNone) return false;
+  Store& st = own();
+  if (st.names.size() <= size_t(id)) st.names.resize(size_t(id) + 1);
+  st.growFor(size_t(st.count) + 1);
+  st.insertSlot(hash, id);
+  st.names[size_t(id)] = name;
+  ++st.count;
   if (id >= nextID_) nextID_ = id + 1;
   removeFromFreed(id);
   return true;
@@ -158,52 +187,57 @@ std::pair<std::string, bool> BiIndex::Get(int64_t id) const {
 }
 
 std::pair<int64_t, bool> BiIndex::Index(std::string_view name) const {
-  size_t s = find(name, hashOf(name));
+  const Store& st = store();
+  size_t s = st.find(name, hashOf(name));
   if (s == kNone) return {0, false};
-  return {int64_t(slots_[s].idPlus1) - 1, true};
+  return {int64_t(st.slots[s].idPlus1) - 1, true};
 }
 
 std::vector<int64_t> BiIndex::IDs() const {
+  const Store& st = store();
   std::vector<int64_t> out;
-  out.reserve(size_t(count_));
-  for (size_t id = 0; id < names_.size(); ++id)
-    if (!names_[id].empty()) out.push_back(int64_t(id));
+  out.reserve(size_t(st.count));
+  for (size_t id = 0; id < st.names.size(); ++id)
+    if (!st.names[id].empty()) out.push_back(int64_t(id));
   return out;
 }
 
 std::pair<std::string, bool> BiIndex::DeleteByID(int64_t id) {
   if (!nameOf(id)) return {"", false};
-  std::string name = names_[size_t(id)];
-  unbind(id);
+  Store& st = own();
+  std::string name = st.names[size_t(id)];
+  st.unbind(id);
   freed_.push_back(id);
   return {std::move(name), true};
 }
 
 bool BiIndex::DeleteByName(std::string_view name) {
-  size_t s = find(name, hashOf(name));
+  Store& st = own();
+  size_t s = st.find(name, hashOf(name));
   if (s == kNone) return false;
-  int64_t id = int64_t(slots_[s].idPlus1) - 1;
-  eraseSlot(s);
-  names_[size_t(id)].clear();
-  --count_;
+  int64_t id = int64_t(st.slots[s].idPlus1) - 1;
+  st.eraseSlot(s);
+  st.names[size_t(id)].clear();
+  --st.count;
   freed_.push_back(id);
   return true;
 }
 
 BiIndex::ShiftResult BiIndex::DeleteAndShift(int64_t id) {
+  Store& st = own();
   ShiftResult r;
   if (id < 0) return r;
   if (nameOf(id)) {
-    r.removedName = names_[size_t(id)];
+    r.removedName = st.names[size_t(id)];
     r.hadName = true;
-    unbind(id);
+    st.unbind(id);
   }
-  if (size_t(id) < names_.size()) {
-    for (size_t k = size_t(id) + 1; k < names_.size(); ++k)
-      if (!names_[k].empty()) r.moved.emplace(int64_t(k), int64_t(k) - 1);
-    names_.erase(names_.begin() + id);
+  if (size_t(id) < st.names.size()) {
+    for (size_t k = size_t(id) + 1; k < st.names.size(); ++k)
+      if (!st.names[k].empty()) r.moved.emplace(int64_t(k), int64_t(k) - 1);
+    st.names.erase(st.names.begin() + id);
     if (!r.moved.empty())
-      for (Slot& s : slots_)
+      for (Slot& s : st.slots)
         if (s.idPlus1 > uint32_t(id + 1)) --s.idPlus1;
   }
   removeFromFreed(id);
@@ -221,24 +255,50 @@ void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
   auto isRemoved = [&](int64_t k) { return std::binary_search(sorted.begin(), sorted.end(), k); };
 
   // Surviving ids keep their order, so each moves down by the removals below
-  // it, whatever order the removals came in; so do the freed ids. The names
-  // close up in one pass and the table's ids are renumbered in another.
-  for (int64_t k : sorted)
-    if (nameOf(k)) unbind(k);
-  std::vector<uint32_t> newID(names_.size());
+  // it, whatever order the removals came in; so do the freed ids. The removed
+  // names leave the table, the others close up in one pass and the table's
+  // ids are renumbered in another. A store shared with a clone is read, and
+  // the result built beside it.
+  Store& from = *store_;
+  bool shared = store_.use_count() > 1;
+  std::shared_ptr<Store> built;
+  if (shared) {
+    built = std::make_shared<Store>();
+    built->slots = from.slots;
+    built->shift = from.shift;
+    built->count = from.count;
+  }
+  Store& to = shared ? *built : from;
+  for (int64_t k : sorted) {
+    const std::string* name = from.nameOf(k);
+    if (!name) continue;
+    to.eraseSlot(to.findID(hashOf(*name), k));
+    --to.count;
+  }
+  constexpr uint32_t kGone = ~uint32_t(0);
+  std::vector<uint32_t> newID(from.names.size());
   size_t out = 0, next = 0;
-  for (size_t k = 0; k < names_.size(); ++k) {
+  for (size_t k = 0; k < from.names.size(); ++k) {
     while (next < sorted.size() && sorted[next] < int64_t(k)) ++next;
-    if (next < sorted.size() && sorted[next] == int64_t(k)) continue;
+    if (next < sorted.size() && sorted[next] == int64_t(k)) {
+      newID[k] = kGone;
+      continue;
+    }
     newID[k] = uint32_t(out);
-    if (out != k) names_[out] = std::move(names_[k]);
+    if (!shared && out != k) to.names[out] = std::move(to.names[k]);
     ++out;
   }
-  names_.resize(out);
-  inRowSlices(slots_.size(), [&](size_t, size_t lo, size_t hi) {
+  to.names.resize(out);
+  if (shared)
+    inRowSlices(from.names.size(), [&](size_t, size_t lo, size_t hi) {
+      for (size_t k = lo; k < hi; ++k)
+        if (newID[k] != kGone) to.names[newID[k]] = from.names[k];
+    });
+  inRowSlices(to.slots.size(), [&](size_t, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i)
-      if (slots_[i].idPlus1 != 0) slots_[i].idPlus1 = newID[slots_[i].idPlus1 - 1] + 1;
+      if (to.slots[i].idPlus1 != 0) to.slots[i].idPlus1 = newID[to.slots[i].idPlus1 - 1] + 1;
   });
+  if (shared) store_ = std::move(built);
 
   std::vector<int64_t> freed;
   freed.reserve(freed_.size());
@@ -260,44 +320,61 @@ void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
 }
 
 void BiIndex::settleAfterReorder() {
-  size_t top = names_.size();
-  while (top > 0 && names_[top - 1].empty()) --top;
-  names_.resize(top);
+  Store& st = own();
+  size_t top = st.names.size();
+  while (top > 0 && st.names[top - 1].empty()) --top;
+  st.names.resize(top);
   if (int64_t(top) > nextID_) nextID_ = int64_t(top);
   if (!freed_.empty())
-    std::erase_if(freed_, [&](int64_t f) { return f >= 0 && size_t(f) < top && !names_[size_t(f)].empty(); });
+    std::erase_if(freed_, [&](int64_t f) { return f >= 0 && size_t(f) < top && !st.names[size_t(f)].empty(); });
 }
 
 void BiIndex::Permute(std::span<const int64_t> order) {
   size_t n = order.size();
-  if (n == 0 || count_ == 0) return;
-  if (names_.size() < n) names_.resize(n);
-  // The names are gathered into a fresh array in slices side by side (each
-  // slice writes its own range), then the table's ids are renumbered.
-  std::vector<std::string> moved(names_.size());
+  if (n == 0 || Len() == 0) return;
+  // The names are gathered into a fresh store in slices side by side (each
+  // slice writes its own range), moved out of a store of this index's own
+  // and copied out of one shared with a clone; the table's ids are renumbered
+  // on the way.
+  Store& from = *store_;
+  bool shared = store_.use_count() > 1;
+  auto to = std::make_shared<Store>();
+  to->names.resize(std::max(from.names.size(), n));
+  to->slots.resize(from.slots.size());
+  to->shift = from.shift;
+  to->count = from.count;
+  auto take = [&](size_t dst, size_t src) {
+    if (src >= from.names.size()) return;
+    if (shared) to->names[dst] = from.names[src];
+    else to->names[dst] = std::move(from.names[src]);
+  };
   std::vector<uint32_t> newID(n);
   constexpr size_t kAhead = 16;
   inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
     for (size_t k = lo; k < hi; ++k) {
-      if (k + kAhead < hi) __builtin_prefetch(&names_[size_t(order[k + kAhead])]);
-      moved[k] = std::move(names_[size_t(order[k])]);
-      newID[size_t(order[k])] = uint32_t(k);
+      size_t src = size_t(order[k]);
+      if (k + kAhead < hi && size_t(order[k + kAhead]) < from.names.size())
+        __builtin_prefetch(&from.names[size_t(order[k + kAhead])]);
+      take(k, src);
+      newID[src] = uint32_t(k);
     }
   });
-  for (size_t k = n; k < names_.size(); ++k) moved[k] = std::move(names_[k]);
-  names_.swap(moved);
-  inRowSlices(slots_.size(), [&](size_t, size_t lo, size_t hi) {
+  for (size_t k = n; k < from.names.size(); ++k) take(k, k);
+  inRowSlices(from.slots.size(), [&](size_t, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i) {
-      Slot& s = slots_[i];
+      Slot s = from.slots[i];
       if (s.idPlus1 != 0 && s.idPlus1 <= n) s.idPlus1 = newID[s.idPlus1 - 1] + 1;
+      to->slots[i] = s;
     }
   });
+  store_ = std::move(to);
   settleAfterReorder();
 }
 
 BiIndex BiIndex::Select(std::span<const int64_t> kept) const {
+  const Store& st = store();
   BiIndex out;
-  if (count_ == 0 || kept.empty()) return out;
+  if (st.count == 0 || kept.empty()) return out;
   if (std::adjacent_find(kept.begin(), kept.end(), std::greater_equal<>()) != kept.end()) {
     // A row kept twice or out of order: in turn, so the later place wins.
     for (size_t i = 0; i < kept.size(); ++i)
@@ -306,35 +383,33 @@ BiIndex BiIndex::Select(std::span<const int64_t> kept) const {
   }
   // Distinct rows, so distinct names: copied and hashed in slices side by
   // side, then put in the table in one pass that asks for slots ahead.
-  out.names_.resize(kept.size());
+  Store& os = out.own();
+  os.names.resize(kept.size());
   std::vector<uint32_t> hashes(kept.size());
   inRowSlices(kept.size(), [&](size_t, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i)
       if (const std::string* n = nameOf(kept[i])) {
-        out.names_[i] = *n;
+        os.names[i] = *n;
         hashes[i] = hashOf(*n);
       }
   });
-  size_t named = std::min(size_t(count_), kept.size()), top = 0;
-  out.rehash(named);
+  size_t named = std::min(size_t(st.count), kept.size()), top = 0;
+  os.rehash(named);
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < kept.size(); ++i) {
     if (i + kAhead < kept.size()) out.Prefetch(hashes[i + kAhead]);
-    if (out.names_[i].empty()) continue;
-    out.insertSlot(hashes[i], int64_t(i));
-    ++out.count_;
+    if (os.names[i].empty()) continue;
+    os.insertSlot(hashes[i], int64_t(i));
+    ++os.count;
     top = i + 1;
   }
-  out.names_.resize(top);
+  os.names.resize(top);
   out.nextID_ = int64_t(top);
   return out;
 }
 
 void BiIndex::Clear() {
-  names_.clear();
-  slots_.clear();
-  shift_ = 64;
-  count_ = 0;
+  store_ = std::make_shared<Store>();
   freed_.clear();
   nextID_ = 0;
 }

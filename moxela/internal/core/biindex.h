@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ namespace moxela::internal::core {
 // Ids are row positions, so the names live in one array indexed by id (the
 // empty text where an id has none) and the name -> id direction is one open
 // hash table of ids, probed by each name's hash. Moving rows moves the array's
-// texts and renumbers the table's ids in place, without hashing a name again.
+// texts and renumbers the table's ids, without hashing a name again. A clone
+// shares both until one side changes.
 class BiIndex {
  public:
   BiIndex() = default;
@@ -39,14 +41,15 @@ class BiIndex {
   // of BindFresh), naming a million rows waits on memory far less.
   static std::vector<uint32_t> Hashes(std::span<const std::string> names);
   void Prefetch(uint32_t hash) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[home(hash)]);
+    const Store& s = store();
+    if (!s.slots.empty()) __builtin_prefetch(&s.slots[s.home(hash)]);
   }
   // Room for n names without rehashing.
   void Reserve(size_t n);
   std::pair<std::string, bool> Get(int64_t id) const;
   std::pair<int64_t, bool> Index(std::string_view name) const;
-  bool Has(std::string_view name) const { return find(name, hashOf(name)) != kNone; }
-  int64_t Len() const { return count_; }
+  bool Has(std::string_view name) const { return store().find(name, hashOf(name)) != kNone; }
+  int64_t Len() const { return store().count; }
   // The bound ids, ascending.
   std::vector<int64_t> IDs() const;
   std::pair<std::string, bool> DeleteByID(int64_t id);
@@ -75,16 +78,14 @@ class BiIndex {
   // into a fresh index would give.
   BiIndex Select(std::span<const int64_t> kept) const;
 
+  // Shares the names until either index changes.
   BiIndex Clone() const { return *this; }
   void Clear();
 
   int64_t nextID() const { return nextID_; }
   const std::vector<int64_t>& freed() const { return freed_; }
   // The name of an id, or null; for hot loops inside a table job.
-  const std::string* nameOf(int64_t id) const {
-    if (id < 0 || size_t(id) >= names_.size() || names_[size_t(id)].empty()) return nullptr;
-    return &names_[size_t(id)];
-  }
+  const std::string* nameOf(int64_t id) const { return store().nameOf(id); }
 
  private:
   // One slot of the hash table: the name's 32-bit hash and its id + 1 (0: empty).
@@ -94,29 +95,45 @@ class BiIndex {
   };
   static constexpr size_t kNone = ~size_t(0);
 
+  // The names and the hash table, shared between an index and its clones
+  // until one of them changes (as a table copy shares its row names).
+  struct Store {
+    std::vector<std::string> names;  // by id; the empty text: no name
+    std::vector<Slot> slots;         // size a power of two (or 0)
+    int shift = 64;                  // 64 - log2(slots.size())
+    int64_t count = 0;
+
+    size_t home(uint32_t hash) const { return size_t((hash * uint64_t(0x9E3779B97F4A7C15)) >> shift); }
+    const std::string* nameOf(int64_t id) const {
+      if (id < 0 || size_t(id) >= names.size() || names[size_t(id)].empty()) return nullptr;
+      return &names[size_t(id)];
+    }
+    // The slot holding the name, or kNone.
+    size_t find(std::string_view name, uint32_t hash) const;
+    // The slot of a bound id whose name has that hash.
+    size_t findID(uint32_t hash, int64_t id) const;
+    // Puts an id whose name is not in the table yet into it.
+    void insertSlot(uint32_t hash, int64_t id);
+    // Takes the slot out, moving later slots of its run back (no tombstones).
+    void eraseSlot(size_t slot);
+    // Sizes the table for n names and puts the held ids back.
+    void rehash(size_t n);
+    void growFor(size_t n) {
+      if (n * 4 > slots.size() * 3) rehash(n);
+    }
+    void unbind(int64_t id);
+  };
+
   static uint32_t hashOf(std::string_view name);
-  size_t home(uint32_t hash) const { return size_t((hash * uint64_t(0x9E3779B97F4A7C15)) >> shift_); }
-  // The slot holding the name, or kNone.
-  size_t find(std::string_view name, uint32_t hash) const;
-  // Puts an id whose name is not in the table yet into it.
-  void insertSlot(uint32_t hash, int64_t id);
-  // Takes the slot out, moving later slots of its run back (no tombstones).
-  void eraseSlot(size_t slot);
-  // Sizes the table for n names and puts the held ids back.
-  void rehash(size_t n);
-  void growFor(size_t n) {
-    if (n * 4 > slots_.size() * 3) rehash(n);
-  }
-  void unbind(int64_t id);
+  const Store& store() const;
+  // The store, copied first when another index shares it.
+  Store& own();
   void removeFromFreed(int64_t id);
   // Raises nextID past the highest bound id and takes bound ids off `freed`;
   // after a reorder.
   void settleAfterReorder();
 
-  std::vector<std::string> names_;  // by id; the empty text: no name
-  std::vector<Slot> slots_;         // size a power of two (or 0)
-  int shift_ = 64;                  // 64 - log2(slots_.size())
-  int64_t count_ = 0;
+  std::shared_ptr<Store> store_ = std::make_shared<Store>();
   std::vector<int64_t> freed_;  // a stack: Assign takes the last entry
   int64_t nextID_ = 0;
 };
