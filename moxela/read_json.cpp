@@ -8,12 +8,11 @@
 
 #include "govalue/errors.h"
 #include "govalue/json.h"
-#include "govalue/json_scan.h"
-#include "govalue/strconv.h"
-#include "govalue/utf8.h"
 #include "govalue/map.h"
 #include "moxela/internal/csv/read_csv.h"
+#include "moxela/internal/json_records.h"
 #include "moxela/internal/utils.h"
+#include "moxela/logger.h"
 #include "moxela/read.h"
 
 namespace moxela {
@@ -117,133 +116,34 @@ std::string bytesOf(const Value& v) {
   return out;
 }
 
-// The common document, an array of flat objects, read straight into rows without building maps. Anything
-// else (a syntax or type error, an out-of-range number) answers nothing and the general path decides.
-class RowsScanner {
- public:
-  explicit RowsScanner(std::string_view s) : s_(s) {}
-
-  std::optional<std::vector<RowValueMap>> run() {
-    if (!govalue::json::checkSyntax(s_).message.empty()) return std::nullopt;
-    std::vector<RowValueMap> rows;
-    skip();
-    if (literal("null")) return rows;
-    if (!eat('[')) return std::nullopt;
-    skip();
-    if (eat(']')) return rows;
-    for (;;) {
-      skip();
-      if (literal("null")) {
-        rows.emplace_back();
-      } else if (eat('{')) {
-        RowValueMap& row = rows.emplace_back();
-        skip();
-        if (!eat('}')) {
-          for (;;) {
-            skip();
-            auto key = string();
-            if (!key) return std::nullopt;
-            skip();
-            eat(':');
-            skip();
-            auto v = value();
-            if (!v) return std::nullopt;
-            // A repeated key keeps its first place and takes the later value, as a decoded map does.
-            std::string name = key->toString();
-            auto same = std::find_if(row.begin(), row.end(), [&](const auto& kv) { return kv.first == name; });
-            if (same != row.end()) same->second = std::move(*v);
-            else row.emplace_back(std::move(name), std::move(*v));
-            skip();
-            if (eat('}')) break;
-            eat(',');
-          }
-        }
-      } else {
-        return std::nullopt;
-      }
-      skip();
-      if (eat(']')) return rows;
-      eat(',');
-    }
-  }
-
- private:
-  void skip() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r')) ++i_;
-  }
-  bool eat(char c) {
-    if (i_ < s_.size() && s_[i_] == c) {
-      ++i_;
-      return true;
-    }
-    return false;
-  }
-  bool literal(std::string_view w) {
-    if (s_.substr(i_, w.size()) != w) return false;
-    i_ += w.size();
-    return true;
-  }
-  // The end of the value starting at i_ (the text is known to be valid).
-  size_t valueEnd(size_t i) const {
-    int depth = 0;
-    bool inString = false;
-    for (; i < s_.size(); ++i) {
-      char c = s_[i];
-      if (inString) {
-        if (c == '\\') ++i;
-        else if (c == '"') inString = false;
-        if (!inString && depth == 0) return i + 1;
-        continue;
-      }
-      if (c == '"') inString = true;
-      else if (c == '{' || c == '[') ++depth;
-      else if (c == '}' || c == ']') {
-        if (depth == 0) return i;  // the end of a scalar inside its container
-        if (--depth == 0) return i + 1;
-      } else if (depth == 0 && (c == ',' || c == ' ' || c == '\n' || c == '\t' || c == '\r')) {
-        return i;
-      }
-    }
-    return i;
-  }
-  std::optional<Value> string() {
-    if (i_ >= s_.size() || s_[i_] != '"') return std::nullopt;
-    size_t end = valueEnd(i_);
-    std::string_view body = s_.substr(i_ + 1, end - i_ - 2);
-    i_ = end;
-    if (body.find('\\') == std::string_view::npos && govalue::utf8::Valid(body)) return Value::String(body);
-    auto r = govalue::json::Unmarshal(s_.substr(end - body.size() - 2, body.size() + 2));
-    if (!r.ok()) return std::nullopt;
-    return r.value;
-  }
-  std::optional<Value> value() {
-    if (i_ >= s_.size()) return std::nullopt;
-    char c = s_[i_];
-    if (c == '"') return string();
-    size_t end = valueEnd(i_);
-    std::string_view text = s_.substr(i_, end - i_);
-    i_ = end;
-    if (text == "null") return Value();
-    if (text == "true") return Value::Bool(true);
-    if (text == "false") return Value::Bool(false);
-    if (c == '{' || c == '[') {
-      auto r = govalue::json::Unmarshal(text);
-      if (!r.ok()) return std::nullopt;
-      return r.value;
-    }
-    auto r = govalue::strconv::ParseFloat(text, 64);
-    if (!r.ok()) return std::nullopt;
-    return Value::Float64(r.value);
-  }
-
-  std::string_view s_;
-  size_t i_ = 0;
-};
-
 ReadResult tableOfRows(std::vector<RowValueMap>& rows) {
   DataTableRef table = NewDataTable();
   for (RowValueMap& row : rows) table->AppendRowsByColName(std::span<const RowValueMap>(&row, 1));
   return {table, Value()};
+}
+
+// The common document, an array of flat objects, straight into the table: in pieces side by side into
+// columns, or row by row while debug logging wants a line for each cell. None when the text is not such
+// a document; the general decoder then decides.
+std::optional<ReadResult> tableOfRecords(std::string_view text) {
+  if (Config().GetLogLevel() <= LogLevelDebug) {
+    auto rows = internal::scanRecordRows(text);
+    if (!rows) return std::nullopt;
+    return tableOfRows(*rows);
+  }
+  auto records = internal::scanRecordColumns(text);
+  if (!records) return std::nullopt;
+  DataTableRef table = NewDataTable();
+  table->atomicDo([&](DataTable& t) {
+    for (size_t j = 0; j < records->names.size(); ++j) {
+      DataListRef list = NewDataList();
+      list->values() = std::move(records->columns[j]);
+      list->setName(records->names[j]);
+      t.columns().push_back(list);
+    }
+    t.updateTimestamp();
+  });
+  return ReadResult{table, Value()};
 }
 
 ReadResult tableOf(const std::vector<Value>& maps) {
@@ -264,7 +164,7 @@ ReadResult ReadJSON(const Value& data) {
   bool isBytes = u->kind() == Kind::Slice && u->elem()->kind() == Kind::Uint8;
   if (u->kind() == Kind::String || isBytes) {
     std::string text = isBytes ? bytesOf(data) : data.toString();
-    if (auto rows = RowsScanner(text).run()) return tableOfRows(*rows);
+    if (auto table = tableOfRecords(text)) return *table;
     Objects objs = objectsOfText(text);
     if (!objs.error.empty())
       return {DataTableRef(), Errorf("failed to unmarshal JSON: %w", govalue::errors::New(objs.error))};
@@ -315,7 +215,7 @@ ReadResult ReadJSON_File(std::string_view path) {
     if (n == 0) break;
     text.append(buf, size_t(n));
   }
-  if (auto rows = RowsScanner(text).run()) return tableOfRows(*rows);
+  if (auto table = tableOfRecords(text)) return *table;
   Objects objs = asObjects(govalue::json::Unmarshal(text), true);
   if (!objs.error.empty())
     return {DataTableRef(), Errorf("failed to unmarshal JSON: %w", govalue::errors::New(objs.error))};
