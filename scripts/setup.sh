@@ -44,3 +44,4 @@ fi
 (cd "$here/platform/echarts/assets" && npm install --no-audit --no-fund --loglevel=error)  # chart library scripts for chart pages
 (cd "$here/brimvale/mcp/node-tests" && npm install --no-audit --no-fund --loglevel=error)  # MCP SDK client for the MCP server tests
 (cd "$here/platform/parquet/oracle" && npm install --no-audit --no-fund --loglevel=error)  # Parquet oracles: fixtures and read-back checks
+(cd "$here/bench/duckdb_peer" && npm install --no-audit --no-fund --loglevel=error)  # DuckDB, the peer of the table benchmarks

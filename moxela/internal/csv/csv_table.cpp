@@ -25,7 +25,7 @@ using govalue::csv::Reader;
 // The default piece: smaller ones cost more to hand out than to read.
 constexpr std::size_t kDefaultChunkBytes = std::size_t(1) << 20;
 // A window holds this many pieces per helper thread, so that a slow piece does not hold the others up.
-constexpr std::size_t kChunksPerHelper = 4;
+constexpr std::size_t kChunksPerHelper = 2;
 constexpr std::size_t kMaxChunks = 4096;
 
 // Go's ParseFloat on a field, with a quick answer for plain decimals and for texts that cannot be numbers.
@@ -196,21 +196,24 @@ class TableBuilder {
   TableBuilder(const TableOptions& options, const Layout& layout) : options_(options), layout_(layout), cols_(layout.ncols) {}
 
   // Moves the parts' rows in after the rows so far. Once the first parts show how many bytes a row takes,
-  // the columns are sized for the whole text (expectedRows), so later parts move straight into place.
+  // the columns reserve room for the whole text (expectedRows): room that only takes memory once filled.
   void append(std::vector<Part>& parts, std::size_t expectedRows) {
     std::vector<std::vector<std::size_t>> offsets(cols_.size());
     for (std::size_t j = 0; j < cols_.size(); ++j) {
       std::vector<std::size_t>& at = offsets[j];
-      at.push_back(cols_[j].filled);
+      at.push_back(cols_[j].size());
       for (Part& p : parts) at.push_back(at.back() + p.cols[j].values().size());
     }
-    runInParts(cols_.size(), [&](std::size_t j) { cols_[j].reserve(offsets[j].back(), expectedRows); });
+    runInParts(cols_.size(), [&](std::size_t j) {
+      std::vector<Value>& col = cols_[j];
+      if (offsets[j].back() > col.capacity()) col.reserve(std::max(offsets[j].back(), expectedRows));
+      col.resize(offsets[j].back());
+    });
     runInParts(cols_.size() * parts.size(), [&](std::size_t k) {
       std::size_t j = k % cols_.size(), p = k / cols_.size();
       std::vector<Value> cells = parts[p].cols[j].take();
-      std::move(cells.begin(), cells.end(), cols_[j].values.begin() + std::ptrdiff_t(offsets[j][p]));
+      std::move(cells.begin(), cells.end(), cols_[j].begin() + std::ptrdiff_t(offsets[j][p]));
     });
-    for (std::size_t j = 0; j < cols_.size(); ++j) cols_[j].filled = offsets[j].back();
     for (Part& p : parts) {
       anyNamedRow_ = anyNamedRow_ || p.anyNamedRow;
       for (std::string& name : p.rowNames) rowNames_.push_back(std::move(name));
@@ -221,8 +224,7 @@ class TableBuilder {
     DataTableRef table = NewDataTable();
     table->atomicDo([&](DataTable& t) {
       for (std::size_t j = 0; j < cols_.size(); ++j) {
-        std::vector<Value>& values = cols_[j].values;
-        values.resize(cols_[j].filled);
+        std::vector<Value>& values = cols_[j];
         if (values.capacity() > values.size() + values.size() / 8) values.shrink_to_fit();
         DataListRef list = NewDataList();
         list->values() = std::move(values);
@@ -240,20 +242,9 @@ class TableBuilder {
   }
 
  private:
-  struct Column {
-    std::vector<Value> values;  // nil past `filled`
-    std::size_t filled = 0;
-    // Room for n cells, or for the expected number when that is more.
-    void reserve(std::size_t n, std::size_t expected) {
-      if (n <= values.size()) return;
-      std::vector<Value> grown(std::max(n, expected));
-      std::move(values.begin(), values.begin() + std::ptrdiff_t(filled), grown.begin());
-      values = std::move(grown);
-    }
-  };
   const TableOptions& options_;
   const Layout& layout_;
-  std::vector<Column> cols_;
+  std::vector<std::vector<Value>> cols_;
   std::vector<std::string> rowNames_;
   bool anyNamedRow_ = false;
 };
@@ -326,7 +317,7 @@ ReadResult tableFromText(TextWindows& text, const TableOptions& options, const W
   std::int64_t rowsRead = parts[0].rows;
 
   // Then window after window: the whole records in it, in pieces side by side.
-  for (std::size_t more = windowBytes;;) {
+  for (std::size_t more = windowBytes - std::min(windowBytes, window.size() - done);;) {
     window = text.next(done, more);
     if (!text.error().isNil()) return readFailure();
     bool last = text.atEnd();
@@ -335,7 +326,7 @@ ReadResult tableFromText(TextWindows& text, const TableOptions& options, const W
     RecordSplit split = splitAtRecords(window, count, last);
     if (split.end == 0 && !last) {  // one record longer than the window
       done = 0;
-      more = window.size();
+      more = std::max(window.size(), windowBytes);
       continue;
     }
     parts.assign(split.chunks.size(), Part{});
@@ -358,7 +349,7 @@ ReadResult tableFromText(TextWindows& text, const TableOptions& options, const W
     table.append(parts, expected);
     linesBefore += split.lines;
     done = split.end;
-    more = windowBytes;
+    more = windowBytes - std::min(windowBytes, window.size() - done);
     if (last && done == window.size()) break;
   }
   return table.finish();

@@ -2,7 +2,10 @@
 #include "moxela/internal/csv/record_chunks.h"
 
 #include <algorithm>
-#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "moxela/datatable_workers.h"
 
@@ -16,23 +19,25 @@ struct SliceCounts {
 };
 
 SliceCounts countQuotesAndLines(std::string_view s) {
-  // 32 bytes at a time, each lane counting up to 255 hits before the lanes are added up.
-  using Bytes = unsigned char __attribute__((vector_size(32)));
   std::size_t quotes = 0, lines = 0, i = 0;
-  while (s.size() - i >= sizeof(Bytes)) {
-    Bytes q{}, n{};
-    std::size_t blocks = std::min<std::size_t>((s.size() - i) / sizeof(Bytes), 255);
-    for (std::size_t b = 0; b < blocks; ++b, i += sizeof(Bytes)) {
-      Bytes v;
-      std::memcpy(&v, s.data() + i, sizeof v);
-      q -= (Bytes)(v == '"');  // a hit compares to all ones: minus one
-      n -= (Bytes)(v == '\n');
+#ifdef __SSE2__
+  // 16 bytes at a time, each byte lane counting up to 255 hits, then the lanes summed.
+  const __m128i quote = _mm_set1_epi8('"'), feed = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  auto total = [&](__m128i lanes) {
+    __m128i sums = _mm_sad_epu8(lanes, zero);
+    return std::size_t(_mm_cvtsi128_si32(sums)) + std::size_t(_mm_extract_epi16(sums, 4));
+  };
+  while (s.size() - i >= 16) {
+    __m128i q = zero, f = zero;
+    for (std::size_t b = std::min<std::size_t>((s.size() - i) / 16, 255); b > 0; --b, i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      q = _mm_sub_epi8(q, _mm_cmpeq_epi8(v, quote));  // a hit compares to all ones: minus one
+      f = _mm_sub_epi8(f, _mm_cmpeq_epi8(v, feed));
     }
-    for (std::size_t l = 0; l < sizeof(Bytes); ++l) {
-      quotes += q[l];
-      lines += n[l];
-    }
+    quotes += total(q);
+    lines += total(f);
   }
+#endif
   for (; i < s.size(); ++i) {
     quotes += s[i] == '"';
     lines += s[i] == '\n';
