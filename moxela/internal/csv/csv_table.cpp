@@ -101,6 +101,11 @@ class ColumnBuilder {
     seen_ = {};
     return std::move(values_);
   }
+  // Moves the cells to dst and keeps the room for the next ones.
+  void moveTo(Value* dst) {
+    std::move(values_.begin(), values_.end(), dst);
+    values_.clear();
+  }
 
  private:
   std::vector<Value> values_;
@@ -124,6 +129,14 @@ struct Part {
   std::int64_t rows = 0;
   std::optional<ReadError> error;  // the reader stopped here
   std::int64_t linesBefore = 0;    // lines of the text before this run
+
+  // Ready for the next run; the columns keep their room.
+  void reset() {
+    rowNames.clear();
+    anyNamedRow = false;
+    rows = 0;
+    error.reset();
+  }
 };
 
 template <class FieldAt>
@@ -198,6 +211,12 @@ class TableBuilder {
   // Moves the parts' rows in after the rows so far. Once the first parts show how many bytes a row takes,
   // the columns reserve room for the whole text (expectedRows): room that only takes memory once filled.
   void append(std::vector<Part>& parts, std::size_t expectedRows) {
+    takeRowNames(parts);
+    bool empty = std::all_of(cols_.begin(), cols_.end(), [](const auto& c) { return c.empty(); });
+    if (parts.size() == 1 && empty) {  // the whole input read at once: its columns as they are
+      for (std::size_t j = 0; j < cols_.size(); ++j) cols_[j] = parts[0].cols[j].take();
+      return;
+    }
     std::vector<std::vector<std::size_t>> offsets(cols_.size());
     for (std::size_t j = 0; j < cols_.size(); ++j) {
       std::vector<std::size_t>& at = offsets[j];
@@ -211,9 +230,11 @@ class TableBuilder {
     });
     runInParts(cols_.size() * parts.size(), [&](std::size_t k) {
       std::size_t j = k % cols_.size(), p = k / cols_.size();
-      std::vector<Value> cells = parts[p].cols[j].take();
-      std::move(cells.begin(), cells.end(), cols_[j].begin() + std::ptrdiff_t(offsets[j][p]));
+      parts[p].cols[j].moveTo(cols_[j].data() + offsets[j][p]);
     });
+  }
+
+  void takeRowNames(std::vector<Part>& parts) {
     for (Part& p : parts) {
       anyNamedRow_ = anyNamedRow_ || p.anyNamedRow;
       for (std::string& name : p.rowNames) rowNames_.push_back(std::move(name));
@@ -329,7 +350,8 @@ ReadResult tableFromText(TextWindows& text, const TableOptions& options, const W
       more = std::max(window.size(), windowBytes);
       continue;
     }
-    parts.assign(split.chunks.size(), Part{});
+    parts.resize(split.chunks.size());  // parts keep their room from window to window
+    for (Part& p : parts) p.reset();
     runInParts(parts.size(), [&](std::size_t k) {
       const RecordChunk& c = split.chunks[k];
       Part& part = parts[k];
