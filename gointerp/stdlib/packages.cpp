@@ -18,7 +18,7 @@ const std::vector<PackageSource>& table() {
         slicesPackage(),  syncPackage(),    atomicPackage(),  contextPackage(),  logPackage(),
         bytesPackage(),   pathPackage(),    filepathPackage(), jsonPackage(),    regexpPackage(),
         bitsPackage(),    cmplxPackage(),   runtimePackage(), embeddedPackage("math/rand", randNatives),
-        digestPackage(),  cryptoRandPackage(), zstreamPackage(), databaseSqlPackage(), reflectPackage(),
+        digestPackage(),  cryptoRandPackage(), zstreamPackage(), databaseSqlPackage(), reflectPackage(), netPackage(),
         csvPackage(),
     };
     // Every other folder of Go files is a package written in Go alone.

@@ -33,6 +33,7 @@ PackageSource digestPackage();
 PackageSource cryptoRandPackage();
 PackageSource zstreamPackage();
 PackageSource databaseSqlPackage();
+PackageSource netPackage();
 PackageSource reflectPackage();
 PackageSource csvPackage();
 

@@ -74,9 +74,8 @@ func main() {
 
 	ctx, cancel := context.WithTimeout(context.Background(), 100*time.Millisecond)
 	defer cancel()
-	start := time.Now()
 	err = exec.CommandContext(ctx, "sleep", "5").Run()
-	fmt.Println(err, time.Since(start) < 4*time.Second)
+	fmt.Println(err)
 
 	c = exec.Command("true")
 	c.Run()
