@@ -36,7 +36,7 @@ class BoxPool {
   // Remembers t, so that boxes of t dropped later are kept.
   govalue::Box* makeZero(const govalue::Type* t) {
     if (govalue::Box* b = takeKept(t)) {
-      std::memset(static_cast<void*>(b->data()), 0, b->words() * sizeof(govalue::Word));
+      clearWords(b->data(), b->words());
       return b;
     }
     return fresh(t);
@@ -52,7 +52,7 @@ class BoxPool {
           b = govalue::Box::makeValue(t);
           b->retain();
         }
-        std::memcpy(static_cast<void*>(b->data()), src.data(), src.words() * sizeof(govalue::Word));
+        copyWords(b->data(), src.data(), src.words());
         return b;
       }
     }
@@ -80,6 +80,29 @@ class BoxPool {
 
  private:
   static constexpr int kSlots = 4;
+
+  // Small records, the pool's usual ones, take plain stores: a call of memset or memcpy
+  // costs more than the copy itself.
+  static void clearWords(govalue::Word* d, size_t n) {
+    switch (n) {
+      case 4: d[3].u = 0; [[fallthrough]];
+      case 3: d[2].u = 0; [[fallthrough]];
+      case 2: d[1].u = 0; [[fallthrough]];
+      case 1: d[0].u = 0; [[fallthrough]];
+      case 0: return;
+      default: std::memset(static_cast<void*>(d), 0, n * sizeof(govalue::Word));
+    }
+  }
+  static void copyWords(govalue::Word* d, const govalue::Word* src, size_t n) {
+    switch (n) {
+      case 4: d[3] = src[3]; [[fallthrough]];
+      case 3: d[2] = src[2]; [[fallthrough]];
+      case 2: d[1] = src[1]; [[fallthrough]];
+      case 1: d[0] = src[0]; [[fallthrough]];
+      case 0: return;
+      default: std::memcpy(static_cast<void*>(d), src, n * sizeof(govalue::Word));
+    }
+  }
   struct Slot {
     const govalue::Type* type = nullptr;
     govalue::Box* box = nullptr;

@@ -316,6 +316,16 @@ L_LoadKB:
   NEXT();
 L_Zero: {
   const Type* t = P->types[ip->b];
+  if (!t->isBoxedValue()) [[likely]] {
+    // One or two words (a nil error, an empty string...): release, then all zero bits.
+    if (t->kind() == govalue::Kind::Interface) {
+      ifaceRelease(RA);
+    } else if (t->hasRefs()) {
+      govalue::releaseObj(RA.w0.obj);
+    }
+    RA = Reg{};
+    NEXT();
+  }
   if (t->contentWords() >= kLargeLocalWords) [[unlikely]] chargeLargeLocal(g, t);
   govalue::destroyWords(t, &RA.w0);
   govalue::zeroWords(t, &RA.w0);
