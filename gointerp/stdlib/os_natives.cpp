@@ -90,13 +90,15 @@ int64_t removeTree(const std::string& path) {
 
 }  // namespace
 
+std::string errnoGoText(int e) {
+  std::string t = std::strerror(e);
+  if (!t.empty() && t[0] >= 'A' && t[0] <= 'Z') t[0] = char(t[0] - 'A' + 'a');
+  return t;
+}
+
 void osNatives(bind::Registry& r) {
   // Go's texts are the C library's with a lower-case first letter.
-  r.fn("errnoText", [](int64_t e) {
-    std::string t = std::strerror(int(e));
-    if (!t.empty() && t[0] >= 'A' && t[0] <= 'Z') t[0] = char(t[0] - 'A' + 'a');
-    return t;
-  });
+  r.fn("errnoText", [](int64_t e) { return errnoGoText(int(e)); });
   r.fn("baseName", [](std::string_view name) {
     while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
     size_t i = name.rfind('/');

@@ -1,11 +1,15 @@
 // The natives of package os.
 #pragma once
 
+#include <string>
+
 #include "gointerp/bind/bind.h"
 
 namespace gointerp::stdlib {
 
 void osNatives(bind::Registry& r);
+// The text of an errno as Go spells it: the C library's with a lower-case first letter.
+std::string errnoGoText(int e);
 // Processes, signals and pipes.
 void osProcessNatives(bind::Registry& r);
 

@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "gointerp/bind/values.h"
+#include "gointerp/stdlib/os_natives.h"
 #include "gointerp/stdlib/packages_list.h"
 #include "gointerp/stdlib/program_files.h"
 #include "gointerp/vm/runtime.h"
@@ -220,11 +221,7 @@ void netNatives(bind::Registry& r) {
   // Wakes whatever waits on the socket (a cancelled request) without freeing its number.
   r.fn("sockShutdown", [](int64_t fd, int64_t how) { return ::shutdown(int(fd), int(how)) == 0 ? int64_t(0) : int64_t(errno); });
   r.fn("sockClose", [](int64_t fd) { return int64_t(closeProgramFd(currentProgram(), int(fd))); });
-  r.fn("errnoText", [](int64_t e) {
-    std::string t = std::strerror(int(e));
-    if (!t.empty() && t[0] >= 'A' && t[0] <= 'Z') t[0] = char(t[0] - 'A' + 'a');
-    return t;
-  });
+  r.fn("errnoText", [](int64_t e) { return errnoGoText(int(e)); });
   r.fn("lookupHost", [](std::string host) {
     AddrInfo ai;
     std::vector<std::string> out;
