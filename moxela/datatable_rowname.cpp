@@ -75,21 +75,25 @@ DataTableRef DataTable::SetRowNames(std::span<const std::string> names) {
   atomicDo([&](DataTable& t) {
     int64_t rows = t.maxColLength();
     RowNameIndex& idx = t.ensureRowNames();
-    if (idx.Len() == 0) idx.Reserve(std::min(names.size(), size_t(std::max<int64_t>(rows, 0))));
     RowNameHints hints;
     size_t given = std::min(names.size(), size_t(std::max<int64_t>(rows, 0)));
-    std::vector<uint32_t> hashes = RowNameIndex::Hashes(names.subspan(0, given));
-    constexpr size_t kAhead = 8;
-    for (size_t k = 0; k < given; ++k) {
-      if (k + kAhead < given) idx.Prefetch(hashes[k + kAhead]);
-      if (names[k].empty()) {
-        if (idx.DeleteByID(int64_t(k)).second) hints.clear();
-        continue;
-      }
-      // A row without a name taking a name no row has: bound as it is, as the steps below would.
-      if (idx.BindFresh(int64_t(k), names[k], hashes[k])) continue;
+    // A name taken already (by an earlier row of the list) is made unique
+    // against the names the rows carry at that moment.
+    auto nameAnother = [&](size_t k) {
       std::string unique = t.safeRowName(names[k], &hints);
       if (!idx.Set(int64_t(k), unique).first.empty()) hints.clear();
+    };
+    if (idx.Len() == 0) {
+      idx.NameAll(names.subspan(0, given), nameAnother);
+    } else {
+      for (size_t k = 0; k < given; ++k) {
+        if (names[k].empty()) {
+          if (idx.DeleteByID(int64_t(k)).second) hints.clear();
+          continue;
+        }
+        // A row without a name taking a name no row has: bound as it is, as the steps below would.
+        if (!idx.BindFresh(int64_t(k), names[k])) nameAnother(k);
+      }
     }
     for (int64_t k = int64_t(names.size()); k < rows; ++k) idx.DeleteByID(k);
     t.updateTimestamp();

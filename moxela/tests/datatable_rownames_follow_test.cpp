@@ -141,5 +141,43 @@ TEST(DataTableRowNames, RenamingAfterMovesStaysUnique) {
   EXPECT_FALSE(t->GetRowIndexByName(first).second);
 }
 
+// Naming all rows at once gives what naming them one by one gives, however
+// the names collide with each other and with the suffixed names made for them.
+TEST(DataTableRowNames, SetRowNamesMatchesNamingEachRow) {
+  std::vector<std::vector<std::string>> cases = {
+      {"a", "a", "a_1", "", "b", "a", "a_1"},
+      {"x", "y", "z"},
+      {"", "", "q"},
+      {"r", "r", "r", "r_1", "r_2", "r_1_1"},
+      {"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "extra"},  // more names than rows
+  };
+  for (const auto& names : cases) {
+    for (bool hadNames : {false, true}) {
+      auto fresh = [&] {
+        DataTableRef t = NewDataTable({unnamed(vals(0, 1, 2, 3, 4, 5, 6, 7))});
+        if (hadNames) {  // names set and removed again: an index without names but with freed rows
+          t->SetRowNameByIndex(2, "gone");
+          t->ChangeRowName("gone", "");
+        }
+        return t;
+      };
+      DataTableRef all = fresh(), each = fresh();
+      all->SetRowNames(names);
+      for (size_t k = 0; k < names.size() && k < 8; ++k) each->SetRowNameByIndex(int64_t(k), names[k]);
+      std::string label = joined(names) + (hadNames ? " (after names)" : "");
+      EXPECT_EQ(rowNamesText(*all), rowNamesText(*each)) << label;
+      all->atomicDo([&](DataTable& a) {
+        each->atomicDo([&](DataTable& e) {
+          EXPECT_EQ(a.rowNameIndex()->Len(), e.rowNameIndex()->Len()) << label;
+          EXPECT_EQ(a.rowNameIndex()->nextID(), e.rowNameIndex()->nextID()) << label;
+          EXPECT_EQ(a.rowNameIndex()->freed(), e.rowNameIndex()->freed()) << label;
+          for (int64_t id : e.rowNameIndex()->IDs())
+            EXPECT_EQ(a.rowNameIndex()->Index(*e.rowNameIndex()->nameOf(id)), (std::pair<int64_t, bool>{id, true}));
+        });
+      });
+    }
+  }
+}
+
 }  // namespace
 }  // namespace moxela

@@ -158,16 +158,38 @@ std::pair<std::string, bool> BiIndex::Set(int64_t id, std::string_view name) {
   return {std::move(former), true};
 }
 
-std::vector<uint32_t> BiIndex::Hashes(std::span<const std::string> names) {
-  std::vector<uint32_t> out(names.size());
-  inRowSlices(names.size(), [&](size_t, size_t lo, size_t hi) {
-    for (size_t k = lo; k < hi; ++k) out[k] = hashOf(names[k]);
+void BiIndex::NameAll(std::span<const std::string> names, const std::function<void(size_t)>& taken) {
+  Store& st = own();
+  size_t n = names.size();
+  if (st.names.size() < n) st.names.resize(n);
+  std::vector<uint32_t> hashes(n);
+  inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k) {
+      st.names[k] = names[k];
+      hashes[k] = hashOf(names[k]);
+    }
   });
-  return out;
+  st.rehash(n);
+  // The ids past k carry their names in the array already but not in the
+  // table, so lookups (which go through the table) see only the names so far.
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < n; ++k) {
+    if (k + kAhead < n) prefetch(hashes[k + kAhead]);
+    if (names[k].empty()) continue;
+    if (st.find(names[k], hashes[k]) == kNone) {
+      st.insertSlot(hashes[k], int64_t(k));
+      ++st.count;
+      continue;
+    }
+    st.names[k].clear();
+    taken(k);
+  }
+  settleAfterReorder();
 }
 
-bool BiIndex::BindFresh(int64_t id, std::string_view name, uint32_t hash) {
+bool BiIndex::BindFresh(int64_t id, std::string_view name) {
   if (id < 0 || id > kMaxID || name.empty() || nameOf(id)) return false;
+  uint32_t hash = hashOf(name);
   if (store().find(name, hash) != kNone) return false;
   Store& st = own();
   if (st.names.size() <= size_t(id)) st.names.resize(size_t(id) + 1);
@@ -397,7 +419,7 @@ BiIndex BiIndex::Select(std::span<const int64_t> kept) const {
   os.rehash(named);
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < kept.size(); ++i) {
-    if (i + kAhead < kept.size()) out.Prefetch(hashes[i + kAhead]);
+    if (i + kAhead < kept.size()) out.prefetch(hashes[i + kAhead]);
     if (os.names[i].empty()) continue;
     os.insertSlot(hashes[i], int64_t(i));
     ++os.count;

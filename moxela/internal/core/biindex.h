@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -34,16 +35,13 @@ class BiIndex {
   std::pair<std::string, bool> Set(int64_t id, std::string_view name);
   // Binds the name to the id when neither is bound yet, with one lookup; false
   // (index unchanged) otherwise. The same end state as Set in that case, for bulk naming.
-  bool BindFresh(int64_t id, std::string_view name) { return BindFresh(id, name, hashOf(name)); }
-  // The same with the name's hash from Hashes, for bulk naming.
-  bool BindFresh(int64_t id, std::string_view name, uint32_t hash);
-  // The hashes of many names, worked out side by side; with Prefetch (ahead
-  // of BindFresh), naming a million rows waits on memory far less.
-  static std::vector<uint32_t> Hashes(std::span<const std::string> names);
-  void Prefetch(uint32_t hash) const {
-    const Store& s = store();
-    if (!s.slots.empty()) __builtin_prefetch(&s.slots[s.home(hash)]);
-  }
+  bool BindFresh(int64_t id, std::string_view name);
+  // On an index without names: for each id k in order, names[k] when not
+  // empty is bound to k as it is when no id has it yet, or else handed to
+  // `taken(k)` (which may Set k another name) with the index as the names
+  // before k left it. The end state of BindFresh, else `taken`, one by one;
+  // the names are copied and hashed side by side first.
+  void NameAll(std::span<const std::string> names, const std::function<void(size_t)>& taken);
   // Room for n names without rehashing.
   void Reserve(size_t n);
   std::pair<std::string, bool> Get(int64_t id) const;
@@ -125,6 +123,10 @@ class BiIndex {
   };
 
   static uint32_t hashOf(std::string_view name);
+  void prefetch(uint32_t hash) const {
+    const Store& s = store();
+    if (!s.slots.empty()) __builtin_prefetch(&s.slots[s.home(hash)]);
+  }
   const Store& store() const;
   // The store, copied first when another index shares it.
   Store& own();
