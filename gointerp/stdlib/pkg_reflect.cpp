@@ -441,6 +441,14 @@ void valueNatives(bind::Registry& r) {
   r.fn("uintValue", [](const Value& v) { return v.toUint(); });
   r.fn("floatValue", [](const Value& v) { return v.toFloat(); });
   r.fn("stringValue", [](const Value& v) { return v.toString(); });
+  r.fn("valuesEqual", [](const Value& a, const Value& b) {
+    try {
+      return govalue::equal(a, b);
+    } catch (const govalue::UncomparableError& e) {
+      // Names the part that cannot be compared, as Go's field-by-field comparison does.
+      bind::panicText("reflect.Value.Equal: values of type " + e.type()->string() + " are not comparable");
+    }
+  });
   r.fn("deepEqual", [](const Value& a, const Value& b) { return reflectdeep::deepEqual(a, b); });
   r.fn("chanSend", [](const Value& ch, const Value& x) {
     HeldWords v(ch.type()->underlying()->elem(), x);
