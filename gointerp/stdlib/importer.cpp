@@ -14,7 +14,7 @@ namespace gointerp::stdlib {
 namespace tc = gointerp::types;
 
 struct Importer::Loaded {
-  std::vector<syntax::SyntaxTree> trees;
+  std::vector<std::shared_ptr<const syntax::SyntaxTree>> trees;
   std::unique_ptr<tc::Info> info;
   std::shared_ptr<tc::Package> pkg;
   bool hasGenerics = false;  // declares generic functions or methods
@@ -54,6 +54,7 @@ std::vector<std::string> Importer::addSymbols(const std::map<std::string, govalu
     ownedText_.push_back(std::move(g.source));
     ownedText_.push_back(std::move(g.path));
     const std::string& path = ownedText_.back();
+    generated_.insert(path);
     const std::string& text = ownedText_[ownedText_.size() - 2];
     auto natives = std::make_shared<std::map<std::string, govalue::Value>>(std::move(g.natives));
     // A package imported before keeps its members; a new description applies from then on.
@@ -126,6 +127,20 @@ std::vector<tc::Func*> markNatives(tc::Package& pkg) {
   return natives;
 }
 
+// The syntax tree of a built-in package file, parsed by the first importer that needs it.
+// Trees are read-only after parsing, so every interpreter and thread shares one.
+std::shared_ptr<const syntax::SyntaxTree> parsedOnce(std::string_view name, std::string_view text) {
+  static std::mutex mu;
+  static auto* trees = new std::map<std::string, std::shared_ptr<const syntax::SyntaxTree>, std::less<>>();
+  std::string key = std::string(name) + '\n' + std::string(text);
+  std::lock_guard<std::mutex> lock(mu);
+  auto it = trees->find(key);
+  if (it == trees->end()) {
+    it = trees->emplace(std::move(key), std::make_shared<const syntax::SyntaxTree>(syntax::ParseFile(name, text, 0))).first;
+  }
+  return it->second;
+}
+
 void keepForever(govalue::Value v) {
   static std::mutex mu;
   static std::vector<govalue::Value>* kept = new std::vector<govalue::Value>();
@@ -144,15 +159,21 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
     return nullptr;
   };
   auto l = std::make_unique<Loaded>();
+  // Packages built into the process parse once; those generated for one importer each time.
+  const bool builtIn = !generated_.count(path);
+  auto parse = [&](std::string_view name, std::string_view text) {
+    return builtIn ? parsedOnce(name, text)
+                   : std::make_shared<const syntax::SyntaxTree>(syntax::ParseFile(name, text, 0));
+  };
   if (src->files.empty()) {
-    l->trees.push_back(syntax::ParseFile(path + ".go", src->source, 0));
+    l->trees.push_back(parse(path + ".go", src->source));
   } else {
-    for (const GoFile& f : src->files) l->trees.push_back(syntax::ParseFile(f.name, f.text, 0));
+    for (const GoFile& f : src->files) l->trees.push_back(parse(f.name, f.text));
   }
   std::vector<const syntax::SyntaxTree*> files;
-  for (const syntax::SyntaxTree& t : l->trees) {
-    if (!t.ok()) return fail(t.errors()[0].Error());
-    files.push_back(&t);
+  for (const auto& t : l->trees) {
+    if (!t->ok()) return fail(t->errors()[0].Error());
+    files.push_back(t.get());
   }
   l->info = std::make_unique<tc::Info>();
   tc::Config conf;

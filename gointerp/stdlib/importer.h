@@ -63,6 +63,7 @@ class Importer final : public types::Importer {
   std::map<std::string, std::string, std::less<>> failures_;
   std::map<std::string, PackageSource, std::less<>> added_;
   std::set<std::string, std::less<>> libraryPaths_;
+  std::set<std::string, std::less<>> generated_;  // paths of packages made by addSymbols
   std::deque<std::string> ownedText_;  // declarations of generated packages
 };
 
