@@ -8,6 +8,7 @@ PackageSource osPackage() {
   return embeddedPackage("os", [](bind::Registry& r) {
     osNatives(r);
     osProcessNatives(r);
+    osFileNatives(r);
   });
 }
 
