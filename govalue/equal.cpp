@@ -69,7 +69,11 @@ bool wordsEqual(const Type* t, const Word* a, const Word* b) {
       return a->u == b->u;
     case Kind::Interface: {
       // Through interfaces, values nest as deep as the program makes them.
-      checkStack();
+      if (nativeStackLow()) [[unlikely]] {
+        bool same = false;
+        onDeepStack([&] { same = wordsEqual(t, a, b); });
+        return same;
+      }
       if (a[0].type != b[0].type) return false;
       if (!a[0].type) return true;
       const Type* dt = a[0].type;
@@ -132,7 +136,11 @@ uint64_t wordsHash(const Type* t, const Word* w) {
       return combine(mix(reinterpret_cast<uintptr_t>(id.box)), id.offset);
     }
     case Kind::Interface: {
-      checkStack();  // as deep as the program nests values
+      if (nativeStackLow()) [[unlikely]] {  // as deep as the program nests values
+        uint64_t h = 0;
+        onDeepStack([&] { h = wordsHash(t, w); });
+        return h;
+      }
       const Type* dt = w[0].type;
       if (!dt) return 0;
       if (!dt->comparable()) throw UncomparableError(dt);

@@ -527,7 +527,8 @@ void Printer::printArgRV(const RV& v, const Value& arg, char32_t verb) {
 }
 
 void Printer::printValue(const RV& v, char32_t verb, int depth) {
-  checkStack();  // values nest as deep as the program makes them
+  // Values nest as deep as the program makes them.
+  if (nativeStackLow()) [[unlikely]] return onDeepStack([&] { printValue(v, verb, depth); });
   if (depth > 0 && v.valid() && !v.readOnly) {
     arg_ = v.toValue();
     argSet_ = true;

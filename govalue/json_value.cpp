@@ -306,7 +306,8 @@ bool Encoder::marshalerMethod(const Type* t, const Word* w) {
 }
 
 void Encoder::value(const Type* t, const Word* w, bool quoted) {
-  checkStack();  // values nest as deep as the program makes them
+  // Values nest as deep as the program makes them.
+  if (nativeStackLow()) [[unlikely]] return onDeepStack([&] { value(t, w, quoted); });
   if (!error.empty()) return;
   // Past a depth only cycles can reach, look for a reference seen on the way down.
   ++depth_;

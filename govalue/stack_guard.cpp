@@ -2,8 +2,11 @@
 #include "govalue/stack_guard.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 
 namespace govalue::detail {
 
@@ -30,4 +33,61 @@ uintptr_t computeStackFloor() {
   return tStackFloor;
 }
 
+namespace {
+
+// Go's stack limit. Reserved address space: the kernel commits only the pages touched.
+constexpr size_t kDeepStack = size_t(1) << 30;
+
+thread_local bool tOnDeepStack = false;
+std::atomic<void* (*)()> gCapture{nullptr};
+std::atomic<void (*)(void*)> gEnter{nullptr};
+
+struct DeepJob {
+  void (*fn)(void*);
+  void* ctx;
+  void* threadContext;
+  std::exception_ptr error;
+};
+
+void* runDeepJob(void* arg) {
+  auto* job = static_cast<DeepJob*>(arg);
+  tOnDeepStack = true;
+  if (auto enter = gEnter.load(std::memory_order_acquire)) enter(job->threadContext);
+  try {
+    job->fn(job->ctx);
+  } catch (...) {
+    job->error = std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void runOnDeepStack(void (*fn)(void*), void* ctx) {
+  if (tOnDeepStack) throw StackExhausted();
+  auto capture = gCapture.load(std::memory_order_acquire);
+  DeepJob job{fn, ctx, capture ? capture() : nullptr, nullptr};
+  void* stack = mmap(nullptr, kDeepStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
+                     -1, 0);
+  if (stack == MAP_FAILED) throw StackExhausted();
+  pthread_attr_t attr;
+  pthread_t thread;
+  bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstack(&attr, stack, kDeepStack) == 0 &&
+                 pthread_create(&thread, &attr, runDeepJob, &job) == 0;
+  pthread_attr_destroy(&attr);
+  if (started) pthread_join(thread, nullptr);
+  munmap(stack, kDeepStack);
+  if (!started) throw StackExhausted();
+  if (job.error) std::rethrow_exception(job.error);
+}
+
 }  // namespace govalue::detail
+
+namespace govalue {
+
+void setThreadContextHooks(ThreadContextHooks hooks) {
+  detail::gCapture.store(hooks.capture, std::memory_order_release);
+  detail::gEnter.store(hooks.enter, std::memory_order_release);
+}
+
+}  // namespace govalue

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <type_traits>
 
 namespace govalue {
 
@@ -30,5 +31,25 @@ inline bool nativeStackLow() {
 inline void checkStack() {
   if (nativeStackLow()) [[unlikely]] throw StackExhausted();
 }
+
+namespace detail {
+void runOnDeepStack(void (*fn)(void*), void* ctx);
+}  // namespace detail
+
+// Runs fn on a stack of a gigabyte (Go's limit), for recursion on user data that
+// reached the end of this thread's stack: the calling thread waits meanwhile, and
+// fn's exception comes back to it. On that stack already, throws StackExhausted.
+template <class F>
+void onDeepStack(F&& fn) {
+  detail::runOnDeepStack([](void* c) { (*static_cast<std::remove_reference_t<F>*>(c))(); }, &fn);
+}
+
+// What a thread running script code carries (the interpreter's current goroutine),
+// handed to the deep stack's thread so that code there runs as the waiting thread.
+struct ThreadContextHooks {
+  void* (*capture)();
+  void (*enter)(void*);
+};
+void setThreadContextHooks(ThreadContextHooks hooks);
 
 }  // namespace govalue

@@ -92,7 +92,11 @@ struct Decoder {
 
   // The value of type t decoded from src, starting from cur (the target's current value).
   Value decode(const Value& src, const Type* t, const Value& cur) {
-    govalue::checkStack();  // values nest as deep as the program makes them
+    if (govalue::nativeStackLow()) [[unlikely]] {  // values nest as deep as the program makes them
+      Value out;
+      govalue::onDeepStack([&] { out = decode(src, t, cur); });
+      return out;
+    }
     Kind k = t->underlying()->kind();
     if (src.isNil()) {
       if (k == Kind::Pointer || k == Kind::Map || k == Kind::Slice || k == Kind::Interface) return Value::zero(t);
