@@ -3,6 +3,8 @@
 
 #include <bit>
 
+#include "govalue/cycle_collector.h"
+#include "govalue/memory.h"
 #include "govalue/value.h"
 
 namespace govalue {
@@ -30,6 +32,15 @@ MapObj::MapObj(const Type* mapType, size_t hint)
       kw_(keyType_->valueWords()),
       vw_(valType_->valueWords()) {
   if (hint) rehash(std::bit_ceil(hint * 2 + 8));
+  if (mayFormCycles(mapType)) gc::track(this);
+}
+
+void MapObj::gcVisitChildren(const GcVisitor& v) const {
+  for (size_t p = 0; p < live_.size(); ++p) {
+    if (!live_[p]) continue;
+    visitWords(keyType_, &keys_[p * kw_], v);
+    visitWords(valType_, &vals_[p * vw_], v);
+  }
 }
 
 MapObj::~MapObj() { clearUnmarked(); }

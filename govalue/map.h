@@ -51,6 +51,10 @@ class MapObj final : public Object {
   // A copy with the same entries (for maps.Clone).
   MapObj* clone() const;
 
+  uint32_t* gcIndexSlot() override { return &gcIndex_; }
+  void gcVisitChildren(const GcVisitor& v) const override;
+  void gcClearChildren() override { clearUnmarked(); }
+
  private:
   int64_t lookup(const Word* key, uint64_t h) const;
   void rehash(size_t buckets);
@@ -70,6 +74,7 @@ class MapObj final : public Object {
   std::vector<int32_t> index_;  // -1 empty, -2 deleted, otherwise a position
   size_t size_ = 0;
   size_t tombstones_ = 0;
+  uint32_t gcIndex_ = 0;
 };
 
 }  // namespace govalue

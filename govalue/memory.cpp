@@ -100,7 +100,57 @@ void destroyWords(const Type* t, Word* w) {
   w->obj = nullptr;
 }
 
+void visitWords(const Type* t, const Word* w, const GcVisitor& v) {
+  if (!mayFormCycles(t)) return;
+  if (t->kind() == Kind::Interface) {
+    if (w[0].type && payloadIsRef(w[0].type)) v(w[1].obj);
+    return;
+  }
+  v(w->obj);
+}
+
+void clearWords(const Type* t, Word* w) {
+  // A record or array stored inline is part of this value: its box stays (the
+  // collector clears it on its own when nothing else reaches it).
+  if (!mayFormCycles(t) || t->isBoxedValue()) return;
+  destroyWords(t, w);
+}
+
 // --- Box ---
+
+Box* Box::tracked(Box* b) {
+  if (mayFormCycles(b->type_)) {
+    try {
+      gc::track(b);
+    } catch (...) {
+      delete b;
+      throw;
+    }
+  }
+  return b;
+}
+
+void Box::gcVisitChildren(const GcVisitor& v) const {
+  const Word* d = data();
+  if (form_ == Form::Record) {
+    for (const Field& fl : type_->underlying()->fields()) visitWords(fl.type, d + fl.offset, v);
+    return;
+  }
+  const Type* e = itemType();
+  size_t ew = e->valueWords();
+  for (size_t i = 0; i < count_; ++i) visitWords(e, d + i * ew, v);
+}
+
+void Box::gcClearChildren() {
+  Word* d = data();
+  if (form_ == Form::Record) {
+    for (const Field& fl : type_->underlying()->fields()) clearWords(fl.type, d + fl.offset);
+    return;
+  }
+  const Type* e = itemType();
+  size_t ew = e->valueWords();
+  for (size_t i = 0; i < count_; ++i) clearWords(e, d + i * ew);
+}
 
 Box* Box::allocate(Form f, const Type* t, size_t count, size_t words) {
   if (words > (SIZE_MAX - sizeof(Box)) / sizeof(Word)) throw OutOfMemory();
@@ -141,7 +191,7 @@ Box* Box::makeValue(const Type* t) {
       for (size_t i = 0; i < b->count_; ++i) zeroWords(e, d + i * ew);
     }
   }
-  return b;
+  return tracked(b);
 }
 
 Box* Box::makeItems(const Type* elem, size_t count) {
@@ -153,7 +203,7 @@ Box* Box::makeItems(const Type* elem, size_t count) {
   } else {
     for (size_t i = 0; i < count; ++i) zeroWords(elem, d + i * ew);
   }
-  return b;
+  return tracked(b);
 }
 
 Box* Box::clone(const Box& src) {
@@ -171,7 +221,7 @@ Box* Box::clone(const Box& src) {
       for (size_t i = 0; i < src.count_; ++i) copyWords(e, d + i * ew, s + i * ew);
     }
   }
-  return b;
+  return tracked(b);
 }
 
 void Box::assignFrom(const Box& src) {
@@ -260,6 +310,12 @@ StrObj* StrObj::substr(StrObj* base, size_t off, size_t len) {
 }
 
 // --- Slices ---
+
+void SliceObj::gcClearChildren() {
+  backing_ = nullptr;
+  ptr_ = nullptr;
+  len_ = cap_ = 0;
+}
 
 SliceObj* SliceObj::make(const Type* elem, int64_t len, int64_t cap) {
   Ref<Box> b = Ref<Box>(Box::makeItems(elem, size_t(cap)));

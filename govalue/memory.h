@@ -24,6 +24,7 @@
 #include <new>
 #include <string_view>
 
+#include "govalue/cycle_collector.h"
 #include "govalue/object.h"
 #include "govalue/type.h"
 
@@ -71,13 +72,20 @@ class Box final : public Object {
   ~Box() override;
   static void operator delete(void* p) { ::operator delete(p); }
 
+  uint32_t* gcIndexSlot() override { return &gcIndex_; }
+  void gcVisitChildren(const GcVisitor& v) const override;
+  void gcClearChildren() override;
+
  private:
   Box(Form f, const Type* t, size_t count, size_t words)
       : Object(ObjKind::Box), form_(f), type_(t), count_(count), words_(words) {}
   static Box* allocate(Form f, const Type* t, size_t count, size_t words);
+  // Hands a box whose contents are set to the cycle collector when they may refer back to it.
+  static Box* tracked(Box* b);
   const Type* itemType() const;
 
   Form form_;
+  uint32_t gcIndex_ = 0;
   const Type* type_;
   size_t count_;
   size_t words_;
@@ -87,13 +95,20 @@ static_assert(sizeof(Box) % 8 == 0);
 // A pointer to a word inside a box (a field of a record, an element of an array or slice).
 class InteriorPtr final : public Object {
  public:
-  InteriorPtr(Box* owner, uint32_t offset) : Object(ObjKind::Interior), owner_(owner), offset_(offset) {}
+  InteriorPtr(Box* owner, uint32_t offset) : Object(ObjKind::Interior), owner_(owner), offset_(offset) {
+    if (owner && owner->gcTracked()) gc::track(this);
+  }
   Box* owner() const { return owner_.get(); }
   uint32_t offset() const { return offset_; }
+
+  uint32_t* gcIndexSlot() override { return &gcIndex_; }
+  void gcVisitChildren(const GcVisitor& v) const override { v(owner_.get()); }
+  void gcClearChildren() override { owner_ = nullptr; }
 
  private:
   Ref<Box> owner_;
   uint32_t offset_;
+  uint32_t gcIndex_ = 0;
 };
 
 // The storage a pointer word points at (the words of the pointee). For a
@@ -140,6 +155,7 @@ class SliceObj final : public Object {
   SliceObj(Box* backing, size_t offset, int64_t len, int64_t cap)
       : Object(ObjKind::Slice), backing_(backing), len_(len), cap_(cap) {
     ptr_ = backing ? backing->data() + offset * itemWords() : nullptr;
+    if (backing && backing->gcTracked()) gc::track(this);
   }
   // A new slice of len zero values (cap >= len).
   static SliceObj* make(const Type* elem, int64_t len, int64_t cap);
@@ -158,10 +174,15 @@ class SliceObj final : public Object {
   // For the owner of a unique header only.
   void setLen(int64_t n) { len_ = n; }
 
+  uint32_t* gcIndexSlot() override { return &gcIndex_; }
+  void gcVisitChildren(const GcVisitor& v) const override { v(backing_.get()); }
+  void gcClearChildren() override;
+
  private:
   Ref<Box> backing_;
   Word* ptr_;
   int64_t len_, cap_;
+  uint32_t gcIndex_ = 0;
 };
 
 // --- Operations on typed words ---
@@ -174,5 +195,9 @@ void copyWords(const Type* t, Word* dst, const Word* src);
 void assignWords(const Type* t, Word* dst, const Word* src);
 // Release what the words of a value of t hold.
 void destroyWords(const Type* t, Word* w);
+// For the cycle collector: calls v for what the words of a value of t refer to that may
+// close a cycle, and drops those references (records and arrays stored inline keep their box).
+void visitWords(const Type* t, const Word* w, const GcVisitor& v);
+void clearWords(const Type* t, Word* w);
 
 }  // namespace govalue

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "govalue/cycle_collector.h"
+
 namespace govalue {
 
 namespace {
@@ -61,6 +63,8 @@ __attribute__((noinline)) void drain(PendingDeletes& q) noexcept {
 }  // namespace
 
 void Object::destroy(const Object* o) noexcept {
+  // Out of the collector's lists before anything is torn down.
+  if (o->gcTracked()) gc::untrack(const_cast<Object*>(o));
   PendingDeletes& q = tPending;
   if (q.draining) {
     // Out of memory for the list: delete in place (recursive, but never lost).

@@ -26,6 +26,15 @@ enum class ObjKind : uint8_t {
   Other,     // anything else the runtime defines
 };
 
+class Object;
+
+// Called by a container for each object it refers to, during a cycle collection.
+struct GcVisitor {
+  void (*fn)(void* ctx, const Object* child);
+  void* ctx;
+  inline void operator()(const Object* child) const;
+};
+
 class Object {
  public:
   explicit Object(ObjKind kind) : kind_(kind) {}
@@ -44,6 +53,19 @@ class Object {
   bool unique() const { return refs_.load(std::memory_order_acquire) == 1; }
   uint32_t refCount() const { return refs_.load(std::memory_order_relaxed); }
 
+  // --- For the cycle collector (cycle_collector.h) ---
+  // Whether the object is in a collector list (the shard's number + 1, 0 when not).
+  bool gcTracked() const { return gcShard_ != 0; }
+  uint8_t gcShard() const { return gcShard_; }
+  void setGcShard(uint8_t s) { gcShard_ = s; }
+  // Where a container keeps its place in its list; null for objects that never form cycles.
+  virtual uint32_t* gcIndexSlot() { return nullptr; }
+  // Calls v for every object this one holds a reference to.
+  virtual void gcVisitChildren(const GcVisitor& v) const { (void)v; }
+  // Drops every reference this object holds, leaving it safe to destroy: used
+  // to break a cycle that nothing else can reach.
+  virtual void gcClearChildren() {}
+
  private:
   // Deletes o, or queues it when this thread is already deleting objects: the
   // outermost call drains the queue, so nested releases never nest deletions.
@@ -51,7 +73,12 @@ class Object {
 
   mutable std::atomic<uint32_t> refs_{0};
   ObjKind kind_;
+  uint8_t gcShard_ = 0;
 };
+
+void GcVisitor::operator()(const Object* child) const {
+  if (child && child->gcTracked()) fn(ctx, child);
+}
 
 inline void retainObj(const Object* o) { if (o) o->retain(); }
 inline void releaseObj(const Object* o) { if (o) o->release(); }

@@ -8,7 +8,7 @@ namespace govalue {
 
 namespace detail {
 
-std::atomic<bool> gSlotsShared{false};
+std::atomic<int> gScriptThreads{0};
 
 namespace {
 
@@ -46,8 +46,34 @@ void unlockSlot(const void* slot) noexcept { stripeOf(slot).held.store(false, st
 
 }  // namespace detail
 
-void shareSlots() {
-  if (!slotsShared()) detail::gSlotsShared.store(true, std::memory_order_relaxed);
+namespace {
+thread_local bool tCounted = false;
+}
+
+void addScriptThread() { detail::gScriptThreads.fetch_add(1, std::memory_order_acq_rel); }
+void dropScriptThread() { detail::gScriptThreads.fetch_sub(1, std::memory_order_acq_rel); }
+
+ScriptThread::ScriptThread() : counted_(!tCounted) {
+  if (counted_) {
+    tCounted = true;
+    addScriptThread();
+  }
+}
+
+ScriptThread::ScriptThread(TakeOver) : counted_(true) {
+  if (tCounted) {
+    // Already counted on this thread: give back the count taken for it.
+    counted_ = false;
+    dropScriptThread();
+    return;
+  }
+  tCounted = true;
+}
+
+ScriptThread::~ScriptThread() {
+  if (!counted_) return;
+  tCounted = false;
+  dropScriptThread();
 }
 
 }  // namespace govalue

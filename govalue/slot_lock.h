@@ -8,6 +8,10 @@
 // reference and writes that replace one hold a lock striped by the slot's
 // address, so a writer releases the old reference only after every reader that
 // saw it has retained it. A lone goroutine pays one predictable branch.
+//
+// Threads running script code are counted (goroutines, calls of script
+// functions from other threads); slots are shared while there are two or more,
+// so a kernel whose run has ended goes back to plain reads and writes.
 #pragma once
 
 #include <atomic>
@@ -16,16 +20,41 @@
 namespace govalue {
 
 namespace detail {
-extern std::atomic<bool> gSlotsShared;
+extern std::atomic<int> gScriptThreads;
 void lockSlot(const void* slot) noexcept;
 void unlockSlot(const void* slot) noexcept;
 }  // namespace detail
 
-// True once script memory may be reached from two threads.
-inline bool slotsShared() { return detail::gSlotsShared.load(std::memory_order_relaxed); }
-// Call before a second thread may touch script memory (the flag stays set: the
-// new thread is started after it, so it sees it too).
-void shareSlots();
+// True while script memory may be reached from two threads. Acquire: a thread
+// that sees the others gone also sees everything they wrote.
+inline bool slotsShared() { return detail::gScriptThreads.load(std::memory_order_acquire) > 1; }
+// Threads running script code now (0 when none was counted).
+inline int scriptThreads() { return detail::gScriptThreads.load(std::memory_order_acquire); }
+
+// Counts a thread about to be started for script code, before it starts (so
+// that the starting thread sees slots shared from then on); that thread takes
+// the count over with ScriptThread(kTakeOver).
+void addScriptThread();
+// Gives back a count added for a thread that could not be started.
+void dropScriptThread();
+
+// Counts the calling thread as running script code for the life of the object.
+// Nested on one thread, only the outermost counts.
+class ScriptThread {
+ public:
+  enum TakeOver { kTakeOver };
+  ScriptThread();
+  // The count was added for this thread by addScriptThread().
+  explicit ScriptThread(TakeOver);
+  ~ScriptThread();
+  // Whether this is the thread's outermost count (not nested in another script call).
+  bool outermost() const { return counted_; }
+  ScriptThread(const ScriptThread&) = delete;
+  ScriptThread& operator=(const ScriptThread&) = delete;
+
+ private:
+  bool counted_;
+};
 
 // Holds the stripe lock of one slot (the first word of a two-word value).
 // Keep the locked section to loads, stores and retains: never release or

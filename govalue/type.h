@@ -6,6 +6,7 @@
 // is set up, before any value of the type exists.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -131,6 +132,15 @@ class Type {
   bool hasRefs() const { return hasRefs_; }
   // Whether the one-word form of this type is a (possibly null) Object pointer.
   bool wordIsRef() const { return wordIsRef_; }
+  // Whether a value of this type can refer, directly or not, to a container that can
+  // refer back (see cycle_collector.h): pointers, slices, maps, functions and
+  // interfaces, or records and arrays holding one. Strings, numbers and channels cannot.
+  bool mayFormCycles() const {
+    uint8_t known = cycles_.load(std::memory_order_relaxed);
+    if (known >= kCyclesNo) [[likely]] return known == kCyclesYes;
+    return computeMayFormCycles();
+  }
+  static constexpr uint8_t kCyclesNo = 2, kCyclesYes = 3;
 
   // *T, cached.
   const Type* pointerTo() const;
@@ -195,6 +205,9 @@ class Type {
   std::vector<const Type*> typeArgs_;
   std::string string_;
   mutable const Type* ptrTo_ = nullptr;
+  // Whether values may form reference cycles: worked out on first use (cycle_collector.cpp).
+  bool computeMayFormCycles() const;
+  mutable std::atomic<uint8_t> cycles_{0};
 };
 
 // --- Predeclared types ---

@@ -3,6 +3,7 @@
 
 #include <typeinfo>
 
+#include "govalue/cycle_collector.h"
 #include "govalue/errors.h"
 #include "govalue/methods.h"
 #include "gointerp/vm/slowpath.h"
@@ -27,6 +28,18 @@ Closure::~Closure() {
   }
 }
 
+void Closure::gcVisitChildren(const govalue::GcVisitor& v) const {
+  for (const Upvalue& u : upvals) {
+    if (u.ref) v(u.word.obj);
+  }
+}
+
+void Closure::gcClearChildren() {
+  for (Upvalue& u : upvals) {
+    if (!u.ref) continue;
+    govalue::releaseObj(std::exchange(u.word.obj, nullptr));
+  }
+}
 
 Value closedInterpreterError() {
   static const Value err = govalue::errors::New("call of a script function after its interpreter was closed");
@@ -53,7 +66,7 @@ std::vector<Value> Closure::call(std::span<const Value> args) const {
   // (its functions, variables and cells may no longer be there).
   std::shared_ptr<Runtime> rt = rt_.lock();
   if (!rt) throw govalue::GoPanic(closedInterpreterError());
-  govalue::shareSlots();
+  govalue::ScriptThread counted;  // slots are shared while this call runs beside the program
   auto tg = std::make_shared<Goroutine>(*rt, rt->nextGoroutineId(), std::make_shared<StopToken>());
   if (!rt->attachIfOpen(tg)) throw govalue::GoPanic(closedInterpreterError());
   Goroutine* saved = Goroutine::current();
@@ -163,6 +176,13 @@ Closure* makeClosure(Goroutine& g, const Proto& parent, uint32_t protoIndex, Clo
     c->upvals.push_back(Closure::Upvalue{w, cap.ref});
   }
   Closure::trackIfNeeded(g.runtime(), c);
+  // A closure can close a cycle only through a capture that can.
+  for (const Closure::Upvalue& u : c->upvals) {
+    if (u.ref && u.word.obj && u.word.obj->gcTracked()) {
+      govalue::gc::track(c);
+      break;
+    }
+  }
   c->retain();
   return c;
 }

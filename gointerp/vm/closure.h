@@ -34,6 +34,10 @@ class Closure final : public govalue::FuncObj {
 
   std::vector<govalue::Value> call(std::span<const govalue::Value> args) const override;
 
+  uint32_t* gcIndexSlot() override { return &gcIndex_; }
+  void gcVisitChildren(const govalue::GcVisitor& v) const override;
+  void gcClearChildren() override;
+
   // Every call asks this, so it compares the object's vtable pointer (the same
   // for all objects of this final class) instead of walking type information.
   // Whether the closure was made by rt (and rt still lives): its body may run on rt's goroutines.
@@ -59,6 +63,7 @@ class Closure final : public govalue::FuncObj {
   Closure* prev_ = nullptr;  // the runtime's ClosureRegistry list, when tracked_
   Closure* next_ = nullptr;
   bool tracked_ = false;
+  uint32_t gcIndex_ = 0;
 
   std::weak_ptr<Runtime> rt_;
   const Runtime* rtAddress_;  // for telling whether the calling goroutine is ours

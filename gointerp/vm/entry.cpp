@@ -1,6 +1,8 @@
 // This file implements running a function as the main goroutine of an evaluation.
 #include "gointerp/vm/entry.h"
 
+#include "govalue/cycle_collector.h"
+#include "govalue/slot_lock.h"
 #include "govalue/stack_guard.h"
 #include "gointerp/vm/closure.h"
 
@@ -8,6 +10,7 @@ namespace gointerp::vm {
 
 RunOutcome runMain(Runtime& rt, std::shared_ptr<StopToken> token, const govalue::FuncObj& fn,
                    std::span<const govalue::Value> args) {
+  govalue::ScriptThread counted;
   if (!token) token = std::make_shared<StopToken>();
   auto g = std::make_shared<Goroutine>(rt, 1, token);  // the main goroutine, as Go numbers it
   rt.attach(g);
@@ -47,6 +50,8 @@ RunOutcome runMain(Runtime& rt, std::shared_ptr<StopToken> token, const govalue:
   g->defers.clear();
   Goroutine::setCurrent(saved);
   rt.detach(*g);
+  // The end of a run: cycles it left are reclaimed, unless goroutines of it still run.
+  if (counted.outermost() && govalue::scriptThreads() <= 1 && govalue::gc::anyNew()) govalue::gc::collect();
   return out;
 }
 

@@ -645,6 +645,7 @@ L_Conv:
   // ---- slices and arrays ----
 L_MakeSlice:
   makeSlice(RA, P->types[ip->c], RB.w0.i, base[ip->b + 1].w0.i);
+  collectCyclesIfDue();
   NEXT();
 L_LenSl:
   RA.w0.i = RB.w0.obj ? sliceOf(RB)->len() : 0;
@@ -704,10 +705,12 @@ L_Reslice:
 L_Append: {
   const Type* t = XT;
   appendOne(RA, &RB.w0, t);
+  collectCyclesIfDue();
   NEXT2();
 }
 L_AppendSl:
   appendMany(RA, RB, XT, ip[1].b == 1);
+  collectCyclesIfDue();
   NEXT2();
 L_Copy:
   RA.w0.i = copyElems(RB, RC, ip[1].b == 1);
@@ -728,6 +731,7 @@ L_NewBox: {
   Object* old = RA.w0.obj;
   RA.w0.obj = b;
   g.boxes.drop(old);
+  collectCyclesIfDue();
   NEXT();
 }
 L_NewCell: {
@@ -735,6 +739,7 @@ L_NewCell: {
   Object* b = t->isBoxedValue() ? Box::makeValue(t) : Box::makeItems(t, 1);
   b->retain();
   putNew(RA, b);
+  collectCyclesIfDue();
   NEXT();
 }
 L_GetFW:
@@ -830,6 +835,7 @@ L_NilCheck:
   // ---- maps ----
 L_MakeMap:
   makeMap(RA, P->types[ip->b]);
+  collectCyclesIfDue();
   NEXT();
 L_MapGet:
   mapGet(RA, RB, RC, XT, nullptr);
@@ -856,6 +862,7 @@ L_MapNext:
   // ---- functions and calls ----
 L_Closure: {
   putNew(RA, makeClosure(g, *P, ip->bx(), CL, base));
+  collectCyclesIfDue();
   NEXT();
 }
 L_Upval: {

@@ -23,6 +23,14 @@ namespace {
 // Register stack per goroutine: reserved, committed by the kernel as it is touched.
 constexpr size_t kStackRegs = size_t(1) << 22;  // 64 MiB of address space
 thread_local Goroutine* tCurrent = nullptr;
+
+// Library code that moves onto a deep stack (printing deeply nested values) runs
+// there as the goroutine that waits for it, so script methods it calls run as usual.
+const bool kDeepStackRunsAsGoroutine = [] {
+  govalue::setThreadContextHooks({[]() -> void* { return tCurrent; },
+                                  [](void* g) { tCurrent = static_cast<Goroutine*>(g); }});
+  return true;
+}();
 }  // namespace
 
 Goroutine::Goroutine(Runtime& rt, int64_t id, std::shared_ptr<StopToken> stop)
@@ -281,6 +289,8 @@ namespace {
 
 // Runs one goroutine to its end on the calling thread.
 void runGoroutine(Runtime& rt, GoJob& job) {
+  // Counted by spawn() until the goroutine and everything it held are gone.
+  govalue::ScriptThread counted(govalue::ScriptThread::kTakeOver);
   Goroutine& g = *job.g;
   Goroutine::setCurrent(&g);
   try {
@@ -315,7 +325,7 @@ void runGoroutine(Runtime& rt, GoJob& job) {
 }  // namespace
 
 void Runtime::spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::vector<govalue::Value> args) {
-  govalue::shareSlots();  // before the new thread can run
+  govalue::addScriptThread();  // before the new thread can run: slots are shared from now on
   auto g = std::make_shared<Goroutine>(*this, nextGoroutineId(), parent.stopToken());
   attach(g);
   GoJob job{std::move(g), std::move(fn), std::move(args)};
@@ -329,7 +339,9 @@ void Runtime::spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::v
     }
   }
   std::shared_ptr<Runtime> self = shared_from_this();
-  std::thread([self, job = std::move(job)]() mutable {
+  std::thread thread;
+  try {
+    thread = std::thread([self, job = std::move(job)]() mutable {
     for (;;) {
       runGoroutine(*self, job);
       std::unique_lock<std::mutex> lock(self->poolMu_);
@@ -340,7 +352,12 @@ void Runtime::spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::v
       job = std::move(self->jobs_.front());
       self->jobs_.pop_front();
     }
-  }).detach();
+    });
+  } catch (...) {
+    govalue::dropScriptThread();
+    throw;
+  }
+  thread.detach();
 }
 
 void exitEvaluation(int code) {

@@ -5,6 +5,7 @@
 
 #include "govalue/map.h"
 #include "govalue/memory.h"
+#include "govalue/cycle_collector.h"
 #include "govalue/slot_lock.h"
 #include "govalue/value.h"
 #include "gointerp/vm/proto.h"
@@ -51,6 +52,13 @@ inline void storeRef(Word* w, govalue::Object* o) {
   w->obj = o;
   govalue::releaseObj(old);
 }
+// Reclaims reference cycles when enough containers were made: called after an
+// instruction that made one, when every object the program holds is counted and whole.
+[[gnu::cold, gnu::noinline]] void collectCyclesNow();
+inline void collectCyclesIfDue() {
+  if (govalue::gc::due()) [[unlikely]] collectCyclesNow();
+}
+
 // Replaces the value of type t held in r by a copy of src (registers own their values).
 void regSetTyped(const Type* t, Reg& r, const Word* src);
 
