@@ -2,6 +2,7 @@
 #include "govalue/cycle_collector.h"
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -179,6 +180,9 @@ void untrack(Object* o) noexcept {
 }
 
 size_t collect() {
+  // One collection at a time, also through its clearing of the garbage.
+  static std::mutex running;
+  std::lock_guard<std::mutex> one(running);
   std::vector<Object*> garbage;
   for (Shard& s : gShards) s.lock();
   try {

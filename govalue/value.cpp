@@ -97,11 +97,14 @@ Value Value::zero(const Type* t) {
 
 Value Value::fromWords(const Type* t, const Word* src) {
   Value v;
+  // Library code reads script memory through here (elements of a []T argument,
+  // fields): copyWords reads a slot other goroutines may write under its lock.
   if (t->kind() == Kind::Interface) {
-    if (!src[0].type) return v;
-    v.type_ = src[0].type;
-    v.w_ = src[1];
-    v.retainPayload();
+    Word w[2];
+    copyWords(t, w, src);
+    if (!w[0].type) return v;
+    v.type_ = w[0].type;
+    v.w_ = w[1];  // retained by the copy when it is a reference
     return v;
   }
   v.type_ = t;
@@ -117,8 +120,7 @@ Value Value::fromWords(const Type* t, const Word* src) {
     v.w_.obj->retain();
     return v;
   }
-  v.w_ = src[0];
-  v.retainPayload();
+  copyWords(t, &v.w_, src);
   return v;
 }
 

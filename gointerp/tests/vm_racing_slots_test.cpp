@@ -134,5 +134,52 @@ const Shape kShapes[] = {
 INSTANTIATE_TEST_SUITE_P(Shapes, RacingSlots, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
+// Library functions read the elements of a slice argument themselves (strings.Join
+// gets a []string): while goroutines replace the elements, each string it reads is
+// an old or a new one, never one freed under it.
+TEST(RacingSlots, LibraryReadsOfASliceOthersWrite) {
+  testing::Run r = testing::runGo(R"(package main
+
+import (
+	"fmt"
+	"strings"
+)
+
+func main() {
+	const P, N = 4, 3000
+	words := make([]string, 8)
+	done := make(chan bool, 2*P)
+	for w := 0; w < P; w++ {
+		w := w
+		go func() {
+			for j := 0; j < N; j++ {
+				words[(w+j)%len(words)] = fmt.Sprint("word-", w*N+j)
+			}
+			done <- true
+		}()
+		go func() {
+			ok := true
+			for j := 0; j < N; j++ {
+				for _, piece := range strings.Split(strings.Join(words, ","), ",") {
+					ok = ok && (piece == "" || strings.HasPrefix(piece, "word-"))
+				}
+			}
+			if !ok {
+				panic("bad element read")
+			}
+			done <- true
+		}()
+	}
+	for i := 0; i < 2*P; i++ {
+		<-done
+	}
+	fmt.Println("ok")
+}
+)");
+  ASSERT_EQ(r.compileError, "");
+  EXPECT_EQ(r.panic, "");
+  EXPECT_EQ(r.out, "ok\n");
+}
+
 }  // namespace
 }  // namespace gointerp::stdlib

@@ -176,6 +176,7 @@ Closure* makeClosure(Goroutine& g, const Proto& parent, uint32_t protoIndex, Clo
     c->upvals.push_back(Closure::Upvalue{w, cap.ref});
   }
   Closure::trackIfNeeded(g.runtime(), c);
+  govalue::Ref<Closure> made(c);
   // A closure can close a cycle only through a capture that can.
   for (const Closure::Upvalue& u : c->upvals) {
     if (u.ref && u.word.obj && u.word.obj->gcTracked()) {
@@ -183,8 +184,7 @@ Closure* makeClosure(Goroutine& g, const Proto& parent, uint32_t protoIndex, Clo
       break;
     }
   }
-  c->retain();
-  return c;
+  return made.leak();
 }
 
 void Closure::trackIfNeeded(Runtime& rt, Closure* c) {
