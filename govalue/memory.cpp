@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "govalue/heap_budget.h"
 #include "govalue/methods.h"
@@ -98,6 +99,15 @@ void destroyWords(const Type* t, Word* w) {
   }
   releaseObj(w->obj);
   w->obj = nullptr;
+}
+
+void swapItems(Word* a, Word* b, size_t n) {
+  if (slotsShared()) [[unlikely]] {
+    SlotLocks both(a, b);
+    for (size_t k = 0; k < n; ++k) std::swap(a[k], b[k]);
+    return;
+  }
+  for (size_t k = 0; k < n; ++k) std::swap(a[k], b[k]);
 }
 
 void visitWords(const Type* t, const Word* w, const GcVisitor& v) {

@@ -195,6 +195,10 @@ void copyWords(const Type* t, Word* dst, const Word* src);
 void assignWords(const Type* t, Word* dst, const Word* src);
 // Release what the words of a value of t hold.
 void destroyWords(const Type* t, Word* w);
+// Swaps the words of two items of n words each (slice elements, by library sorts):
+// counts do not change, and while goroutines run both slots are locked, so that a
+// racing write never puts back a value it has released.
+void swapItems(Word* a, Word* b, size_t n);
 // For the cycle collector: calls v for what the words of a value of t refer to that may
 // close a cycle, and drops those references (records and arrays stored inline keep their box).
 void visitWords(const Type* t, const Word* w, const GcVisitor& v);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <thread>
+#include <utility>
 
 namespace govalue {
 
@@ -19,12 +20,16 @@ struct alignas(64) Stripe {
 };
 Stripe gStripes[kStripes];
 
-Stripe& stripeOf(const void* slot) {
+}  // namespace
+
+size_t stripeIndex(const void* slot) noexcept {
   uint64_t a = reinterpret_cast<uintptr_t>(slot) >> 3;
-  return gStripes[(a * 0x9E3779B97F4A7C15ull) >> 55];  // top 9 bits: 512 stripes
+  return (a * 0x9E3779B97F4A7C15ull) >> 55;  // top 9 bits: 512 stripes
 }
 static_assert(kStripes == size_t(1) << (64 - 55));
 
+namespace {
+Stripe& stripeOf(const void* slot) { return gStripes[stripeIndex(slot)]; }
 }  // namespace
 
 void lockSlot(const void* slot) noexcept {
@@ -45,6 +50,22 @@ void lockSlot(const void* slot) noexcept {
 void unlockSlot(const void* slot) noexcept { stripeOf(slot).held.store(false, std::memory_order_release); }
 
 }  // namespace detail
+
+SlotLocks::SlotLocks(const void* a, const void* b) : first_(a), second_(b) {
+  size_t sa = detail::stripeIndex(a), sb = detail::stripeIndex(b);
+  if (sa == sb) {
+    second_ = nullptr;
+  } else if (sb < sa) {
+    std::swap(first_, second_);
+  }
+  detail::lockSlot(first_);
+  if (second_) detail::lockSlot(second_);
+}
+
+SlotLocks::~SlotLocks() {
+  if (second_) detail::unlockSlot(second_);
+  detail::unlockSlot(first_);
+}
 
 namespace {
 thread_local bool tCounted = false;

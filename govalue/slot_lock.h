@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace govalue {
@@ -23,6 +24,7 @@ namespace detail {
 extern std::atomic<int> gScriptThreads;
 void lockSlot(const void* slot) noexcept;
 void unlockSlot(const void* slot) noexcept;
+size_t stripeIndex(const void* slot) noexcept;
 }  // namespace detail
 
 // True while script memory may be reached from two threads. Acquire: a thread
@@ -68,6 +70,19 @@ class SlotLock {
 
  private:
   const void* slot_;
+};
+
+// Holds the stripe locks of two slots (taken in a fixed order; once when they share one).
+class SlotLocks {
+ public:
+  SlotLocks(const void* a, const void* b);
+  ~SlotLocks();
+  SlotLocks(const SlotLocks&) = delete;
+  SlotLocks& operator=(const SlotLocks&) = delete;
+
+ private:
+  const void* first_;
+  const void* second_;  // null when both slots share the first's stripe
 };
 
 }  // namespace govalue

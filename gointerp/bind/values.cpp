@@ -6,6 +6,7 @@
 
 #include "govalue/errors.h"
 #include "govalue/methods.h"
+#include "govalue/slot_lock.h"
 
 namespace gointerp::bind {
 
@@ -90,6 +91,14 @@ std::string joinStrings(const Value& elems, std::string_view sep) {
   if (elems.isNilLike()) return out;
   SliceObj* s = elems.sliceObj();
   const int64_t n = s->len();
+  if (govalue::slotsShared()) [[unlikely]] {
+    // Goroutines may replace elements meanwhile: each one is read as a counted value.
+    for (int64_t i = 0; i < n; ++i) {
+      if (i) out += sep;
+      out += elems.index(i).str();
+    }
+    return out;
+  }
   size_t total = n > 0 ? sep.size() * size_t(n - 1) : 0;
   for (int64_t i = 0; i < n; ++i) total += govalue::strView(*s->at(i)).size();
   out.reserve(total);
@@ -119,10 +128,8 @@ void swapElements(const Value& slice, int64_t i, int64_t j) {
   if (i == j) return;
   SliceObj* s = slice.sliceObj();
   size_t n = s->itemWords();
-  Word* a = s->at(i);
-  Word* b = s->at(j);
   // Boxed elements (records, arrays) swap their box pointers: same effect, no copying.
-  for (size_t k = 0; k < n; ++k) std::swap(a[k], b[k]);
+  govalue::swapItems(s->at(i), s->at(j), n);
 }
 
 Value load(const Value& ptr) { return ptr.deref(); }

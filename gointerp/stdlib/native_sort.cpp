@@ -55,9 +55,7 @@ class Callee {
 
 void swapElements(govalue::SliceObj* s, int64_t i, int64_t j) {
   size_t n = s->itemWords();
-  Word* a = s->at(i);
-  Word* b = s->at(j);
-  for (size_t k = 0; k < n; ++k) std::swap(a[k], b[k]);
+  govalue::swapItems(s->at(i), s->at(j), n);
 }
 
 void requireSlice(const Value& x) {

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "govalue/memory.h"
+#include "govalue/slot_lock.h"
 #include "gointerp/stdlib/packages_list.h"
 #include "gointerp/stdlib/native_sort.h"
 
@@ -17,6 +18,20 @@ using govalue::Word;
 // Reorders the slice's items so that item k becomes the old item perm[k].
 void permute(govalue::SliceObj* s, const std::vector<int64_t>& perm) {
   size_t w = s->itemWords();
+  if (govalue::slotsShared()) [[unlikely]] {
+    // Goroutines may write the items meanwhile: counted copies, stored back one by one.
+    const govalue::Type* elem = s->elem();
+    std::vector<Value> old;
+    old.reserve(perm.size());
+    for (size_t k = 0; k < perm.size(); ++k) old.push_back(Value::fromWords(elem, s->at(int64_t(k))));
+    for (size_t k = 0; k < perm.size(); ++k) {
+      Word tmp[2];
+      old[size_t(perm[k])].toWords(elem, tmp);
+      govalue::assignWords(elem, s->at(int64_t(k)), tmp);
+      govalue::destroyWords(elem, tmp);
+    }
+    return;
+  }
   std::vector<Word> old(s->ptr(), s->ptr() + perm.size() * w);
   for (size_t k = 0; k < perm.size(); ++k) {
     std::copy_n(old.data() + size_t(perm[k]) * w, w, s->at(int64_t(k)));
@@ -54,6 +69,16 @@ void natives(bind::Registry& r) {
   r.fn("Strings", [](const Value& x) {
     if (!x.object()) return;
     govalue::SliceObj* s = x.sliceObj();
+    if (govalue::slotsShared()) [[unlikely]] {
+      // Goroutines may write the items meanwhile: sort an order, then move through the slot locks.
+      std::vector<Value> items;
+      for (int64_t i = 0; i < s->len(); ++i) items.push_back(x.index(i));
+      std::vector<int64_t> perm(items.size());
+      std::iota(perm.begin(), perm.end(), 0);
+      std::sort(perm.begin(), perm.end(), [&](int64_t a, int64_t b) { return items[size_t(a)].str() < items[size_t(b)].str(); });
+      permute(s, perm);
+      return;
+    }
     std::sort(s->ptr(), s->ptr() + s->len(),
               [](const Word& a, const Word& b) { return govalue::strView(a) < govalue::strView(b); });
   });
