@@ -330,6 +330,9 @@ bool receiverKept(UnitContext& u, tc::Func* f);
 
 // Attaches forwarding methods for the methods promoted through outer's embedded fields.
 void attachPromotedMethods(Program& prog, govalue::Type* outer);
+// Forgets that t's method name was promoted (true if it was): a method declared on t itself
+// replaces a forwarder attached before the declaration was compiled.
+bool dropPromotedMethod(const RType* t, const std::string& name);
 
 // Names and helpers shared by the walkers.
 std::string funcKey(const tc::Func* f);

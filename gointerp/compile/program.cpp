@@ -355,7 +355,9 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
         if (auto* p = tc::As<tc::Pointer>(rt)) rt = p->elem;
         auto* named = const_cast<govalue::Type*>(runtimeType(rt));
         std::string pkgPath = f->Exported() ? "" : pkg.path();
-        if (!named->findDeclaredMethod(f->name(), pkgPath)) {
+        // A forwarder for an embedded field's method of that name may be attached already
+        // (promotion runs when a body first mentions the type): the declared method hides it.
+        if (!named->findDeclaredMethod(f->name(), pkgPath) || dropPromotedMethod(named, f->name())) {
           govalue::Method m;
           m.name = f->name();
           m.pkgPath = pkgPath;

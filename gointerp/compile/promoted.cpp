@@ -80,6 +80,11 @@ thread_local std::set<const RType*> tAttaching;
 
 }  // namespace
 
+bool dropPromotedMethod(const RType* t, const std::string& name) {
+  std::lock_guard<std::mutex> lock(gDepthMu);
+  return gDepth.erase({t, name}) > 0;
+}
+
 void attachPromotedMethods(Program& prog, govalue::Type* outer) {
   const RType* u = outer->underlying();
   if (u->kind() != Kind::Struct) return;
