@@ -125,9 +125,12 @@ async function loadWorkspace() {
 
 function wireEditorPush() {
   let pushTimer = 0;
-  state.editor.onDidChangeModelContent(() => {
+  state.editor.onDidChangeModelContent((event) => {
     if (!state.activeFile || state.views.notebook) return;
     modelCache.updateLength(state.activeFile);
+    // Text set from the backend's copy (a file shown, an agent's write) goes nowhere: pushed back a
+    // second later, it would overwrite whatever reached the file in between.
+    if (event.isFlush) return;
     if (specialViewShowing()) return;
     if (hasLivePreview(state.activeFile)) scheduleLivePreview(state.activeFile);
     clearTimeout(pushTimer);
