@@ -50,5 +50,6 @@ for name, (w, c, p) in ours.items():
     same = a == b
     bad += not same
     print(f"{name:<22}{w:9.1f}{pw:9.1f}{w / pw:7.2f}{c:9.1f}{pc:9.1f}{c / pc:7.2f}{p:9.1f}{pp:9.1f}  {'same' if same else 'DIFFERENT: ' + a + ' vs ' + b}")
+print(f"agreement: {bad} of {len(ours)} differ" if bad else f"agreement: all {len(ours)} give the same results on the same input")
 sys.exit(1 if bad else 0)
 PY
