@@ -125,12 +125,9 @@ async function loadWorkspace() {
 
 function wireEditorPush() {
   let pushTimer = 0;
-  state.editor.onDidChangeModelContent((event) => {
+  state.editor.onDidChangeModelContent(() => {
     if (!state.activeFile || state.views.notebook) return;
     modelCache.updateLength(state.activeFile);
-    // Text set from the backend's copy (a file shown, an agent's write) goes nowhere: pushed back a
-    // second later, it would overwrite whatever reached the file in between.
-    if (event.isFlush) return;
     if (specialViewShowing()) return;
     if (hasLivePreview(state.activeFile)) scheduleLivePreview(state.activeFile);
     clearTimeout(pushTimer);

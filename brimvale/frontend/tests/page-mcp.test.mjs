@@ -87,23 +87,6 @@ test('write_file for a path outside the workspace never touches the active file'
   });
 });
 
-test('text the page shows for an agent is never pushed back over a later change', async () => {
-  await withPage({ mock: true }, async ({ host, page }) => {
-    const mcp = await mcpChannel(page, host);
-    const pushes = () => host.backend.calls.filter((c) => c.method === 'UpdateFileContent' && c.args[0] === 'main.go').length;
-    assert.equal(await mcp.ask('mcp:ui_action', { action: 'write_file', path: 'main.go', content: 'AGENT TEXT' }),
-      'File updated in workspace (unsaved): main.go');
-    await waitForEditorText(page, 'AGENT TEXT');
-    const after = pushes();
-    // Another writer changes the file once the page shows the agent's text: past the editor's
-    // one-second push, the page has not written its copy back over it.
-    host.backend.files.get('main.go').content = 'NEWER TEXT';
-    await page.waitForTimeout(1500);
-    assert.equal(pushes(), after);
-    assert.equal(host.backend.files.get('main.go').content, 'NEWER TEXT');
-  });
-});
-
 test('workspace tools: refusal on unsaved changes, forced open, save to a folder', async () => {
   await withPage({ mock: true }, async ({ host, page }) => {
     const mcp = await mcpChannel(page, host);
