@@ -146,7 +146,8 @@ class Checker {
   Type* TypInternal(syntax::Expr* e, Named* def);
   void Ident(Operand& x, syntax::Ident* e, Named* def, bool wantType);
   Signature* FuncType(Var* recv, syntax::FieldList* recvList, syntax::FuncType* ftype, Scope* scope);
-  void CollectParams(Scope* scope, syntax::FieldList* list, bool variadicOk, std::vector<Var*>* out, bool* variadic);
+  void CollectParams(syntax::FieldList* list, bool variadicOk, std::vector<Var*>* out, bool* variadic,
+                     std::vector<std::pair<syntax::Ident*, Var*>>* names);
   Struct* StructType(syntax::StructType* e);
   Interface* InterfaceType(syntax::InterfaceType* e, Named* def);
   Type* UnionType(syntax::Expr* e);

@@ -275,15 +275,19 @@ Signature* Checker::FuncType(Var* recv, syntax::FieldList* recvList, syntax::Fun
   }
   std::vector<Var*> params, results;
   bool variadic = false, dummy = false;
-  CollectParams(scope, ftype->params, true, &params, &variadic);
-  CollectParams(scope, ftype->results, false, &results, &dummy);
+  // Parameter names are in scope from the body on: a parameter may share the name of a
+  // package the signature's types use, so every type is resolved before any name is declared.
+  std::vector<std::pair<syntax::Ident*, Var*>> names;
+  CollectParams(ftype->params, true, &params, &variadic, &names);
+  CollectParams(ftype->results, false, &results, &dummy, &names);
+  for (auto [id, v] : names) Declare(scope, id, v);
   auto* sig = heap.New<Signature>(recv, heap.New<Tuple>(std::move(params)), heap.New<Tuple>(std::move(results)), variadic);
   sig->typeParams = std::move(tparams);
   return sig;
 }
 
-void Checker::CollectParams(Scope* scope, syntax::FieldList* list, bool variadicOk, std::vector<Var*>* out,
-                            bool* variadic) {
+void Checker::CollectParams(syntax::FieldList* list, bool variadicOk, std::vector<Var*>* out, bool* variadic,
+                            std::vector<std::pair<syntax::Ident*, Var*>>* names) {
   if (list == nullptr) return;
   for (size_t i = 0; i < list->list.size(); i++) {
     syntax::Field* field = list->list[i];
@@ -308,7 +312,7 @@ void Checker::CollectParams(Scope* scope, syntax::FieldList* list, bool variadic
         auto* v = heap.New<Var>(DeclPos{env.file, id->name_pos}, pkg, std::string(id->name), t);
         v->isParam = true;
         varLevel[v] = env.funcLevel + 1;
-        Declare(scope, id, v);
+        names->push_back({id, v});
         out->push_back(v);
       }
     } else {
