@@ -83,6 +83,52 @@ std::string storeOperand(const Value& ptr, std::string_view tok, char verb) {
   return "can't scan type: " + ptr.type()->string();
 }
 
+// What a pointer operand of Go's scanner points at: kind (the targetX constants of scan.go),
+// size in bits, and the operand's type for error texts.
+enum ScanTarget : int64_t { NotPointer, Bool, Int, Uint, String, Bytes, Float, Complex, Other };
+
+int64_t kindBits(Kind k) {
+  switch (k) {
+    case Kind::Int8: case Kind::Uint8: return 8;
+    case Kind::Int16: case Kind::Uint16: return 16;
+    case Kind::Int32: case Kind::Uint32: case Kind::Float32: return 32;
+    case Kind::Complex64: return 64;
+    case Kind::Complex128: return 128;
+    default: return 64;
+  }
+}
+
+std::tuple<int64_t, int64_t, std::string> scanTarget(const Value& p) {
+  if (!p.type()) return {NotPointer, 0, "<nil>"};
+  std::string name = p.type()->string();
+  if (p.kind() != Kind::Pointer) return {NotPointer, 0, name};
+  if (!p.object()) return {Other, 0, name};
+  const govalue::Type* u = p.type()->elem()->underlying();
+  Kind k = u->kind();
+  ScanTarget target = k == Kind::Bool              ? Bool
+                      : govalue::isSignedInt(k)   ? Int
+                      : govalue::isUnsignedInt(k) ? Uint
+                      : k == Kind::String         ? String
+                      : govalue::isFloat(k)       ? Float
+                      // Named complex types would need a typed complex value; Go scans those too.
+                      : govalue::isComplex(k) && p.type()->elem() == u ? Complex
+                      : k == Kind::Slice && u->elem()->kind() == Kind::Uint8 ? Bytes
+                                                                             : Other;
+  return {target, kindBits(k), name};
+}
+
+void storeScanned(const Value& p, const Value& v) {
+  const govalue::Type* t = p.type()->elem();
+  Kind k = t->underlying()->kind();
+  if (k == Kind::Bool || govalue::isSignedInt(k)) return bind::store(p, Value::ofInt(t, v.toInt()));
+  if (govalue::isUnsignedInt(k)) return bind::store(p, Value::ofUint(t, v.toUint()));
+  if (govalue::isFloat(k)) return bind::store(p, Value::ofFloat(t, v.toFloat()));
+  if (k == Kind::String) return bind::store(p, Value::ofString(t, v.str()));
+  if (k == Kind::Complex64) return bind::store(p, Value::Complex64(std::complex<float>(v.toComplex())));
+  if (k == Kind::Complex128) return bind::store(p, v);
+  bind::store(p, bind::makeBytes(t, v.str()));
+}
+
 std::tuple<int64_t, Value> scan(std::string_view str, std::string_view format, bool line,
                                 const std::vector<Value>& targets) {
   Scanner s{str, 0, line};
@@ -214,7 +260,8 @@ void natives(bind::Registry& r) {
     p.sliceObj()->at(0)->u = uint8_t(c);
     return int64_t(1);
   });
-  r.fn("storeToken", [](const Value& p, std::string_view tok) { return storeOperand(p, tok, 'v'); });
+  r.fn("scanTarget", scanTarget);
+  r.fn("storeScanned", storeScanned);
   r.fn("scan", [](std::string_view str, std::string_view format, bool line, std::vector<Value> a) {
     return scan(str, format, line, a);
   });
