@@ -188,6 +188,15 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
     auto* named = tn ? tc::As<tc::Named>(tn->type()) : nullptr;
     if ((f && !f->sig()->typeParams.empty()) || (named && !named->typeParams.empty())) l->hasGenerics = true;
   }
+  // Instances of an imported package's generic code (atomic.Pointer[T]) compile here, from
+  // that package's syntax: its facts join this package's.
+  for (const auto& imp : pkg.imports()) {
+    auto it = loaded_.find(imp->path());
+    if (it != loaded_.end() && it->second->hasGenerics) {
+      addGenericFacts(*l->info);
+      break;
+    }
+  }
 
   for (const NativeType& nt : src->nativeTypes) {
     auto* tn = tc::As<tc::TypeName>(pkg.scope()->Lookup(nt.name));
