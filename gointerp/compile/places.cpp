@@ -282,19 +282,15 @@ void FuncCompiler::compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t ds
     valueTo(v, r, et);
     return r;
   };
-  if (t->isNative()) {
-    // Values of native types (time.Time) are C++ objects; their fields are hidden from
-    // other packages, so the only literal is the empty one: the zero value.
-    if (!e->elts.empty()) throw CompileError("composite literal with fields of native type " + t->string());
+  // Values held in registers rather than boxes (time.Time, other native C++ objects): T{} is
+  // their zero value. Native types hide their fields, so that is their only literal.
+  auto* st = tc::As<tc::Struct>(u);
+  if (e->elts.empty() && (t->isNative() || (st && reprOf(t) != Repr::B))) {
     b->emit(Op::Zero, dst, b->type(t));
     return;
   }
-  if (auto* st = tc::As<tc::Struct>(u)) {
-    // Records held in registers rather than boxes (time.Time): T{} is their zero value.
-    if (e->elts.empty() && reprOf(t) != Repr::B) {
-      b->emit(Op::Zero, dst, b->type(t));
-      return;
-    }
+  if (t->isNative()) throw CompileError("composite literal with fields of native type " + t->string());
+  if (st) {
     b->emit(Op::NewBox, dst, b->type(t));
     for (size_t i = 0; i < e->elts.size(); ++i) {
       size_t mark = markTemps();
