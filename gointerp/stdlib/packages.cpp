@@ -19,7 +19,7 @@ const std::vector<PackageSource>& table() {
         bytesPackage(),   pathPackage(),    filepathPackage(), jsonPackage(),    regexpPackage(),
         bitsPackage(),    cmplxPackage(),   runtimePackage(), embeddedPackage("math/rand", randNatives),
         digestPackage(),  cryptoRandPackage(), zstreamPackage(), databaseSqlPackage(), reflectPackage(), netPackage(),
-        csvPackage(),
+        csvPackage(),     aesPackage(),     cryptoOverlapPackage(),
     };
     // Every other folder of Go files is a package written in Go alone.
     std::span<const detail::EmbeddedPackage> embedded(detail::kEmbeddedPackages, detail::kEmbeddedPackageCount);

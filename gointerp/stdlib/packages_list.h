@@ -36,5 +36,7 @@ PackageSource databaseSqlPackage();
 PackageSource netPackage();
 PackageSource reflectPackage();
 PackageSource csvPackage();
+PackageSource aesPackage();
+PackageSource cryptoOverlapPackage();
 
 }  // namespace gointerp::stdlib
