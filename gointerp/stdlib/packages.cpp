@@ -19,7 +19,8 @@ const std::vector<PackageSource>& table() {
         bytesPackage(),   pathPackage(),    filepathPackage(), jsonPackage(),    regexpPackage(),
         bitsPackage(),    cmplxPackage(),   runtimePackage(), embeddedPackage("math/rand", randNatives),
         digestPackage(),  cryptoRandPackage(), zstreamPackage(), databaseSqlPackage(), reflectPackage(), netPackage(),
-        csvPackage(),     aesPackage(),     cryptoOverlapPackage(),
+        csvPackage(),     aesPackage(),     cryptoOverlapPackage(), nistecPackage(), ed25519Package(),
+        bigPackage(),
     };
     // Every other folder of Go files is a package written in Go alone.
     std::span<const detail::EmbeddedPackage> embedded(detail::kEmbeddedPackages, detail::kEmbeddedPackageCount);

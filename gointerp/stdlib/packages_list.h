@@ -38,5 +38,8 @@ PackageSource reflectPackage();
 PackageSource csvPackage();
 PackageSource aesPackage();
 PackageSource cryptoOverlapPackage();
+PackageSource nistecPackage();
+PackageSource ed25519Package();
+PackageSource bigPackage();
 
 }  // namespace gointerp::stdlib
