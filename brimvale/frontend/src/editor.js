@@ -53,15 +53,34 @@ export function pathOfModel(model) {
   return (model && modelPaths.get(model)) ?? '';
 }
 
+// The version of each model's text that the backend holds: text set from the backend's copy, or
+// text handed to it. Only a model edited in the page since then has anything to hand over; text
+// the page merely shows (a file opened, an agent's write) going back later would overwrite
+// whatever reached the file in between.
+const backendVersions = new WeakMap();
+
+/** Records that the backend holds the model's text as it stands now. */
+export function markHeldByBackend(model, version = model.getAlternativeVersionId()) {
+  backendVersions.set(model, version);
+}
+
+/** Whether the model holds edits made in the page that the backend has not been given. */
+export function hasPageEdits(model) {
+  return backendVersions.get(model) !== model.getAlternativeVersionId();
+}
+
+/** Sets a model's text to the backend's copy of its file. */
+export function setTextFromBackend(model, text) {
+  if (model.getValue() !== text) model.setValue(text);
+  markHeldByBackend(model);
+}
+
 /** The model of a path: reused when one exists for its address (taking the text), else created. */
 export function modelForPath(path, text) {
   const uri = modelUri(path);
   let model = monaco.editor.getModel(uri);
-  if (model && !model.isDisposed()) {
-    if (model.getValue() !== text) model.setValue(text);
-  } else {
-    model = monaco.editor.createModel(text, languageForPath(path), uri);
-  }
+  if (!model || model.isDisposed()) model = monaco.editor.createModel(text, languageForPath(path), uri);
+  setTextFromBackend(model, text);
   modelPaths.set(model, path);
   return model;
 }

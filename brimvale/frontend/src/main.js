@@ -14,7 +14,7 @@ import { notify } from './notify.js';
 import { copyResult, noteEditForLiveRun, refreshRunButton, runButtonClicked, saveResult, setLiveRun } from './run.js';
 import { copyWorkspacePath, scheduleListRefresh, updateWorkspaceLabel } from './refresh.js';
 import { renderTree, wireTreeContainer } from './tree.js';
-import { openFirstFile } from './views.js';
+import { handOverPageEdits, openFirstFile } from './views.js';
 import { exportCurrentFile } from './save-actions.js';
 import {
   importFile, newFile, newFolder, newNotebook, openWorkspace, saveAll, saveCurrentFile,
@@ -134,10 +134,9 @@ function wireEditorPush() {
     // The edited model is taken now and its text goes to its own file, whatever is active later.
     const model = state.editor.getModel();
     pushTimer = setTimeout(async () => {
-      const path = pathOfModel(model);
-      if (!path || model.isDisposed() || !isListed(path)) return;
+      if (!isListed(pathOfModel(model))) return;
       try {
-        await call('UpdateFileContent', path, model.getValue());
+        await handOverPageEdits(model);
       } catch (err) {
         console.warn('pushing the editor text failed:', errorText(err));
       }

@@ -6,7 +6,7 @@ import { escapeHtml, listFilesText } from './format.js';
 import { notify } from './notify.js';
 import { run } from './run.js';
 import { showOutput } from './output.js';
-import { dropModel, modelCache } from './editor.js';
+import { dropModel, modelCache, setTextFromBackend } from './editor.js';
 import { reloadFileList, scheduleListRefresh, updateWorkspaceLabel } from './refresh.js';
 import { openTextInEditor, switchToFile } from './views.js';
 import {
@@ -139,8 +139,16 @@ async function writeFile(payload) {
   // Shown once the backend holds the text (a Jupyter notebook is read back through conversion),
   // and only when the switch happened, so the text never shows under another file's name.
   if (state.activeFile === path) openTextInEditor(path, content, false);
+  else keptViewTakes(path, content);
   scheduleListRefresh();
   return `File updated in workspace (unsaved): ${path}`;
+}
+
+/** A kept view of a file the page did not switch to takes the text its file now holds. */
+function keptViewTakes(path, content) {
+  if (!modelCache.has(path)) return;
+  const model = modelCache.get(path);
+  if (model) setTextFromBackend(model, content);
 }
 
 async function createFile(payload) {

@@ -6,7 +6,10 @@ import { baseName, folderOf, hasLivePreview, imageMimeType, isNotebookPath, view
 import { formatSize } from './format.js';
 import { notify } from './notify.js';
 import { restoreOutput } from './output.js';
-import { applyLanguageAndIndentation, modelCache, modelForPath, pathOfModel, showModel } from './editor.js';
+import {
+  applyLanguageAndIndentation, hasPageEdits, markHeldByBackend, modelCache, modelForPath, pathOfModel, setTextFromBackend,
+  showModel,
+} from './editor.js';
 import { executionOf, refreshRunButton } from './run.js';
 import { scheduleListRefresh } from './refresh.js';
 import { renderTree } from './tree.js';
@@ -88,10 +91,21 @@ export async function handOverActiveText() {
   }
   // Only the text of the active file's own model goes to it. While a switch is under way the
   // editor may still show another file's text (or none), and that text must never land here.
-  const path = state.activeFile;
   const model = state.editor?.getModel();
-  if (!model || model.isDisposed() || pathOfModel(model) !== path) return;
+  if (!model || pathOfModel(model) !== state.activeFile) return;
+  await handOverPageEdits(model);
+}
+
+/**
+ * Hands a model's text to its own file when the page edited it since the backend last held it;
+ * text the page only shows stays where it is.
+ */
+export async function handOverPageEdits(model) {
+  const path = pathOfModel(model);
+  if (!path || model.isDisposed() || !hasPageEdits(model)) return;
+  const version = model.getAlternativeVersionId();
   await call('UpdateFileContent', path, model.getValue());
+  if (!model.isDisposed()) markHeldByBackend(model, version);
 }
 
 /** Shows text in the main editor (notebooks go to the notebook view). */
@@ -119,7 +133,7 @@ function showTextInEditor(path, text, reuse = false) {
   showModel(model);
   modelCache.put(path, model);
   applyLanguageAndIndentation(model, path);
-  if (model.getValue() !== text) model.setValue(text);
+  setTextFromBackend(model, text);
   if (hasLivePreview(path)) startLivePreview(path);
   else restoreOutput();
 }
@@ -247,9 +261,12 @@ export async function switchToFile(path, force = false) {
       activation.catch(() => {});
       const record = fileRecord(path);
       const cached = isNotebookPath(path) || record?.tooLarge ? null : modelCache.get(path);
+      // A kept view holding edits not yet handed over keeps them; any other is brought up to the
+      // backend's copy, which may have changed while the view was away (an agent's write).
+      const keepCached = cached && hasPageEdits(cached);
       let content = null;
       try {
-        if (!cached) content = await readForView(path);
+        if (!keepCached) content = await readForView(path);
       } catch (err) {
         // The page stays on the file it shows, and so does the backend.
         await activation.catch(() => {});
@@ -268,6 +285,7 @@ export async function switchToFile(path, force = false) {
         closeNotebookView();
         hideSpecialViews();
         showModel(cached);
+        if (!keepCached) setTextFromBackend(cached, content ?? '');
         if (hasLivePreview(path)) startLivePreview(path);
         else restoreOutput();
       } else {

@@ -87,6 +87,51 @@ test('write_file for a path outside the workspace never touches the active file'
   });
 });
 
+const pushesTo = (host, path) => host.backend.calls.filter((c) => c.method === 'UpdateFileContent' && c.args[0] === path).length;
+
+test('text the page shows for an agent is never pushed back over a later change', async () => {
+  await withPage({ mock: true }, async ({ host, page }) => {
+    const mcp = await mcpChannel(page, host);
+    assert.equal(await mcp.ask('mcp:ui_action', { action: 'write_file', path: 'main.go', content: 'AGENT TEXT' }),
+      'File updated in workspace (unsaved): main.go');
+    await waitForEditorText(page, 'AGENT TEXT');
+    const after = pushesTo(host, 'main.go');
+    // Another writer changes the file once the page shows the agent's text: past the editor's
+    // one-second push, the page has not written its copy back over it.
+    host.backend.files.get('main.go').content = 'NEWER TEXT';
+    await page.waitForTimeout(1500);
+    assert.equal(pushesTo(host, 'main.go'), after);
+    assert.equal(host.backend.files.get('main.go').content, 'NEWER TEXT');
+  });
+});
+
+test('a kept view older than its file shows the file and is never handed back when left', async () => {
+  await withPage({ mock: true }, async ({ host, page }) => {
+    const mcp = await mcpChannel(page, host);
+    const ui = (payload) => mcp.ask('mcp:ui_action', payload);
+    // main.go's view is kept while other.go is shown; main.go then changes behind it.
+    assert.equal(await ui({ action: 'create_file', path: 'other.go', content: 'package other' }), 'File created successfully: other.go');
+    await waitForEditorText(page, 'package other');
+    host.backend.files.get('main.go').content = 'NEWER TEXT';
+    const before = pushesTo(host, 'main.go');
+
+    assert.equal(await ui({ action: 'read_file', path: 'main.go' }), 'NEWER TEXT');
+    await waitForEditorText(page, 'NEWER TEXT');
+    assert.equal(await ui({ action: 'read_file', path: 'other.go' }), 'package other');
+    await page.waitForTimeout(1500);
+    assert.equal(pushesTo(host, 'main.go'), before);
+    assert.equal(host.backend.files.get('main.go').content, 'NEWER TEXT');
+
+    // An edit made in the page still reaches the file when it is left.
+    assert.equal(await ui({ action: 'read_file', path: 'main.go' }), 'NEWER TEXT');
+    await page.click('#code-editor .view-lines');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type(' EDITED');
+    assert.equal(await ui({ action: 'read_file', path: 'other.go' }), 'package other');
+    assert.equal(host.backend.files.get('main.go').content, 'NEWER TEXT EDITED');
+  });
+});
+
 test('workspace tools: refusal on unsaved changes, forced open, save to a folder', async () => {
   await withPage({ mock: true }, async ({ host, page }) => {
     const mcp = await mcpChannel(page, host);
