@@ -26,6 +26,8 @@ async function importFile(host, page, file) {
   await queueDialogAnswers(host, [file]);
   await page.click('#import-file-btn');
   const name = path.basename(file);
+  // Read here, so that a later step's notification is not taken for this one under load.
+  assert.equal(await notificationText(page), `File "${name}" imported successfully`);
   await page.waitForSelector(`#file-tree .file-item[data-path="${name}"]`);
   await page.click(`#file-tree .file-item[data-path="${name}"]`);
   await page.waitForSelector(`#file-tree .file-item.active[data-path="${name}"]`);
