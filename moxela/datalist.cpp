@@ -44,10 +44,15 @@ std::vector<Value> flattenWithNilSupport(std::span<const Value> values) {
 }
 
 DataListRef NewDataList(std::span<const Value> values) {
+  std::vector<Value> flat = flattenWithNilSupport(values);
+  flat.shrink_to_fit();
+  return NewDataList(internal::core::ValueStore(std::move(flat)));
+}
+
+DataListRef NewDataList(internal::core::ValueStore store) {
   EnsureStarted();
   DataListRef l(new DataList());
-  l->data_ = flattenWithNilSupport(values);
-  l->data_.shrink_to_fit();
+  l->store_ = std::move(store);
   int64_t now = nowUnix();
   l->creationTimestamp_ = now;
   l->lastModifiedTimestamp_.store(now);
@@ -62,13 +67,13 @@ void DataList::Close() { serializer_.close(); }
 
 std::vector<Value> DataList::Data() {
   std::vector<Value> out;
-  atomicDo([&](DataList& l) { out = l.data_; });
+  atomicDo([&](DataList& l) { out = l.store_.toValues(); });
   return out;
 }
 
 int64_t DataList::Len() {
   int64_t n = 0;
-  atomicDo([&](DataList& l) { n = int64_t(l.data_.size()); });
+  atomicDo([&](DataList& l) { n = int64_t(l.store_.size()); });
   return n;
 }
 
@@ -76,7 +81,7 @@ DataListRef DataList::Clone() {
   DataListRef c;
   atomicDo([&](DataList& l) {
     c = NewDataList();
-    c->data_ = l.data_;
+    c->store_ = l.store_;
     c->name_ = l.name_;
   });
   return c;

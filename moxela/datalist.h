@@ -17,6 +17,7 @@
 #include "govalue/value.h"
 #include "moxela/atomic.h"
 #include "moxela/error_buffer.h"
+#include "moxela/internal/core/value_store.h"
 
 namespace moxela {
 
@@ -265,8 +266,14 @@ class DataList : public govalue::Object, public IDataList {
   void ShowTypesRange(std::span<const Value> range) override;
 
   // --- For code that runs inside a job of this list (AtomicDo, _notAtomic) ---
-  std::vector<Value>& values() { return data_; }
-  const std::vector<Value>& values() const { return data_; }
+  // The elements in the general form: a compact list converts once (see ValueStore).
+  std::vector<Value>& values() { return store_.general(); }
+  const std::vector<Value>& values() const { return store_.general(); }
+  // The elements in whichever form they are held, for reading without converting.
+  const internal::core::ValueStore& store() const { return store_; }
+  internal::core::ValueStore& store() { return store_; }
+  // Replaces the elements, holding them compactly when they all share a scalar or string type.
+  void assign(std::vector<Value> values) { store_.assign(std::move(values)); }
   const std::string& name() const { return name_; }
   void setName(std::string name) { name_ = std::move(name); }
   // Logs the warning under "DataList" and keeps it as the last error.
@@ -278,10 +285,11 @@ class DataList : public govalue::Object, public IDataList {
   }
 
  private:
-  friend DataListRef NewDataList(std::span<const Value> values);
+  friend DataListRef NewDataList(internal::core::ValueStore store);
   DataListRef self() { return DataListRef(this); }
 
-  std::vector<Value> data_;
+  // Mutable so that values() const can hand out the general form.
+  mutable internal::core::ValueStore store_;
   std::string name_;
   int64_t creationTimestamp_ = 0;
   std::atomic<int64_t> lastModifiedTimestamp_{0};
@@ -291,6 +299,8 @@ class DataList : public govalue::Object, public IDataList {
 
 // A new list of the values, slices spread into their elements at any depth.
 DataListRef NewDataList(std::span<const Value> values);
+// A new list holding the elements of the store as they are.
+DataListRef NewDataList(internal::core::ValueStore store);
 inline DataListRef NewDataList(std::initializer_list<Value> values) {
   return NewDataList(std::span<const Value>(values.begin(), values.size()));
 }

@@ -34,7 +34,7 @@ std::vector<Value> snapshotOf(IDataList* other) { return other ? other->Data() :
 }  // namespace
 
 DataListRef DataList::Append(std::span<const Value> values) {
-  atomicDo([&](DataList& l) { l.data_.insert(l.data_.end(), values.begin(), values.end()); });
+  atomicDo([&](DataList& l) { l.values().insert(l.values().end(), values.begin(), values.end()); });
   updateTimestamp();
   return self();
 }
@@ -43,16 +43,16 @@ DataListRef DataList::Concat(IDataList* other) {
   std::vector<Value> theirs = snapshotOf(other);
   DataListRef out = NewDataList();
   atomicDo([&](DataList& l) {
-    out->data_.reserve(l.data_.size() + theirs.size());
-    out->data_ = l.data_;
+    out->values().reserve(l.values().size() + theirs.size());
+    out->values() = l.values();
   });
-  out->data_.insert(out->data_.end(), theirs.begin(), theirs.end());
+  out->values().insert(out->values().end(), theirs.begin(), theirs.end());
   return out;
 }
 
 DataListRef DataList::AppendDataList(IDataList* other) {
   std::vector<Value> theirs = snapshotOf(other);
-  atomicDo([&](DataList& l) { l.data_.insert(l.data_.end(), theirs.begin(), theirs.end()); });
+  atomicDo([&](DataList& l) { l.values().insert(l.values().end(), theirs.begin(), theirs.end()); });
   updateTimestamp();
   return self();
 }
@@ -60,11 +60,11 @@ DataListRef DataList::AppendDataList(IDataList* other) {
 Value DataList::Get(int64_t index) {
   Value out;
   atomicDo([&](DataList& l) {
-    if (!internal::ResolveIndex(index, int64_t(l.data_.size()))) {
+    if (!internal::ResolveIndex(index, int64_t(l.store().size()))) {
       l.warn("Get", "Index out of bounds, returning nil.");
       return;
     }
-    out = l.data_[size_t(index)];
+    out = l.store().at(size_t(index));
   });
   return out;
 }
@@ -72,13 +72,13 @@ Value DataList::Get(int64_t index) {
 std::vector<int64_t> DataList::FindAll(const Value& v) {
   std::vector<int64_t> out;
   atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
+    if (l.values().empty()) {
       l.warn("FindAll", "DataList is empty, returning an empty slice.");
       return;
     }
     Matcher match(v);
-    for (size_t i = 0; i < l.data_.size(); ++i)
-      if (match(l.data_[i])) out.push_back(int64_t(i));
+    for (size_t i = 0; i < l.values().size(); ++i)
+      if (match(l.values()[i])) out.push_back(int64_t(i));
   });
   return out;
 }
@@ -89,7 +89,7 @@ std::vector<std::pair<Value, int64_t>> DataList::Counter() {
   std::vector<std::pair<Value, int64_t>> out;
   atomicDo([&](DataList& l) {
     internal::ValueCounter counter;
-    for (const Value& v : l.data_) counter.add(v);
+    for (const Value& v : l.values()) counter.add(v);
     out = std::move(counter).take();
   });
   return out;
@@ -98,11 +98,11 @@ std::vector<std::pair<Value, int64_t>> DataList::Counter() {
 DataListRef DataList::Update(int64_t index, const Value& v) {
   bool changed = false;
   atomicDo([&](DataList& l) {
-    if (!internal::ResolveIndex(index, int64_t(l.data_.size()))) {
+    if (!internal::ResolveIndex(index, int64_t(l.values().size()))) {
       l.warnf("ReplaceAtIndex", "Index %d out of bounds", index);
       return;
     }
-    l.data_[size_t(index)] = v;
+    l.values()[size_t(index)] = v;
     changed = true;
   });
   if (changed) updateTimestamp();
@@ -111,14 +111,14 @@ DataListRef DataList::Update(int64_t index, const Value& v) {
 
 DataListRef DataList::InsertAt(int64_t index, const Value& v) {
   atomicDo([&](DataList& l) {
-    int64_t n = int64_t(l.data_.size());
+    int64_t n = int64_t(l.values().size());
     if (index < 0) index += n + 1;
     if (index < 0 || index > n) {
       l.warn("InsertAt", "Index out of bounds, appending value to the end.");
-      l.data_.push_back(v);
+      l.values().push_back(v);
       return;
     }
-    l.data_.insert(l.data_.begin() + index, v);
+    l.values().insert(l.values().begin() + index, v);
   });
   updateTimestamp();
   return self();
@@ -128,8 +128,8 @@ Value DataList::FindFirst(const Value& v) {
   Value out;
   atomicDo([&](DataList& l) {
     Matcher match(v);
-    for (size_t i = 0; i < l.data_.size(); ++i)
-      if (match(l.data_[i])) {
+    for (size_t i = 0; i < l.values().size(); ++i)
+      if (match(l.values()[i])) {
         out = Value::Int(int64_t(i));
         return;
       }
@@ -142,8 +142,8 @@ Value DataList::FindLast(const Value& v) {
   Value out;
   atomicDo([&](DataList& l) {
     Matcher match(v);
-    for (size_t i = l.data_.size(); i-- > 0;)
-      if (match(l.data_[i])) {
+    for (size_t i = l.values().size(); i-- > 0;)
+      if (match(l.values()[i])) {
         out = Value::Int(int64_t(i));
         return;
       }
@@ -155,7 +155,7 @@ Value DataList::FindLast(const Value& v) {
 DataListRef DataList::Filter(const ValuePredicate& pred) {
   std::vector<Value> kept;
   atomicDo([&](DataList& l) {
-    for (const Value& v : l.data_)
+    for (const Value& v : l.values())
       if (pred(v)) kept.push_back(v);
   });
   return NewDataList(kept);
@@ -165,12 +165,12 @@ Value DataList::Pop() {
   Value out;
   bool changed = false;
   atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
+    if (l.values().empty()) {
       l.warn("Pop", "DataList is empty, returning nil.");
       return;
     }
-    out = std::move(l.data_.back());
-    l.data_.pop_back();
+    out = std::move(l.values().back());
+    l.values().pop_back();
     changed = true;
   });
   if (changed) updateTimestamp();
@@ -180,11 +180,11 @@ Value DataList::Pop() {
 DataListRef DataList::Drop(int64_t index) {
   bool changed = false;
   atomicDo([&](DataList& l) {
-    if (!internal::ResolveIndex(index, int64_t(l.data_.size()))) {
+    if (!internal::ResolveIndex(index, int64_t(l.values().size()))) {
       l.warn("Drop", "Index out of bounds, returning");
       return;
     }
-    l.data_.erase(l.data_.begin() + index);
+    l.values().erase(l.values().begin() + index);
     changed = true;
   });
   if (changed) updateTimestamp();
@@ -194,14 +194,14 @@ DataListRef DataList::Drop(int64_t index) {
 DataListRef DataList::DropAll(std::span<const Value> values) {
   bool changed = false;
   atomicDo([&](DataList& l) {
-    size_t n = l.data_.size();
+    size_t n = l.values().size();
     if (n == 0) return;
     bool dropNaN = false;
     for (const Value& v : values) dropNaN = dropNaN || isNaN64(v);
     size_t k = std::min<size_t>(n, size_t(processors()));
     size_t base = n / k, extra = n % k;
     std::vector<Value> targets(values.begin(), values.end());
-    const std::vector<Value>& src = l.data_;
+    const std::vector<Value>& src = l.values();
     std::vector<loomkit::asyncutil::Awaitable> tasks;
     std::vector<std::vector<Value>> kept(k);
     size_t start = 0;
@@ -231,7 +231,7 @@ DataListRef DataList::DropAll(std::span<const Value> values) {
     for (auto& t : tasks) t.Await();
     std::vector<Value> joined;
     for (auto& part : kept) joined.insert(joined.end(), part.begin(), part.end());
-    l.data_ = std::move(joined);
+    l.values() = std::move(joined);
     changed = true;
   });
   if (changed) updateTimestamp();
@@ -241,16 +241,16 @@ DataListRef DataList::DropAll(std::span<const Value> values) {
 DataListRef DataList::DropIfContains(std::string_view text) {
   atomicDo([&](DataList& l) {
     std::vector<Value> kept;
-    for (const Value& v : l.data_)
+    for (const Value& v : l.values())
       if (!(isText(v) && v.str().find(text) != std::string_view::npos)) kept.push_back(v);
-    l.data_ = std::move(kept);
+    l.values() = std::move(kept);
   });
   updateTimestamp();
   return self();
 }
 
 DataListRef DataList::Clear() {
-  atomicDo([&](DataList& l) { l.data_.clear(); });
+  atomicDo([&](DataList& l) { l.assign({}); });
   updateTimestamp();
   return self();
 }
@@ -258,11 +258,11 @@ DataListRef DataList::Clear() {
 DataListRef DataList::ClearStrings() {
   bool changed = false;
   atomicDo([&](DataList& l) {
-    size_t n = l.data_.size();
+    size_t n = l.values().size();
     if (n == 0) return;
     size_t k = std::min<size_t>(n, size_t(processors()));
     size_t chunk = (n + k - 1) / k;
-    const std::vector<Value>& src = l.data_;
+    const std::vector<Value>& src = l.values();
     std::vector<std::vector<Value>> kept(k);
     std::vector<loomkit::asyncutil::Task> tasks;
     for (size_t c = 0; c < k; ++c) {
@@ -280,7 +280,7 @@ DataListRef DataList::ClearStrings() {
     loomkit::asyncutil::ParallelProcess(tasks);
     std::vector<Value> joined;
     for (auto& part : kept) joined.insert(joined.end(), part.begin(), part.end());
-    l.data_ = std::move(joined);
+    l.values() = std::move(joined);
     changed = true;
   });
   if (changed) updateTimestamp();
@@ -290,22 +290,22 @@ DataListRef DataList::ClearStrings() {
 DataListRef DataList::ClearNumbers() {
   atomicDo([&](DataList& l) {
     std::vector<Value> kept;
-    for (const Value& v : l.data_)
+    for (const Value& v : l.values())
       if (!internal::isBuiltinNumber(v)) kept.push_back(v);
-    l.data_ = std::move(kept);
+    l.values() = std::move(kept);
   });
   updateTimestamp();
   return self();
 }
 
 DataListRef DataList::ClearNaNs() {
-  atomicDo([&](DataList& l) { std::erase_if(l.data_, [](const Value& v) { return isNaN64(v); }); });
+  atomicDo([&](DataList& l) { std::erase_if(l.values(), [](const Value& v) { return isNaN64(v); }); });
   updateTimestamp();
   return self();
 }
 
 DataListRef DataList::ClearNils() {
-  atomicDo([&](DataList& l) { std::erase_if(l.data_, [](const Value& v) { return v.isNil(); }); });
+  atomicDo([&](DataList& l) { std::erase_if(l.values(), [](const Value& v) { return v.isNil(); }); });
   updateTimestamp();
   return self();
 }
@@ -320,9 +320,9 @@ bool DataList::IsEqualTo(DataList* other) {
   std::vector<Value> theirs = snapshotOf(other);
   bool eq = false;
   atomicDo([&](DataList& l) {
-    if (l.data_.size() != theirs.size()) return;
+    if (l.values().size() != theirs.size()) return;
     for (size_t i = 0; i < theirs.size(); ++i)
-      if (!internal::valuesEqual(l.data_[i], theirs[i])) return;
+      if (!internal::valuesEqual(l.values()[i], theirs[i])) return;
     eq = true;
   });
   return eq;
@@ -338,18 +338,18 @@ bool DataList::IsTheSameAs(DataList* other) {
   std::string theirName;
   int64_t theirCreated = 0;
   other->atomicDo([&](DataList& o) {
-    theirs = o.data_;
+    theirs = o.values();
     theirName = o.name_;
     theirCreated = o.creationTimestamp_;
   });
   int64_t theirModified = other->GetLastModifiedTimestamp();
   bool same = false;
   atomicDo([&](DataList& l) {
-    if (l.data_.size() != theirs.size() || l.name_ != theirName || l.creationTimestamp_ != theirCreated ||
+    if (l.values().size() != theirs.size() || l.name_ != theirName || l.creationTimestamp_ != theirCreated ||
         l.GetLastModifiedTimestamp() != theirModified)
       return;
     for (size_t i = 0; i < theirs.size(); ++i)
-      if (!internal::valuesEqual(l.data_[i], theirs[i])) return;
+      if (!internal::valuesEqual(l.values()[i], theirs[i])) return;
     same = true;
   });
   return same;
@@ -357,7 +357,7 @@ bool DataList::IsTheSameAs(DataList* other) {
 
 DataListRef DataList::ParseNumbers() {
   atomicDo([&](DataList& l) {
-    for (Value& v : l.data_) {
+    for (Value& v : l.values()) {
       try {
         v = Value::Float64(loomkit::conv::ParseF64(v));
       } catch (const govalue::GoPanic& p) {
@@ -371,7 +371,7 @@ DataListRef DataList::ParseNumbers() {
 
 DataListRef DataList::ParseStrings() {
   atomicDo([&](DataList& l) {
-    for (Value& v : l.data_) {
+    for (Value& v : l.values()) {
       if (isText(v)) continue;
       try {
         v = Value::String(govalue::fmt::toString(v));
@@ -387,13 +387,18 @@ DataListRef DataList::ParseStrings() {
 std::vector<double> DataList::ToF64Slice() {
   std::vector<double> out;
   atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
+    const internal::core::ValueStore& s = l.store();
+    if (s.empty()) {
       l.warn("ToF64Slice", "DataList is empty, returning nil");
       return;
     }
-    out.resize(l.data_.size());
+    out.resize(s.size());
     auto& conv = moxela::ToFloat64();
-    for (size_t i = 0; i < l.data_.size(); ++i) out[i] = conv(l.data_[i]);
+    if (s.floats() && conv.isDefault()) {
+      for (size_t i = 0; i < out.size(); ++i) out[i] = s.floatAt(i);
+      return;
+    }
+    for (size_t i = 0; i < out.size(); ++i) out[i] = conv(s.at(i));
   });
   return out;
 }
@@ -401,12 +406,12 @@ std::vector<double> DataList::ToF64Slice() {
 std::vector<std::string> DataList::ToStringSlice() {
   std::vector<std::string> out;
   atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
+    if (l.values().empty()) {
       l.warn("ToStringSlice", "DataList is empty, returning nil");
       return;
     }
-    out.reserve(l.data_.size());
-    for (const Value& v : l.data_) out.push_back(isText(v) ? std::string(v.str()) : govalue::fmt::toString(v));
+    out.reserve(l.values().size());
+    for (const Value& v : l.values()) out.push_back(isText(v) ? std::string(v.str()) : govalue::fmt::toString(v));
   });
   return out;
 }

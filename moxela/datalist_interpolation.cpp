@@ -27,14 +27,14 @@ double DataList::LinearInterpolation(double x) {
   double out = kNaN;
   bool outOfBounds = false;
   atomicDo([&](DataList& l) {
-    int64_t n = int64_t(l.data_.size());
+    int64_t n = int64_t(l.values().size());
     if (n < 2) {
       l.warn("LinearInterpolation", "Not enough data points");
       return;
     }
     for (int64_t i = 0; i + 1 < n; ++i) {
       if (double(i) <= x && x <= double(i + 1)) {
-        double y0 = asFloat64(l.data_[size_t(i)]), y1 = asFloat64(l.data_[size_t(i + 1)]);
+        double y0 = asFloat64(l.values()[size_t(i)]), y1 = asFloat64(l.values()[size_t(i + 1)]);
         out = y0 + (y1 - y0) * (x - double(i)) / double((i + 1) - i);
         return;
       }
@@ -49,7 +49,7 @@ double DataList::QuadraticInterpolation(double x) {
   double out = kNaN;
   bool outOfBounds = false;
   atomicDo([&](DataList& l) {
-    int64_t n = int64_t(l.data_.size());
+    int64_t n = int64_t(l.values().size());
     if (n < 3) {
       l.warn("QuadraticInterpolation", "Not enough data points");
       return;
@@ -57,8 +57,8 @@ double DataList::QuadraticInterpolation(double x) {
     for (int64_t i = 0; i + 2 < n; ++i) {
       if (double(i) <= x && x <= double(i + 2)) {
         double x0 = double(i), x1 = double(i + 1), x2 = double(i + 2);
-        double y0 = asFloat64(l.data_[size_t(i)]), y1 = asFloat64(l.data_[size_t(i + 1)]),
-               y2 = asFloat64(l.data_[size_t(i + 2)]);
+        double y0 = asFloat64(l.values()[size_t(i)]), y1 = asFloat64(l.values()[size_t(i + 1)]),
+               y2 = asFloat64(l.values()[size_t(i + 2)]);
         out = (x - x2) * (x - x1) / ((x0 - x2) * (x0 - x1)) * y0 + (x - x2) * (x - x0) / ((x1 - x2) * (x1 - x0)) * y1 +
               (x - x0) * (x - x1) / ((x2 - x1) * (x2 - x0)) * y2;
         return;

@@ -9,19 +9,19 @@ DataListRef DataList::Map(const IndexValueMapper& fn) {
   std::vector<Value> results;
   bool empty = false;
   atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
+    if (l.values().empty()) {
       l.warn("Map", "DataList is empty, returning empty DataList");
       empty = true;
       return;
     }
-    results.resize(l.data_.size());
-    for (size_t i = 0; i < l.data_.size(); ++i) {
+    results.resize(l.values().size());
+    for (size_t i = 0; i < l.values().size(); ++i) {
       try {
-        results[i] = fn(int64_t(i), l.data_[i]);
+        results[i] = fn(int64_t(i), l.values()[i]);
       } catch (const govalue::GoPanic& p) {
         l.warnf("Map", "Error applying function to element at index %d: %v, keeping original value", int64_t(i),
                 p.value());
-        results[i] = l.data_[i];
+        results[i] = l.values()[i];
       }
     }
   });

@@ -13,7 +13,7 @@ using internal::Matcher;
 
 void DataList::replaceFirst_notAtomic(const Value& oldValue, const Value& newValue) {
   Matcher match(oldValue);
-  for (Value& v : data_)
+  for (Value& v : values())
     if (match(v)) {
       v = newValue;
       break;
@@ -23,9 +23,9 @@ void DataList::replaceFirst_notAtomic(const Value& oldValue, const Value& newVal
 
 void DataList::replaceLast_notAtomic(const Value& oldValue, const Value& newValue) {
   Matcher match(oldValue);
-  for (size_t i = data_.size(); i-- > 0;)
-    if (match(data_[i])) {
-      data_[i] = newValue;
+  for (size_t i = values().size(); i-- > 0;)
+    if (match(values()[i])) {
+      values()[i] = newValue;
       break;
     }
   updateTimestamp();
@@ -33,13 +33,13 @@ void DataList::replaceLast_notAtomic(const Value& oldValue, const Value& newValu
 
 void DataList::replaceAll_notAtomic(const Value& oldValue, const Value& newValue) {
   Matcher match(oldValue);
-  for (Value& v : data_)
+  for (Value& v : values())
     if (match(v)) v = newValue;
   updateTimestamp();
 }
 
 void DataList::replaceNaNsAndNilsWith_notAtomic(const Value& newValue) {
-  for (Value& v : data_)
+  for (Value& v : values())
     if (v.isNil() || isNaN64(v)) v = newValue;
   updateTimestamp();
 }
@@ -47,7 +47,7 @@ void DataList::replaceNaNsAndNilsWith_notAtomic(const Value& newValue) {
 DataListRef DataList::ReplaceFirst(const Value& oldValue, const Value& newValue) {
   atomicDo([&](DataList& l) {
     Matcher match(oldValue);
-    for (Value& v : l.data_)
+    for (Value& v : l.values())
       if (match(v)) {
         v = newValue;
         break;
@@ -61,9 +61,9 @@ DataListRef DataList::ReplaceLast(const Value& oldValue, const Value& newValue) 
   bool replaced = false;
   atomicDo([&](DataList& l) {
     Matcher match(oldValue);
-    for (size_t i = l.data_.size(); i-- > 0;)
-      if (match(l.data_[i])) {
-        l.data_[i] = newValue;
+    for (size_t i = l.values().size(); i-- > 0;)
+      if (match(l.values()[i])) {
+        l.values()[i] = newValue;
         replaced = true;
         break;
       }
@@ -75,7 +75,7 @@ DataListRef DataList::ReplaceLast(const Value& oldValue, const Value& newValue) 
 DataListRef DataList::ReplaceAll(const Value& oldValue, const Value& newValue) {
   atomicDo([&](DataList& l) {
     Matcher match(oldValue);
-    for (Value& v : l.data_)
+    for (Value& v : l.values())
       if (match(v)) v = newValue;
   });
   updateTimestamp();
@@ -88,7 +88,7 @@ DataListRef DataList::ReplaceNaNsWith(const Value& newValue) {
 
 DataListRef DataList::ReplaceNilsWith(const Value& newValue) {
   atomicDo([&](DataList& l) {
-    for (Value& v : l.data_)
+    for (Value& v : l.values())
       if (v.isNil()) v = newValue;
   });
   updateTimestamp();
@@ -97,7 +97,7 @@ DataListRef DataList::ReplaceNilsWith(const Value& newValue) {
 
 DataListRef DataList::ReplaceNaNsAndNilsWith(const Value& newValue) {
   atomicDo([&](DataList& l) {
-    for (Value& v : l.data_)
+    for (Value& v : l.values())
       if (v.isNil() || isNaN64(v)) v = newValue;
   });
   updateTimestamp();
@@ -107,7 +107,7 @@ DataListRef DataList::ReplaceNaNsAndNilsWith(const Value& newValue) {
 DataListRef DataList::ReplaceOutliers(double k, double replacement) {
   atomicDo([&](DataList& l) {
     double mean = l.Mean(), sd = l.Stdev();
-    for (Value& v : l.data_) {
+    for (Value& v : l.values()) {
       double x;
       try {
         x = loomkit::conv::ParseF64(v);

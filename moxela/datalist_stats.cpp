@@ -27,9 +27,9 @@ bool nanFirstLess(double a, double b) {
 // The numeric values in list order; one warning per skipped element.
 std::vector<double> collect(DataList& l, std::string_view fn, std::string_view skipMsg) {
   std::vector<double> out;
-  out.reserve(l.values().size());
+  out.reserve(l.store().size());
   internal::forEachNumber(
-      l.values(), [&](double x) { out.push_back(x); }, [&](const Value& v) { l.warnf(fn, skipMsg, v); });
+      l.store(), [&](double x) { out.push_back(x); }, [&](const Value& v) { l.warnf(fn, skipMsg, v); });
   return out;
 }
 
@@ -49,7 +49,7 @@ template <class Body>
 double statistic(DataList& self, std::string_view fn, Body&& body) {
   double out = kNaN;
   self.atomicDo([&](DataList& l) {
-    if (l.values().empty()) {
+    if (l.store().empty()) {
       l.warn(fn, "DataList is empty");
       return;
     }
@@ -69,15 +69,15 @@ double extreme(DataList& l, std::string_view fn, std::string_view noneMsg, Bette
   internal::NumericReader reader;
   bool any = false;
   double best = 0;
-  for (const Value& v : l.values()) {
+  internal::core::forEachValue(l.store(), [&](const Value& v) {
     double x;
     if (!reader.read(v, x)) {
       l.warnf(fn, "Element %v is not a numeric type, skipping.", v);
-      continue;
+      return;
     }
     if (!any || better(x, best)) best = x;
     any = true;
-  }
+  });
   return any ? best : giveUp(l, fn, noneMsg);
 }
 
@@ -86,7 +86,7 @@ double extreme(DataList& l, std::string_view fn, std::string_view noneMsg, Bette
 double DataList::Sum() {
   return statistic(*this, "Sum", [](DataList& l) {
     auto [sum, count] = internal::sumNumbers(
-        l.values(), [&](const Value& v) { l.warnf("Sum", "Element %v cannot be converted to float64, skipping.", v); });
+        l.store(), [&](const Value& v) { l.warnf("Sum", "Element %v cannot be converted to float64, skipping.", v); });
     return count == 0 ? giveUp(l, "Sum", "No valid elements to compute sum") : sum;
   });
 }
@@ -106,7 +106,7 @@ double DataList::Min() {
 double DataList::Mean() {
   return statistic(*this, "Mean", [](DataList& l) {
     auto [sum, count] = internal::sumNumbers(
-        l.values(), [&](const Value& v) { l.warnf("Mean", "Element %v is not a numeric type, skipping.", v); });
+        l.store(), [&](const Value& v) { l.warnf("Mean", "Element %v is not a numeric type, skipping.", v); });
     return count == 0 ? giveUp(l, "Mean", "No elements could be converted to float64") : sum / double(count);
   });
 }
@@ -192,14 +192,14 @@ double DataList::Median() {
 std::optional<std::vector<double>> DataList::Mode() {
   std::optional<std::vector<double>> out;
   atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
+    if (l.values().empty()) {
       l.warn("Mode", "DataList is empty, returning nil");
       return;
     }
     internal::NumericReader reader;
     std::map<double, int64_t> counts;
     std::vector<double> nans;
-    for (const Value& v : l.data_) {
+    for (const Value& v : l.values()) {
       double x;
       if (!reader.read(v, x)) continue;
       if (std::isnan(x)) nans.push_back(x);
@@ -242,7 +242,7 @@ namespace {
 
 // Two passes, as the sample and population variances share them.
 double variance(DataList& l, bool sample) {
-  auto [sum, count] = internal::sumNumbers(l.values(), [&](const Value& v) {
+  auto [sum, count] = internal::sumNumbers(l.store(), [&](const Value& v) {
     l.warnf(sample ? "Var" : "VarP", "Element %v is not a numeric type, skipping", v);
   });
   if (sample ? count < 2 : count < 1) {
@@ -250,7 +250,7 @@ double variance(DataList& l, bool sample) {
     return giveUp(l, "VarP", "No valid elements to compute variance");
   }
   double mean = sum / double(count);
-  double sq = internal::sumSquaredDeviations(l.values(), mean);
+  double sq = internal::sumSquaredDeviations(l.store(), mean);
   return sq / double(sample ? count - 1 : count);
 }
 
@@ -323,15 +323,15 @@ double DataList::Percentile(double p) {
 DataListRef DataList::Difference() {
   DataListRef out;
   atomicDo([&](DataList& l) {
-    if (l.data_.size() < 2) {
+    if (l.values().size() < 2) {
       l.warn("Difference", "DataList is too short to calculate differences, returning nil");
       return;
     }
     std::vector<Value> diffs;
-    diffs.reserve(l.data_.size() - 1);
+    diffs.reserve(l.values().size() - 1);
     try {
-      for (size_t i = 1; i < l.data_.size(); ++i)
-        diffs.push_back(Value::Float64(loomkit::conv::ParseF64(l.data_[i]) - loomkit::conv::ParseF64(l.data_[i - 1])));
+      for (size_t i = 1; i < l.values().size(); ++i)
+        diffs.push_back(Value::Float64(loomkit::conv::ParseF64(l.values()[i]) - loomkit::conv::ParseF64(l.values()[i - 1])));
     } catch (const govalue::GoPanic&) {
       l.warn("Difference", "Data types cannot be compared");
       return;

@@ -97,12 +97,12 @@ void DataList::Summary() {
     std::string out;
     out += colorText("1;33", title) + "\n";
     out += std::string(size_t(std::min(W, 80)), '=') + "\n";
-    int64_t n = int64_t(l.data_.size());
+    int64_t n = int64_t(l.values().size());
     if (n == 0) {
       std::cout << out << colorText("3;33", std::string_view("Empty dataset")) << "\n" << std::flush;
       return;
     }
-    int64_t numeric = std::count_if(l.data_.begin(), l.data_.end(), [](const Value& v) { return IsNumeric(v); });
+    int64_t numeric = std::count_if(l.values().begin(), l.values().end(), [](const Value& v) { return IsNumeric(v); });
     out += govalue::fmt::sprintf("Total items: %s\n", colorText("1;33", Value::Int(n)));
     out += govalue::fmt::sprintf(
         "Numeric items: %s\n",

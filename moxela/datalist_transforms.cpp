@@ -81,12 +81,12 @@ DataListRef DataList::ClearOutliers(double k) {
     LogDebug("DataList", "ClearOutliers", "Standard Deviation: %f", sd);
     LogDebug("DataList", "ClearOutliers", "Threshold: %f", k * sd);
     try {
-      for (size_t i = l.data_.size(); i-- > 0;) {
-        double v = loomkit::conv::ParseF64(l.data_[i]);
+      for (size_t i = l.values().size(); i-- > 0;) {
+        double v = loomkit::conv::ParseF64(l.values()[i]);
         LogDebug("DataList", "ClearOutliers", "Checking value: %f", v);
         if (std::fabs(v - mean) > k * sd) {
           LogDebug("DataList", "ClearOutliers", "Removing outlier: %f", v);
-          l.data_.erase(l.data_.begin() + i);
+          l.values().erase(l.values().begin() + i);
         }
       }
     } catch (const govalue::GoPanic&) {
@@ -153,14 +153,14 @@ DataListRef DataList::MovingAverage(int64_t window) {
   std::vector<Value> out;
   bool ok = false;
   atomicDo([&](DataList& l) {
-    int64_t n = int64_t(l.data_.size());
+    int64_t n = int64_t(l.values().size());
     if (window <= 0 || window > n) {
       l.warn("MovingAverage", "Invalid window size");
       return;
     }
     for (int64_t i = 0; i + window <= n; ++i) {
       double sum = 0;
-      for (int64_t j = 0; j < window; ++j) sum += asFloat64(l.data_[size_t(i + j)]);
+      for (int64_t j = 0; j < window; ++j) sum += asFloat64(l.values()[size_t(i + j)]);
       out.push_back(Value::Float64(sum / double(window)));
     }
     ok = true;
@@ -173,7 +173,7 @@ DataListRef DataList::WeightedMovingAverage(int64_t window, const Value& weights
   std::vector<Value> out;
   bool ok = false;
   atomicDo([&](DataList& l) {
-    int64_t n = int64_t(l.data_.size());
+    int64_t n = int64_t(l.values().size());
     if (window <= 0 || window > n || window != count) {
       l.warn("WeightedMovingAverage", "Invalid window size or weights length");
       return;
@@ -182,7 +182,7 @@ DataListRef DataList::WeightedMovingAverage(int64_t window, const Value& weights
     for (const Value& x : w) total += asFloat64(x);
     for (int64_t i = 0; i + window <= n; ++i) {
       double sum = 0;
-      for (int64_t j = 0; j < window; ++j) sum += asFloat64(l.data_[size_t(i + j)]) * asFloat64(w[size_t(j)]);
+      for (int64_t j = 0; j < window; ++j) sum += asFloat64(l.values()[size_t(i + j)]) * asFloat64(w[size_t(j)]);
       out.push_back(Value::Float64(sum / total));
     }
     ok = true;
@@ -232,13 +232,13 @@ DataListRef DataList::MovingStdev(int64_t window) {
   std::vector<Value> out;
   bool ok = false;
   atomicDo([&](DataList& l) {
-    int64_t n = int64_t(l.data_.size());
+    int64_t n = int64_t(l.values().size());
     if (window <= 0 || window > n) {
       l.warn("MovingStdev", "Invalid window size");
       return;
     }
     for (int64_t i = 0; i + window <= n; ++i) {
-      DataListRef part = NewDataList(std::span<const Value>(l.data_.data() + i, size_t(window)));
+      DataListRef part = NewDataList(std::span<const Value>(l.values().data() + i, size_t(window)));
       out.push_back(Value::Float64(part->Stdev()));
     }
     ok = true;
@@ -249,7 +249,7 @@ DataListRef DataList::MovingStdev(int64_t window) {
 DataListRef DataList::Sort(std::span<const bool> ascending) {
   bool sorted = false;
   atomicDo([&](DataList& l) {
-    if (l.data_.empty()) {
+    if (l.store().empty()) {
       l.warn("Sort", "DataList is empty, returning");
       return;
     }
@@ -261,13 +261,20 @@ DataListRef DataList::Sort(std::span<const bool> ascending) {
     // All float64: sort the numbers with the same algorithm; the moves are
     // identical, and comparing numbers cannot fail.
     const govalue::Type* f64 = govalue::types::Float64();
-    bool allFloat = std::all_of(l.data_.begin(), l.data_.end(), [&](const Value& v) { return v.type() == f64; });
+    const internal::core::ValueStore& store = l.store();
+    bool allFloat = store.floats() ||
+                    (!store.compact() && std::all_of(store.generalValues().begin(), store.generalValues().end(),
+                                                     [&](const Value& v) { return v.type() == f64; }));
     std::vector<Value> kept;
-    if (!allFloat) kept = l.data_;
+    if (!allFloat) kept = l.values();
     try {
       if (allFloat) {
-        std::vector<double> xs(l.data_.size());
-        for (size_t i = 0; i < xs.size(); ++i) xs[i] = l.data_[i].toFloat();
+        std::vector<double> xs(store.size());
+        if (store.compact()) {
+          for (size_t i = 0; i < xs.size(); ++i) xs[i] = store.floatAt(i);
+        } else {
+          for (size_t i = 0; i < xs.size(); ++i) xs[i] = store.generalValues()[i].toFloat();
+        }
         auto cmp = [asc](double a, double b) {
           int c = a < b ? -1 : (a > b ? 1 : 0);
           return asc ? c : -c;
@@ -277,9 +284,14 @@ DataListRef DataList::Sort(std::span<const bool> ascending) {
         bool anyNaN = std::any_of(xs.begin(), xs.end(), [](double x) { return std::isnan(x); });
         if (anyNaN) internal::ParallelSortStableFunc(std::span<double>(xs), cmp);
         else internal::ParallelSortStableStrict(std::span<double>(xs), cmp);
-        for (size_t i = 0; i < xs.size(); ++i) l.data_[i] = Value::Float64(xs[i]);
+        if (store.compact()) {
+          std::span<govalue::Word> words = l.store().words();
+          for (size_t i = 0; i < xs.size(); ++i) words[i].f = xs[i];
+        } else {
+          l.store() = internal::core::ValueStore::ofFloats(xs);
+        }
       } else {
-        internal::ParallelSortStableFunc(std::span<Value>(l.data_), [asc](const Value& a, const Value& b) {
+        internal::ParallelSortStableFunc(std::span<Value>(l.values()), [asc](const Value& a, const Value& b) {
           int c = internal::CompareAny(a, b);
           return asc ? c : -c;
         });
@@ -287,7 +299,7 @@ DataListRef DataList::Sort(std::span<const bool> ascending) {
       sorted = true;
     } catch (const govalue::GoPanic& p) {
       l.warnf("Sort", "Sorting failed, restoring original order: %v", p.value());
-      l.data_ = std::move(kept);
+      l.values() = std::move(kept);
     }
   });
   if (sorted) updateTimestamp();
@@ -320,21 +332,18 @@ DataListRef DataList::Rank() {
     for (size_t j = k; j < k + g; ++j) rankOf[size_t(order[j].second)] = r;
     k += g;
   }
-  std::vector<Value> ranks;
-  ranks.reserve(n);
-  for (double r : rankOf) ranks.push_back(Value::Float64(r));
-  return NewDataList(ranks);
+  return NewDataList(internal::core::ValueStore::ofFloats(rankOf));
 }
 
 DataListRef DataList::Reverse() {
-  atomicDo([&](DataList& l) { loomkit::sliceutil::Reverse(l.data_); });
+  atomicDo([&](DataList& l) { loomkit::sliceutil::Reverse(l.values()); });
   updateTimestamp();
   return self();
 }
 
 DataListRef DataList::Upper() {
   atomicDo([&](DataList& l) {
-    for (Value& v : l.data_)
+    for (Value& v : l.values())
       if (isText(v)) v = Value::String(mapRunes(v.str(), utf8proc_toupper));
   });
   updateTimestamp();
@@ -343,7 +352,7 @@ DataListRef DataList::Upper() {
 
 DataListRef DataList::Lower() {
   atomicDo([&](DataList& l) {
-    for (Value& v : l.data_)
+    for (Value& v : l.values())
       if (isText(v)) v = Value::String(mapRunes(v.str(), utf8proc_tolower));
   });
   updateTimestamp();
@@ -352,7 +361,7 @@ DataListRef DataList::Lower() {
 
 DataListRef DataList::Capitalize() {
   atomicDo([&](DataList& l) {
-    for (Value& v : l.data_)
+    for (Value& v : l.values())
       if (isText(v)) v = Value::String(titleCase(v.str()));
   });
   updateTimestamp();

@@ -1,5 +1,8 @@
 // DataList statistics and sorting on 10 million float64 values, beside numpy (datalist_numpy.py).
+#include <algorithm>
+#include <fstream>
 #include <memory>
+#include <stdexcept>
 
 #include "bench/peer/peer_task.h"
 #include "moxela/datalist.h"
@@ -12,17 +15,29 @@ using bench::peer::TaskMaker;
 using bench::peer::Work;
 using moxela::DataListRef;
 
-std::vector<govalue::Value> values(const std::string& data) {
-  std::vector<govalue::Value> out;
-  for (double v : bench::peer::read_floats(data + "/normal_10m.f64")) out.push_back(govalue::Value::Float64(v));
-  return out;
+// The input as a list of float64s, read in pieces straight into the list's
+// compact storage, as numpy reads the file straight into its array.
+DataListRef floatList(const std::string& data) {
+  moxela::EnsureStarted();
+  std::string path = data + "/normal_10m.f64";
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) throw std::runtime_error("cannot read " + path + " (run the compare script, which writes it)");
+  std::vector<govalue::Word> words(static_cast<size_t>(in.tellg()) / sizeof(double));
+  in.seekg(0);
+  std::vector<double> piece(1 << 16);
+  for (size_t at = 0; at < words.size(); at += piece.size()) {
+    size_t n = std::min(piece.size(), words.size() - at);
+    in.read(reinterpret_cast<char*>(piece.data()), std::streamsize(n * sizeof(double)));
+    for (size_t i = 0; i < n; ++i) words[at + i].f = piece[i];
+  }
+  return moxela::NewDataList(
+      moxela::internal::core::ValueStore::ofNumberWords(govalue::types::Float64(), std::move(words)));
 }
 
 // A statistic of the whole list.
 TaskMaker statistic(double (moxela::DataList::*f)()) {
   return [f](const std::string& data) {
-    moxela::EnsureStarted();
-    DataListRef list = moxela::NewDataList(values(data));
+    DataListRef list = floatList(data);
     auto last = std::make_shared<double>();
     return Work{[=] { *last = ((*list).*f)(); }, [=] { return number_text(*last); }};
   };
@@ -38,8 +53,7 @@ std::string ends_of(const std::vector<double>& v) {
 // A list operation that returns a new list; the copy it makes is part of the work on both sides.
 TaskMaker transform(DataListRef (moxela::DataList::*f)()) {
   return [f](const std::string& data) {
-    moxela::EnsureStarted();
-    DataListRef list = moxela::NewDataList(values(data));
+    DataListRef list = floatList(data);
     auto last = std::make_shared<DataListRef>();
     return Work{[=] { *last = ((*list).*f)(); }, [=] { return ends_of((*last)->ToF64Slice()); }};
   };
@@ -47,11 +61,10 @@ TaskMaker transform(DataListRef (moxela::DataList::*f)()) {
 
 TaskMaker sorted() {
   return [](const std::string& data) {
-    moxela::EnsureStarted();
-    auto input = std::make_shared<std::vector<govalue::Value>>(values(data));
+    DataListRef input = floatList(data);
     auto last = std::make_shared<DataListRef>();
     // The copy into a fresh list is timed, as numpy's sort copies its input.
-    return Work{[=] { *last = moxela::NewDataList(*input)->Sort(); }, [=] { return ends_of((*last)->ToF64Slice()); }};
+    return Work{[=] { *last = input->Clone()->Sort(); }, [=] { return ends_of((*last)->ToF64Slice()); }};
   };
 }
 

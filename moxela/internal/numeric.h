@@ -2,9 +2,11 @@
 // an inline path for the common float64 and int elements.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "govalue/value.h"
+#include "moxela/internal/core/value_store.h"
 #include "moxela/utils.h"
 
 namespace moxela::internal {
@@ -143,6 +145,66 @@ inline double sumSquaredDeviations(const std::vector<govalue::Value>& data, doub
     if (ok) sq += (x - mean) * (x - mean);
     ++i;
   }
+  return sq;
+}
+
+// Sums of the numbers of float64 payload words; out of line for the same reason as sumFloatRun.
+[[gnu::noinline]] inline double sumFloatWords(std::span<const govalue::Word> w) {
+  double sum = 0;
+  for (const govalue::Word& x : w) sum += x.f;
+  return sum;
+}
+
+[[gnu::noinline]] inline double sumSquaredFloatWords(std::span<const govalue::Word> w, double mean) {
+  double sq = 0;
+  for (const govalue::Word& x : w) {
+    double d = x.f - mean;
+    sq += d * d;
+  }
+  return sq;
+}
+
+// The same three walks over a store. A compact float64 store is read straight
+// from its numbers (in list order, so sums come out bit for bit the same);
+// other compact stores go through the conversion element by element.
+template <class OnNumber, class OnSkip>
+void forEachNumber(const core::ValueStore& s, OnNumber&& onNumber, OnSkip&& onSkip) {
+  if (!s.compact()) return forEachNumber(s.generalValues(), onNumber, onSkip);
+  const ToFloat64SafeVar& var = moxela::ToFloat64Safe();
+  const size_t n = s.size();
+  if (s.floats() && var.isDefault()) {
+    for (size_t i = 0; i < n; ++i) onNumber(s.floatAt(i));
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    govalue::Value v = s.at(i);
+    auto [x, ok] = var(v);
+    if (ok) onNumber(x);
+    else onSkip(v);
+  }
+}
+
+template <class OnSkip>
+SumCount sumNumbers(const core::ValueStore& s, OnSkip&& onSkip) {
+  if (!s.compact()) return sumNumbers(s.generalValues(), onSkip);
+  SumCount out;
+  if (s.floats() && moxela::ToFloat64Safe().isDefault()) return SumCount{sumFloatWords(s.words()), s.size()};
+  forEachNumber(
+      s,
+      [&](double x) {
+        out.sum += x;
+        ++out.count;
+      },
+      onSkip);
+  return out;
+}
+
+inline double sumSquaredDeviations(const core::ValueStore& s, double mean) {
+  if (!s.compact()) return sumSquaredDeviations(s.generalValues(), mean);
+  if (s.floats() && moxela::ToFloat64Safe().isDefault()) return sumSquaredFloatWords(s.words(), mean);
+  double sq = 0;
+  forEachNumber(
+      s, [&](double x) { sq += (x - mean) * (x - mean); }, [](const govalue::Value&) {});
   return sq;
 }
 

@@ -1,0 +1,147 @@
+// Tests of the compact element storage of lists and columns: which elements it
+// holds compactly, and that every read and every list result is the same in
+// both forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "govalue/fmt.h"
+#include "moxela/internal/core/value_store.h"
+#include "moxela/tests/test_support.h"
+
+namespace moxela {
+namespace {
+
+using internal::core::ValueStore;
+
+std::string shown(const std::vector<Value>& vs) {
+  std::string out;
+  for (const Value& v : vs) out += govalue::fmt::toString(v) + ":" + std::string(v.type() ? v.type()->name() : "nil") + " ";
+  return out;
+}
+
+// The elements read back, each with its dynamic type.
+std::string shown(const ValueStore& s) {
+  std::vector<Value> vs;
+  for (size_t i = 0; i < s.size(); ++i) vs.push_back(s.at(i));
+  return shown(vs);
+}
+
+TEST(ValueStore, HoldsOneSharedScalarOrStringTypeCompactly) {
+  const govalue::Type* celsius = govalue::newNamed("Celsius", "example.com/units", "units", govalue::types::Float64());
+  struct Case {
+    std::string what;
+    std::vector<Value> values;
+    bool compact;
+  };
+  const std::vector<Case> cases = {
+      {"floats", vals(1.5, -0.0, std::nan(""), 1e300), true},
+      {"ints", vals(1, -7, 1000000007), true},
+      {"texts", vals("a", "", std::string(100, 'x')), true},
+      {"bools", {Value::Bool(true), Value::Bool(false)}, true},
+      {"small ints", {Value::Int8(-3), Value::Int8(4)}, true},
+      {"named floats", {Value::ofFloat(celsius, 21.5), Value::ofFloat(celsius, -4)}, true},
+      {"complex64", {Value::Complex64({1, 2})}, true},
+      {"ints and floats", vals(1, 2.5), false},
+      {"int and int64", {Value::Int(1), Value::Int64(1)}, false},
+      {"floats and a named float", {Value::Float64(1), Value::ofFloat(celsius, 1)}, false},
+      {"with nil", {Value::Float64(1), Value()}, false},
+      {"only nil", {Value()}, false},
+      {"complex128", {Value::Complex128({1, 2})}, false},
+      {"empty", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ValueStore s(c.values);
+    EXPECT_EQ(s.compact(), c.compact);
+    EXPECT_EQ(s.size(), c.values.size());
+    EXPECT_EQ(shown(s), shown(c.values));
+    EXPECT_EQ(shown(s.toValues()), shown(c.values));
+    ValueStore copy = s;
+    EXPECT_EQ(shown(copy), shown(c.values));
+    // Converting keeps every element; assigning them again compacts as before.
+    std::vector<Value>& general = s.general();
+    EXPECT_FALSE(s.compact());
+    EXPECT_EQ(shown(general), shown(c.values));
+    s.assign(general);
+    EXPECT_EQ(s.compact(), c.compact);
+    EXPECT_EQ(shown(s), shown(c.values));
+  }
+}
+
+TEST(ValueStore, CompactTextsOwnTheirBytes) {
+  ValueStore s;
+  {
+    std::vector<Value> texts;
+    for (int i = 0; i < 100; ++i) texts.push_back(Value::String("text number " + std::to_string(i)));
+    s.assign(std::move(texts));
+  }
+  ASSERT_TRUE(s.compact());
+  ValueStore moved = std::move(s);
+  ValueStore copy = moved;
+  moved = ValueStore();
+  EXPECT_EQ(copy.at(42).str(), "text number 42");
+  Value kept = copy.at(7);
+  copy.general().push_back(Value::Int(1));
+  copy = ValueStore();
+  EXPECT_EQ(kept.str(), "text number 7");
+}
+
+// Each list operation gives the same result and warnings on a compact list as
+// on the same elements held in the general form.
+TEST(ValueStore, ListResultsDoNotDependOnTheForm) {
+  const std::vector<std::vector<Value>> inputs = {
+      vals(3.5, -1.0, 2.25, 8.0, -0.0, 0.0, 2.25),
+      vals(4.0, std::nan(""), 1.0, std::nan(""), -2.0),
+      vals(5, -3, 9, 0, 5),
+      vals("b", "a", "", "c"),
+      {Value::Bool(true), Value::Bool(false)},
+      {Value::Float64(1.0)},
+  };
+  auto describe = [](const DataListRef& l) {
+    std::string out;
+    auto num = [&](double x) { out += govalue::fmt::toString(Value::Float64(x)) + " "; };
+    num(l->Sum());
+    num(l->Mean());
+    num(l->Var());
+    num(l->StdevP());
+    num(l->Median());
+    num(l->Max());
+    num(l->Min());
+    num(l->GMean());
+    out += "| " + testing::lastWarning(*l) + " | ";
+    for (double x : l->ToF64Slice()) num(x);
+    out += "| " + shown(l->Rank()->Data());
+    out += "| " + shown(l->Clone()->Sort()->Data());
+    const bool descending[] = {false};
+    out += "| " + shown(l->Clone()->Sort(descending)->Data());
+    out += "| " + shown({l->Get(0), l->Get(-1), l->Pop()}) + shown(l->Data());
+    return out;
+  };
+  for (const auto& in : inputs) {
+    SCOPED_TRACE(shown(in));
+    DataListRef compact = NewDataList(in);
+    DataListRef general = NewDataList(in);
+    general->values();  // converts
+    ASSERT_FALSE(general->store().compact());
+    EXPECT_EQ(describe(compact), describe(general));
+  }
+}
+
+TEST(ValueStore, ListsTurnGeneralWhenAnotherKindArrives) {
+  DataListRef l = NewDataList(vals(1.5, 2.5));
+  ASSERT_TRUE(l->store().compact());
+  l->Append(vals("x"));
+  EXPECT_FALSE(l->store().compact());
+  EXPECT_EQ(shown(l->Data()), shown(vals(1.5, 2.5, "x")));
+  l->Update(2, Value::Float64(3.5));
+  EXPECT_DOUBLE_EQ(l->Sum(), 7.5);
+  EXPECT_EQ(l->Clear()->Len(), 0);
+  l->Append(vals(1, 2));
+  EXPECT_EQ(shown(l->Data()), shown(vals(1, 2)));
+}
+
+}  // namespace
+}  // namespace moxela
