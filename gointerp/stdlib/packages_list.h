@@ -41,5 +41,7 @@ PackageSource cryptoOverlapPackage();
 PackageSource nistecPackage();
 PackageSource ed25519Package();
 PackageSource bigPackage();
+PackageSource curve25519Package();
+PackageSource chacha20poly1305Package();
 
 }  // namespace gointerp::stdlib

@@ -1,5 +1,6 @@
 // This file implements the natives of crypto/aes over OpenSSL: single blocks, the CBC and
-// CTR modes and GCM, and the buffer-overlap test of crypto/internal/subtle.
+// CTR modes and GCM; ChaCha20-Poly1305 for TLS, and the buffer-overlap test of
+// crypto/internal/subtle.
 #include <openssl/evp.h>
 
 #include <memory>
@@ -118,14 +119,15 @@ void setModeIV(const Value& mode, const Value& iv) {
   check(EVP_CipherInit_ex(nativeOf<Mode>(mode).ctx.get(), nullptr, nullptr, nullptr, ivb, -1));
 }
 
-// A GCM context over the key for this nonce, with the additional data fed in.
-CipherCtx gcmStart(const Key& k, const Value& nonce, const Value& data, bool encrypt) {
+// An AEAD context (GCM or ChaCha20-Poly1305) over the key for this nonce, with the
+// additional data fed in.
+CipherCtx aeadStart(const EVP_CIPHER* c, const std::string& key, const Value& nonce, const Value& data, bool encrypt) {
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   if (!ctx) throw std::bad_alloc();
-  check(EVP_CipherInit_ex(ctx.get(), cipherFor("GCM", k.raw.size()), nullptr, nullptr, nullptr, encrypt ? 1 : 0));
-  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, int(byteLen(nonce)), nullptr));
+  check(EVP_CipherInit_ex(ctx.get(), c, nullptr, nullptr, nullptr, encrypt ? 1 : 0));
+  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_IVLEN, int(byteLen(nonce)), nullptr));
   std::string n = bind::bytesOf(nonce);
-  check(EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(k.raw.data()),
+  check(EVP_CipherInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
                           reinterpret_cast<const unsigned char*>(n.data()), encrypt ? 1 : 0));
   std::string ad = bind::bytesOf(data);
   int got = 0;
@@ -135,30 +137,41 @@ CipherCtx gcmStart(const Key& k, const Value& nonce, const Value& data, bool enc
 }
 
 // Encrypts plaintext into dst (which holds len(plaintext)+tagSize bytes) and appends the tag.
-void gcmSeal(const Value& key, const Value& dst, const Value& nonce, const Value& plaintext, const Value& data,
-             int64_t tagSize) {
-  CipherCtx ctx = gcmStart(nativeOf<Key>(key), nonce, data, true);
+void aeadSeal(const EVP_CIPHER* c, const std::string& key, const Value& dst, const Value& nonce,
+              const Value& plaintext, const Value& data, int64_t tagSize) {
+  CipherCtx ctx = aeadStart(c, key, nonce, data, true);
   int64_t n = byteLen(plaintext);
   cryptStream(ctx.get(), dst, plaintext, n);
   unsigned char rest[16];
   int got = 0;
   check(EVP_CipherFinal_ex(ctx.get(), rest, &got));
   unsigned char tag[16];
-  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, 16, tag));
-  govalue::Word* d = dst.sliceObj()->ptr() + n;
-  for (int64_t i = 0; i < tagSize; ++i) d[i].u = tag[i];
+  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_GET_TAG, 16, tag));
+  unpackBytes(tag, tagSize, dst.sliceObj()->ptr() + n);
 }
 
 // Decrypts ciphertext (without its tag) into dst; false when the tag does not match.
-bool gcmOpen(const Value& key, const Value& dst, const Value& nonce, const Value& ciphertext, const Value& tag,
-             const Value& data) {
+bool aeadOpen(const EVP_CIPHER* c, const std::string& key, const Value& dst, const Value& nonce,
+              const Value& ciphertext, const Value& tag, const Value& data) {
   std::string t = bind::bytesOf(tag);
-  CipherCtx ctx = gcmStart(nativeOf<Key>(key), nonce, data, false);
+  CipherCtx ctx = aeadStart(c, key, nonce, data, false);
   cryptStream(ctx.get(), dst, ciphertext, byteLen(ciphertext));
-  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, int(t.size()), t.data()));
+  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, int(t.size()), t.data()));
   unsigned char rest[16];
   int got = 0;
   return EVP_CipherFinal_ex(ctx.get(), rest, &got) == 1;
+}
+
+void gcmSeal(const Value& key, const Value& dst, const Value& nonce, const Value& plaintext, const Value& data,
+             int64_t tagSize) {
+  const Key& k = nativeOf<Key>(key);
+  aeadSeal(cipherFor("GCM", k.raw.size()), k.raw, dst, nonce, plaintext, data, tagSize);
+}
+
+bool gcmOpen(const Value& key, const Value& dst, const Value& nonce, const Value& ciphertext, const Value& tag,
+             const Value& data) {
+  const Key& k = nativeOf<Key>(key);
+  return aeadOpen(cipherFor("GCM", k.raw.size()), k.raw, dst, nonce, ciphertext, tag, data);
 }
 
 void aesNatives(bind::Registry& r) {
@@ -174,6 +187,18 @@ void aesNatives(bind::Registry& r) {
 }  // namespace
 
 PackageSource aesPackage() { return embeddedPackage("crypto/aes", aesNatives); }
+
+PackageSource chacha20poly1305Package() {
+  return embeddedPackage("crypto/internal/x/chacha20poly1305", [](bind::Registry& r) {
+    r.fn("seal", [](const Value& key, const Value& dst, const Value& nonce, const Value& plaintext, const Value& data) {
+      aeadSeal(EVP_chacha20_poly1305(), bind::bytesOf(key), dst, nonce, plaintext, data, 16);
+    });
+    r.fn("open", [](const Value& key, const Value& dst, const Value& nonce, const Value& ciphertext, const Value& tag,
+                    const Value& data) {
+      return aeadOpen(EVP_chacha20_poly1305(), bind::bytesOf(key), dst, nonce, ciphertext, tag, data);
+    });
+  });
+}
 
 PackageSource cryptoOverlapPackage() {
   return embeddedPackage("crypto/internal/subtle",

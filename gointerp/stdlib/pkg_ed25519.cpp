@@ -1,9 +1,11 @@
-// This file implements the natives of crypto/ed25519 over OpenSSL's Ed25519 keys.
+// This file implements the natives of crypto/ed25519 and of X25519 (for TLS) over OpenSSL's
+// Curve25519 keys.
 #include <openssl/evp.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "gointerp/bind/values.h"
 #include "gointerp/stdlib/packages_list.h"
@@ -61,7 +63,28 @@ bool verifyWith(const Value& publicKey, const Value& message, const Value& signa
   return EVP_DigestVerify(ctx.get(), bytes(sig), sig.size(), bytes(msg), msg.size()) == 1;
 }
 
+// scalar*point on Curve25519; false for the all-zero result of a low order point.
+std::tuple<bind::Bytes, bool> x25519(const Value& scalarBytes, const Value& pointBytes) {
+  std::string scalar = bind::bytesOf(scalarBytes), point = bind::bytesOf(pointBytes);
+  Key priv(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, bytes(scalar), scalar.size()));
+  Key peer(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, bytes(point), point.size()));
+  if (!priv || !peer) throw std::runtime_error("curve25519: OpenSSL refused the key");
+  std::unique_ptr<EVP_PKEY_CTX, void (*)(EVP_PKEY_CTX*)> ctx(EVP_PKEY_CTX_new(priv.get(), nullptr), EVP_PKEY_CTX_free);
+  std::string out(32, '\0');
+  size_t n = out.size();
+  if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1)
+    throw std::runtime_error("curve25519: OpenSSL key agreement failed");
+  // OpenSSL refuses to derive the all-zero secret of a low order point.
+  if (EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n) != 1 || n != 32)
+    return {bind::Bytes{}, false};
+  return {bind::Bytes{std::move(out)}, true};
+}
+
 }  // namespace
+
+PackageSource curve25519Package() {
+  return embeddedPackage("crypto/internal/x/curve25519", [](bind::Registry& r) { r.fn("x25519", x25519); });
+}
 
 PackageSource ed25519Package() {
   return embeddedPackage("crypto/ed25519", [](bind::Registry& r) {
