@@ -194,6 +194,35 @@ func main() {
 	get("insecure", &http.Client{Transport: &http.Transport{TLSClientConfig: &tls.Config{InsecureSkipVerify: true, MaxVersion: tls.VersionTLS12}}}, url)
 	get("rsa", &http.Client{Transport: &http.Transport{TLSClientConfig: &tls.Config{RootCAs: roots}}}, "https://"+rsaAddr+"/")
 
+	// Through a proxy the request goes inside a CONNECT tunnel: the proxy sees no plain text.
+	proxyLn, _ := net.Listen("tcp", "127.0.0.1:0")
+	seen := make(chan string, 1)
+	go func() {
+		c, err := proxyLn.Accept()
+		if err != nil {
+			return
+		}
+		defer c.Close()
+		r := bufio.NewReader(c)
+		req, err := http.ReadRequest(r)
+		if err != nil {
+			seen <- err.Error()
+			return
+		}
+		seen <- fmt.Sprintf("%s to the server: %v, auth %q", req.Method, req.Host == ecAddr, req.Header.Get("Proxy-Authorization"))
+		up, err := net.Dial("tcp", req.Host)
+		if err != nil {
+			return
+		}
+		defer up.Close()
+		io.WriteString(c, "HTTP/1.1 200 Connection established\r\n\r\n")
+		go io.Copy(up, r)
+		io.Copy(c, up)
+	}()
+	proxyURL, _ := neturl.Parse("http://user:secret@" + proxyLn.Addr().String())
+	get("via proxy", &http.Client{Transport: &http.Transport{Proxy: http.ProxyURL(proxyURL), TLSClientConfig: &tls.Config{RootCAs: roots}}}, url)
+	fmt.Println(<-seen)
+
 }
 
 func versionName(v uint16) string {
