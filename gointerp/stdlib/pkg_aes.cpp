@@ -104,6 +104,7 @@ void cryptBlock(const Value& key, bool decrypt, const Value& dst, const Value& s
 Value newMode(const Value& key, std::string_view mode, bool encrypt, const Value& iv) {
   Key& k = nativeOf<Key>(key);
   unsigned char ivb[16];
+  if (byteLen(iv) < 16) throw std::runtime_error("crypto/aes: short IV");
   readBytes(iv, 16, ivb);
   Mode m{newCtx(cipherFor(mode, k.raw.size()), k.raw, ivb, encrypt)};
   return Value::ofObject(nativeType<Mode>("mode"), new govalue::NativeObj<Mode>(std::move(m)));
@@ -115,6 +116,7 @@ void cryptMode(const Value& mode, const Value& dst, const Value& src) {
 
 void setModeIV(const Value& mode, const Value& iv) {
   unsigned char ivb[16];
+  if (byteLen(iv) < 16) throw std::runtime_error("crypto/aes: short IV");
   readBytes(iv, 16, ivb);
   check(EVP_CipherInit_ex(nativeOf<Mode>(mode).ctx.get(), nullptr, nullptr, nullptr, ivb, -1));
 }
@@ -139,6 +141,7 @@ CipherCtx aeadStart(const EVP_CIPHER* c, const std::string& key, const Value& no
 // Encrypts plaintext into dst (which holds len(plaintext)+tagSize bytes) and appends the tag.
 void aeadSeal(const EVP_CIPHER* c, const std::string& key, const Value& dst, const Value& nonce,
               const Value& plaintext, const Value& data, int64_t tagSize) {
+  if (tagSize < 0 || tagSize > 16) throw std::runtime_error("crypto/aes: AEAD tag size out of range");
   CipherCtx ctx = aeadStart(c, key, nonce, data, true);
   int64_t n = byteLen(plaintext);
   cryptStream(ctx.get(), dst, plaintext, n);
