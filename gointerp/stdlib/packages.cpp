@@ -20,7 +20,7 @@ const std::vector<PackageSource>& table() {
         bitsPackage(),    cmplxPackage(),   runtimePackage(), embeddedPackage("math/rand", randNatives),
         digestPackage(),  cryptoRandPackage(), zstreamPackage(), databaseSqlPackage(), reflectPackage(), netPackage(),
         csvPackage(),     aesPackage(),     cryptoOverlapPackage(), nistecPackage(), ed25519Package(),
-        bigPackage(),     curve25519Package(), chacha20poly1305Package(),
+        bigPackage(),     curve25519Package(), chacha20poly1305Package(), osUserPackage(),
     };
     // Every other folder of Go files is a package written in Go alone.
     std::span<const detail::EmbeddedPackage> embedded(detail::kEmbeddedPackages, detail::kEmbeddedPackageCount);

@@ -34,6 +34,7 @@ PackageSource cryptoRandPackage();
 PackageSource zstreamPackage();
 PackageSource databaseSqlPackage();
 PackageSource netPackage();
+PackageSource osUserPackage();
 PackageSource reflectPackage();
 PackageSource csvPackage();
 PackageSource aesPackage();
