@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <set>
+#include <unordered_set>
 
 #include "govalue/errors.h"
 #include "govalue/methods.h"
@@ -136,6 +138,208 @@ TEST(DataTableMerge, LargeJoinMatchesOnePassJoin) {
     ASSERT_TRUE(m && one);
     ASSERT_EQ(m->NumRows(), one->NumRows()) << mode;
     for (size_t c = 0; c < 3; ++c) EXPECT_EQ(colText(*m, c), colText(*one, c)) << mode;
+  }
+}
+
+// The join as the rules state it, one key at a time, for comparing whole
+// results (cells, order and row names) with Merge's.
+struct ModelJoin {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> names;
+};
+
+// Key columns keyA and keyB, or the row names when they are kByNames.
+constexpr size_t kByNames = ~size_t(0);
+
+ModelJoin modelJoin(DataTable& a, DataTable& b, size_t keyA, size_t keyB, int64_t mode) {
+  auto grid = [](DataTable& t) {
+    std::vector<std::vector<std::string>> cols;
+    t.atomicDo([&](DataTable& tt) {
+      for (const auto& c : tt.columns()) {
+        cols.emplace_back();
+        for (const Value& v : c->values()) cols.back().push_back(govalue::fmt::toString(v));
+      }
+    });
+    return cols;
+  };
+  auto ca = grid(a), cb = grid(b);
+  auto namesA = a.RowNames(), namesB = b.RowNames();
+  auto cell = [](const std::vector<std::vector<std::string>>& cols, size_t c, int64_t r) {
+    return r >= 0 && size_t(r) < cols[c].size() ? cols[c][size_t(r)] : std::string("<nil>");
+  };
+  // Keys in first-seen order with their rows.
+  using Index = std::vector<std::pair<std::string, std::vector<int64_t>>>;
+  std::map<std::string, size_t> whereA, whereB;
+  bool byNames = keyA == kByNames;
+  std::vector<int64_t> unnamedA, unnamedB;
+  auto index = [&](const std::vector<std::string>& keys, std::map<std::string, size_t>& where,
+                   std::vector<int64_t>& unnamed) {
+    Index out;
+    for (size_t r = 0; r < keys.size(); ++r) {
+      if (byNames && keys[r].empty()) {
+        unnamed.push_back(int64_t(r));
+        continue;
+      }
+      auto [it, fresh] = where.emplace(keys[r], out.size());
+      if (fresh) out.push_back({keys[r], {}});
+      out[it->second].second.push_back(int64_t(r));
+    }
+    return out;
+  };
+  auto rowsTotal = [](const std::vector<std::vector<std::string>>& cols) {
+    size_t n = 0;
+    for (const auto& c : cols) n = std::max(n, c.size());
+    return n;
+  };
+  if (byNames) {
+    namesA.resize(rowsTotal(ca));
+    namesB.resize(rowsTotal(cb));
+  }
+  Index ia = index(byNames ? namesA : ca[keyA], whereA, unnamedA);
+  Index ib = index(byNames ? namesB : cb[keyB], whereB, unnamedB);
+  auto rowsOf = [](const Index& idx, const std::map<std::string, size_t>& where,
+                   const std::string& k) -> const std::vector<int64_t>* {
+    auto it = where.find(k);
+    return it == where.end() ? nullptr : &idx[it->second].second;
+  };
+  ModelJoin out;
+  std::unordered_set<std::string> taken;
+  const std::string* key = nullptr;  // the key as row name (joins on row names)
+  auto emit = [&](int64_t l, int64_t r, const std::string* keyValue) {
+    std::vector<std::string> row;
+    for (size_t c = 0; c < ca.size(); ++c) row.push_back(l < 0 && c == keyA && keyValue ? *keyValue : cell(ca, c, l));
+    for (size_t c = 0; c < cb.size(); ++c)
+      if (c != keyB || byNames) row.push_back(cell(cb, c, r));
+    out.rows.push_back(row);
+    std::string n = l >= 0 && size_t(l) < namesA.size() ? namesA[size_t(l)] : "";
+    if (n.empty() && r >= 0 && size_t(r) < namesB.size()) n = namesB[size_t(r)];
+    if (byNames) n = key ? *key : "";
+    if (!n.empty() && taken.count(n)) {
+      int k = 1;
+      while (taken.count(n + "_" + std::to_string(k))) ++k;
+      n += "_" + std::to_string(k);
+    }
+    if (!n.empty()) taken.insert(n);
+    out.names.push_back(n);
+  };
+  if (mode != MergeModeRight)
+    for (const auto& [k, L] : ia) {
+      key = &k;
+      const auto* R = rowsOf(ib, whereB, k);
+      if (!R && mode == MergeModeInner) continue;
+      for (int64_t l : L) {
+        if (!R) emit(l, -1, nullptr);
+        else
+          for (int64_t r : *R) emit(l, r, nullptr);
+      }
+    }
+  if (mode == MergeModeOuter || mode == MergeModeRight)
+    for (const auto& [k, R] : ib) {
+      key = &k;
+      const auto* L = rowsOf(ia, whereA, k);
+      if (L && mode == MergeModeOuter) continue;
+      // The key value: the second table's last cell of that text.
+      const std::string* kv = byNames ? nullptr : &cb[keyB][size_t(R.back())];
+      if (L) {
+        for (int64_t l : *L)
+          for (int64_t r : R) emit(l, r, nullptr);
+      } else {
+        for (int64_t r : R) emit(-1, r, kv);
+      }
+    }
+  key = nullptr;
+  if (mode == MergeModeOuter || mode == MergeModeLeft)
+    for (int64_t l : unnamedA) emit(l, -1, nullptr);
+  if (mode == MergeModeOuter || mode == MergeModeRight)
+    for (int64_t r : unnamedB) emit(-1, r, nullptr);
+  return out;
+}
+
+ModelJoin joinOf(DataTable& t) {
+  ModelJoin out;
+  for (const auto& row : t.To2DSlice()) {
+    out.rows.emplace_back();
+    for (const Value& v : row) out.rows.back().push_back(govalue::fmt::toString(v));
+  }
+  out.names = t.RowNames();
+  out.names.resize(out.rows.size());
+  return out;
+}
+
+// Joins of every mode on tables with repeated, missing and mixed-kind keys,
+// small and large enough to be split into parts, with and without row names,
+// against the model: the same cells in the same order under the same names.
+TEST(DataTableMerge, JoinsMatchTheRulesRowForRow) {
+  struct Case {
+    std::string what;
+    int rowsA, rowsB;
+    bool intKeys, namedA, namedB, byNames;
+  };
+  std::vector<Case> cases = {
+      {"small int keys", 40, 30, true, false, false, false},
+      {"small text keys", 40, 30, false, false, false, false},
+      {"small named", 40, 30, true, true, true, false},
+      {"small on row names", 40, 30, true, true, true, true},
+      {"large int keys", 110000, 12000, true, false, false, false},
+      {"large int keys, smaller first", 12000, 110000, true, false, false, false},
+      {"large mixed keys", 90000, 10000, false, false, false, false},
+      {"large, first named", 90000, 10000, true, true, false, false},
+      {"large, second named", 20000, 70000, true, false, true, false},
+      {"large on row names", 70000, 60000, true, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Keys repeat (up to ~4 times per side) and only partly overlap; mixed
+    // keys hold ints, floats and texts whose texts agree (2, 2.0 is "2").
+    auto keyOf = [&](int64_t i, int64_t spread, int64_t salt) {
+      int64_t k = (i * 7919 + salt) % spread;
+      if (c.intKeys) return Value::Int(k);
+      switch (k % 3) {
+        case 0: return Value::Int(k);
+        case 1: return Value::String(std::to_string(k));
+        default: return Value::Float64(double(k));
+      }
+    };
+    int64_t spreadA = std::max(4, c.rowsA / 3), spreadB = std::max(4, c.rowsB / 2);
+    std::vector<Value> ka, va, kb, vb, wb;
+    for (int64_t i = 0; i < c.rowsA; ++i) {
+      ka.push_back(keyOf(i, spreadA, 3));
+      va.push_back(Value::Int(i));
+    }
+    for (int64_t j = 0; j < c.rowsB; ++j) {
+      kb.push_back(keyOf(j * 3 + 1, spreadB, 11));
+      vb.push_back(Value::String("b" + std::to_string(j)));
+      if (j % 5) wb.push_back(Value::Float64(double(j) / 4));  // a shorter column
+    }
+    DataTableRef a = NewDataTable({named("k", ka), named("v", va)});
+    DataTableRef b = NewDataTable({named("v", vb), named("k", kb)});
+    b->atomicDo([&](DataTable& t) {
+      DataListRef w = NewDataList(wb);
+      w->SetName("w");
+      t.columns().push_back(w);  // shorter than the others: nil past its end
+    });
+    auto nameRows = [](DataTableRef& t, int64_t rows, const char* prefix) {
+      std::vector<std::string> names;
+      // Some rows unnamed, and names that the other table uses too.
+      for (int64_t r = 0; r < rows; ++r) names.push_back(r % 4 == 1 ? "" : prefix + std::to_string(r % 1000) + "_" + std::to_string(r / 1000));
+      t->SetRowNames(names);
+    };
+    if (c.namedA) nameRows(a, c.rowsA, "n");
+    if (c.namedB) nameRows(b, c.rowsB, "n");
+    std::vector<std::string> on = {c.byNames ? "" : "k"};
+    for (int64_t mode : {0, 1, 2, 3}) {
+      SCOPED_TRACE(mode);
+      auto [m, err] = a->Merge(b.get(), MergeDirectionHorizontal, mode, on);
+      ASSERT_TRUE(m) << errText(err);
+      EXPECT_EQ(joined(m->ColNames()), c.byNames ? "k,v,v_other,k_other,w" : "k,v,v_other,w");
+      ModelJoin want = c.byNames ? modelJoin(*a, *b, kByNames, kByNames, mode) : modelJoin(*a, *b, 0, 1, mode);
+      ModelJoin got = joinOf(*m);
+      ASSERT_EQ(got.rows.size(), want.rows.size());
+      for (size_t r = 0; r < want.rows.size(); ++r) {
+        ASSERT_EQ(got.rows[r], want.rows[r]) << "row " << r;
+        ASSERT_EQ(got.names[r], want.names[r]) << "row " << r;
+      }
+    }
   }
 }
 
