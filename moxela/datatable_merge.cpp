@@ -1,13 +1,16 @@
 // This file implements Merge: joining two DataTables side by side on key
 // columns or row names, or stacking them by column name.
 #include <algorithm>
-#include <thread>
+#include <deque>
+#include <functional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "govalue/errors.h"
 #include "govalue/fmt.h"
 #include "moxela/datatable.h"
+#include "moxela/datatable_workers.h"
 
 namespace moxela {
 
@@ -24,195 +27,288 @@ std::string keyText(const Value& v) {
   return govalue::fmt::toString(v);
 }
 
-// Open-addressing map from integer keys to slots, for joins whose key
-// columns hold only ints (their texts are equal exactly when the ints are).
-class IntSlots {
+constexpr uint32_t kNone = ~uint32_t(0);
+// A row that carries no key (a join on row names: an unnamed row).
+constexpr uint32_t kNoKey = kNone - 1;
+
+// Distinct int keys numbered 0, 1, ... in the order they are first added:
+// addressed directly when they lie in a range not much wider than their
+// count, else through an open hash table that grows.
+class IntKeys {
  public:
-  // Keys within a range not much wider than their count are addressed directly.
+  using Key = int64_t;
   void reserve(size_t n, int64_t minKey, int64_t maxKey) {
     uint64_t span = uint64_t(maxKey) - uint64_t(minKey);  // maxKey >= minKey: no wrap
     if (n > 0 && span < 4 * uint64_t(n) + 64) {
       base_ = minKey;
-      dense_.assign(size_t(span) + 1, kEmpty);
+      dense_.assign(size_t(span) + 1, kNone);
       return;
     }
-    size_t cap = 16;
-    while (cap < 2 * n) cap *= 2;
-    keys_.assign(cap, 0);
-    slots_.assign(cap, kEmpty);
-    mask_ = cap - 1;
+    rehash(n);
   }
-  // The key's slot, inserting `fresh` when absent; second is whether it was inserted.
-  std::pair<size_t, bool> tryEmplace(int64_t key, size_t fresh) {
+  uint32_t add(int64_t key) {
     if (!dense_.empty()) {
-      size_t& s = dense_[size_t(uint64_t(key) - uint64_t(base_))];
-      if (s != kEmpty) return {s, false};
-      s = fresh;
-      return {fresh, true};
+      uint32_t& s = dense_[size_t(uint64_t(key) - uint64_t(base_))];
+      if (s == kNone) s = count_++;
+      return s;
     }
+    if (2 * (count_ + 1) > ids_.size()) rehash(count_ + 1);
     for (size_t i = mix(key) & mask_;; i = (i + 1) & mask_) {
-      if (slots_[i] == kEmpty) {
+      if (ids_[i] == kNone) {
         keys_[i] = key;
-        slots_[i] = fresh;
-        return {fresh, true};
+        return ids_[i] = count_++;
       }
-      if (keys_[i] == key) return {slots_[i], false};
+      if (keys_[i] == key) return ids_[i];
     }
   }
-  const size_t* find(int64_t key) const {
+  uint32_t find(int64_t key) const {
     if (!dense_.empty()) {
-      if (key < base_ || uint64_t(key) - uint64_t(base_) >= dense_.size()) return nullptr;
-      const size_t& s = dense_[size_t(uint64_t(key) - uint64_t(base_))];
-      return s == kEmpty ? nullptr : &s;
+      if (key < base_ || uint64_t(key) - uint64_t(base_) >= dense_.size()) return kNone;
+      return dense_[size_t(uint64_t(key) - uint64_t(base_))];
     }
-    if (slots_.empty()) return nullptr;
+    if (ids_.empty()) return kNone;
     for (size_t i = mix(key) & mask_;; i = (i + 1) & mask_) {
-      if (slots_[i] == kEmpty) return nullptr;
-      if (keys_[i] == key) return &slots_[i];
+      if (ids_[i] == kNone) return kNone;
+      if (keys_[i] == key) return ids_[i];
     }
   }
+  size_t size() const { return count_; }
 
  private:
-  static constexpr size_t kEmpty = ~size_t(0);
   static uint64_t mix(int64_t k) {
     uint64_t z = uint64_t(k) + 0x9E3779B97F4A7C15ULL;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31);
   }
+  void rehash(size_t n) {
+    size_t cap = 16;
+    while (cap < 2 * n) cap *= 2;
+    if (cap <= ids_.size()) return;
+    std::vector<int64_t> keys(cap);
+    std::vector<uint32_t> ids(cap, kNone);
+    size_t mask = cap - 1;
+    for (size_t j = 0; j < ids_.size(); ++j) {
+      if (ids_[j] == kNone) continue;
+      size_t i = mix(keys_[j]) & mask;
+      while (ids[i] != kNone) i = (i + 1) & mask;
+      keys[i] = keys_[j];
+      ids[i] = ids_[j];
+    }
+    keys_ = std::move(keys);
+    ids_ = std::move(ids);
+    mask_ = mask;
+  }
   std::vector<int64_t> keys_;
-  std::vector<size_t> slots_;
+  std::vector<uint32_t> ids_;
   size_t mask_ = 0;
-  std::vector<size_t> dense_;
+  std::vector<uint32_t> dense_;
   int64_t base_ = 0;
+  uint32_t count_ = 0;
 };
 
-// Rows grouped by key: keys in first-seen order, each with its rows ascending
-// (one flat array, sliced per key) and its key value. Keys are texts, or ints
-// when both key columns hold only ints.
-struct KeyIndex {
-  bool intKeys = false;
-  std::vector<std::string> keys;
-  std::vector<int64_t> intKeyList;
-  std::unordered_map<std::string_view, size_t> slot;  // views into `keys` (reserved up front)
-  IntSlots intSlot;
-  std::vector<Value> keyValue;
-  std::vector<int64_t> flat;
-  std::vector<size_t> start;  // key k's rows: flat[start[k] .. start[k+1])
-  std::vector<int64_t> unnamed;
+// Distinct texts numbered in the order they are first added.
+class TextKeys {
+ public:
+  using Key = std::string_view;
+  void reserve(size_t n) { ids_.reserve(n); }
+  uint32_t add(std::string_view key) {
+    if (auto it = ids_.find(key); it != ids_.end()) return it->second;
+    uint32_t id = uint32_t(keys_.size());
+    keys_.emplace_back(key);
+    ids_.emplace(keys_.back(), id);
+    return id;
+  }
+  uint32_t find(std::string_view key) const {
+    auto it = ids_.find(key);
+    return it == ids_.end() ? kNone : it->second;
+  }
+  size_t size() const { return keys_.size(); }
 
-  size_t size() const { return keyValue.size(); }
-  std::span<const int64_t> rowsOf(size_t k) const {
-    return std::span<const int64_t>(flat).subspan(start[k], start[k + 1] - start[k]);
-  }
-  // This index's slot of the other index's key k.
-  const size_t* findKeyOf(const KeyIndex& other, size_t k) const {
-    if (intKeys) return intSlot.find(other.intKeyList[k]);
-    auto it = slot.find(other.keys[k]);
-    return it == slot.end() ? nullptr : &it->second;
-  }
-  // The key as a row name (joins on row names only).
-  const std::string& text(size_t k) const { return keys[k]; }
+ private:
+  std::deque<std::string> keys_;  // the map's views stay valid as it grows
+  std::unordered_map<std::string_view, uint32_t> ids_;
 };
 
-// Groups rows by slot with a counting pass, keeping rows ascending within a key.
-void groupRows(KeyIndex& idx, const std::vector<size_t>& slotOfRow, const std::vector<int64_t>& rowOf) {
-  idx.start.assign(idx.size() + 1, 0);
-  for (size_t k : slotOfRow) ++idx.start[k + 1];
-  for (size_t k = 0; k < idx.size(); ++k) idx.start[k + 1] += idx.start[k];
-  idx.flat.resize(rowOf.size());
-  std::vector<size_t> fill(idx.start.begin(), idx.start.end() - 1);
-  for (size_t i = 0; i < rowOf.size(); ++i) idx.flat[fill[slotOfRow[i]]++] = rowOf[i];
+// Where a join's keys come from: key(row, scratch, key) sets the key of the
+// row and tells whether the row has one.
+struct IntColumnKeys {
+  const std::vector<Value>& cells;
+  size_t rows() const { return cells.size(); }
+  bool key(size_t r, std::string&, int64_t& k) const {
+    k = cells[r].toInt();
+    return true;
+  }
+};
+
+// Cells compared by their "%v" text.
+struct TextColumnKeys {
+  const std::vector<Value>& cells;
+  size_t rows() const { return cells.size(); }
+  bool key(size_t r, std::string& scratch, std::string_view& k) const {
+    const Value& v = cells[r];
+    if (v.type() == govalue::types::String()) {
+      k = v.str();
+    } else {
+      scratch = keyText(v);
+      k = scratch;
+    }
+    return true;
+  }
+};
+
+struct RowNameKeys {
+  const RowNameIndex* names;  // null: no row has a name
+  size_t count;
+  size_t rows() const { return count; }
+  bool key(size_t r, std::string&, std::string_view& k) const {
+    const std::string* n = names ? names->nameOf(int64_t(r)) : nullptr;
+    if (!n) return false;
+    k = *n;
+    return true;
+  }
+};
+
+// One table's rows grouped by key: keys numbered in the order they first
+// occur, each with its rows ascending, the last of them (whose cell is the
+// key's value), and the other table's number of the same key (kNone: it has
+// none). Rows without a key (joins on row names) are listed apart.
+struct SideIndex {
+  std::vector<uint32_t> rows, start, lastRow, partner, unnamed;
+  size_t keys() const { return lastRow.size(); }
+  std::span<const uint32_t> rowsOf(uint32_t k) const {
+    return std::span<const uint32_t>(rows).subspan(start[k], start[k + 1] - start[k]);
+  }
+};
+
+// Rows of the table worth splitting into parts.
+constexpr size_t kSplitRows = 65536;
+
+size_t partsFor(size_t rows) { return rows >= kSplitRows ? internal::helperParts() : 1; }
+
+// Fills idx.rows, start and lastRow from the key number of every row
+// (kNone: the row takes no part).
+void groupRows(SideIndex& idx, const std::vector<uint32_t>& keyOfRow, size_t keys) {
+  idx.start.assign(keys + 1, 0);
+  idx.lastRow.assign(keys, 0);
+  for (size_t r = 0; r < keyOfRow.size(); ++r)
+    if (uint32_t k = keyOfRow[r]; k < kNoKey) {
+      ++idx.start[k + 1];
+      idx.lastRow[k] = uint32_t(r);
+    }
+  for (size_t k = 0; k < keys; ++k) idx.start[k + 1] += idx.start[k];
+  idx.rows.resize(idx.start[keys]);
+  std::vector<uint32_t> fill(idx.start.begin(), idx.start.end() - 1);
+  for (size_t r = 0; r < keyOfRow.size(); ++r)
+    if (uint32_t k = keyOfRow[r]; k < kNoKey) idx.rows[fill[k]++] = uint32_t(r);
 }
 
-// Builds a text-keyed index from (key text, row, key value) in row order.
-template <class Each>
-KeyIndex buildIndex(size_t n, Each&& each) {
-  KeyIndex idx;
-  idx.keys.reserve(n);  // no reallocation: the map's views stay valid
-  idx.slot.reserve(n);
-  std::vector<size_t> slotOfRow;
-  std::vector<int64_t> rowOf;
-  slotOfRow.reserve(n);
-  rowOf.reserve(n);
-  each([&](std::string_view key, int64_t row, const Value& kv) {
-    auto it = idx.slot.find(key);
-    size_t k;
-    if (it == idx.slot.end()) {
-      k = idx.keys.size();
-      idx.keys.emplace_back(key);
-      idx.slot.emplace(idx.keys.back(), k);
-      idx.keyValue.push_back(kv);
+// The smaller table: every key goes into the hash table.
+template <class Keys, class Source>
+SideIndex indexAll(const Source& src, Keys& table) {
+  SideIndex idx;
+  std::vector<uint32_t> keyOfRow(src.rows());
+  std::string scratch;
+  typename Keys::Key key{};
+  for (size_t r = 0; r < keyOfRow.size(); ++r) {
+    if (src.key(r, scratch, key)) {
+      keyOfRow[r] = table.add(key);
     } else {
-      k = it->second;
-      idx.keyValue[k] = kv;
+      keyOfRow[r] = kNoKey;
+      idx.unnamed.push_back(uint32_t(r));
     }
-    slotOfRow.push_back(k);
-    rowOf.push_back(row);
-  });
-  groupRows(idx, slotOfRow, rowOf);
+  }
+  groupRows(idx, keyOfRow, table.size());
   return idx;
+}
+
+// The larger table probes the smaller one's hash table, in parts side by
+// side; then, in row order, its own keys are numbered as they first occur.
+// Its keys that the smaller table lacks are numbered only when `unmatched`
+// (the mode shows them), through a table of their own. Sets the smaller
+// side's partners.
+template <class Keys, class Source>
+SideIndex indexByProbing(const Source& src, const Keys& small, SideIndex& smallIdx, bool unmatched) {
+  size_t n = src.rows(), parts = partsFor(n);
+  std::vector<uint32_t> keyOfRow(n);
+  internal::runInParts(parts, [&](size_t p) {
+    std::string scratch;
+    typename Keys::Key key{};
+    for (size_t r = n * p / parts, end = n * (p + 1) / parts; r < end; ++r)
+      keyOfRow[r] = src.key(r, scratch, key) ? small.find(key) : kNoKey;
+  });
+  SideIndex idx;
+  std::vector<uint32_t> ownOfSmall(small.size(), kNone), ownOfExtra;
+  Keys extra;
+  uint32_t next = 0;
+  std::string scratch;
+  typename Keys::Key key{};
+  for (size_t r = 0; r < n; ++r) {
+    uint32_t s = keyOfRow[r];
+    uint32_t* own;
+    if (s == kNoKey) {
+      idx.unnamed.push_back(uint32_t(r));
+      continue;
+    } else if (s != kNone) {
+      own = &ownOfSmall[s];
+    } else if (unmatched) {
+      src.key(r, scratch, key);
+      uint32_t e = extra.add(key);
+      if (e == ownOfExtra.size()) ownOfExtra.push_back(kNone);
+      own = &ownOfExtra[e];
+    } else {
+      continue;  // keyOfRow[r] stays kNone: the row takes no part
+    }
+    if (*own == kNone) {
+      *own = next++;
+      idx.partner.push_back(s);
+    }
+    keyOfRow[r] = *own;
+  }
+  groupRows(idx, keyOfRow, next);
+  smallIdx.partner = std::move(ownOfSmall);
+  return idx;
+}
+
+// Both tables' indexes, the hash table built on the one with fewer rows.
+template <class Keys, class Source>
+std::pair<SideIndex, SideIndex> indexBoth(const Source& a, const Source& b, Keys& keys, int64_t mode) {
+  bool aSmaller = a.rows() <= b.rows();
+  const Source& small = aSmaller ? a : b;
+  const Source& large = aSmaller ? b : a;
+  // Keys the larger table alone has reach the result in these modes only.
+  bool unmatched = mode == MergeModeOuter || (aSmaller ? mode == MergeModeRight : mode == MergeModeLeft);
+  SideIndex si = indexAll(small, keys);
+  SideIndex li = indexByProbing(large, keys, si, unmatched);
+  if (aSmaller) return {std::move(si), std::move(li)};
+  return {std::move(li), std::move(si)};
+}
+
+std::pair<SideIndex, SideIndex> indexByIntColumns(const std::vector<Value>& a, const std::vector<Value>& b,
+                                                  int64_t mode) {
+  const std::vector<Value>& small = a.size() <= b.size() ? a : b;
+  int64_t lo = 0, hi = 0;
+  if (!small.empty()) {
+    auto [mn, mx] = std::minmax_element(small.begin(), small.end(),
+                                        [](const Value& x, const Value& y) { return x.toInt() < y.toInt(); });
+    lo = mn->toInt();
+    hi = mx->toInt();
+  }
+  IntKeys keys;
+  keys.reserve(small.size(), lo, hi);
+  return indexBoth(IntColumnKeys{a}, IntColumnKeys{b}, keys, mode);
+}
+
+template <class Source>
+std::pair<SideIndex, SideIndex> indexByTexts(const Source& a, const Source& b, int64_t mode) {
+  TextKeys keys;
+  keys.reserve(std::min(a.rows(), b.rows()));
+  return indexBoth(a, b, keys, mode);
 }
 
 bool allInts(const std::vector<Value>& vals) {
   const govalue::Type* intType = govalue::types::Int();
   return std::all_of(vals.begin(), vals.end(), [&](const Value& v) { return v.type() == intType; });
-}
-
-KeyIndex indexByIntColumn(const std::vector<Value>& vals) {
-  KeyIndex idx;
-  idx.intKeys = true;
-  int64_t lo = 0, hi = 0;
-  if (!vals.empty()) {
-    auto [mn, mx] = std::minmax_element(vals.begin(), vals.end(),
-                                        [](const Value& x, const Value& y) { return x.toInt() < y.toInt(); });
-    lo = mn->toInt();
-    hi = mx->toInt();
-  }
-  idx.intSlot.reserve(vals.size(), lo, hi);
-  std::vector<size_t> slotOfRow(vals.size());
-  std::vector<int64_t> rowOf(vals.size());
-  for (size_t r = 0; r < vals.size(); ++r) {
-    auto [k, fresh] = idx.intSlot.tryEmplace(vals[r].toInt(), idx.keyValue.size());
-    if (fresh) {
-      idx.intKeyList.push_back(vals[r].toInt());
-      idx.keyValue.push_back(vals[r]);
-    }
-    slotOfRow[r] = k;
-    rowOf[r] = int64_t(r);
-  }
-  groupRows(idx, slotOfRow, rowOf);
-  return idx;
-}
-
-KeyIndex indexByColumn(const DataTable& t, size_t keyCol) {
-  const auto& vals = t.columns()[keyCol]->values();
-  return buildIndex(vals.size(), [&](auto&& add) {
-    std::string text;
-    for (size_t r = 0; r < vals.size(); ++r) {
-      const Value& v = vals[r];
-      if (v.type() == govalue::types::String()) {
-        add(v.str(), int64_t(r), v);
-        continue;
-      }
-      text = keyText(v);
-      add(text, int64_t(r), v);
-    }
-  });
-}
-
-KeyIndex indexByRowName(const DataTable& t) {
-  int64_t rows = t.maxColLength();
-  std::vector<int64_t> unnamed;
-  KeyIndex idx = buildIndex(size_t(rows), [&](auto&& add) {
-    for (int64_t r = 0; r < rows; ++r) {
-      const std::string* n = t.rowNameIndex() ? t.rowNameIndex()->nameOf(r) : nullptr;
-      if (n) add(*n, r, Value::String(*n));
-      else unnamed.push_back(r);
-    }
-  });
-  idx.unnamed = std::move(unnamed);
-  return idx;
 }
 
 int64_t findColumn(const DataTable& t, std::string_view name) {
@@ -221,75 +317,167 @@ int64_t findColumn(const DataTable& t, std::string_view name) {
   return -1;
 }
 
-// Fills the result columns row by row and remembers the row names given.
-struct MergedRows {
-  const DataTable& a;
-  const DataTable& b;
-  int64_t keyA, keyB;  // -1 when joining on row names
-  std::vector<size_t> bCols;
-  std::vector<std::vector<Value>> cols;
-  std::vector<std::pair<int64_t, std::string>> names;
-  std::unordered_set<std::string> taken;
-  std::unordered_map<std::string, int64_t> hints;
-  int64_t count = 0;
-
-  void name(const std::string& n) {
-    if (n.empty()) return;
-    std::string unique = n;
-    if (taken.count(unique)) {
-      int64_t k = hints.count(n) ? hints[n] : 1;
-      for (;; ++k) {
-        unique = n + "_" + std::to_string(k);
-        if (!taken.count(unique)) break;
-      }
-      hints[n] = k;
-    }
-    taken.insert(unique);
-    names.emplace_back(count, std::move(unique));
-  }
-  // The rows are recorded first and the columns filled afterwards, one
-  // column per task: l or r is -1 for no row on that side; keyValue fills the
-  // first table's key column of a right-only row.
-  std::vector<int64_t> lefts, rights;
-  std::vector<const Value*> keyValues;
-  void row(int64_t l, int64_t r, const Value* keyValue) {
-    lefts.push_back(l);
-    rights.push_back(r);
-    keyValues.push_back(l < 0 ? keyValue : nullptr);
-    ++count;
-  }
-  void fillColumns() {
-    size_t na = a.columns().size();
-    cols.resize(na + bCols.size());
-    auto fill = [&](size_t c) {
-      bool left = c < na;
-      const std::vector<Value>& src = left ? a.columns()[c]->values() : b.columns()[bCols[c - na]]->values();
-      const std::vector<int64_t>& pick = left ? lefts : rights;
-      bool isKey = left && int64_t(c) == keyA;
-      auto& dst = cols[c];
-      dst.resize(pick.size());
-      for (size_t i = 0; i < pick.size(); ++i) {
-        int64_t p = pick[i];
-        if (p >= 0) {
-          if (size_t(p) < src.size()) dst[i] = src[size_t(p)];
-        } else if (isKey && keyValues[i]) {
-          dst[i] = *keyValues[i];
-        }
-      }
-    };
-    if (count < 100000 || cols.size() < 2) {
-      for (size_t c = 0; c < cols.size(); ++c) fill(c);
-      return;
-    }
-    std::vector<std::thread> tasks;
-    for (size_t c = 0; c < cols.size(); ++c) tasks.emplace_back(fill, c);
-    for (auto& t : tasks) t.join();
-  }
-};
-
 const std::string* rowName(const DataTable& t, int64_t r) {
   return t.rowNameIndex() ? t.rowNameIndex()->nameOf(r) : nullptr;
 }
+
+// A run of result rows: the rows of key ka of the first table and kb of the
+// second (their cross product, first table outside), or one side's rows
+// alone (the other kNone); kNoKey stands for a side's unnamed rows.
+struct Block {
+  uint32_t ka, kb;
+};
+
+// The result rows as runs, their places in the result, and the filling of
+// the result's columns and row names from them.
+class JoinPlan {
+ public:
+  JoinPlan(const DataTable& a, const DataTable& b, const SideIndex& ia, const SideIndex& ib, int64_t keyA,
+           int64_t keyB)
+      : a_(a), b_(b), ia_(ia), ib_(ib), keyA_(keyA), keyB_(keyB) {}
+
+  void add(uint32_t ka, uint32_t kb) {
+    blocks_.push_back({ka, kb});
+    size_t nl = ka == kNone ? 0 : rowsOf(ia_, ka).size(), nr = kb == kNone ? 0 : rowsOf(ib_, kb).size();
+    size_t rows = ka != kNone && kb != kNone ? nl * nr : nl + nr;
+    offsets_.push_back(offsets_.back() + rows);
+  }
+  size_t rows() const { return offsets_.back(); }
+
+  // Column c of the result (the first table's columns, then the second's at
+  // bCols), its cells filled in parts side by side while `beside` runs here.
+  std::vector<std::vector<Value>> columns(std::span<const size_t> bCols, const std::function<void()>& beside) {
+    size_t na = a_.columns().size(), total = rows();
+    std::vector<std::vector<Value>> cols(na + bCols.size());
+    internal::runInParts(cols.size() > 1 && total >= kSplitRows ? cols.size() : 1, [&](size_t c) {
+      if (cols.size() > 1 && total >= kSplitRows) {
+        cols[c].resize(total);
+      } else {
+        for (auto& col : cols) col.resize(total);
+      }
+    });
+    size_t parts = partsFor(total);
+    internal::runBeside(beside, parts, [&](size_t p) {
+      // The blocks whose first row falls in this part's share of the rows.
+      auto first = [&](size_t q) {
+        size_t row = total * q / parts;
+        return size_t(std::lower_bound(offsets_.begin(), offsets_.end() - 1, row) - offsets_.begin());
+      };
+      size_t from = first(p), to = p + 1 == parts ? blocks_.size() : first(p + 1);
+      for (size_t c = 0; c < cols.size(); ++c) {
+        bool left = c < na;
+        const std::vector<Value>& src = left ? a_.columns()[c]->values() : b_.columns()[bCols[c - na]]->values();
+        fill(cols[c].data(), src, left, left && int64_t(c) == keyA_, from, to);
+      }
+    });
+    return cols;
+  }
+
+  // The result's row names: on key columns the first table's name of the
+  // row, else the second's; on row names the key; made unique in row order.
+  RowNameIndexRef rowNames(bool byRowNames) const {
+    size_t named = byRowNames ? rows() : size_t(names(a_) + names(b_));
+    auto idx = std::make_shared<RowNameIndex>(int64_t(std::min(named, rows())));
+    DataTable::RowNameHints hints;
+    auto give = [&](size_t row, const std::string* name) {
+      if (!name || name->empty() || idx->BindFresh(int64_t(row), *name)) return;
+      auto [hint, fresh] = hints.try_emplace(*name, 1);
+      for (int64_t& k = hint->second;; ++k)
+        if (idx->BindFresh(int64_t(row), *name + "_" + std::to_string(k))) {
+          ++k;
+          return;
+        }
+    };
+    size_t row = 0;
+    for (const Block& blk : blocks_) {
+      auto L = side(ia_, blk.ka), R = side(ib_, blk.kb);
+      if (byRowNames) {
+        const std::string* key = nullptr;
+        if (blk.ka < kNoKey) key = rowName(a_, ia_.lastRow[blk.ka]);
+        else if (blk.kb < kNoKey) key = rowName(b_, ib_.lastRow[blk.kb]);
+        for (size_t end = offsets_[size_t(&blk - blocks_.data()) + 1]; row < end; ++row) give(row, key);
+        continue;
+      }
+      auto nameOf = [&](int64_t l, int64_t r) {
+        const std::string* n = l >= 0 ? rowName(a_, l) : nullptr;
+        return n || r < 0 ? n : rowName(b_, r);
+      };
+      if (blk.ka != kNone && blk.kb != kNone) {
+        for (uint32_t l : L)
+          for (uint32_t r : R) give(row++, nameOf(l, r));
+      } else if (blk.ka != kNone) {
+        for (uint32_t l : L) give(row++, nameOf(l, -1));
+      } else {
+        for (uint32_t r : R) give(row++, nameOf(-1, r));
+      }
+    }
+    return idx;
+  }
+
+ private:
+  static int64_t names(const DataTable& t) { return t.rowNameIndex() ? t.rowNameIndex()->Len() : 0; }
+  static std::span<const uint32_t> rowsOf(const SideIndex& idx, uint32_t k) {
+    return k == kNoKey ? std::span<const uint32_t>(idx.unnamed) : idx.rowsOf(k);
+  }
+  static std::span<const uint32_t> side(const SideIndex& idx, uint32_t k) {
+    return k == kNone ? std::span<const uint32_t>() : rowsOf(idx, k);
+  }
+
+  // Blocks [from, to) of one result column: a first-table column (`left`)
+  // or a second-table one; the first table's key column takes the second
+  // table's key value in rows of the second table alone.
+  void fill(Value* out, const std::vector<Value>& src, bool left, bool isKey, size_t from, size_t to) const {
+    auto cell = [&](uint32_t r) -> const Value* { return r < src.size() ? &src[r] : nullptr; };
+    auto put = [](Value* at, const Value* v) {
+      if (v) *at = *v;
+    };
+    // The first table's rows of a key lie scattered over the table, but the
+    // rows of consecutive keys are consecutive in its index: their cells are
+    // asked for ahead.
+    const SideIndex& idx = left ? ia_ : ib_;
+    const uint32_t* rowsEnd = idx.rows.data() + idx.rows.size();
+    auto ahead = [&](const uint32_t* at) {
+      constexpr size_t kAhead = 16;
+      if (at + kAhead < rowsEnd && at[kAhead] < src.size()) __builtin_prefetch(&src[at[kAhead]]);
+    };
+    for (size_t b = from; b < to; ++b) {
+      const Block& blk = blocks_[b];
+      Value* dst = out + offsets_[b];
+      auto L = side(ia_, blk.ka), R = side(ib_, blk.kb);
+      if (blk.ka != kNone && blk.kb != kNone) {
+        for (const uint32_t& l : L) {
+          if (left) {
+            if (blk.ka != kNoKey) ahead(&l);
+            const Value* v = cell(l);
+            for (size_t j = 0; j < R.size(); ++j) put(dst++, v);
+          } else {
+            for (uint32_t r : R) put(dst++, cell(r));
+          }
+        }
+      } else if (blk.ka != kNone) {
+        if (left)
+          for (const uint32_t& l : L) {
+            if (blk.ka != kNoKey) ahead(&l);
+            put(dst++, cell(l));
+          }
+      } else if (!left) {
+        for (uint32_t r : R) put(dst++, cell(r));
+      } else if (isKey && blk.kb != kNoKey) {
+        const auto& keyCells = b_.columns()[size_t(keyB_)]->values();
+        const Value& kv = keyCells[ib_.lastRow[blk.kb]];
+        for (size_t j = 0; j < R.size(); ++j) dst[j] = kv;
+      }
+    }
+  }
+
+  const DataTable& a_;
+  const DataTable& b_;
+  const SideIndex& ia_;
+  const SideIndex& ib_;
+  int64_t keyA_, keyB_;
+  std::vector<Block> blocks_;
+  std::vector<size_t> offsets_{0};
+};
 
 MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, std::string_view onB, bool byRowNames,
                             int64_t mode, std::string_view what) {
@@ -300,136 +488,67 @@ MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, st
     keyB = findColumn(b, onB);
     if (keyB < 0) return fail(govalue::fmt::sprintf("%s %s not found in second table", what, std::string(onB)));
   }
-  KeyIndex ia, ib;
-  if (byRowNames) {
-    ia = indexByRowName(a);
-    ib = indexByRowName(b);
-  } else if (allInts(a.columns()[size_t(keyA)]->values()) && allInts(b.columns()[size_t(keyB)]->values())) {
-    // The two indexes are independent: built side by side.
-    std::thread second([&] { ib = indexByIntColumn(b.columns()[size_t(keyB)]->values()); });
-    ia = indexByIntColumn(a.columns()[size_t(keyA)]->values());
-    second.join();
-  } else {
-    std::thread second([&] { ib = indexByColumn(b, size_t(keyB)); });
-    ia = indexByColumn(a, size_t(keyA));
-    second.join();
-  }
   if (mode < MergeModeInner || mode > MergeModeRight) return fail(govalue::fmt::sprintf("invalid mode: %v", Value::Int(mode)));
+  // Row numbers are kept in 32 bits; no table that fits in memory comes near.
+  if (std::max(a.maxColLength(), b.maxColLength()) >= int64_t(kNoKey)) return fail("table too large to join");
 
-  MergedRows out{a, b, keyA, keyB, {}, {}, {}, {}, {}, 0};
+  std::pair<SideIndex, SideIndex> sides;
+  if (byRowNames) {
+    sides = indexByTexts(RowNameKeys{a.rowNameIndex().get(), size_t(a.maxColLength())},
+                         RowNameKeys{b.rowNameIndex().get(), size_t(b.maxColLength())}, mode);
+  } else {
+    const auto& ka = a.columns()[size_t(keyA)]->values();
+    const auto& kb = b.columns()[size_t(keyB)]->values();
+    if (allInts(ka) && allInts(kb)) sides = indexByIntColumns(ka, kb, mode);
+    else sides = indexByTexts(TextColumnKeys{ka}, TextColumnKeys{kb}, mode);
+  }
+  const SideIndex& ia = sides.first;
+  const SideIndex& ib = sides.second;
+
   std::vector<std::string> colNames;
+  std::vector<size_t> bCols;
   for (const auto& c : a.columns()) colNames.push_back(c->name());
   for (size_t i = 0; i < b.columns().size(); ++i) {
     if (int64_t(i) == keyB) continue;
     std::string n = b.columns()[i]->name();
     while (findColumn(a, n) >= 0) n += "_other";
-    out.bCols.push_back(i);
+    bCols.push_back(i);
     colNames.push_back(std::move(n));
   }
 
-  static const std::string kNoKey;
-  size_t expected = std::max(ia.flat.size() + ia.unnamed.size(), ib.flat.size() + ib.unnamed.size());
-  out.lefts.reserve(expected);
-  out.rights.reserve(expected);
-  out.keyValues.reserve(expected);
-  static const std::string kNoName;
-  bool anyRowNames = (a.rowNameIndex() && a.rowNameIndex()->Len() > 0) ||
-                     (b.rowNameIndex() && b.rowNameIndex()->Len() > 0);
-  auto nameOf = [&](int64_t l, int64_t r, const std::string& key) -> const std::string& {
-    if (byRowNames) return key;
-    if (!anyRowNames) return kNoName;
-    const std::string* n = l >= 0 ? rowName(a, l) : nullptr;
-    if (!n && r >= 0) n = rowName(b, r);
-    return n ? *n : kNoName;
-  };
-  using Rows = std::span<const int64_t>;
-  // Rows of one key: every pair of its rows in the two tables, or one side's
-  // rows alone as the mode allows.
-  auto visit = [&](MergedRows& into, bool named, const std::string& key, const Rows* L, const Rows* R,
-                   const Value* keyValue) {
-    if (L && R) {
-      for (int64_t l : *L)
-        for (int64_t r : *R) {
-          if (named) into.name(nameOf(l, r, key));
-          into.row(l, r, nullptr);
-        }
-    } else if (L && (mode == MergeModeOuter || mode == MergeModeLeft)) {
-      for (int64_t l : *L) {
-        if (named) into.name(nameOf(l, -1, key));
-        into.row(l, -1, nullptr);
-      }
-    } else if (R && (mode == MergeModeOuter || mode == MergeModeRight)) {
-      for (int64_t r : *R) {
-        if (named) into.name(nameOf(-1, r, key));
-        into.row(-1, r, keyValue);
-      }
-    }
-  };
-  // The first table's keys [lo, hi), then (pass 2) the second table's.
-  auto visitKeys = [&](MergedRows& into, bool named, int pass, size_t lo, size_t hi) {
-    for (size_t k = lo; k < hi; ++k) {
-      if (pass == 1) {
-        const size_t* kb = ib.findKeyOf(ia, k);
-        if (mode == MergeModeInner && !kb) continue;
-        Rows L = ia.rowsOf(k), R;
-        if (kb) R = ib.rowsOf(*kb);
-        visit(into, named, byRowNames ? ia.text(k) : kNoKey, &L, kb ? &R : nullptr, nullptr);
-      } else {
-        const size_t* ka = ia.findKeyOf(ib, k);
-        if (mode == MergeModeOuter && ka) continue;  // visited with the first table's keys
-        Rows R = ib.rowsOf(k), L;
-        if (ka) L = ia.rowsOf(*ka);
-        visit(into, named, byRowNames ? ib.text(k) : kNoKey, ka ? &L : nullptr, &R, &ib.keyValue[k]);
-      }
-    }
-  };
-  std::vector<std::pair<int, size_t>> passes;  // (pass, number of keys)
-  if (mode != MergeModeRight) passes.emplace_back(1, ia.size());
-  if (mode == MergeModeOuter || mode == MergeModeRight) passes.emplace_back(2, ib.size());
-  bool named = byRowNames || anyRowNames;
-  size_t parts = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 16);
-  if (named || ia.size() + ib.size() < 100000 || parts < 2) {
-    for (auto [pass, keys] : passes) visitKeys(out, named, pass, 0, keys);
-  } else {
-    // Without row names the key ranges are independent: visited side by side,
-    // then joined in key order.
-    for (auto [pass, keys] : passes) {
-      std::vector<MergedRows> pieces(parts, MergedRows{a, b, keyA, keyB, {}, {}, {}, {}, {}, 0});
-      std::vector<std::thread> tasks;
-      for (size_t k = 0; k < parts; ++k)
-        tasks.emplace_back([&, k, pass = pass, keys = keys] {
-          visitKeys(pieces[k], false, pass, keys * k / parts, keys * (k + 1) / parts);
-        });
-      for (auto& task : tasks) task.join();
-      for (auto& piece : pieces) {
-        out.lefts.insert(out.lefts.end(), piece.lefts.begin(), piece.lefts.end());
-        out.rights.insert(out.rights.end(), piece.rights.begin(), piece.rights.end());
-        out.keyValues.insert(out.keyValues.end(), piece.keyValues.begin(), piece.keyValues.end());
-        out.count += piece.count;
-      }
-    }
-  }
+  // The runs of result rows: the first table's keys in the order they first
+  // occur, then the second table's that it lacks, then (on row names) the
+  // unnamed rows.
+  JoinPlan plan(a, b, ia, ib, keyA, keyB);
+  if (mode != MergeModeRight)
+    for (uint32_t k = 0; k < ia.keys(); ++k)
+      if (ia.partner[k] != kNone || mode != MergeModeInner) plan.add(k, ia.partner[k]);
+  if (mode == MergeModeOuter || mode == MergeModeRight)
+    for (uint32_t k = 0; k < ib.keys(); ++k)
+      if (ib.partner[k] == kNone || mode == MergeModeRight) plan.add(ib.partner[k], k);
   if (byRowNames) {
-    if (mode == MergeModeOuter || mode == MergeModeLeft)
-      for (int64_t l : ia.unnamed) out.row(l, -1, nullptr);
-    if (mode == MergeModeOuter || mode == MergeModeRight)
-      for (int64_t r : ib.unnamed) out.row(-1, r, nullptr);
+    if ((mode == MergeModeOuter || mode == MergeModeLeft) && !ia.unnamed.empty()) plan.add(kNoKey, kNone);
+    if ((mode == MergeModeOuter || mode == MergeModeRight) && !ib.unnamed.empty()) plan.add(kNone, kNoKey);
   }
 
-  out.fillColumns();
+  // The row names are given on this thread while the helpers fill the cells.
+  bool named = byRowNames || (a.rowNameIndex() && a.rowNameIndex()->Len() > 0) ||
+               (b.rowNameIndex() && b.rowNameIndex()->Len() > 0);
+  RowNameIndexRef names;
+  std::vector<std::vector<Value>> cols = plan.columns(bCols, [&] {
+    names = named ? plan.rowNames(byRowNames) : std::make_shared<RowNameIndex>(0);
+  });
   DataTableRef result = NewDataTable();
   ColumnNamer namer(*result);
   for (size_t i = 0; i < colNames.size(); ++i) {
     DataListRef l = NewDataList();
-    l->values() = std::move(out.cols[i]);
+    l->values() = std::move(cols[i]);
     std::string name = namer.unique(colNames[i]);
     namer.add(name);
     l->setName(std::move(name));
     result->columns().push_back(std::move(l));
   }
-  auto idx = std::make_shared<RowNameIndex>(int64_t(out.names.size()));
-  for (auto& [r, n] : out.names) idx->Set(r, n);
-  result->setRowNameIndex(std::move(idx));
+  result->setRowNameIndex(std::move(names));
   return {result, Value()};
 }
 
