@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace moxela::internal::core {
 namespace {
@@ -238,6 +239,79 @@ TEST(BiIndex, PermuteAndSelectMatchNamingOneByOne) {
     EXPECT_EQ(dump(got), dump(expected));
     expectConsistent(got, "selected");
   }
+}
+
+// Changes after bulk row moves (which leave the name table to be filled on
+// the next lookup) give what they give after the same moves made one row at
+// a time: lookups, renames, new names and removals by name.
+TEST(BiIndex, ChangesAfterBulkMovesMatchOneByOne) {
+  const int64_t n = 3000;
+  BiIndex base;
+  for (int64_t id = 0; id < n; ++id)
+    if (id % 5 != 2) base.Set(id, "n" + std::to_string(id));
+  base.DeleteByID(10);
+  auto follow = [](BiIndex& b) {
+    std::string out;
+    for (const char* name : {"n0", "n11", "n1500", "n2999", "n10", "zz"}) {
+      auto [id, ok] = b.Index(name);
+      out += std::string(name) + "=" + (ok ? std::to_string(id) : "-") + " ";
+    }
+    b.Set(3, "n1500");       // a name moves to another row
+    b.Assign("fresh");       // a freed id, else the next one
+    b.DeleteByName("n2999");
+    b.BindFresh(1, "n1");    // refused or bound
+    b.Set(int64_t(b.IDs().back()) + 3, "late");
+    expectConsistent(b, "after changes");
+    return out + dump(b);
+  };
+  // Few rows (the table kept up to date) and many (filled again later).
+  std::vector<int64_t> few = {2999, 4, 0, 1700}, many;
+  for (int64_t r = 0; r < n; r += 3) many.push_back(r);
+  std::reverse(many.begin(), many.end());
+  for (const auto* removed : {&few, &many})
+    for (bool shared : {false, true}) {
+      SCOPED_TRACE(std::to_string(removed->size()) + (shared ? " shared" : " own"));
+      BiIndex seq = base.Clone(), bulk = base.Clone();
+      seq.Set(0, "n0");  // each its own store
+      bulk.Set(0, "n0");
+      BiIndex keep = shared ? bulk.Clone() : BiIndex();
+      std::vector<int64_t> done;
+      for (int64_t r : *removed) {
+        seq.DeleteAndShift(r - int64_t(std::count_if(done.begin(), done.end(), [&](int64_t d) { return d < r; })));
+        done.push_back(r);
+      }
+      bulk.DeleteAndShiftMany(*removed);
+      EXPECT_EQ(follow(bulk), follow(seq));
+      if (shared) EXPECT_EQ(keep.Len(), base.Len());
+    }
+  std::vector<int64_t> kept;
+  for (int64_t r = 1; r < n; r += 2) kept.push_back(r);
+  BiIndex expected;
+  for (size_t i = 0; i < kept.size(); ++i)
+    if (auto [name, ok] = base.Get(kept[i]); ok) expected.Set(int64_t(i), name);
+  BiIndex selected = base.Select(kept);
+  EXPECT_EQ(follow(selected), follow(expected));
+}
+
+// Clones share a store whose table is still to be filled: lookups through
+// both, from two threads at once, fill it once and find every name.
+TEST(BiIndex, ClonesLookUpNamesFromTwoThreads) {
+  BiIndex a;
+  for (int i = 0; i < 200000; ++i) a.Set(i, "n" + std::to_string(i));
+  std::vector<int64_t> removed;
+  for (int64_t r = 0; r < 200000; r += 2) removed.push_back(r);
+  a.DeleteAndShiftMany(removed);
+  BiIndex b = a.Clone();
+  auto lookUp = [](const BiIndex& x, int64_t* found) {
+    for (int i = 1; i < 200000; i += 2) *found += x.Index("n" + std::to_string(i)).second;
+  };
+  int64_t foundA = 0, foundB = 0;
+  std::thread t([&] { lookUp(b, &foundB); });
+  lookUp(a, &foundA);
+  t.join();
+  EXPECT_EQ(foundA, 100000);
+  EXPECT_EQ(foundB, 100000);
+  EXPECT_EQ(a.Index("n7"), (std::pair<int64_t, bool>{3, true}));
 }
 
 TEST(BiIndex, ClonesShareUntilEitherChanges) {

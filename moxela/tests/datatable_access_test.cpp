@@ -254,6 +254,34 @@ TEST(DataTableRowNames, SetRowNames) {
   }
 }
 
+// Naming many rows at once: names given once are bound as they are (in
+// slices side by side); a name given twice makes the later row's unique
+// against the names of the rows before it, as on a small table.
+TEST(DataTableRowNames, SetRowNamesOnManyRows) {
+  constexpr int kRows = 120000;
+  std::vector<Value> cells(kRows, Value::Int(1));
+  struct Case {
+    std::vector<std::pair<int, std::string>> changed;  // row -> name given instead of "n<row>"
+    std::vector<std::pair<int, std::string>> want;     // row -> name it ends with
+  };
+  std::vector<Case> cases = {
+      {{}, {{0, "n0"}, {5, "n5"}, {119999, "n119999"}}},
+      {{{100000, "n5"}, {110000, "n5_1"}, {7, ""}}, {{5, "n5"}, {100000, "n5_1"}, {110000, "n5_1_1"}, {7, ""}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> names;
+    for (int r = 0; r < kRows; ++r) names.push_back("n" + std::to_string(r));
+    for (const auto& [r, n] : c.changed) names[size_t(r)] = n;
+    DataTableRef t = NewDataTable({unnamed(cells)});
+    t->SetRowNames(names);
+    for (const auto& [r, n] : c.want) {
+      EXPECT_EQ(t->GetRowNameByIndex(r).first, n) << r;
+      if (!n.empty()) EXPECT_EQ(t->GetRowIndexByName(n), std::make_pair(int64_t(r), true)) << n;
+    }
+    EXPECT_EQ(t->GetRowIndexByName("n119998"), std::make_pair(int64_t(119998), true));
+  }
+}
+
 TEST(DataTableRowNames, LookupsRenamesAndDrops) {
   DataTableRef t = NewDataTable({unnamed(vals(1, 2, 3))});
   EXPECT_EQ(t->GetRowIndexByName("m"), std::make_pair(int64_t(-1), false));

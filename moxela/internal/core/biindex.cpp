@@ -41,7 +41,40 @@ BiIndex::Store& BiIndex::own() {
   return *store_;
 }
 
+BiIndex::Store::Store(const Store& o) : names(o.names), count(o.count) {
+  // The other store may be filling its table on another thread.
+  std::lock_guard lock(o.tableMu);
+  if (o.tableReady.load(std::memory_order_relaxed)) {
+    slots = o.slots;
+    shift = o.shift;
+  } else {
+    dropTable();
+  }
+}
+
+void BiIndex::Store::fillTable() const {
+  std::lock_guard lock(tableMu);
+  if (tableReady.load(std::memory_order_relaxed)) return;
+  // The names are hashed in slices side by side, then put in the table in
+  // one pass that asks for slots ahead.
+  std::vector<uint32_t> hashes(names.size());
+  inRowSlices(names.size(), [&](size_t, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k)
+      if (!names[k].empty()) hashes[k] = hashOf(names[k]);
+  });
+  size_t size = std::bit_ceil(std::max<size_t>(16, size_t(count) + size_t(count) / 2 + 1));
+  slots.assign(size, Slot{});
+  shift = 64 - std::countr_zero(size);
+  constexpr size_t kAhead = 8;
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (k + kAhead < names.size()) __builtin_prefetch(&slots[home(hashes[k + kAhead])]);
+    if (!names[k].empty()) insertSlot(hashes[k], int64_t(k));
+  }
+  tableReady.store(true, std::memory_order_release);
+}
+
 size_t BiIndex::Store::find(std::string_view name, uint32_t hash) const {
+  needTable();
   if (slots.empty()) return kNone;
   size_t mask = slots.size() - 1;
   for (size_t i = home(hash);; i = (i + 1) & mask) {
@@ -52,19 +85,20 @@ size_t BiIndex::Store::find(std::string_view name, uint32_t hash) const {
 }
 
 size_t BiIndex::Store::findID(uint32_t hash, int64_t id) const {
+  needTable();
   size_t mask = slots.size() - 1;
   for (size_t i = home(hash);; i = (i + 1) & mask)
     if (slots[i].idPlus1 == uint32_t(id + 1)) return i;
 }
 
-void BiIndex::Store::insertSlot(uint32_t hash, int64_t id) {
+void BiIndex::Store::insertSlot(uint32_t hash, int64_t id) const {
   size_t mask = slots.size() - 1;
   size_t i = home(hash);
   while (slots[i].idPlus1 != 0) i = (i + 1) & mask;
   slots[i] = {hash, uint32_t(id + 1)};
 }
 
-void BiIndex::Store::eraseSlot(size_t i) {
+void BiIndex::Store::eraseSlot(size_t i) const {
   size_t mask = slots.size() - 1;
   for (size_t j = (i + 1) & mask; slots[j].idPlus1 != 0; j = (j + 1) & mask) {
     // A later slot of the run moves into the hole unless its home lies
@@ -78,7 +112,8 @@ void BiIndex::Store::eraseSlot(size_t i) {
   slots[i] = {};
 }
 
-void BiIndex::Store::rehash(size_t n) {
+void BiIndex::Store::rehash(size_t n) const {
+  needTable();
   size_t size = std::bit_ceil(std::max<size_t>(16, n + n / 2 + 1));
   if (size <= slots.size()) return;
   std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(size));
@@ -170,6 +205,10 @@ void BiIndex::NameAll(std::span<const std::string> names, const std::function<vo
     }
   });
   st.rehash(n);
+  if (st.count == 0 && rowSliceCount(n) > 1 && st.insertAllDistinct(n, hashes)) {
+    settleAfterReorder();
+    return;
+  }
   // The ids past k carry their names in the array already but not in the
   // table, so lookups (which go through the table) see only the names so far.
   constexpr size_t kAhead = 8;
@@ -185,6 +224,39 @@ void BiIndex::NameAll(std::span<const std::string> names, const std::function<vo
     taken(k);
   }
   settleAfterReorder();
+}
+
+bool BiIndex::Store::insertAllDistinct(size_t n, std::span<const uint32_t> hashes) {
+  static_assert(sizeof(Slot) == sizeof(uint64_t));
+  size_t mask = slots.size() - 1, slices = rowSliceCount(n);
+  std::atomic<bool> twice{false};
+  std::vector<int64_t> named(slices, 0);
+  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+    constexpr size_t kAhead = 8;
+    for (size_t k = lo; k < hi && !twice.load(std::memory_order_relaxed); ++k) {
+      if (k + kAhead < hi) __builtin_prefetch(&slots[home(hashes[k + kAhead])]);
+      if (names[k].empty()) continue;
+      uint64_t mine = std::bit_cast<uint64_t>(Slot{hashes[k], uint32_t(k + 1)});
+      for (size_t i = home(hashes[k]);; i = (i + 1) & mask) {
+        std::atomic_ref<uint64_t> at(*reinterpret_cast<uint64_t*>(&slots[i]));
+        uint64_t seen = 0;
+        if (at.compare_exchange_strong(seen, mine, std::memory_order_relaxed)) break;
+        // Every name was copied in before this pass: reading another's is safe.
+        Slot other = std::bit_cast<Slot>(seen);
+        if (other.hash == hashes[k] && names[other.idPlus1 - 1] == names[k]) {
+          twice.store(true, std::memory_order_relaxed);
+          break;
+        }
+      }
+      ++named[slice];
+    }
+  });
+  if (twice.load()) {
+    std::fill(slots.begin(), slots.end(), Slot{});
+    return false;
+  }
+  for (int64_t c : named) count += c;
+  return true;
 }
 
 bool BiIndex::BindFresh(int64_t id, std::string_view name) {
@@ -272,55 +344,77 @@ BiIndex::ShiftResult BiIndex::DeleteAndShift(int64_t id) {
 void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
   if (removed.empty()) return;
   std::vector<int64_t> sorted(removed.begin(), removed.end());
-  std::sort(sorted.begin(), sorted.end());
+  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
   auto below = [&](int64_t k) { return int64_t(std::lower_bound(sorted.begin(), sorted.end(), k) - sorted.begin()); };
   auto isRemoved = [&](int64_t k) { return std::binary_search(sorted.begin(), sorted.end(), k); };
 
   // Surviving ids keep their order, so each moves down by the removals below
-  // it, whatever order the removals came in; so do the freed ids. The removed
-  // names leave the table, the others close up in one pass and the table's
-  // ids are renumbered in another. A store shared with a clone is read, and
-  // the result built beside it.
-  Store& from = *store_;
+  // it, whatever order the removals came in; so do the freed ids. A store
+  // shared with a clone is read, and the result built beside it.
+  const Store& from = store();
   bool shared = store_.use_count() > 1;
-  std::shared_ptr<Store> built;
-  if (shared) {
-    built = std::make_shared<Store>();
-    built->slots = from.slots;
-    built->shift = from.shift;
-    built->count = from.count;
-  }
-  Store& to = shared ? *built : from;
-  for (int64_t k : sorted) {
-    const std::string* name = from.nameOf(k);
-    if (!name) continue;
-    to.eraseSlot(to.findID(hashOf(*name), k));
-    --to.count;
-  }
-  constexpr uint32_t kGone = ~uint32_t(0);
-  std::vector<uint32_t> newID(from.names.size());
-  size_t out = 0, next = 0;
-  for (size_t k = 0; k < from.names.size(); ++k) {
-    while (next < sorted.size() && sorted[next] < int64_t(k)) ++next;
-    if (next < sorted.size() && sorted[next] == int64_t(k)) {
-      newID[k] = kGone;
-      continue;
+  size_t n = from.names.size(), out = n - size_t(below(int64_t(n)));
+  int64_t gone = 0;
+  for (int64_t k : sorted)
+    if (from.nameOf(k)) ++gone;
+  bool fewRemoved = sorted.size() * 16 < n;
+  if (fewRemoved && from.tableReady.load(std::memory_order_acquire)) {
+    // A few rows: the removed names leave the table and the others' ids are
+    // renumbered, so the next lookup need not fill the table again.
+    std::shared_ptr<Store> built;
+    if (shared) {
+      built = std::make_shared<Store>();
+      built->slots = from.slots;
+      built->shift = from.shift;
+      built->count = from.count;
     }
-    newID[k] = uint32_t(out);
-    if (!shared && out != k) to.names[out] = std::move(to.names[k]);
-    ++out;
-  }
-  to.names.resize(out);
-  if (shared)
-    inRowSlices(from.names.size(), [&](size_t, size_t lo, size_t hi) {
-      for (size_t k = lo; k < hi; ++k)
-        if (newID[k] != kGone) to.names[newID[k]] = from.names[k];
+    const Store& to = shared ? *built : from;
+    for (int64_t k : sorted)
+      if (const std::string* name = from.nameOf(k)) to.eraseSlot(to.findID(hashOf(*name), k));
+    inRowSlices(to.slots.size(), [&](size_t, size_t lo, size_t hi) {
+      for (size_t i = lo; i < hi; ++i)
+        if (uint32_t id = to.slots[i].idPlus1; id != 0) to.slots[i].idPlus1 = id - uint32_t(below(int64_t(id) - 1));
     });
-  inRowSlices(to.slots.size(), [&](size_t, size_t lo, size_t hi) {
-    for (size_t i = lo; i < hi; ++i)
-      if (to.slots[i].idPlus1 != 0) to.slots[i].idPlus1 = newID[to.slots[i].idPlus1 - 1] + 1;
-  });
-  if (shared) store_ = std::move(built);
+    Store& names = shared ? *built : own();
+    names.count = from.count - gone;
+    if (shared) {
+      names.names.resize(out);
+    }
+    // Moved in place on a store of this index's own, copied out of a shared one.
+    size_t w = 0, next = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (next < sorted.size() && sorted[next] == int64_t(k)) {
+        ++next;
+        continue;
+      }
+      if (shared) names.names[w] = from.names[k];
+      else if (w != k) names.names[w] = std::move(names.names[k]);
+      ++w;
+    }
+    names.names.resize(out);
+    if (shared) store_ = std::move(built);
+  } else {
+    // Many rows: the names close up in slices side by side and the table is
+    // filled again when next needed.
+    auto built = std::make_shared<Store>();
+    built->names.resize(out);
+    bool move = !shared;
+    Store& src = const_cast<Store&>(from);  // only moved from when this index owns it
+    inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
+      size_t next = size_t(below(int64_t(lo))), w = lo - next;
+      for (size_t k = lo; k < hi; ++k) {
+        if (next < sorted.size() && sorted[next] == int64_t(k)) {
+          ++next;
+          continue;
+        }
+        if (move) built->names[w++] = std::move(src.names[k]);
+        else built->names[w++] = from.names[k];
+      }
+    });
+    built->count = from.count - gone;
+    built->dropTable();
+    store_ = std::move(built);
+  }
 
   std::vector<int64_t> freed;
   freed.reserve(freed_.size());
@@ -370,7 +464,10 @@ void BiIndex::Permute(std::span<const int64_t> order) {
     if (shared) to->names[dst] = from.names[src];
     else to->names[dst] = std::move(from.names[src]);
   };
-  std::vector<uint32_t> newID(n);
+  // A table still to be filled (or one about to be filled by a clone's
+  // lookup) is not read: the new store's is filled when needed.
+  bool renumber = from.tableReady.load(std::memory_order_acquire);
+  std::vector<uint32_t> newID(renumber ? n : 0);
   constexpr size_t kAhead = 16;
   inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
     for (size_t k = lo; k < hi; ++k) {
@@ -378,10 +475,16 @@ void BiIndex::Permute(std::span<const int64_t> order) {
       if (k + kAhead < hi && size_t(order[k + kAhead]) < from.names.size())
         __builtin_prefetch(&from.names[size_t(order[k + kAhead])]);
       take(k, src);
-      newID[src] = uint32_t(k);
+      if (renumber) newID[src] = uint32_t(k);
     }
   });
   for (size_t k = n; k < from.names.size(); ++k) take(k, k);
+  if (!renumber) {
+    to->dropTable();
+    store_ = std::move(to);
+    settleAfterReorder();
+    return;
+  }
   inRowSlices(from.slots.size(), [&](size_t, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i) {
       Slot s = from.slots[i];
@@ -403,29 +506,25 @@ BiIndex BiIndex::Select(std::span<const int64_t> kept) const {
       if (const std::string* n = nameOf(kept[i])) out.Set(int64_t(i), *n);
     return out;
   }
-  // Distinct rows, so distinct names: copied and hashed in slices side by
-  // side, then put in the table in one pass that asks for slots ahead.
+  // Distinct rows, so distinct names: copied in slices side by side; the
+  // table is filled when a name is first looked up.
   Store& os = out.own();
   os.names.resize(kept.size());
-  std::vector<uint32_t> hashes(kept.size());
-  inRowSlices(kept.size(), [&](size_t, size_t lo, size_t hi) {
+  size_t slices = rowSliceCount(kept.size());
+  std::vector<int64_t> named(slices, 0);
+  std::vector<size_t> tops(slices, 0);
+  inRowSlices(kept.size(), [&](size_t slice, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i)
       if (const std::string* n = nameOf(kept[i])) {
         os.names[i] = *n;
-        hashes[i] = hashOf(*n);
+        ++named[slice];
+        tops[slice] = i + 1;
       }
   });
-  size_t named = std::min(size_t(st.count), kept.size()), top = 0;
-  os.rehash(named);
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < kept.size(); ++i) {
-    if (i + kAhead < kept.size()) out.prefetch(hashes[i + kAhead]);
-    if (os.names[i].empty()) continue;
-    os.insertSlot(hashes[i], int64_t(i));
-    ++os.count;
-    top = i + 1;
-  }
+  size_t top = *std::max_element(tops.begin(), tops.end());
+  for (int64_t c : named) os.count += c;
   os.names.resize(top);
+  os.dropTable();
   out.nextID_ = int64_t(top);
   return out;
 }

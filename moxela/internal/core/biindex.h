@@ -1,9 +1,11 @@
 // BiIndex: the two-way index between row positions (ids) and row names.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,9 +21,11 @@ namespace moxela::internal::core {
 //
 // Ids are row positions, so the names live in one array indexed by id (the
 // empty text where an id has none) and the name -> id direction is one open
-// hash table of ids, probed by each name's hash. Moving rows moves the array's
-// texts and renumbers the table's ids, without hashing a name again. A clone
-// shares both until one side changes.
+// hash table of ids, probed by each name's hash. Moving rows (reorders,
+// removals, selections) moves the array's texts only: the table is built
+// again from the names when a name is next looked up, so a run of row moves
+// pays for it once, and moves that no lookup follows never do. A clone shares
+// both until one side changes.
 class BiIndex {
  public:
   BiIndex() = default;
@@ -87,7 +91,8 @@ class BiIndex {
 
  private:
   // One slot of the hash table: the name's 32-bit hash and its id + 1 (0: empty).
-  struct Slot {
+  // (Aligned as one word, so that bulk naming can claim slots atomically.)
+  struct alignas(8) Slot {
     uint32_t hash = 0;
     uint32_t idPlus1 = 0;
   };
@@ -97,9 +102,30 @@ class BiIndex {
   // until one of them changes (as a table copy shares its row names).
   struct Store {
     std::vector<std::string> names;  // by id; the empty text: no name
-    std::vector<Slot> slots;         // size a power of two (or 0)
-    int shift = 64;                  // 64 - log2(slots.size())
+    // The hash table, filled from the names when first needed after rows
+    // moved; clones sharing the store may look names up from two threads,
+    // so the filling is locked. Size a power of two (or 0).
+    mutable std::vector<Slot> slots;
+    mutable int shift = 64;  // 64 - log2(slots.size())
+    mutable std::atomic<bool> tableReady{true};
+    mutable std::mutex tableMu;
     int64_t count = 0;
+
+    Store() = default;
+    Store(const Store& o);
+    // The names moved: the table is filled again when next needed.
+    void dropTable() {
+      slots.clear();
+      shift = 64;
+      tableReady.store(false, std::memory_order_relaxed);
+    }
+    void needTable() const {
+      if (!tableReady.load(std::memory_order_acquire)) fillTable();
+    }
+    void fillTable() const;
+    // Puts every named id of names [0, n) into the empty table, in slices
+    // side by side; false (and the table empty again) when a name occurs twice.
+    bool insertAllDistinct(size_t n, std::span<const uint32_t> hashes);
 
     size_t home(uint32_t hash) const { return size_t((hash * uint64_t(0x9E3779B97F4A7C15)) >> shift); }
     const std::string* nameOf(int64_t id) const {
@@ -111,11 +137,11 @@ class BiIndex {
     // The slot of a bound id whose name has that hash.
     size_t findID(uint32_t hash, int64_t id) const;
     // Puts an id whose name is not in the table yet into it.
-    void insertSlot(uint32_t hash, int64_t id);
+    void insertSlot(uint32_t hash, int64_t id) const;
     // Takes the slot out, moving later slots of its run back (no tombstones).
-    void eraseSlot(size_t slot);
+    void eraseSlot(size_t slot) const;
     // Sizes the table for n names and puts the held ids back.
-    void rehash(size_t n);
+    void rehash(size_t n) const;
     void growFor(size_t n) {
       if (n * 4 > slots.size() * 3) rehash(n);
     }
