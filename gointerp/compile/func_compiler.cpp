@@ -61,6 +61,7 @@ FuncCompiler::FuncCompiler(UnitContext& u, std::string name, const RType* signat
   if (parent) {
     tparams_ = parent->tparams_;
     targs_ = parent->targs_;
+    source_ = parent->source_;
   }
 }
 
@@ -357,6 +358,7 @@ std::shared_ptr<vm::Proto> FuncCompiler::compileTwice(const std::function<void()
     fb.ensureRegs(windowBase_ + windowMax_);
     fb.setCaptures(captures);
     std::shared_ptr<vm::Proto> out = fb.finish(numResults);
+    if (source_) out->file = source_->name();
     b = nullptr;
     return out;
   }

@@ -91,6 +91,8 @@ class FuncCompiler {
   // Type arguments for the type parameters of the body being compiled (generic instances).
   void setTypeArgs(std::vector<tc::TypeParam*> tparams, std::vector<tc::Type*> targs);
   void setSignature(const RType* sig) { signature_ = sig; }
+  // The file the body comes from: instructions then carry its lines (runtime.Caller, tracebacks).
+  void setSource(const syntax::SourceFile* source) { source_ = source; }
   // The body only reads its record receiver: callers lend it (see vm::Proto::borrowsReceiver).
   void setBorrowedReceiver(bool on) { borrowedReceiver_ = on; }
   bool borrowedReceiver() const { return borrowedReceiver_; }
@@ -278,6 +280,7 @@ class FuncCompiler {
   std::string name_;
   const RType* signature_;
   FuncCompiler* parent_;
+  const syntax::SourceFile* source_ = nullptr;
   std::unordered_map<const tc::Var*, VarLoc> vars_;
   // Temporaries: free lists per kind and those in use, in allocation order.
   std::vector<uint16_t> freeTemps_[3];

@@ -275,6 +275,7 @@ void compilePending(UnitContext& u) {
     tc::Signature* sig = in.func->sig();
     FuncCompiler fc(u, in.key, nullptr, nullptr);
     fc.setTypeArgs(in.tparams, in.targs);
+    fc.setSource(in.func->pos().file);
     std::vector<const govalue::Type*> ps, rs;
     std::vector<tc::Var*> params = declaredVars(u.info, in.decl->recv, in.decl->type, sig, false);
     for (tc::Var* p : params) ps.push_back(fc.rtype(p->type()));
@@ -339,6 +340,7 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
       bool isInit = !f->sig()->recv && f->name() == "init";
       if (isInit) key += "#" + std::to_string(++initCount);
       FuncCompiler fc(u, key, signatureWithReceiver(f), nullptr);
+      fc.setSource(f->pos().file);
       std::vector<tc::Var*> params;
       if (f->sig()->recv) params.push_back(f->sig()->recv);
       for (tc::Var* p : f->sig()->params->vars) params.push_back(p);
@@ -382,6 +384,7 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
   }
 
   FuncCompiler init(u, pkg.path() + ".init", govalue::funcOf({}, {}, false), nullptr);
+  if (files.size() == 1 && files[0]) init.setSource(&files[0]->source());
   std::shared_ptr<vm::Proto> initProto;
   initProto = init.compileCode([&](FuncCompiler& fc) {
     for (const tc::Initializer& in : info.initOrder) {

@@ -383,6 +383,7 @@ void FuncCompiler::branchTo(Token tok, std::string_view label) {
 
 void FuncCompiler::stmt(sx::Stmt* s) {
   govalue::checkStack();  // nesting as deep as the source's
+  if (source_) b->setLine(uint32_t(source_->Line(sx::NodePos(s))));
   size_t mark = markTemps();
   switch (s->kind) {
     case NodeKind::EmptyStmt: break;

@@ -17,7 +17,7 @@ const std::vector<PackageSource>& table() {
         sortPackage(),    osPackage(),      utf8Package(),    unicodePackage(),  timePackage(),
         slicesPackage(),  syncPackage(),    atomicPackage(),  contextPackage(),  logPackage(),
         bytesPackage(),   pathPackage(),    filepathPackage(), jsonPackage(),    regexpPackage(),
-        bitsPackage(),    cmplxPackage(),   runtimePackage(), embeddedPackage("math/rand", randNatives),
+        bitsPackage(),    cmplxPackage(),   runtimePackage(), runtimeDebugPackage(), embeddedPackage("math/rand", randNatives),
         digestPackage(),  cryptoRandPackage(), zstreamPackage(), databaseSqlPackage(), reflectPackage(), netPackage(),
         csvPackage(),     aesPackage(),     cryptoOverlapPackage(), nistecPackage(), ed25519Package(),
         bigPackage(),     curve25519Package(), chacha20poly1305Package(), osUserPackage(),

@@ -29,6 +29,7 @@ PackageSource regexpPackage();
 PackageSource bitsPackage();
 PackageSource cmplxPackage();
 PackageSource runtimePackage();
+PackageSource runtimeDebugPackage();
 PackageSource digestPackage();
 PackageSource cryptoRandPackage();
 PackageSource zstreamPackage();

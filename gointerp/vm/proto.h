@@ -124,6 +124,7 @@ struct Proto {
   uint16_t numRegs = 0;         // frame size in registers
   std::vector<Instr> code;
   std::vector<uint32_t> lines;  // source line per instruction (may be empty)
+  std::string file;             // the source file's name (empty when not known)
   std::vector<Reg> consts;      // raw constant words; references are held by constRefs
   std::vector<govalue::Ref<govalue::Object>> constRefs;
   std::vector<const Type*> types;
@@ -154,6 +155,9 @@ struct Proto {
   // Where a frame resumes after one of its deferred calls recovered a panic:
   // code there runs the remaining deferred calls and returns the result variables.
   int32_t recoverPC = -1;
+
+  // Its number among the functions runtime.Callers has reported (0: none yet).
+  mutable std::atomic<uint32_t> pcTableId{0};
 
   // Fills in handler addresses and derived flags; done once, before the first run.
   void link() const;

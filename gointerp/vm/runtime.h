@@ -70,6 +70,7 @@ class FrameStack {
   Frame& back() { return top_[-1]; }
   const Frame& back() const { return top_[-1]; }
   size_t size() const { return size_t(top_ - data_.get()); }
+  const Frame& operator[](size_t i) const { return data_[i]; }
   bool empty() const { return top_ == data_.get(); }
   void reserve(size_t n) {
     if (n > capacity()) grow(n);
