@@ -149,6 +149,28 @@ void BM_FreshInterpreterEvaluation(benchmark::State& state) {
 }
 BENCHMARK(BM_FreshInterpreterEvaluation)->Unit(benchmark::kMillisecond);
 
+// The same evaluation of a script that imports the library: checked packages are shared
+// by the process's interpreters, so it should cost within a few ms of the one above.
+constexpr std::string_view kLibraryScript = R"(import (
+	"fmt"
+
+	"github.com/brimvale-works/moxela"
+)
+
+func main() {
+	fmt.Println("library", moxela.Version)
+}
+)";
+
+void BM_FreshInterpreterEvaluationImportingLibrary(benchmark::State& state) {
+  for (auto _ : state) {
+    RunBuffer output;
+    auto evaluator = make_go_evaluator();
+    benchmark::DoNotOptimize(evaluator->evaluate(kLibraryScript, output));
+  }
+}
+BENCHMARK(BM_FreshInterpreterEvaluationImportingLibrary)->Unit(benchmark::kMillisecond);
+
 // The smallest script: what making an interpreter costs by itself.
 void BM_EmptyScriptRun(benchmark::State& state) {
   workspace::WorkspaceHolder holder;

@@ -131,9 +131,34 @@ void natives(bind::Registry& r) {
     return V(gt::Date(y, gt::Month(mo), d, h, mi, s, ns, L.at(loc)));
   });
   r.fn("parse", [&L](std::string_view layout, std::string_view value, int64_t loc, bool inLoc) {
+    using R = std::tuple<Value, bool, std::string, std::string, std::string, std::string, std::string>;
     auto res = inLoc ? gt::ParseInLocation(layout, value, L.at(loc)) : gt::Parse(layout, value);
-    if (!res.ok()) return std::pair<Value, std::string>{V(gt::Time()), res.error->Error()};
-    return std::pair<Value, std::string>{V(res.value), ""};
+    if (!res.ok()) {
+      const gt::ParseError& e = *res.error;
+      return R{V(gt::Time()), true, e.layout, e.value, e.layout_elem, e.value_elem, e.message};
+    }
+    return R{V(res.value), false, "", "", "", "", ""};
+  });
+  r.fn("loadLocationFromTZData", [&L](std::string_view name, bind::Bytes data) {
+    auto res = gt::LoadLocationFromTZData(name, data.data);
+    if (!res.ok()) return std::pair<int64_t, std::string>{0, *res.error};
+    return std::pair<int64_t, std::string>{L.idOf(res.value), ""};
+  });
+  r.fn("tIsDST", [](const Value& t) { return T(t).IsDST(); });
+  r.fn("tZoneBounds", [](const Value& t) {
+    gt::ZoneSpan z = T(t).Location()->Lookup(T(t).UnixSec());
+    return std::tuple<int64_t, int64_t, bool, bool>{z.start, z.end, z.start != gt::kAlpha, z.end != gt::kOmega};
+  });
+  r.fn("tAbs", [](const Value& t) { return std::pair<int64_t, int64_t>{T(t).Sec(), T(t).Nsec()}; });
+  r.fn("fromAbs", [](int64_t sec, int64_t nsec, int64_t offset, bool utc) {
+    // Seconds from January 1 of year 1 to the Unix epoch.
+    constexpr int64_t kAbsToUnix = -62135596800;
+    const int64_t unixSec = sec + kAbsToUnix;
+    const gt::Location* loc = gt::UTC();
+    if (!utc) {
+      loc = gt::Local()->Lookup(unixSec).offset == offset ? gt::Local() : gt::FixedZone("", int(offset));
+    }
+    return V(gt::Time::FromUnix(unixSec, int32_t(nsec), loc));
   });
   r.fn("parseDuration", [](std::string_view s) {
     auto res = gt::ParseDuration(s);
