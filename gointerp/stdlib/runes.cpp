@@ -3,7 +3,10 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
+
 #include "govalue/utf8.h"
+#include "gointerp/stdlib/unicode_tables.h"
 #include "gointerp/syntax/unicode.h"
 
 namespace gointerp::stdlib::runes {
@@ -80,35 +83,14 @@ int32_t toTitle(int32_t r) {
 
 int32_t simpleFold(int32_t r) {
   if (r < 0 || r > 0x10FFFF) return r;
-  // Orbits with more than two members that simple case mapping does not reveal.
-  switch (r) {
-    case 'K': return 'k';
-    case 'k': return 0x212A;
-    case 0x212A: return 'K';
-    case 'S': return 's';
-    case 's': return 0x17F;
-    case 0x17F: return 'S';
-    case 0x3A3: return 0x3C2;
-    case 0x3C2: return 0x3C3;
-    case 0x3C3: return 0x3A3;
-    case 0xB5: return 0x39C;
-    case 0x39C: return 0x3BC;
-    case 0x3BC: return 0xB5;
-    case kSharpS: return 0x1E9E;
-    case 0x1E9E: return kSharpS;
-    default: break;
-  }
-  // The orbit of a rune: its other case forms that map back to the same forms,
-  // in increasing order, wrapping around.
-  int32_t lower = utf8proc_tolower(r), upper = utf8proc_toupper(r);
-  int32_t cands[3] = {upper, lower, utf8proc_totitle(r)};
-  int32_t best = -1, smallest = r;
-  for (int32_t c : cands) {
-    if (c != r && (utf8proc_tolower(c) != lower || utf8proc_toupper(c) != upper)) continue;
-    if (c > r && (best < 0 || c < best)) best = c;
-    if (c < smallest) smallest = c;
-  }
-  return best >= 0 ? best : smallest;
+  // Classes of simple case folding that ToLower/ToUpper do not walk: K k K, s ſ S, ι ι ͅ Ι...
+  const auto* orbit = unicode_data::kCaseOrbit;
+  const auto* end = orbit + unicode_data::kCaseOrbitCount;
+  const auto* it = std::lower_bound(orbit, end, uint32_t(r), [](const uint32_t(&p)[2], uint32_t x) { return p[0] < x; });
+  if (it != end && (*it)[0] == uint32_t(r)) return int32_t((*it)[1]);
+  // Otherwise the class is the rune with its lower- or upper-case form.
+  if (int32_t l = toLower(r); l != r) return l;
+  return toUpper(r);
 }
 
 std::string mapRunes(std::string_view s, int32_t (*f)(int32_t)) {

@@ -27,5 +27,9 @@ extern const Table kTables[];
 extern const size_t kTableCount;
 extern const CaseRange kCaseRanges[];
 extern const size_t kCaseRangeCount;
+// Pairs (rune, next rune of its simple case folding class) where that is not ToLower(rune),
+// else ToUpper(rune); sorted by rune.
+extern const uint32_t kCaseOrbit[][2];
+extern const size_t kCaseOrbitCount;
 
 }  // namespace gointerp::stdlib::unicode_data

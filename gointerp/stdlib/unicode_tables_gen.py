@@ -87,6 +87,41 @@ def ranges(cps):
     return split
 
 
+def case_orbit(rows):
+    """(from, to) pairs where simple case folding's next rune is not ToLower(r), else ToUpper(r).
+
+    Equivalence classes come from CaseFolding.txt's C and S entries; within a class, SimpleFold
+    goes to the next larger member, wrapping around (package unicode's caseOrbit)."""
+    classes = collections.defaultdict(set)
+    with open(os.path.join(UCD, "CaseFolding.txt")) as f:
+        for line in f:
+            line = line.split("#")[0].strip()
+            if not line:
+                continue
+            code, status, mapping = [x.strip() for x in line.split(";")[:3]]
+            if status in ("C", "S"):
+                classes[int(mapping, 16)].update((int(code, 16), int(mapping, 16)))
+    member = {}
+    for folded, cls in classes.items():
+        for c in cls:
+            member[c] = sorted(cls)
+    upper = {cp: up for cp, _, up, _, _ in rows if up}
+    lower = {cp: lo for cp, _, _, lo, _ in rows if lo}
+    upper.pop(0xDF, None)  # the runtime keeps sharp s as it is (no simple upper case)
+
+    def fallback(r):
+        lo = lower.get(r, r)
+        return lo if lo != r else upper.get(r, r)
+
+    pairs = []
+    for r in sorted(set(member) | set(upper) | set(lower)):
+        cls = member.get(r, [r])
+        want = cls[(cls.index(r) + 1) % len(cls)]
+        if fallback(r) != want:
+            pairs.append((r, want))
+    return pairs
+
+
 def main():
     rows = unicode_data()
     cats = collections.defaultdict(set)
@@ -138,6 +173,11 @@ def main():
             f.write("    {%d, %d, {%d, %d, %d}},\n" % (lo, hi, d[0], d[1], d[2]))
         f.write("};\n")
         f.write("const size_t kCaseRangeCount = std::size(kCaseRanges);\n\n")
+        f.write("const uint32_t kCaseOrbit[][2] = {\n")
+        for a, b in case_orbit(rows):
+            f.write("    {%d, %d},\n" % (a, b))
+        f.write("};\n")
+        f.write("const size_t kCaseOrbitCount = std::size(kCaseOrbit);\n\n")
         f.write("}  // namespace gointerp::stdlib::unicode_data\n")
 
     with open(GO_OUT, "w") as f:
