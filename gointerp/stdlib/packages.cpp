@@ -13,6 +13,7 @@ namespace {
 const std::vector<PackageSource>& table() {
   static const std::vector<PackageSource> t = [] {
     std::vector<PackageSource> v = {
+        goImporterPackage(),
         errorsPackage(),  fmtPackage(),     stringsPackage(), strconvPackage(),  mathPackage(),
         sortPackage(),    osPackage(),      utf8Package(),    unicodePackage(),  timePackage(),
         slicesPackage(),  syncPackage(),    atomicPackage(),  contextPackage(),  logPackage(),

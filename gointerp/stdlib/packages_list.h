@@ -6,6 +6,7 @@
 
 namespace gointerp::stdlib {
 
+PackageSource goImporterPackage();
 PackageSource errorsPackage();
 PackageSource fmtPackage();
 PackageSource stringsPackage();
