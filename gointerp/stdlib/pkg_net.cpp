@@ -221,6 +221,26 @@ void netNatives(bind::Registry& r) {
     }
     return ::setsockopt(use.fd(), int(level), int(name), &v, sizeof v) == 0 ? int64_t(0) : int64_t(errno);
   });
+  // Joins the multicast group (raw address bytes) on the interface index (0: the system's choice).
+  r.fn("sockJoinGroup", [](int64_t h, int64_t family, std::string group, int64_t ifindex) {
+    FdUse use(h);
+    if (use.fd() < 0) return int64_t(EBADF);
+    int rc = -1;
+    if (family == AF_INET && group.size() == 4) {
+      ip_mreqn req{};
+      std::memcpy(&req.imr_multiaddr, group.data(), 4);
+      req.imr_ifindex = int(ifindex);
+      rc = ::setsockopt(use.fd(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &req, sizeof req);
+    } else if (family == AF_INET6 && group.size() == 16) {
+      ipv6_mreq req{};
+      std::memcpy(&req.ipv6mr_multiaddr, group.data(), 16);
+      req.ipv6mr_interface = unsigned(ifindex);
+      rc = ::setsockopt(use.fd(), IPPROTO_IPV6, IPV6_JOIN_GROUP, &req, sizeof req);
+    } else {
+      return int64_t(EINVAL);
+    }
+    return rc == 0 ? int64_t(0) : int64_t(errno);
+  });
   // Wakes whatever waits on the socket without freeing its number.
   r.fn("sockShutdown", [](int64_t h, int64_t how) {
     FdUse use(h);
