@@ -45,6 +45,9 @@ const Case kCases[] = {
     {"ContextDone", R"("context"; "fmt"; "time")",
      "\tctx, cancel := context.WithTimeout(context.Background(), time.Hour)\n\tdefer cancel()\n\t<-ctx.Done()"},
     {"TimerChannel", R"("fmt"; "time")", "\t<-time.After(time.Hour)"},
+    {"HTTPServerServing", R"("fmt"; "net/http")", "\thttp.ListenAndServe(\"127.0.0.1:0\", nil)"},
+    {"UDPReadFrom", R"("fmt"; "net")",
+     "\tc, _ := net.ListenPacket(\"udp\", \"127.0.0.1:0\")\n\tc.ReadFrom(make([]byte, 10))"},
     // A small function that calls nothing runs without a frame of its own; its loop still stops.
     {"LoopInLeafFunction", R"("fmt")",
      "\tspin := func(n int) int {\n\t\ts := 0\n\t\tfor i := 0; i < n; i++ {\n\t\t\ts += i\n\t\t}\n\t\treturn s\n\t}\n"
