@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -45,9 +46,11 @@ CipherCtx newCtx(const EVP_CIPHER* c, const std::string& key, const unsigned cha
 }
 
 // An expanded key: the raw key (for GCM contexts) and ready contexts for single blocks.
+// Go lets goroutines share a Block, so the contexts are used under the lock.
 struct Key {
   std::string raw;
   CipherCtx enc, dec;
+  std::unique_ptr<std::mutex> lock = std::make_unique<std::mutex>();
 };
 
 // A running CBC or CTR mode.
@@ -97,6 +100,7 @@ Value newKey(const Value& keyBytes) {
 // Encrypts or decrypts the first block of src into dst.
 void cryptBlock(const Value& key, bool decrypt, const Value& dst, const Value& src) {
   Key& k = nativeOf<Key>(key);
+  std::lock_guard<std::mutex> hold(*k.lock);
   cryptStream(decrypt ? k.dec.get() : k.enc.get(), dst, src, 16);
 }
 

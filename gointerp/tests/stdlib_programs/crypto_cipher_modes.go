@@ -8,6 +8,7 @@ import (
 	"crypto/rc4"
 	"encoding/hex"
 	"fmt"
+	"sync"
 )
 
 func main() {
@@ -56,4 +57,28 @@ func main() {
 	r, _ := rc4.NewCipher(key)
 	r.XORKeyStream(out, msg)
 	fmt.Printf("rc4 %x\n", out)
+
+	// Goroutines may share one Block.
+	want := make([]byte, 16)
+	b.Encrypt(want, pt)
+	var wg sync.WaitGroup
+	var mu sync.Mutex
+	mismatches := 0
+	for g := 0; g < 8; g++ {
+		wg.Add(1)
+		go func() {
+			defer wg.Done()
+			out := make([]byte, 16)
+			for i := 0; i < 5000; i++ {
+				b.Encrypt(out, pt)
+				if !bytes.Equal(out, want) {
+					mu.Lock()
+					mismatches++
+					mu.Unlock()
+				}
+			}
+		}()
+	}
+	wg.Wait()
+	fmt.Println("shared block mismatches:", mismatches)
 }
