@@ -80,6 +80,12 @@ void natives(bind::Registry& r) {
   });
   r.fn("write", [](const Value& h, const Value& p) { update(digestOf(h), p); });
   r.fn("sum", [](const Value& h) { return bind::Bytes{finish(digestOf(h))}; });
+  r.fn("clone", [](const Value& h) {
+    const Digest& d = digestOf(h);
+    Digest c{d.md, Ctx(EVP_MD_CTX_new())};
+    check(EVP_MD_CTX_copy_ex(c.ctx.get(), d.ctx.get()));
+    return Value::ofObject(digestType(), new DigestObj(std::move(c)));
+  });
   r.fn("reset", [](const Value& h) {
     Digest& d = digestOf(h);
     check(EVP_DigestInit_ex(d.ctx.get(), d.md, nullptr));

@@ -174,6 +174,22 @@ func main() {
 			return fmt.Errorf("refused by the script: %d certificates, %d chains", len(raw), len(chains))
 		}})
 
+	// Sessions resume from the client's cache, in TLS 1.3 and in TLS 1.2.
+	cache := tls.NewLRUClientSessionCache(4)
+	for _, v := range []uint16{tls.VersionTLS13, tls.VersionTLS12} {
+		for i := 0; i < 2; i++ {
+			conn, err := tls.Dial("tcp", ecAddr, &tls.Config{RootCAs: roots, ServerName: "localhost", ClientSessionCache: cache, MaxVersion: v})
+			if err != nil {
+				fmt.Println("resume:", err)
+				continue
+			}
+			fmt.Fprintf(conn, "again\n")
+			reply, err := io.ReadAll(conn)
+			fmt.Printf("%s connection %d: %q %v resumed=%v\n", versionName(v), i+1, reply, err, conn.ConnectionState().DidResume)
+			conn.Close()
+		}
+	}
+
 	// net/http's client speaks https with the certificate checked.
 	get := func(name string, c *http.Client, url string) {
 		resp, err := c.Get(url)
