@@ -40,12 +40,13 @@ int64_t nowNs() {
       .count();
 }
 
-// Waits for events on the used socket until the deadline (Unix nanoseconds, 0: none); 0 when
-// ready or closed (the following call reports it), kTimedOut when the deadline passed. Throws
-// when the run is stopped.
-int64_t await(const FdUse& use, short events, int64_t deadlineNs) {
+// Waits for events on the used socket until its read or write deadline (which another
+// goroutine may change meanwhile) or, for a connect, the given one; 0 when ready or closed (the
+// following call reports it), kTimedOut when the deadline passed. Throws when the run is stopped.
+int64_t await(const FdUse& use, short events, int64_t fixedDeadlineNs = -1) {
   vm::Goroutine* g = vm::Goroutine::current();
   for (;;) {
+    int64_t deadlineNs = fixedDeadlineNs >= 0 ? fixedDeadlineNs : use.deadline(events == POLLOUT);
     int sliceMs = 20;
     if (deadlineNs != 0) {
       int64_t left = deadlineNs - nowNs();
@@ -90,7 +91,7 @@ int64_t connectSocket(int64_t h, int64_t family, std::string addr, int64_t port,
   return soErr;
 }
 
-std::tuple<int64_t, int64_t> acceptSocket(int64_t h, int64_t deadlineNs) {
+std::tuple<int64_t, int64_t> acceptSocket(int64_t h) {
   FdUse use(h);
   if (use.fd() < 0) return {-1, EBADF};
   for (;;) {
@@ -108,7 +109,7 @@ std::tuple<int64_t, int64_t> acceptSocket(int64_t h, int64_t deadlineNs) {
     if (errno == EINTR || errno == ECONNABORTED) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return {-1, errno};
     if (use.closing()) return {-1, EBADF};
-    if (await(use, POLLIN, deadlineNs) == kTimedOut) return {-1, kTimedOut};
+    if (await(use, POLLIN) == kTimedOut) return {-1, kTimedOut};
   }
 }
 
@@ -129,8 +130,7 @@ void storeBytes(const Value& b, const char* data, size_t n) {
 }
 
 // Receives into b; with a source address for datagram sockets. (n, family, addr, port, errno).
-std::tuple<int64_t, int64_t, std::string, int64_t, int64_t> receive(int64_t h, const Value& b, int64_t deadlineNs,
-                                                                    bool wantFrom) {
+std::tuple<int64_t, int64_t, std::string, int64_t, int64_t> receive(int64_t h, const Value& b, bool wantFrom) {
   FdUse use(h);
   if (use.fd() < 0) return {0, 0, "", 0, EBADF};
   std::string buf(size_t(b.len()), '\0');
@@ -148,13 +148,12 @@ std::tuple<int64_t, int64_t, std::string, int64_t, int64_t> receive(int64_t h, c
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return {0, 0, "", 0, errno};
     if (use.closing()) return {0, 0, "", 0, EBADF};
-    if (await(use, POLLIN, deadlineNs) == kTimedOut) return {0, 0, "", 0, kTimedOut};
+    if (await(use, POLLIN) == kTimedOut) return {0, 0, "", 0, kTimedOut};
   }
 }
 
 // Sends b, whole for streams, as one datagram otherwise (to the address when family != 0).
-std::tuple<int64_t, int64_t> send(int64_t h, const Value& b, int64_t family, std::string addr, int64_t port,
-                                  int64_t deadlineNs) {
+std::tuple<int64_t, int64_t> send(int64_t h, const Value& b, int64_t family, std::string addr, int64_t port) {
   FdUse use(h);
   if (use.fd() < 0) return {0, EBADF};
   SockAddr sa;
@@ -176,7 +175,7 @@ std::tuple<int64_t, int64_t> send(int64_t h, const Value& b, int64_t family, std
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return {int64_t(done), errno};
     if (use.closing()) return {int64_t(done), EBADF};
-    if (await(use, POLLOUT, deadlineNs) == kTimedOut) return {int64_t(done), kTimedOut};
+    if (await(use, POLLOUT) == kTimedOut) return {int64_t(done), kTimedOut};
   } while (done < data.size());
   return {int64_t(done), 0};
 }
@@ -204,12 +203,12 @@ void netNatives(bind::Registry& r) {
   });
   r.fn("sockAccept", acceptSocket);
   r.fn("sockName", [](int64_t h, bool peer) { return sockName(h, peer); });
-  r.fn("sockRead", [](int64_t h, const Value& b, int64_t deadlineNs) {
-    auto [n, family, addr, port, e] = receive(h, b, deadlineNs, false);
+  r.fn("sockRead", [](int64_t h, const Value& b) {
+    auto [n, family, addr, port, e] = receive(h, b, false);
     return std::tuple<int64_t, int64_t>{n, e};
   });
-  r.fn("sockRecvFrom", [](int64_t h, const Value& b, int64_t deadlineNs) { return receive(h, b, deadlineNs, true); });
-  r.fn("sockWrite", [](int64_t h, const Value& b, int64_t deadlineNs) { return send(h, b, 0, "", 0, deadlineNs); });
+  r.fn("sockRecvFrom", [](int64_t h, const Value& b) { return receive(h, b, true); });
+  r.fn("sockWrite", [](int64_t h, const Value& b) { return send(h, b, 0, "", 0); });
   r.fn("sockSendTo", send);
   r.fn("sockSetOpt", [](int64_t h, int64_t level, int64_t name, int64_t value) {
     FdUse use(h);
@@ -248,6 +247,9 @@ void netNatives(bind::Registry& r) {
     return ::shutdown(use.fd(), int(how)) == 0 ? int64_t(0) : int64_t(errno);
   });
   r.fn("sockClose", [](int64_t h) { return int64_t(closeProgramHandle(h)); });
+  r.fn("sockSetDeadline", [](int64_t h, int64_t deadlineNs, bool read, bool write) {
+    return setHandleDeadlines(h, deadlineNs, read, write) ? int64_t(0) : int64_t(EBADF);
+  });
   // A socket of the duplicate of an open descriptor: (handle, family, type, errno).
   r.fn("sockFromFd", [](int64_t fd) {
     int dup = ::fcntl(int(fd), F_DUPFD_CLOEXEC, 0);

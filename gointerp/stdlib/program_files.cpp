@@ -18,6 +18,8 @@ struct Entry {
   uint32_t serial = 0;
   int uses = 0;
   bool closing = false;
+  int64_t readDeadlineNs = 0;
+  int64_t writeDeadlineNs = 0;
 };
 
 struct OpenFds {
@@ -60,7 +62,7 @@ int64_t trackProgramFd(const void* program, int fd) {
   std::lock_guard lock(fds.mu);
   uint32_t serial = fds.nextSerial++;
   if (fds.nextSerial == 0) fds.nextSerial = 1;
-  fds.byFd[fd] = Entry{program, serial, 0, false};
+  fds.byFd[fd] = Entry{program, serial, 0, false, 0, 0};
   return int64_t(uint64_t(serial) << 32 | uint32_t(fd));
 }
 
@@ -96,6 +98,16 @@ int closeProgramFds(const void* program) {
   return closed;
 }
 
+bool setHandleDeadlines(int64_t handle, int64_t deadlineNs, bool read, bool write) {
+  OpenFds& fds = openFds();
+  std::lock_guard lock(fds.mu);
+  auto it = fds.byFd.find(fdOf(handle));
+  if (it == fds.byFd.end() || it->second.serial != serialOf(handle) || it->second.closing) return false;
+  if (read) it->second.readDeadlineNs = deadlineNs;
+  if (write) it->second.writeDeadlineNs = deadlineNs;
+  return true;
+}
+
 FdUse::FdUse(int64_t handle) {
   OpenFds& fds = openFds();
   std::lock_guard lock(fds.mu);
@@ -124,6 +136,15 @@ bool FdUse::closing() const {
   std::lock_guard lock(fds.mu);
   auto it = fds.byFd.find(fd_);
   return it == fds.byFd.end() || it->second.closing;
+}
+
+int64_t FdUse::deadline(bool write) const {
+  if (fd_ < 0) return 0;
+  OpenFds& fds = openFds();
+  std::lock_guard lock(fds.mu);
+  auto it = fds.byFd.find(fd_);
+  if (it == fds.byFd.end() || it->second.serial != serial_) return 0;
+  return write ? it->second.writeDeadlineNs : it->second.readDeadlineNs;
 }
 
 }  // namespace gointerp::stdlib

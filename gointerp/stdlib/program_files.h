@@ -29,6 +29,10 @@ int closeProgramHandle(int64_t handle);
 // Closes every descriptor that `program` still holds open; returns how many.
 int closeProgramFds(const void* program);
 
+// Sets the handle's read and/or write deadline (Unix nanoseconds, 0: none); operations in
+// flight see the new value. False when the handle is closed.
+bool setHandleDeadlines(int64_t handle, int64_t deadlineNs, bool read, bool write);
+
 // One operation's use of a handle: fd() is -1 when the handle is closed (or closing), and the
 // descriptor stays open until the use ends.
 class FdUse {
@@ -41,6 +45,8 @@ class FdUse {
   int fd() const { return fd_; }
   // Whether a close of the handle was asked for since the use began (a blocked wait should end).
   bool closing() const;
+  // The handle's current read or write deadline (Unix nanoseconds, 0: none).
+  int64_t deadline(bool write) const;
 
  private:
   int fd_ = -1;

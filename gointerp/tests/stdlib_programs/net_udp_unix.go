@@ -116,6 +116,23 @@ func closeWhileReading() {
 	fmt.Println("new conn:", string(b[:n]))
 	c2.Close()
 	peer2.Close()
+	// A deadline set while a Read is blocked ends that Read.
+	c3, _ := net.Dial("tcp", ln.Addr().String())
+	peer3, _ := ln.Accept()
+	go func() {
+		_, err := c3.Read(make([]byte, 8))
+		res <- err
+	}()
+	time.Sleep(50 * time.Millisecond)
+	c3.SetReadDeadline(time.Now())
+	err = <-res
+	fmt.Println("deadline set during read:", errors.Is(err, os.ErrDeadlineExceeded))
+	c3.SetReadDeadline(time.Time{})
+	peer3.Write([]byte("after"))
+	n, err = c3.Read(b)
+	fmt.Println(string(b[:n]), err)
+	c3.Close()
+	peer3.Close()
 	// Closing a listener wakes a blocked Accept.
 	ln2, _ := net.Listen("tcp", "127.0.0.1:0")
 	go func() {
