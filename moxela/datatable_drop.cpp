@@ -2,7 +2,6 @@
 // or content, with row names following their rows.
 #include <algorithm>
 #include <thread>
-#include <unordered_set>
 
 #include "moxela/datatable.h"
 #include "moxela/internal/match.h"
@@ -194,16 +193,16 @@ DataTableRef DataTable::DropRowsByIndex(std::span<const int64_t> rows) {
 DataTableRef DataTable::DropRowsByName(std::span<const std::string> names) {
   atomicDo([&](DataTable& t) {
     std::vector<int64_t> order;
-    std::unordered_set<int64_t> removed;
-    for (const auto& name : names) {
-      std::pair<int64_t, bool> found{0, false};
-      if (t.rowNames_) found = t.rowNames_->Index(name);
+    std::vector<int64_t> rows = t.rowNames_ ? t.rowNames_->IndexAll(names) : std::vector<int64_t>(names.size(), -1);
+    std::vector<bool> removed(rows.empty() ? 0 : size_t(*std::max_element(rows.begin(), rows.end()) + 1));
+    for (size_t i = 0; i < names.size(); ++i) {
       // A name whose row went earlier in this call is gone as well.
-      if (!found.second || !removed.insert(found.first).second) {
-        t.warnf("DropRowsByName", "Row name '%s' does not exist", name);
+      if (rows[i] < 0 || removed[size_t(rows[i])]) {
+        t.warnf("DropRowsByName", "Row name '%s' does not exist", names[i]);
         continue;
       }
-      order.push_back(found.first);
+      removed[size_t(rows[i])] = true;
+      order.push_back(rows[i]);
     }
     std::vector<int64_t> sorted = order;
     std::sort(sorted.begin(), sorted.end());

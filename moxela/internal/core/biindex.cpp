@@ -287,6 +287,20 @@ std::pair<int64_t, bool> BiIndex::Index(std::string_view name) const {
   return {int64_t(st.slots[s].idPlus1) - 1, true};
 }
 
+std::vector<int64_t> BiIndex::IndexAll(std::span<const std::string> names) const {
+  const Store& st = store();
+  st.needTable();
+  std::vector<uint32_t> hashes(names.size());
+  for (size_t i = 0; i < names.size(); ++i) hashes[i] = hashOf(names[i]);
+  std::vector<int64_t> out(names.size(), -1);
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i + kAhead < names.size() && !st.slots.empty()) __builtin_prefetch(&st.slots[st.home(hashes[i + kAhead])]);
+    if (size_t s = st.find(names[i], hashes[i]); s != kNone) out[i] = int64_t(st.slots[s].idPlus1) - 1;
+  }
+  return out;
+}
+
 std::vector<int64_t> BiIndex::IDs() const {
   const Store& st = store();
   std::vector<int64_t> out;

@@ -50,6 +50,9 @@ class BiIndex {
   void Reserve(size_t n);
   std::pair<std::string, bool> Get(int64_t id) const;
   std::pair<int64_t, bool> Index(std::string_view name) const;
+  // Index of each name in turn (-1 for a name not bound), asking for the
+  // table's slots ahead; for many lookups at once.
+  std::vector<int64_t> IndexAll(std::span<const std::string> names) const;
   bool Has(std::string_view name) const { return store().find(name, hashOf(name)) != kNone; }
   int64_t Len() const { return store().count; }
   // The bound ids, ascending.
