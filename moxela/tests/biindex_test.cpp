@@ -314,6 +314,24 @@ TEST(BiIndex, ClonesLookUpNamesFromTwoThreads) {
   EXPECT_EQ(a.Index("n7"), (std::pair<int64_t, bool>{3, true}));
 }
 
+// Naming many ids at once equals binding them one by one, with names given
+// once (bound side by side) and with a name given twice (one by one).
+TEST(BiIndex, NameAllMatchesBindingOneByOne) {
+  for (bool repeated : {false, true}) {
+    std::vector<std::string> names;
+    for (int k = 0; k < 150000; ++k) names.push_back(k % 9 == 4 ? "" : "n" + std::to_string(k * 7));
+    if (repeated) names[140000] = names[3];
+    BiIndex bulk, one;
+    std::vector<size_t> taken;
+    bulk.NameAll(names, [&](size_t k) { taken.push_back(k); });
+    for (size_t k = 0; k < names.size(); ++k)
+      if (!names[k].empty() && !one.BindFresh(int64_t(k), names[k])) EXPECT_TRUE(std::count(taken.begin(), taken.end(), k));
+    EXPECT_EQ(taken, repeated ? std::vector<size_t>{140000} : std::vector<size_t>{});
+    EXPECT_EQ(dump(bulk), dump(one));
+    expectConsistent(bulk, repeated ? "repeated" : "distinct");
+  }
+}
+
 TEST(BiIndex, ClonesShareUntilEitherChanges) {
   BiIndex a;
   for (int i = 0; i < 100; ++i) a.Assign("n" + std::to_string(i));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <functional>
+#include <thread>
 
 #include "moxela/internal/row_slices.h"
 
@@ -227,35 +228,80 @@ void BiIndex::NameAll(std::span<const std::string> names, const std::function<vo
 }
 
 bool BiIndex::Store::insertAllDistinct(size_t n, std::span<const uint32_t> hashes) {
-  static_assert(sizeof(Slot) == sizeof(uint64_t));
-  size_t mask = slots.size() - 1, slices = rowSliceCount(n);
-  std::atomic<bool> twice{false};
-  std::vector<int64_t> named(slices, 0);
+  // The table is cut into as many regions as there are slices, and each
+  // region is filled by one thread with the names whose home slot lies in it
+  // (in row order), so no two threads touch one slot and each works in a
+  // part of the table small enough to stay in its cache. A name whose run
+  // passes its region's end is put in afterwards, on this thread.
+  size_t regions = std::bit_floor(rowSliceCount(n));
+  int regionShift = std::countr_zero(slots.size()) - std::countr_zero(regions);
+  auto regionOf = [&](uint32_t hash) { return home(hash) >> regionShift; };
+  // Phase 1: the named rows of each slice, counted and then placed by region.
+  std::vector<std::vector<size_t>> counts(regions, std::vector<size_t>(regions, 0));
   inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k)
+      if (!names[k].empty()) ++counts[slice][regionOf(hashes[k])];
+  });
+  std::vector<size_t> start(regions + 1, 0);
+  std::vector<std::vector<size_t>> at(regions, std::vector<size_t>(regions));
+  size_t total = 0;
+  for (size_t r = 0; r < regions; ++r) {
+    start[r] = total;
+    for (size_t sl = 0; sl < regions; ++sl) {
+      at[sl][r] = total;
+      total += counts[sl][r];
+    }
+  }
+  start[regions] = total;
+  std::vector<uint32_t> byRegion(total);
+  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k)
+      if (!names[k].empty()) byRegion[at[slice][regionOf(hashes[k])]++] = uint32_t(k);
+  });
+  // Phase 2: each region filled by a thread of its own.
+  size_t regionSize = slots.size() / regions;
+  std::atomic<bool> twice{false};
+  std::vector<std::vector<uint32_t>> spilled(regions);
+  auto fill = [&](size_t r) {
+    size_t end = (r + 1) * regionSize;
     constexpr size_t kAhead = 8;
-    for (size_t k = lo; k < hi && !twice.load(std::memory_order_relaxed); ++k) {
-      if (k + kAhead < hi) __builtin_prefetch(&slots[home(hashes[k + kAhead])]);
-      if (names[k].empty()) continue;
-      uint64_t mine = std::bit_cast<uint64_t>(Slot{hashes[k], uint32_t(k + 1)});
-      for (size_t i = home(hashes[k]);; i = (i + 1) & mask) {
-        std::atomic_ref<uint64_t> at(*reinterpret_cast<uint64_t*>(&slots[i]));
-        uint64_t seen = 0;
-        if (at.compare_exchange_strong(seen, mine, std::memory_order_relaxed)) break;
-        // Every name was copied in before this pass: reading another's is safe.
-        Slot other = std::bit_cast<Slot>(seen);
-        if (other.hash == hashes[k] && names[other.idPlus1 - 1] == names[k]) {
-          twice.store(true, std::memory_order_relaxed);
+    for (size_t j = start[r]; j < start[r + 1]; ++j) {
+      if (j + kAhead < start[r + 1]) __builtin_prefetch(&slots[home(hashes[byRegion[j + kAhead]])]);
+      uint32_t k = byRegion[j];
+      size_t i = home(hashes[k]);
+      for (; i < end; ++i) {
+        if (slots[i].idPlus1 == 0) {
+          slots[i] = {hashes[k], k + 1};
           break;
         }
+        if (slots[i].hash == hashes[k] && names[slots[i].idPlus1 - 1] == names[k]) {
+          twice.store(true, std::memory_order_relaxed);
+          return;
+        }
       }
-      ++named[slice];
+      if (i == end) spilled[r].push_back(k);
     }
-  });
+  };
+  if (regions == 1) {
+    fill(0);
+  } else {
+    std::vector<std::thread> tasks;
+    for (size_t r = 0; r < regions; ++r) tasks.emplace_back(fill, r);
+    for (auto& task : tasks) task.join();
+  }
+  // Phase 3: the spilled names, their runs continuing past their region.
+  for (const auto& list : spilled) {
+    for (uint32_t k : list) {
+      if (twice.load(std::memory_order_relaxed)) break;
+      if (find(names[k], hashes[k]) != kNone) twice.store(true);
+      else insertSlot(hashes[k], int64_t(k));
+    }
+  }
   if (twice.load()) {
     std::fill(slots.begin(), slots.end(), Slot{});
     return false;
   }
-  for (int64_t c : named) count += c;
+  count += int64_t(total);
   return true;
 }
 

@@ -94,8 +94,7 @@ class BiIndex {
 
  private:
   // One slot of the hash table: the name's 32-bit hash and its id + 1 (0: empty).
-  // (Aligned as one word, so that bulk naming can claim slots atomically.)
-  struct alignas(8) Slot {
+  struct Slot {
     uint32_t hash = 0;
     uint32_t idPlus1 = 0;
   };
@@ -126,7 +125,7 @@ class BiIndex {
       if (!tableReady.load(std::memory_order_acquire)) fillTable();
     }
     void fillTable() const;
-    // Puts every named id of names [0, n) into the empty table, in slices
+    // Puts every named id of names [0, n) into the empty table, in parts
     // side by side; false (and the table empty again) when a name occurs twice.
     bool insertAllDistinct(size_t n, std::span<const uint32_t> hashes);
 
