@@ -120,6 +120,15 @@ func main() {
 		time.Sleep(300 * time.Millisecond)
 		io.WriteString(w, "too late")
 	}), 50*time.Millisecond, "timed out"))
+	gone := make(chan string, 1)
+	mux.HandleFunc("/wait", func(w http.ResponseWriter, r *http.Request) {
+		select {
+		case <-r.Context().Done():
+			gone <- "client went away: " + r.Context().Err().Error()
+		case <-time.After(5 * time.Second):
+			gone <- "not noticed"
+		}
+	})
 	mux.Handle("/limited", http.MaxBytesHandler(http.HandlerFunc(func(w http.ResponseWriter, r *http.Request) {
 		_, err := io.ReadAll(r.Body)
 		var mbe *http.MaxBytesError
@@ -211,6 +220,13 @@ func main() {
 	raw(addr, "GET /files/a.txt HTTP/1.1\r\nHost: x\r\nRange: bytes=5-8\r\nConnection: close\r\n\r\n", "Content-Range", "Accept-Ranges")
 	raw(addr, "GET /files/a.txt HTTP/1.1\r\nHost: x\r\nRange: bytes=100-200\r\nConnection: close\r\n\r\n", "Content-Range")
 	raw(addr, "OPTIONS * HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "Content-Length")
+
+	// A client that leaves ends the request's context.
+	wc, _ := net.Dial("tcp", addr)
+	io.WriteString(wc, "GET /wait HTTP/1.1\r\nHost: x\r\n\r\n")
+	time.Sleep(100 * time.Millisecond)
+	wc.Close()
+	fmt.Println(<-gone)
 
 	// Two requests on one connection.
 	kc, _ := net.Dial("tcp", addr)
