@@ -11,9 +11,24 @@
 
 namespace govalue::json {
 
+// What stopped an encoding, as encoding/json's error types tell it.
+enum class MarshalErrorKind {
+  Other,             // text only (an invalid json.Number)
+  UnsupportedType,   // type: the type
+  UnsupportedValue,  // value: the value; detail: its description
+  Marshaler,         // type: the type; value: the method's error (nil: its output is not JSON,
+                     // detail: the syntax error, offset: where); method: its name
+};
+
 struct MarshalResult {
   std::string text;
   std::string error;  // Go's error text, empty on success
+  MarshalErrorKind kind = MarshalErrorKind::Other;
+  const Type* type = nullptr;
+  Value value;
+  std::string detail;
+  std::string method;
+  int64_t offset = 0;
   bool ok() const { return error.empty(); }
 };
 

@@ -218,6 +218,20 @@ class Encoder {
   explicit Encoder(bool escapeHTML) : escapeHTML_(escapeHTML) {}
   std::string out;
   std::string error;
+  MarshalResult failure;  // the first error's parts (text in error)
+
+  // Keeps the first error only.
+  void fail(std::string text, MarshalErrorKind kind, const Type* t, Value v = {}, std::string detail = {},
+            std::string method = {}, int64_t offset = 0) {
+    if (!error.empty()) return;
+    error = std::move(text);
+    failure.kind = kind;
+    failure.type = t;
+    failure.value = std::move(v);
+    failure.detail = std::move(detail);
+    failure.method = std::move(method);
+    failure.offset = offset;
+  }
 
   void value(const Type* t, const Word* w, bool quoted = false);
 
@@ -231,7 +245,7 @@ class Encoder {
   [[gnu::noinline]] void encodeMap(const Type* t, const Word* w);
   [[gnu::noinline]] void encodeList(const Type* t, const Word* w);
   void unsupported(const Type* t) {
-    if (error.empty()) error = "json: unsupported type: " + t->string();
+    fail("json: unsupported type: " + t->string(), MarshalErrorKind::UnsupportedType, t);
   }
 
   bool escapeHTML_;
@@ -256,8 +270,9 @@ bool Encoder::marshalerMethod(const Type* t, const Word* w) {
     const auto& tm = timeOf(Value::fromWords(t, w));
     int64_t y = tm.Year();
     if (y < 0 || y >= 10000) {
-      if (error.empty())
-        error = "json: error calling MarshalJSON for type time.Time: Time.MarshalJSON: year outside of range [0,9999]";
+      fail("json: error calling MarshalJSON for type time.Time: Time.MarshalJSON: year outside of range [0,9999]",
+           MarshalErrorKind::Marshaler, t, errors::New("Time.MarshalJSON: year outside of range [0,9999]"), {},
+           "MarshalJSON");
       return true;
     }
     out += '"';
@@ -274,14 +289,16 @@ bool Encoder::marshalerMethod(const Type* t, const Word* w) {
     }
     auto r = callMethod(v, *m);
     if (r.size() == 2 && !r[1].isNil()) {
-      if (error.empty()) error = "json: error calling MarshalJSON for type " + t->string() + ": " + errorText(r[1]);
+      fail("json: error calling MarshalJSON for type " + t->string() + ": " + errorText(r[1]), MarshalErrorKind::Marshaler,
+           t, r[1], {}, "MarshalJSON");
       return true;
     }
     std::string bytes;
     for (int64_t i = 0; i < r[0].len(); ++i) bytes += char(r[0].index(i).toUint());
     auto syn = checkSyntax(bytes);
     if (!syn.message.empty()) {
-      if (error.empty()) error = "json: error calling MarshalJSON for type " + t->string() + ": " + syn.message;
+      fail("json: error calling MarshalJSON for type " + t->string() + ": " + syn.message, MarshalErrorKind::Marshaler, t,
+           Value(), syn.message, "MarshalJSON", syn.offset);
       return true;
     }
     compactInto(out, bytes, escapeHTML_);
@@ -294,7 +311,8 @@ bool Encoder::marshalerMethod(const Type* t, const Word* w) {
     }
     auto r = callMethod(v, *m);
     if (r.size() == 2 && !r[1].isNil()) {
-      if (error.empty()) error = "json: error calling MarshalText for type " + t->string() + ": " + errorText(r[1]);
+      fail("json: error calling MarshalText for type " + t->string() + ": " + errorText(r[1]), MarshalErrorKind::Marshaler,
+           t, r[1], {}, "MarshalText");
       return true;
     }
     std::string bytes;
@@ -316,7 +334,8 @@ void Encoder::value(const Type* t, const Word* w, bool quoted) {
   if (depth_ > 1000 && (t->kind() == Kind::Pointer || t->kind() == Kind::Map || t->kind() == Kind::Slice) && w->obj) {
     ref = t->kind() == Kind::Slice ? static_cast<const void*>(static_cast<const SliceObj*>(w->obj)->ptr()) : w->obj;
     if (!path_.insert(ref).second) {
-      error = "json: unsupported value: encountered a cycle via " + t->string();
+      fail("json: unsupported value: encountered a cycle via " + t->string(), MarshalErrorKind::UnsupportedValue, t,
+           Value::fromWords(t, w), "encountered a cycle via " + t->string());
       --depth_;
       return;
     }
@@ -378,7 +397,9 @@ void Encoder::encodeFloat(Kind k, const Word* w, bool quoted) {
   int bits = k == Kind::Float32 ? 32 : 64;
   std::string num;
   if (!AppendFloat(num, w->f, bits)) {
-    error = "json: unsupported value: " + strconv::FormatFloat(w->f, 'g', -1, bits);
+    std::string text = strconv::FormatFloat(w->f, 'g', -1, bits);
+    fail("json: unsupported value: " + text, MarshalErrorKind::UnsupportedValue, nullptr,
+         bits == 32 ? Value::Float32(float(w->f)) : Value::Float64(w->f), text);
     return;
   }
   if (quoted) out += '"';
@@ -717,10 +738,12 @@ MarshalResult Marshal(const Value& v, bool escapeHTML) {
   w[1] = v.word();
   e.value(types::Any(), w);
   MarshalResult r;
-  if (!e.error.empty())
+  if (!e.error.empty()) {
+    r = std::move(e.failure);
     r.error = std::move(e.error);
-  else
+  } else {
     r.text = std::move(e.out);
+  }
   return r;
 }
 

@@ -74,19 +74,34 @@ Value withNumbers(const Value& src, const Type* numberType) {
 
 struct Decoder {
   const Type* numberType = nullptr;  // set by the stream decoder's UseNumber
-  std::string firstError;
+  // The first error; decoding goes on past it, as Go's does.
+  struct {
+    bool set = false;
+    std::string value;  // a value that does not fit its type
+    const Type* type = nullptr;
+    std::string structName;
+    std::string field;
+    Value error;       // the error an UnmarshalJSON method returned
+    std::string text;  // other errors
+  } firstError;
+  void fail(std::string text) {
+    if (firstError.set) return;
+    firstError.set = true;
+    firstError.text = std::move(text);
+  }
   std::string structName;  // the struct and field path for errors ("T.a.b")
   std::string fieldPath;
 
   void mismatch(const Value& src, const Type* t, std::string_view detail = {}) {
-    if (!firstError.empty()) return;
+    if (firstError.set) return;
+    firstError.set = true;
     std::string what = jsonKind(src);
     if (!detail.empty()) what += " " + std::string(detail);
+    firstError.value = std::move(what);
+    firstError.type = t;
     if (!fieldPath.empty()) {
-      firstError = "json: cannot unmarshal " + what + " into Go struct field " + structName + "." + fieldPath +
-                   " of type " + t->string();
-    } else {
-      firstError = "json: cannot unmarshal " + what + " into Go value of type " + t->string();
+      firstError.structName = structName;
+      firstError.field = fieldPath;
     }
   }
 
@@ -112,7 +127,7 @@ struct Decoder {
       }
       auto r = govalue::gotime::Parse("2006-01-02T15:04:05Z07:00", src.str());
       if (!r.ok()) {
-        if (firstError.empty()) firstError = r.error->Error();
+        fail(r.error->Error());
         return cur;
       }
       return govalue::timeValue(r.value);
@@ -163,7 +178,10 @@ struct Decoder {
     Value target = bind::newPointer(cur.isNil() || cur.type() != t ? Value::zero(t) : cur);
     Value args[] = {bind::makeBytes(text.text)};
     std::vector<Value> r = govalue::callMethod(target, m, args);
-    if (!r.empty() && !r[0].isNil() && firstError.empty()) firstError = govalue::errorText(r[0]);
+    if (!r.empty() && !r[0].isNil() && !firstError.set) {
+      firstError.set = true;
+      firstError.error = r[0];
+    }
     return bind::load(target);
   }
 
@@ -173,10 +191,8 @@ struct Decoder {
     if (src.kind() == Kind::String) {
       Value n = Value::ofString(t, src.str());
       if (govalue::json::Valid(src.str()) && govalue::json::Unmarshal(src.str()).value.kind() == Kind::Float64) return n;
-      if (firstError.empty()) {
-        firstError = "json: invalid number literal, trying to unmarshal " +
-                     govalue::strconv::Quote(govalue::json::Marshal(src, false).text) + " into Number";
-      }
+      fail("json: invalid number literal, trying to unmarshal " +
+           govalue::strconv::Quote(govalue::json::Marshal(src, false).text) + " into Number");
       return cur;
     }
     mismatch(src, t);
@@ -365,7 +381,7 @@ struct Decoder {
     collect(t, path, fields);
     govalue::MapObj* from = src.mapObj();
     std::string savedStruct = structName, savedPath = fieldPath;
-    if (fieldPath.empty()) structName = t->name();
+    structName = t->name();  // errors name the innermost struct, with the whole field path
     for (size_t pos = 0; pos < from->positions(); ++pos) {
       const Word* kw;
       Word* vw;
@@ -420,7 +436,12 @@ Outcome decodeInto(std::string_view text, const Value& ptr, const Type* numberTy
   const Type* t = ptr.type()->underlying()->elem();
   Value v = d.decode(r.value, t, ptr.deref());
   bind::store(ptr, v);
-  o.typeError = d.firstError;
+  o.errorValue = d.firstError.error;
+  o.errorText = d.firstError.text;
+  o.typeValue = d.firstError.value;
+  o.type = d.firstError.type;
+  o.structName = d.firstError.structName;
+  o.field = d.firstError.field;
   return o;
 }
 
@@ -446,12 +467,14 @@ int64_t valueExtent(std::string_view s) {
     } else if (c == '{' || c == '[') {
       ++depth;
     } else if (c == '}' || c == ']') {
-      if (--depth <= 0) return int64_t(j + 1);
-    } else if (depth == 0 && (std::isspace(static_cast<unsigned char>(c)) || c == ',')) {
+      // A closing bracket ends a scalar at the top level (the stream's token reader takes it).
+      if (depth == 0) return int64_t(j);
+      if (--depth == 0) return int64_t(j + 1);
+    } else if (depth == 0 && (std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == ':')) {
       return int64_t(j);
     }
   }
-  if (depth == 0 && !inString) return int64_t(s.size());
+  // A scalar running to the end may go on in the stream's next bytes.
   return -1;
 }
 

@@ -12,7 +12,14 @@ namespace gointerp::stdlib::jsondecode {
 struct Outcome {
   std::string syntaxError;  // the text is not JSON ("unexpected end of JSON input")
   int64_t offset = 0;       // where the syntax error is
-  std::string typeError;    // first value that did not fit its Go type; decoding went on
+  // The first value that did not fit its Go type (decoding went on): the JSON value's
+  // description ("string", "number -5"), the Go type, and the struct and field path it was for.
+  std::string typeValue;
+  const govalue::Type* type = nullptr;
+  std::string structName;
+  std::string field;
+  govalue::Value errorValue;  // or the error an UnmarshalJSON method returned
+  std::string errorText;      // or another error's text
 };
 
 // Decodes text into the target of ptr (a non-nil pointer). Struct and map targets are
@@ -21,7 +28,8 @@ struct Outcome {
 Outcome decodeInto(std::string_view text, const govalue::Value& ptr, const govalue::Type* numberType = nullptr);
 
 // The length of the first JSON value in text after leading white space, or -1 when it is
-// incomplete; 0 when only white space is left. For stream decoders.
+// incomplete or may go on (a number at the end of the text); 0 when only white space is
+// left. For stream decoders.
 int64_t valueExtent(std::string_view text);
 
 }  // namespace gointerp::stdlib::jsondecode
