@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "gointerp/bind/values.h"
 #include "gointerp/stdlib/os_natives.h"
@@ -70,6 +72,14 @@ void osFileNatives(bind::Registry& r) {
         ::getuid(), ::geteuid(), ::getgid(), ::getegid(), ::getppid(), ::sysconf(_SC_PAGESIZE)};
   });
   r.fn("clearenv", [] { ::clearenv(); });
+  r.fn("getgroups", [] {
+    int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> gids(size_t(std::max(n, 0)));
+    if (n < 0 || (n = ::getgroups(n, gids.data())) < 0) return std::pair<std::vector<govalue::Value>, int64_t>{{}, errno};
+    std::vector<govalue::Value> out;
+    for (int i = 0; i < n; ++i) out.push_back(govalue::Value::Int(int64_t(gids[size_t(i)])));
+    return std::pair<std::vector<govalue::Value>, int64_t>{out, 0};
+  });
 }
 
 }  // namespace gointerp::stdlib

@@ -107,9 +107,10 @@ void osNatives(bind::Registry& r) {
   r.fn("stat", [](std::string name, bool follow) {
     struct stat st {};
     int rc = follow ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
-    if (rc != 0) return std::tuple<int64_t, uint64_t, int64_t, int64_t>{0, 0, 0, err()};
+    using R = std::tuple<int64_t, uint64_t, int64_t, uint64_t, uint64_t, int64_t>;
+    if (rc != 0) return R{0, 0, 0, 0, 0, err()};
     int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return std::tuple<int64_t, uint64_t, int64_t, int64_t>{int64_t(st.st_size), goMode(st.st_mode), mtime, 0};
+    return R{int64_t(st.st_size), goMode(st.st_mode), mtime, uint64_t(st.st_dev), uint64_t(st.st_ino), 0};
   });
   // Files stay recorded under their program until closed, so the interpreter closes what a script
   // left open when it goes away.

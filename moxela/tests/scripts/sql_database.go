@@ -3,6 +3,7 @@
 package main
 
 import (
+	"context"
 	"database/sql"
 	"errors"
 	"fmt"
@@ -100,6 +101,20 @@ func main() {
 	_, err = db.Exec("INSERT INTO people (name) VALUES (?)")
 	fmt.Println(err)
 	fmt.Println(sql.LevelSerializable, sql.IsolationLevel(42))
+
+	// A query whose context is cancelled while its rows are read stops with the context's error.
+	ctx, cancel := context.WithCancel(context.Background())
+	live, err := db.QueryContext(ctx, "SELECT name FROM people ORDER BY name")
+	fmt.Println(err)
+	read := 0
+	for live.Next() {
+		read++
+		cancel()
+	}
+	fmt.Println("read before the cancel:", read, live.Err(), errors.Is(live.Err(), context.Canceled))
+	fmt.Println(live.Next(), live.Close())
+	_, err = db.QueryContext(ctx, "SELECT 1")
+	fmt.Println(err)
 
 	db.Close()
 	fmt.Println(db.Ping())
