@@ -7,7 +7,7 @@ import (
 
 func main() {
 	var b strings.Builder
-	for i := 0; i < 4000000; i++ {
+	for i := 0; i < 6000000; i++ {
 		b.WriteString("item")
 		b.WriteByte(' ')
 	}

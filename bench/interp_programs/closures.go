@@ -11,7 +11,7 @@ func adder() func(int) int {
 func main() {
 	a := adder()
 	t := 0
-	for i := 0; i < 40000000; i++ {
+	for i := 0; i < 60000000; i++ {
 		t = a(i & 7)
 	}
 	println(t)

@@ -7,4 +7,4 @@ func fib(n int) int {
 	return fib(n-1) + fib(n-2)
 }
 
-func main() { println(fib(36)) }
+func main() { println(fib(37)) }

@@ -12,7 +12,7 @@ func main() {
 	shapes := []Shape{Rect{2, 3}, &Sq{4}}
 	total := 0
 	r := Rect{1, 1}
-	for i := 0; i < 50000000; i++ {
+	for i := 0; i < 75000000; i++ {
 		total += shapes[i&1].Area()
 		r = r.Grow(1)
 		r.w, r.h = 1, 1
