@@ -450,6 +450,10 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
     c.kind = Callee::Value;
     c.fnReg = funcValue(fun);
   }
+  if (c.kind == Callee::Static) {
+    uint16_t r;
+    if (inlineCall(e, method ? method : sf, methodSel, sel, c.slot, dstReg, &r)) return {r};
+  }
 
   // The window: receiver, parameters; results come back in its first registers.
   const size_t nparams = c.sig->params->Len();

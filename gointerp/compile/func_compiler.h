@@ -189,6 +189,13 @@ class FuncCompiler {
   std::vector<uint16_t> call(sx::CallExpr* e, uint16_t dst = 0xFFFF);
   uint16_t builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi);
   void goOrDefer(sx::CallExpr* e, bool isGo);
+  // Inlining (inline.cpp): the expression f's body returns, when the body is only that return
+  // and the expression cannot panic, call or write; else null.
+  sx::Expr* inlinableResult(tc::Func* f);
+  // Compiles the static call e of f in place, guarded against a later declaration of f; false
+  // when f is not inlined. The result is in *out (dstReg when given).
+  bool inlineCall(sx::CallExpr* e, tc::Func* f, sx::SelectorExpr* methodSel, const tc::Selection* sel,
+                  vm::FuncSlot* slot, uint16_t dstReg, uint16_t* out);
   void builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo);
   FunctionBuilder methodExprBuilder(sx::SelectorExpr* sel, std::vector<const RType*>& ps,
                                     std::vector<const RType*>& rs);

@@ -63,6 +63,25 @@ TEST_F(Eval, FragmentsKeepDeclarationsAndReturnTrailingValue) {
   EXPECT_EQ(v.toInt(), 42);
 }
 
+// Small bodies are compiled into their callers; a later declaration still reaches every
+// caller compiled before it, in the same fragment as the callee or in another one.
+TEST_F(Eval, RedeclarationReachesCallersThatInlinedTheBody) {
+  ASSERT_TRUE(eval(R"(
+type P struct{ x, y int }
+func (p P) Moved(d int) P { return P{p.x + d, p.y} }
+func scale(v int) int { return v * 2 }
+func early(v int) int { return scale(v) + P{v, 0}.Moved(1).x }
+)").ok());
+  ASSERT_TRUE(eval("func late(v int) int { return scale(v) }").ok());
+  EvalResult r = eval("early(3)*100 + late(3)");
+  ASSERT_TRUE(r.ok()) << r.errorText();
+  EXPECT_EQ(r.value.toInt(), 1006);
+  ASSERT_TRUE(eval("func scale(v int) int { return v * 10 }\nfunc (p P) Moved(d int) P { return P{p.x - d, p.y} }").ok());
+  r = eval("early(3)*100 + late(3)");
+  ASSERT_TRUE(r.ok()) << r.errorText();
+  EXPECT_EQ(r.value.toInt(), 3230);
+}
+
 TEST_F(Eval, FunctionLiteralsAreStatementsNotDeclarations) {
   struct Case {
     const char* text;

@@ -290,14 +290,15 @@ L_Take:
   NEXT();
 L_TakeR: {
   Object* old = RA.w0.obj;
-  RA = RB;
+  moveReg(RA, RB);
   RB = Reg{};
   g.boxes.drop(old);
   NEXT();
 }
 L_TakeI: {
-  Reg old = RA;
-  RA = RB;
+  Reg old;
+  moveReg(old, RA);
+  moveReg(RA, RB);
   RB = Reg{};
   ifaceRelease(old);
   NEXT();
@@ -609,6 +610,8 @@ L_JNLtF:
 L_ForLoopIK:
   RA.w0.u += 1;
   COND_JUMP(RA.w0.i < KI)
+L_JRedeclared:
+  COND_JUMP(P->funcs[ip->a]->redeclared.load(std::memory_order_relaxed))
 L_ForLoopI:
   RA.w0.u += 1;
   if (RA.w0.i < RB.w0.i) {

@@ -141,6 +141,7 @@ namespace gointerp::vm {
   X(JNLtF,      ABsC, rA|rB,        r_,          Branch, Leaf) /* if not (R[A] < R[B]) then pc += sC */ \
   X(ForLoopI,   ABsC, rA|rB,        rA,          Branch, Leaf) /* R[A] += 1; if R[A] < R[B] then pc += sC (back edge, checks cancellation) */ \
   X(ForLoopIK,  ABsC, rA,           rA,          Branch, Leaf) /* R[A] += 1; if R[A] < K[B] then pc += sC (back edge, checks cancellation) */ \
+  X(JRedeclared, ABsC, r_,          r_,          Branch, NonLeaf) /* if global function A (inlined here) was declared again then pc += sC */ \
   /* ---- strings ---- */                                                                       \
   X(Concat,     ABC,  rB|rC,        rA,          Next,   NonLeaf) /* R[A] := R[B] + R[C] */ \
   X(LenS,       ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := len(R[B]) */ \

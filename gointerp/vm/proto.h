@@ -105,7 +105,10 @@ struct FuncSlot {
   std::string name;
   std::atomic<const Proto*> proto{nullptr};
   std::vector<std::shared_ptr<const Proto>> versions;  // every body the slot held; running frames may use old ones
+  // A body replaced an earlier one: code that inlined the first body calls through the slot instead.
+  std::atomic<bool> redeclared{false};
   void set(std::shared_ptr<const Proto> p) {
+    if (!versions.empty()) redeclared.store(true, std::memory_order_release);
     proto.store(p.get(), std::memory_order_release);
     versions.push_back(std::move(p));
     std::lock_guard<std::mutex> lock(valueMu);
