@@ -8,6 +8,7 @@
 #include "govalue/stack_guard.h"
 #include "gointerp/compile/func_compiler.h"
 #include "gointerp/compile/program.h"
+#include "gointerp/interp/embed_directive.h"
 #include "gointerp/interp/fragment.h"
 #include "gointerp/interp/large_stack.h"
 #include "gointerp/stdlib/importer.h"
@@ -141,6 +142,7 @@ Checked parseAndCheck(const std::string& src, std::shared_ptr<tc::Package>& pkg,
     c.error = c.tree->errors()[0].Error();
     return c;
   }
+  if (c.error = interp::embedDirectiveError(src); !c.error.empty()) return c;
   c.info = std::make_unique<tc::Info>();
   tc::Config conf;
   conf.importer = &importer;

@@ -7,6 +7,7 @@
 namespace gointerp::stdlib {
 
 PackageSource goImporterPackage();
+PackageSource maphashPackage();
 PackageSource errorsPackage();
 PackageSource fmtPackage();
 PackageSource stringsPackage();

@@ -131,6 +131,8 @@ TEST_F(Eval, ErrorsComeBackAsValues) {
       {"panic with a slice", "package main\nfunc main() { panic([]int{1}) }", "panic: ([]int) 0x", 2},
       {"deadlock", "package main\nfunc main() { c := make(chan int); <-c }",
        "fatal error: all goroutines are asleep - deadlock!", 2},
+      {"files built in", "package main\nimport \"embed\"\n\n//go:embed data.txt\nvar f embed.FS\nfunc main() {}",
+       "main.go:4:1: go:embed is not supported in scripts", -1},
       {"os.Exit ends the evaluation only", "package main\nimport \"os\"\nfunc main() { defer println(1); os.Exit(3) }",
        "exit status 3", 3},
   };
