@@ -485,6 +485,12 @@ void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
   // nextID drops once per step whose current position lies below it; the
   // current position is the original one less the earlier removals below it
   // (counted with a Fenwick tree over the ranks of the removed positions).
+  // When every removed position lies below nextID, each step's does: after i
+  // steps a position below m (the bound) stands below m - i.
+  if (sorted.back() < nextID_) {
+    nextID_ -= int64_t(sorted.size());
+    return;
+  }
   std::vector<int64_t> tree(sorted.size() + 1, 0);
   for (int64_t s : removed) {
     size_t rank = size_t(below(s));
