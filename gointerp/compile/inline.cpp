@@ -1,5 +1,7 @@
 // This file implements inlining of small functions: a body that only returns an expression
 // which can neither fail nor change anything is compiled in place of the call.
+#include <optional>
+
 #include "gointerp/compile/func_compiler.h"
 
 namespace gointerp::compile {
@@ -13,9 +15,28 @@ bool isConstant(const tc::Info& info, sx::Expr* e) {
   return tv && tv->mode == tc::Mode::Constant;
 }
 
+// A divisor that cannot make x / y or x % y panic: a float or complex, or a constant other than 0.
+bool safeDivisor(const tc::Info& info, sx::BinaryExpr* bin) {
+  tc::Type* t = info.TypeOfExpr(bin);
+  if (!t || !tc::IsNumeric(t)) return false;
+  if (!tc::IsInteger(t)) return bin->op == sx::Token::Quo;
+  const tc::TypeAndValue* tv = info.TypeOf(bin->y);
+  if (!tv || tv->mode != tc::Mode::Constant) return false;
+  std::optional<int64_t> v = tv->value.Int64Val();
+  return !v || *v != 0;
+}
+
+// T(x) between numeric types, which never fails.
+bool numericConversion(const tc::Info& info, sx::CallExpr* call) {
+  const tc::TypeAndValue* fn = info.TypeOf(call->fun);
+  if (!fn || !fn->IsType() || call->args.size() != 1) return false;
+  return tc::IsNumeric(fn->type) && tc::IsNumeric(info.TypeOfExpr(call->args[0]));
+}
+
 // Whether e only combines the given parameters and constants with operators that cannot
-// panic, call or write: arithmetic (no division), comparisons of basic values, fields of
-// records held by value, and record literals.
+// panic, call or write: arithmetic (division only by a float or a constant other than 0),
+// numeric conversions, comparisons of basic values, fields of records held by value, and
+// record literals.
 // params null: any variable may be read.
 bool pureExpr(const tc::Info& info, sx::Expr* e, const std::unordered_set<const tc::Var*>* params) {
   if (!e) return false;
@@ -39,6 +60,9 @@ bool pureExpr(const tc::Info& info, sx::Expr* e, const std::unordered_set<const 
         case sx::Token::Or: case sx::Token::Xor: case sx::Token::AndNot: case sx::Token::LAnd:
         case sx::Token::LOr:
           break;
+        case sx::Token::Quo: case sx::Token::Rem:
+          if (!safeDivisor(info, bin)) return false;
+          break;
         case sx::Token::Shl: case sx::Token::Shr:
           // A variable count may be negative, which panics.
           if (!isConstant(info, bin->y)) return false;
@@ -57,6 +81,10 @@ bool pureExpr(const tc::Info& info, sx::Expr* e, const std::unordered_set<const 
       const tc::Selection* s = info.SelectionOf(sel);
       if (!s || s->kind != tc::SelectionKind::FieldVal || s->indirect) return false;
       return pureExpr(info, sel->x, params);
+    }
+    case sx::NodeKind::CallExpr: {
+      auto* call = static_cast<sx::CallExpr*>(e);
+      return numericConversion(info, call) && pureExpr(info, call->args[0], params);
     }
     case sx::NodeKind::CompositeLit: {
       auto* lit = static_cast<sx::CompositeLit*>(e);

@@ -40,6 +40,13 @@ func boxed(x int) any         { return x }
 func pass(v any) any          { return v }
 func both(a, b bool) bool     { return a && !b }
 func mask(x int32) int32      { return ^x &^ 0x0F }
+func ratio(a, b float64) float64 { return a / b }
+func avg(a, b int) int        { return (a + b) / 2 }
+func mod7(x int) int          { return x % 7 }
+func third(i int) float64     { return float64(i) / 3 }
+func trunc(f float64) int8    { return int8(f) }
+
+func (a Vec) Half() Vec { return Vec{a.x / 2, a.y / 2} }
 
 func main() {
 	r := Rect{1, 2}
@@ -63,6 +70,10 @@ func main() {
 	fmt.Println(less("a", "b"), less("b", "a"), greet("there"))
 	fmt.Printf("%v %T %v %v\n", boxed(4), boxed(4), pass(nil), pass("s"))
 	fmt.Println(both(true, false), both(true, true), mask(5))
+
+	zero := 0.0
+	fmt.Println(ratio(1, zero), ratio(-1, zero), avg(7, 8), avg(-7, 0), mod7(-9), mod7(9))
+	fmt.Println(third(10), trunc(300.7), trunc(-2.9), Vec{3, 5}.Half())
 
 	o := Outer{Inner{2}, 3}
 	fmt.Println(o.Sum())
