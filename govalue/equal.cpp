@@ -133,7 +133,7 @@ uint64_t wordsHash(const Type* t, const Word* w) {
     }
     case Kind::Pointer: {
       auto id = pointerIdentity(w->obj);
-      return combine(mix(reinterpret_cast<uintptr_t>(id.box)), id.offset);
+      return combine(mix(reinterpret_cast<uintptr_t>(id.owner)), id.offset);
     }
     case Kind::Interface: {
       if (nativeStackLow()) [[unlikely]] {  // as deep as the program nests values

@@ -281,7 +281,7 @@ PointerIdentity pointerIdentity(const Object* p) {
     auto* ip = static_cast<const InteriorPtr*>(p);
     return {ip->owner(), ip->offset()};
   }
-  return {static_cast<const Box*>(p), 0};
+  return {p, 0};
 }
 
 // --- Strings ---

@@ -114,9 +114,10 @@ class InteriorPtr final : public Object {
 // The storage a pointer word points at (the words of the pointee). For a
 // pointer to a record or array, this is the target box's contents.
 Word* pointerTarget(Object* p);
-// Identity of a pointer target, for ==: the owning box and word offset.
+// Identity of a pointer target, for ==: the owning object (a box, or a library object a
+// pointer refers to as a whole) and the word offset inside it.
 struct PointerIdentity {
-  const Box* box;
+  const Object* owner;
   uint32_t offset;
   bool operator==(const PointerIdentity&) const = default;
 };

@@ -432,7 +432,7 @@ void valueNatives(bind::Registry& r) {
     if (v.kind() == Kind::Slice) return reinterpret_cast<uint64_t>(v.sliceObj()->ptr());
     if (v.kind() == Kind::Pointer) {
       govalue::PointerIdentity pid = govalue::pointerIdentity(v.object());
-      return reinterpret_cast<uint64_t>(pid.box) + 8 * uint64_t(pid.offset);
+      return reinterpret_cast<uint64_t>(pid.owner) + 8 * uint64_t(pid.offset);
     }
     return reinterpret_cast<uint64_t>(v.object());
   });

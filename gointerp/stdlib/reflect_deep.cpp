@@ -30,7 +30,7 @@ const void* identity(const Value& v) {
   if (v.kind() == Kind::Slice) return v.object() ? static_cast<const void*>(v.sliceObj()->ptr()) : nullptr;
   if (v.kind() == Kind::Pointer && v.object()) {
     govalue::PointerIdentity id = govalue::pointerIdentity(v.object());
-    return reinterpret_cast<const Word*>(id.box) + id.offset;
+    return reinterpret_cast<const Word*>(id.owner) + id.offset;
   }
   return v.object();
 }
