@@ -131,5 +131,17 @@ TEST(KeptFunctions, AFunctionInALibraryVariableOutlivesItsInterpreter) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// The library formats a standard value (time.Time, whose String method is compiled from Go
+// source) in every run, not only in the first interpreter that compiled the method.
+TEST(KeptFunctions, StandardMethodsFormatInEveryLaterRun) {
+  const std::string script = "package main\nimport (\"fmt\"; \"time\"; \"" + std::string(kModulePath) +
+                             "\")\nfunc main() {\n"
+                             "  t := time.Date(2024, 3, 1, 12, 0, 0, 0, time.UTC)\n"
+                             "  fmt.Print(moxela.NewDataList(t).ToStringSlice())\n}\n";
+  const std::string want = "[2024-03-01 12:00:00 +0000 UTC]";
+  EXPECT_EQ(evalInFreshInterpreter(script), want);
+  EXPECT_EQ(evalInFreshInterpreter(script), want);
+}
+
 }  // namespace
 }  // namespace moxela::testing
