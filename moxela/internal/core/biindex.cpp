@@ -5,8 +5,8 @@
 #include <atomic>
 #include <bit>
 #include <functional>
-#include <thread>
 
+#include "moxela/datatable_workers.h"
 #include "moxela/internal/row_slices.h"
 
 namespace moxela::internal::core {
@@ -14,6 +14,19 @@ namespace moxela::internal::core {
 namespace {
 
 constexpr int64_t kMaxID = int64_t(UINT32_MAX) - 1;
+
+// work(slice, first row, end row) over n rows in rowSliceCount(n) slices,
+// run by the table helper threads (kept running, so a split costs a wake-up
+// rather than starting threads).
+template <class F>
+void inSlices(size_t n, F&& work) {
+  size_t slices = rowSliceCount(n);
+  if (slices == 1) {
+    work(size_t(0), size_t(0), n);
+    return;
+  }
+  runInParts(slices, [&](size_t k) { work(k, n * k / slices, n * (k + 1) / slices); });
+}
 
 }  // namespace
 
@@ -59,7 +72,7 @@ void BiIndex::Store::fillTable() const {
   // The names are hashed in slices side by side, then put in the table in
   // one pass that asks for slots ahead.
   std::vector<uint32_t> hashes(names.size());
-  inRowSlices(names.size(), [&](size_t, size_t lo, size_t hi) {
+  inSlices(names.size(), [&](size_t, size_t lo, size_t hi) {
     for (size_t k = lo; k < hi; ++k)
       if (!names[k].empty()) hashes[k] = hashOf(names[k]);
   });
@@ -199,7 +212,7 @@ void BiIndex::NameAll(std::span<const std::string> names, const std::function<vo
   size_t n = names.size();
   if (st.names.size() < n) st.names.resize(n);
   std::vector<uint32_t> hashes(n);
-  inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
+  inSlices(n, [&](size_t, size_t lo, size_t hi) {
     for (size_t k = lo; k < hi; ++k) {
       st.names[k] = names[k];
       hashes[k] = hashOf(names[k]);
@@ -238,7 +251,7 @@ bool BiIndex::Store::insertAllDistinct(size_t n, std::span<const uint32_t> hashe
   auto regionOf = [&](uint32_t hash) { return home(hash) >> regionShift; };
   // Phase 1: the named rows of each slice, counted and then placed by region.
   std::vector<std::vector<size_t>> counts(regions, std::vector<size_t>(regions, 0));
-  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+  inSlices(n, [&](size_t slice, size_t lo, size_t hi) {
     for (size_t k = lo; k < hi; ++k)
       if (!names[k].empty()) ++counts[slice][regionOf(hashes[k])];
   });
@@ -254,7 +267,7 @@ bool BiIndex::Store::insertAllDistinct(size_t n, std::span<const uint32_t> hashe
   }
   start[regions] = total;
   std::vector<uint32_t> byRegion(total);
-  inRowSlices(n, [&](size_t slice, size_t lo, size_t hi) {
+  inSlices(n, [&](size_t slice, size_t lo, size_t hi) {
     for (size_t k = lo; k < hi; ++k)
       if (!names[k].empty()) byRegion[at[slice][regionOf(hashes[k])]++] = uint32_t(k);
   });
@@ -282,13 +295,7 @@ bool BiIndex::Store::insertAllDistinct(size_t n, std::span<const uint32_t> hashe
       if (i == end) spilled[r].push_back(k);
     }
   };
-  if (regions == 1) {
-    fill(0);
-  } else {
-    std::vector<std::thread> tasks;
-    for (size_t r = 0; r < regions; ++r) tasks.emplace_back(fill, r);
-    for (auto& task : tasks) task.join();
-  }
+  runInParts(regions, fill);
   // Phase 3: the spilled names, their runs continuing past their region.
   for (const auto& list : spilled) {
     for (uint32_t k : list) {
@@ -431,7 +438,7 @@ void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
     const Store& to = shared ? *built : from;
     for (int64_t k : sorted)
       if (const std::string* name = from.nameOf(k)) to.eraseSlot(to.findID(hashOf(*name), k));
-    inRowSlices(to.slots.size(), [&](size_t, size_t lo, size_t hi) {
+    inSlices(to.slots.size(), [&](size_t, size_t lo, size_t hi) {
       for (size_t i = lo; i < hi; ++i)
         if (uint32_t id = to.slots[i].idPlus1; id != 0) to.slots[i].idPlus1 = id - uint32_t(below(int64_t(id) - 1));
     });
@@ -460,7 +467,7 @@ void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
     built->names.resize(out);
     bool move = !shared;
     Store& src = const_cast<Store&>(from);  // only moved from when this index owns it
-    inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
+    inSlices(n, [&](size_t, size_t lo, size_t hi) {
       size_t next = size_t(below(int64_t(lo))), w = lo - next;
       for (size_t k = lo; k < hi; ++k) {
         if (next < sorted.size() && sorted[next] == int64_t(k)) {
@@ -535,7 +542,7 @@ void BiIndex::Permute(std::span<const int64_t> order) {
   bool renumber = from.tableReady.load(std::memory_order_acquire);
   std::vector<uint32_t> newID(renumber ? n : 0);
   constexpr size_t kAhead = 16;
-  inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
+  inSlices(n, [&](size_t, size_t lo, size_t hi) {
     for (size_t k = lo; k < hi; ++k) {
       size_t src = size_t(order[k]);
       if (k + kAhead < hi && size_t(order[k + kAhead]) < from.names.size())
@@ -551,7 +558,7 @@ void BiIndex::Permute(std::span<const int64_t> order) {
     settleAfterReorder();
     return;
   }
-  inRowSlices(from.slots.size(), [&](size_t, size_t lo, size_t hi) {
+  inSlices(from.slots.size(), [&](size_t, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i) {
       Slot s = from.slots[i];
       if (s.idPlus1 != 0 && s.idPlus1 <= n) s.idPlus1 = newID[s.idPlus1 - 1] + 1;
@@ -579,7 +586,7 @@ BiIndex BiIndex::Select(std::span<const int64_t> kept) const {
   size_t slices = rowSliceCount(kept.size());
   std::vector<int64_t> named(slices, 0);
   std::vector<size_t> tops(slices, 0);
-  inRowSlices(kept.size(), [&](size_t slice, size_t lo, size_t hi) {
+  inSlices(kept.size(), [&](size_t slice, size_t lo, size_t hi) {
     for (size_t i = lo; i < hi; ++i)
       if (const std::string* n = nameOf(kept[i])) {
         os.names[i] = *n;
