@@ -74,6 +74,7 @@ Value withNumbers(const Value& src, const Type* numberType) {
 
 struct Decoder {
   const Type* numberType = nullptr;  // set by the stream decoder's UseNumber
+  bool disallowUnknown = false;      // set by its DisallowUnknownFields
   // The first error; decoding goes on past it, as Go's does.
   struct {
     bool set = false;
@@ -402,7 +403,10 @@ struct Decoder {
           }
         }
       }
-      if (!match) continue;
+      if (!match) {
+        if (disallowUnknown) fail("json: unknown field " + govalue::strconv::Quote(key));
+        continue;
+      }
       // Walk embedded records to the field's storage.
       Word* base = box->data();
       for (const govalue::Field* e : match->path) base = static_cast<Box*>(base[e->offset].obj)->data();
@@ -423,7 +427,7 @@ struct Decoder {
 
 }  // namespace
 
-Outcome decodeInto(std::string_view text, const Value& ptr, const Type* numberType) {
+Outcome decodeInto(std::string_view text, const Value& ptr, const Type* numberType, bool disallowUnknown) {
   Outcome o;
   govalue::json::UnmarshalResult r = govalue::json::Unmarshal(text);
   if (!r.ok()) {
@@ -433,6 +437,7 @@ Outcome decodeInto(std::string_view text, const Value& ptr, const Type* numberTy
   }
   Decoder d;
   d.numberType = numberType;
+  d.disallowUnknown = disallowUnknown;
   const Type* t = ptr.type()->underlying()->elem();
   Value v = d.decode(r.value, t, ptr.deref());
   bind::store(ptr, v);

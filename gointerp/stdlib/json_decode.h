@@ -24,8 +24,10 @@ struct Outcome {
 
 // Decodes text into the target of ptr (a non-nil pointer). Struct and map targets are
 // merged into, as Go does; JSON null leaves non-nillable targets unchanged. With a
-// numberType (json.Number), numbers stored into interfaces become values of it.
-Outcome decodeInto(std::string_view text, const govalue::Value& ptr, const govalue::Type* numberType = nullptr);
+// numberType (json.Number), numbers stored into interfaces become values of it. With
+// disallowUnknown, an object key that matches no field of its struct is an error.
+Outcome decodeInto(std::string_view text, const govalue::Value& ptr, const govalue::Type* numberType = nullptr,
+                   bool disallowUnknown = false);
 
 // The length of the first JSON value in text after leading white space, or -1 when it is
 // incomplete or may go on (a number at the end of the text); 0 when only white space is

@@ -19,14 +19,14 @@ void natives(bind::Registry& r) {
         bind::Bytes{m.text}, m.error, int64_t(m.kind), typ, m.value, m.detail, m.method, m.offset};
   });
   // number, when not nil, is a json.Number: numbers decoded into interfaces take its type.
-  r.fn("unmarshal", [](std::string_view data, const Value& v, const Value& number) {
+  r.fn("unmarshal", [](std::string_view data, const Value& v, const Value& number, bool disallowUnknown) {
     using R = std::tuple<std::string, int64_t, std::string, Value, std::string, std::string, Value, std::string>;
     if (v.kind() != govalue::Kind::Pointer || !v.object()) {
       // Only the syntax is checked: the script reports the invalid target after that.
       govalue::json::UnmarshalResult u = govalue::json::Unmarshal(data);
       return R{u.error, u.offset, "", Value(), "", "", Value(), ""};
     }
-    jsondecode::Outcome o = jsondecode::decodeInto(data, v, number.isNil() ? nullptr : number.type());
+    jsondecode::Outcome o = jsondecode::decodeInto(data, v, number.isNil() ? nullptr : number.type(), disallowUnknown);
     Value typ = o.type ? Value::nilOf(govalue::pointerTo(o.type)) : Value();
     return R{o.syntaxError, o.offset, o.typeValue, typ, o.structName, o.field, o.errorValue, o.errorText};
   });
