@@ -79,7 +79,7 @@ void DataTable::updateTimestamp() { internal::raiseToNow(lastModifiedTimestamp_)
 
 int64_t DataTable::maxColLength() const {
   size_t n = 0;
-  for (const auto& c : columns_) n = std::max(n, c->values().size());
+  for (const auto& c : columns_) n = std::max(n, c->store().size());
   return int64_t(n);
 }
 
@@ -91,8 +91,8 @@ std::pair<std::string, bool> DataTable::getRowNameByIndex(int64_t row) {
 }
 
 Value DataTable::cellAt(size_t c, int64_t row) const {
-  const auto& v = columns_[c]->values();
-  return row >= 0 && size_t(row) < v.size() ? v[size_t(row)] : Value();
+  const internal::core::ValueStore& v = columns_[c]->store();
+  return row >= 0 && size_t(row) < v.size() ? v.at(size_t(row)) : Value();
 }
 
 RowNameIndex& DataTable::ensureRowNames() {
@@ -169,19 +169,19 @@ void panicIfNullList(const IDataList* list) {
 void DataTable::adoptColumns(std::span<const DataListRef> lists) {
   for (const auto& l : lists) panicIfNullList(l.get());
   size_t target = size_t(maxColLength());
-  for (const auto& l : lists) target = std::max(target, l->values().size());
+  for (const auto& l : lists) target = std::max(target, l->store().size());
   ColumnNamer namer(*this);
   for (const auto& l : lists) {
     DataListRef col = NewDataList();
-    col->values().reserve(target);
-    col->values() = l->values();
+    // The list's elements in the form they are held (a compact list stays compact).
+    col->store() = l->store();
     std::string name = namer.unique(l->name());
     namer.add(name);
     col->setName(std::move(name));
     columns_.push_back(std::move(col));
   }
   for (auto& c : columns_)
-    if (c->values().size() < target) c->values().resize(target);
+    if (c->store().size() < target) c->values().resize(target);
   updateTimestamp();
 }
 

@@ -65,8 +65,10 @@ Value DataTable::ToCSV(std::string_view path, bool rowNamesAsFirstCol, bool colN
         record[0].assign(name ? *name : std::string());
       }
       for (size_t c = 0; c < cols.size(); ++c) {
-        const auto& vs = cols[c]->values();
-        cellText(size_t(r) < vs.size() ? vs[size_t(r)] : Value(), record[c + lead]);
+        const internal::core::ValueStore& vs = cols[c]->store();
+        if (size_t(r) >= vs.size()) cellText(Value(), record[c + lead]);
+        else if (vs.compact()) cellText(vs.at(size_t(r)), record[c + lead]);
+        else cellText(vs.generalValues()[size_t(r)], record[c + lead]);
       }
       if (!writer.Write(std::span<const std::string>(record)).empty()) return;
     }

@@ -38,13 +38,30 @@ std::vector<std::pair<int64_t, int64_t>> swapsOf(const std::vector<int64_t>& ord
   return swaps;
 }
 
+// Compact full columns: their payload words are gathered into a spare buffer
+// that trades places with the column's, the reordered words keeping the same
+// references. Large columns are gathered in row slices side by side.
+void gatherCompact(const std::vector<internal::core::ValueStore*>& columns, const std::vector<int64_t>& order) {
+  size_t n = order.size();
+  std::vector<govalue::Word> spare;
+  for (internal::core::ValueStore* s : columns) {
+    std::span<const govalue::Word> src = s->words();
+    spare.resize(src.size());
+    std::copy(src.begin() + std::ptrdiff_t(n), src.end(), spare.begin() + std::ptrdiff_t(n));
+    internal::inRowSlices(n, [&](size_t, size_t lo, size_t hi) {
+      for (size_t k = lo; k < hi; ++k) spare[k] = src[size_t(order[k])];
+    });
+    s->swapWords(spare);
+  }
+}
+
 // The same result as swapRowsByIndex_NoLock of every swap in turn: columns
 // that hold every sorted row are gathered in one pass, and so are the names;
 // shorter columns follow the swaps one by one.
 void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
   if (t.rowNameIndex() && t.rowNameIndex()->Len() > 0) t.rowNameIndex()->Permute(order);
   bool needSwaps = false;
-  for (auto& c : t.columns()) needSwaps = needSwaps || c->values().size() < order.size();
+  for (auto& c : t.columns()) needSwaps = needSwaps || c->store().size() < order.size();
   std::vector<std::pair<int64_t, int64_t>> swaps;
   if (needSwaps) {
     swaps = swapsOf(order);
@@ -56,8 +73,13 @@ void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
   // gathered in slices on several threads (every slice writes its own range).
   size_t n = order.size();
   std::vector<std::vector<Value>*> full;
-  for (auto& c : t.columns())
-    if (c->values().size() >= n) full.push_back(&c->values());
+  std::vector<internal::core::ValueStore*> fullCompact;
+  for (auto& c : t.columns()) {
+    if (c->store().size() < n) continue;
+    if (c->store().compact()) fullCompact.push_back(&c->store());
+    else full.push_back(&c->values());
+  }
+  gatherCompact(fullCompact, order);
   std::vector<Value> spare;
   // Cells past the sorted rows keep their places. A spare holds only nils
   // and cells without a counted payload, so no cell is owned twice.
@@ -110,8 +132,8 @@ void applyRowOrder(DataTable& t, const std::vector<int64_t>& order) {
     for (auto& task : tasks) task.join();
   }
   for (auto& c : t.columns()) {
+    if (c->store().size() >= n) continue;
     auto& vals = c->values();
-    if (vals.size() >= n) continue;
     for (auto [i, j] : swaps) {
       if (vals.size() <= size_t(std::min(i, j))) continue;
       if (vals.size() <= size_t(std::max(i, j))) vals.resize(size_t(std::max(i, j)) + 1);
@@ -171,7 +193,8 @@ struct PlainKeys {
 // Reads one key column as plain keys, in row slices side by side: false when a
 // cell is not plain. Texts are numbered by their place among the distinct
 // texts: first per slice in first-seen order, then remapped once all are known.
-bool readPlainKeys(const std::vector<Value>& cells, bool desc, PlainKeys& out) {
+template <class Cells>
+bool readPlainKeys(const Cells& cells, bool desc, PlainKeys& out) {
   size_t n = cells.size();
   if (n > std::numeric_limits<uint32_t>::max()) return false;  // positions are packed in 32 bits
   out.desc = desc;
@@ -421,14 +444,16 @@ std::vector<int64_t> sortedOrderPlain(const std::vector<PlainKeys>& keys, size_t
   }
 }
 
-std::vector<SortKey> sortKeysOf(const std::vector<Value>& cells) {
+template <class Cells>
+std::vector<SortKey> sortKeysOf(const Cells& cells) {
   std::vector<SortKey> keys(cells.size());
   for (size_t i = 0; i < cells.size(); ++i) keys[i] = keyOf(cells[i]);
   return keys;
 }
 
 // Stable order of one key column's rows, exactly as CompareAny orders the cells.
-std::vector<int64_t> sortedOrder(const std::vector<Value>& cells, bool desc) {
+template <class Cells>
+std::vector<int64_t> sortedOrder(const Cells& cells, bool desc) {
   if (PlainKeys plain; readPlainKeys(cells, desc, plain)) return sortedOrderPlain({std::move(plain)}, cells.size());
   std::vector<SortKey> keys = sortKeysOf(cells);
   std::vector<int64_t> order(cells.size());
@@ -482,14 +507,17 @@ DataTableRef DataTable::SortBy(std::span<const DataTableSortConfig> configs) {
     // other case runs the passes one by one.
     size_t n = size_t(t.maxColLength());
     bool together = passes.size() > 1 && passes.size() <= kMaxKeys;
-    for (const auto& p : passes) together = together && p.first->values().size() == n;
+    for (const auto& p : passes) together = together && p.first->store().size() == n;
     std::vector<PlainKeys> plain(together ? passes.size() : 0);
     if (together) {
       // Primary key first; each key's cells are read on a task of its own.
       std::vector<char> ok(passes.size(), 0);
       auto build = [&](size_t j) {
         const auto& [key, desc] = passes[passes.size() - 1 - j];
-        if (!readPlainKeys(key->values(), desc, plain[j])) return;
+        const internal::core::ValueStore& cells = key->store();
+        bool read = cells.compact() ? readPlainKeys(cells, desc, plain[j])
+                                    : readPlainKeys(cells.generalValues(), desc, plain[j]);
+        if (!read) return;
         ok[j] = 1;
       };
       if (n >= 100000) {
@@ -505,7 +533,10 @@ DataTableRef DataTable::SortBy(std::span<const DataTableSortConfig> configs) {
     if (together) {
       applyRowOrder(t, sortedOrderPlain(plain, n));
     } else {
-      for (auto [key, desc] : passes) applyRowOrder(t, sortedOrder(key->values(), desc));
+      for (auto [key, desc] : passes) {
+        const internal::core::ValueStore& cells = key->store();
+        applyRowOrder(t, cells.compact() ? sortedOrder(cells, desc) : sortedOrder(cells.generalValues(), desc));
+      }
     }
     t.updateTimestamp();
   });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "govalue/fmt.h"
+#include "moxela/datatable.h"
 #include "moxela/internal/core/value_store.h"
 #include "moxela/tests/test_support.h"
 
@@ -141,6 +142,54 @@ TEST(ValueStore, ListsTurnGeneralWhenAnotherKindArrives) {
   EXPECT_EQ(l->Clear()->Len(), 0);
   l->Append(vals(1, 2));
   EXPECT_EQ(shown(l->Data()), shown(vals(1, 2)));
+}
+
+// Sorting a table moves compact columns' payload words and general columns'
+// values alike: the same rows come out in both forms, for one key and for
+// several, over enough rows to gather in slices side by side, with a column of
+// mixed kinds beside them.
+TEST(ValueStore, TableSortsGiveTheSameRowsInBothForms) {
+  constexpr int64_t kRows = 110'000;
+  std::vector<Value> f, i, s, shortCol;
+  for (int64_t r = 0; r < kRows; ++r) {
+    f.push_back(Value::Float64(r % 97 == 0 ? std::nan("") : double((r * 7919) % 1000) / 8));
+    i.push_back(Value::Int((r * 31) % 500));
+    s.push_back(Value::String("k" + std::to_string(r % 300)));
+    if (r < 1000) shortCol.push_back(Value::Float64(double(r)));
+  }
+  auto make = [&](bool general) {
+    DataTableRef t = NewDataTable({NewDataList(f)->SetName("f"), NewDataList(i)->SetName("i"),
+                                   NewDataList(s)->SetName("s"), NewDataList(shortCol)->SetName("short")});
+    t->atomicDo([&](DataTable& t) {
+      for (const auto& c : t.columns()) {
+        if (general) c->values();
+        // The short column is padded with nils, so it is general either way.
+        EXPECT_EQ(c->store().compact(), !general && c->name() != "short");
+      }
+    });
+    return t;
+  };
+  auto contents = [](const DataTableRef& t) {
+    std::string out;
+    for (const char* name : {"f", "i", "s", "short"}) {
+      for (const Value& v : t->GetColByName(name)->Data()) out += govalue::fmt::toString(v) + ",";
+      out += "\n";
+    }
+    return out;
+  };
+  const std::vector<std::vector<DataTableSortConfig>> sorts = {
+      {{"", 0, "f", false}},
+      {{"", 0, "i", true}},
+      {{"", 0, "s", true}, {"", 0, "i", false}},
+      {{"", 0, "short", false}},
+  };
+  for (const auto& cfg : sorts) {
+    SCOPED_TRACE(cfg.front().ColumnName);
+    DataTableRef compact = make(false), general = make(true);
+    compact->SortBy(cfg);
+    general->SortBy(cfg);
+    EXPECT_EQ(contents(compact), contents(general));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <iterator>
 #include <span>
 #include <vector>
 
@@ -53,10 +54,43 @@ class ValueStore {
   double floatAt(size_t i) const { return words_[i].f; }
   std::span<const govalue::Word> words() const { return words_; }
   std::span<govalue::Word> words() { return words_; }
+  // Reading as from a const vector, so read-only code takes either form. The
+  // result is a copy: writes go through general().
+  const Value operator[](size_t i) const { return at(i); }
+  const Value front() const { return at(0); }
+  const Value back() const { return at(size() - 1); }
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Value;
+    Iterator() = default;
+    Iterator(const ValueStore* s, size_t i) : s_(s), i_(i) {}
+    Value operator*() const { return s_->at(i_); }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    Iterator operator++(int) { return Iterator(s_, i_++); }
+    bool operator==(const Iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const ValueStore* s_ = nullptr;
+    size_t i_ = 0;
+  };
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size()); }
+
   // The elements of a general store (precondition: !compact()).
   const std::vector<Value>& generalValues() const { return general_; }
   // Every element as a Value, in order.
   std::vector<Value> toValues() const;
+
+  // Trades the payload words of a compact store for others of the same type
+  // that hold the same references (a reordering of them, for instance).
+  void swapWords(std::vector<govalue::Word>& other) { words_.swap(other); }
 
   // The mutable elements; a compact store converts to the general form first.
   std::vector<Value>& general();
