@@ -34,7 +34,7 @@ std::vector<Value> snapshotOf(IDataList* other) { return other ? other->Data() :
 }  // namespace
 
 DataListRef DataList::Append(std::span<const Value> values) {
-  atomicDo([&](DataList& l) { l.values().insert(l.values().end(), values.begin(), values.end()); });
+  atomicDo([&](DataList& l) { l.store().append(values); });
   updateTimestamp();
   return self();
 }
@@ -42,17 +42,14 @@ DataListRef DataList::Append(std::span<const Value> values) {
 DataListRef DataList::Concat(IDataList* other) {
   std::vector<Value> theirs = snapshotOf(other);
   DataListRef out = NewDataList();
-  atomicDo([&](DataList& l) {
-    out->values().reserve(l.values().size() + theirs.size());
-    out->values() = l.values();
-  });
-  out->values().insert(out->values().end(), theirs.begin(), theirs.end());
+  atomicDo([&](DataList& l) { out->store() = l.store(); });
+  out->store().append(theirs);
   return out;
 }
 
 DataListRef DataList::AppendDataList(IDataList* other) {
   std::vector<Value> theirs = snapshotOf(other);
-  atomicDo([&](DataList& l) { l.values().insert(l.values().end(), theirs.begin(), theirs.end()); });
+  atomicDo([&](DataList& l) { l.store().append(theirs); });
   updateTimestamp();
   return self();
 }

@@ -132,8 +132,10 @@ TEST(ValueStore, ListResultsDoNotDependOnTheForm) {
 }
 
 TEST(ValueStore, ListsTurnGeneralWhenAnotherKindArrives) {
-  DataListRef l = NewDataList(vals(1.5, 2.5));
-  ASSERT_TRUE(l->store().compact());
+  DataListRef l = NewDataList();
+  l->Append(vals(1.5))->Append(vals(2.5));
+  ASSERT_TRUE(l->store().floats());
+  EXPECT_TRUE(l->Concat(NewDataList(vals(4.0)).get())->store().floats());
   l->Append(vals("x"));
   EXPECT_FALSE(l->store().compact());
   EXPECT_EQ(shown(l->Data()), shown(vals(1.5, 2.5, "x")));

@@ -1,6 +1,7 @@
 // This file implements ValueStore: its two forms and the conversions between them.
 #include "moxela/internal/core/value_store.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -109,11 +110,32 @@ std::vector<Value>& ValueStore::general() {
     values.reserve(words_.size());
     // The words' references move into the values.
     for (const Word& w : words_) values.push_back(Value::adopt(t, w));
-    std::vector<Word>().swap(words_);
+    // The values are in place before the store says so; the words go last.
     general_ = std::move(values);
     type_.store(nullptr, std::memory_order_release);
+    std::vector<Word>().swap(words_);
   }
   return general_;
+}
+
+void ValueStore::append(std::span<const Value> values) {
+  if (values.empty()) return;
+  const govalue::Type* t = compactType();
+  bool empty = !t && general_.empty();
+  if (empty && compactable(values.front().type())) t = values.front().type();
+  bool same = t && std::all_of(values.begin(), values.end(), [&](const Value& v) { return v.type() == t; });
+  if (!same) {
+    std::vector<Value>& all = general();
+    all.insert(all.end(), values.begin(), values.end());
+    return;
+  }
+  words_.reserve(words_.size() + values.size());
+  bool texts = isStringType(t);
+  for (const Value& v : values) {
+    words_.push_back(v.word());
+    if (texts) govalue::retainObj(v.word().obj);
+  }
+  if (empty) type_.store(t, std::memory_order_release);
 }
 
 void ValueStore::assign(std::vector<Value> values) {

@@ -94,6 +94,9 @@ class ValueStore {
 
   // The mutable elements; a compact store converts to the general form first.
   std::vector<Value>& general();
+  // Adds the values at the end, staying compact (or becoming so, when empty)
+  // while they have the store's type.
+  void append(std::span<const Value> values);
   // Replaces the elements, holding them compactly when they allow it.
   void assign(std::vector<Value> values);
   // Turns a general store whose elements allow it into the compact form.
