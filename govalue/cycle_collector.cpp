@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "govalue/biased_counts.h"
 #include "govalue/type.h"
 
 namespace govalue {
@@ -85,7 +86,8 @@ struct alignas(64) Shard {
   void unlock() { held.store(false, std::memory_order_release); }
 };
 
-constexpr size_t kShards = 16;
+// A shard's number + 1 fits the four bits the object header keeps for it.
+constexpr size_t kShards = 15;
 Shard gShards[kShards];
 std::atomic<size_t> gThreshold{kMinThreshold};
 std::atomic<size_t> gCollections{0};
@@ -180,6 +182,8 @@ void untrack(Object* o) noexcept {
 }
 
 size_t collect() {
+  // Objects other threads gave back are merged first: a queued one counts as held.
+  mergeQueuedReleases();
   // One collection at a time, also through its clearing of the garbage.
   static std::mutex running;
   std::lock_guard<std::mutex> one(running);

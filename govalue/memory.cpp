@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "govalue/biased_counts.h"
 #include "govalue/heap_budget.h"
 #include "govalue/methods.h"
 #include "govalue/slot_lock.h"
@@ -165,6 +166,8 @@ void Box::gcClearChildren() {
 Box* Box::allocate(Form f, const Type* t, size_t count, size_t words) {
   if (words > (SIZE_MAX - sizeof(Box)) / sizeof(Word)) throw OutOfMemory();
   const size_t bytes = sizeof(Box) + words * sizeof(Word);
+  // Objects other threads gave back are freed as new ones are made.
+  mergeQueuedReleases();
   reserveHeap(bytes);
   void* mem;
   try {
@@ -295,6 +298,7 @@ StrObj* StrObj::make(std::string_view s) {
 
 StrObj* StrObj::makeUninit(size_t n, char** bytes) {
   if (n > SIZE_MAX - sizeof(StrObj)) throw OutOfMemory();
+  mergeQueuedReleases();
   reserveHeap(sizeof(StrObj) + n);
   void* mem;
   try {

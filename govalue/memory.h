@@ -44,6 +44,16 @@ static_assert(sizeof(Word) == 8);
 // or a Value) holds an Object reference.
 inline bool payloadIsRef(const Type* t) { return t->wordIsRef() || t->valueWords() == 2; }
 
+// Prepares the object a value of type t refers to for another goroutine (Object::share).
+inline void shareWords(const Type* t, const Word* w) {
+  if (!t->hasRefs()) return;
+  if (t->kind() == Kind::Interface) {
+    if (w[0].type && payloadIsRef(w[0].type)) shareObj(w[1].obj);
+  } else {
+    shareObj(w->obj);
+  }
+}
+
 // A run of words on the heap, typed by its form:
 //   Record: the fields of a struct type
 //   Array:  the elements of an array type

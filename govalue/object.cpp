@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "govalue/biased_counts.h"
 #include "govalue/cycle_collector.h"
 
 namespace govalue {
@@ -75,6 +76,8 @@ void Object::destroy(const Object* o) noexcept {
   delete o;
   if (q.size > 0) drain(q);
   q.draining = false;
+  // A thread that frees objects also takes back those other threads let go of.
+  mergeQueuedReleases();
 }
 
 }  // namespace govalue

@@ -1,10 +1,14 @@
 // Reference-counted heap objects shared by the interpreter and the library.
 //
 // Every Go value that lives on the heap (strings, slice backing arrays, maps,
-// records, pointers' targets, closures, channels) is an Object with an atomic
-// intrusive reference count, since goroutines are OS threads. An object whose
-// count reaches zero is destroyed through a per-thread work list, so dropping a
-// long chain (a linked list, a deep tree) never recurses once per link.
+// records, pointers' targets, closures, channels) is an Object with an
+// intrusive reference count. Goroutines are OS threads, yet most objects are
+// only ever counted by the thread that made them, so counts are biased
+// (biased_counts.h): the thread that owns an object counts it with plain
+// instructions, other threads with atomic ones on a second count, and the two
+// are merged when the owner lets go. An object whose count reaches zero is
+// destroyed through a per-thread work list, so dropping a long chain (a linked
+// list, a deep tree) never recurses once per link.
 #pragma once
 
 #include <atomic>
@@ -28,6 +32,12 @@ enum class ObjKind : uint8_t {
 
 class Object;
 
+namespace detail {
+// The owner index of the calling thread (biased_counts.h), kNoOwner when it has none.
+inline constexpr uint8_t kNoOwner = 0xFF;
+extern thread_local constinit uint8_t tOwnerIndex;
+}  // namespace detail
+
 // Called by a container for each object it refers to, during a cycle collection.
 struct GcVisitor {
   void (*fn)(void* ctx, const Object* child);
@@ -37,27 +47,54 @@ struct GcVisitor {
 
 class Object {
  public:
-  explicit Object(ObjKind kind) : kind_(kind) {}
+  explicit Object(ObjKind kind)
+      : shared_(detail::tOwnerIndex == detail::kNoOwner ? kMerged : 0),
+        owner_(detail::tOwnerIndex == detail::kNoOwner ? 0 : detail::tOwnerIndex),
+        kindShard_(uint8_t(kind)) {}
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   virtual ~Object() = default;
 
-  ObjKind objKind() const { return kind_; }
+  ObjKind objKind() const { return ObjKind(kindShard_ & 0x0F); }
 
-  void retain() const { refs_.fetch_add(1, std::memory_order_relaxed); }
+  void retain() const {
+    if (owner_.load(std::memory_order_relaxed) == detail::tOwnerIndex) [[likely]] {
+      if (++biased_ == 0) [[unlikely]] retainPastBiased();
+    } else {
+      retainShared();
+    }
+  }
   void release() const {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) destroy(this);
+    if (owner_.load(std::memory_order_relaxed) == detail::tOwnerIndex) [[likely]] {
+      if (--biased_ == 0) [[unlikely]] releaseLastBiased();
+    } else {
+      releaseShared();
+    }
+  }
+  // Prepares an object for another thread: when the calling thread owns it, its
+  // count becomes the shared one, so that the other thread's release frees it
+  // at once instead of sending it back to be merged.
+  void share() const {
+    if (owner_.load(std::memory_order_relaxed) == detail::tOwnerIndex) [[unlikely]] shareOwned();
   }
   // True when the caller holds the only reference: it may then change the
   // object in place without anyone noticing (append on a unique slice header).
-  bool unique() const { return refs_.load(std::memory_order_acquire) == 1; }
-  uint32_t refCount() const { return refs_.load(std::memory_order_relaxed); }
+  // A thread other than the owner may be told false while it is in fact alone.
+  bool unique() const {
+    const int32_t s = shared_.load(std::memory_order_acquire);
+    if (owner_.load(std::memory_order_relaxed) == detail::tOwnerIndex) return biased_ + (s >> kFlagBits) == 1;
+    return (s & kMerged) && (s >> kFlagBits) == 1;
+  }
+  // All references counted now; exact only when no other thread changes them.
+  uint32_t refCount() const {
+    return uint32_t(biased_ + (shared_.load(std::memory_order_acquire) >> kFlagBits));
+  }
 
   // --- For the cycle collector (cycle_collector.h) ---
   // Whether the object is in a collector list (the shard's number + 1, 0 when not).
-  bool gcTracked() const { return gcShard_ != 0; }
-  uint8_t gcShard() const { return gcShard_; }
-  void setGcShard(uint8_t s) { gcShard_ = s; }
+  bool gcTracked() const { return (kindShard_ >> 4) != 0; }
+  uint8_t gcShard() const { return kindShard_ >> 4; }
+  void setGcShard(uint8_t s) { kindShard_ = uint8_t((kindShard_ & 0x0F) | (s << 4)); }
   // Where a container keeps its place in its list; null for objects that never form cycles.
   virtual uint32_t* gcIndexSlot() { return nullptr; }
   // Calls v for every object this one holds a reference to.
@@ -67,14 +104,36 @@ class Object {
   virtual void gcClearChildren() {}
 
  private:
+  friend struct BiasedCounts;
+
+  // The shared count's low bits: the owner's count was merged into it (the
+  // object has no owner any more), or the object waits in its owner's queue.
+  static constexpr int32_t kMerged = 1;
+  static constexpr int32_t kQueued = 2;
+  static constexpr int kFlagBits = 2;
+  static constexpr int32_t kOne = 1 << kFlagBits;
+
+  // The slow paths of counting (biased_counts.cpp).
+  void retainPastBiased() const noexcept;
+  void retainShared() const noexcept;
+  void releaseLastBiased() const noexcept;
+  void releaseShared() const noexcept;
+  void shareOwned() const noexcept;
+
   // Deletes o, or queues it when this thread is already deleting objects: the
   // outermost call drains the queue, so nested releases never nest deletions.
   static void destroy(const Object* o) noexcept;
 
-  mutable std::atomic<uint32_t> refs_{0};
-  ObjKind kind_;
-  uint8_t gcShard_ = 0;
+  // References counted by threads other than the owner (they may take it below
+  // zero while the owner holds the rest), shifted past the flags.
+  mutable std::atomic<int32_t> shared_;
+  // References counted by the owner, with plain instructions: touched by the owner alone.
+  mutable uint16_t biased_ = 0;
+  // The owning thread's index; 0 once merged (or made by a thread without an index).
+  mutable std::atomic<uint8_t> owner_;
+  uint8_t kindShard_;  // ObjKind in the low four bits, the collector's shard in the high four
 };
+static_assert(sizeof(Object) == 16);
 
 void GcVisitor::operator()(const Object* child) const {
   if (child && child->gcTracked()) fn(ctx, child);
@@ -82,6 +141,7 @@ void GcVisitor::operator()(const Object* child) const {
 
 inline void retainObj(const Object* o) { if (o) o->retain(); }
 inline void releaseObj(const Object* o) { if (o) o->release(); }
+inline void shareObj(const Object* o) { if (o) o->share(); }
 
 // An owning intrusive pointer.
 template <class T>

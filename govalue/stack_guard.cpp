@@ -8,6 +8,8 @@
 #include <atomic>
 #include <exception>
 
+#include "govalue/biased_counts.h"
+
 namespace govalue::detail {
 
 thread_local uintptr_t tStackFloor = 0;
@@ -46,12 +48,14 @@ struct DeepJob {
   void (*fn)(void*);
   void* ctx;
   void* threadContext;
+  uint8_t countOwner;
   std::exception_ptr error;
 };
 
 void* runDeepJob(void* arg) {
   auto* job = static_cast<DeepJob*>(arg);
   tOnDeepStack = true;
+  StandInCountOwner counts(job->countOwner);
   if (auto enter = gEnter.load(std::memory_order_acquire)) enter(job->threadContext);
   try {
     job->fn(job->ctx);
@@ -66,7 +70,7 @@ void* runDeepJob(void* arg) {
 void runOnDeepStack(void (*fn)(void*), void* ctx) {
   if (tOnDeepStack) throw StackExhausted();
   auto capture = gCapture.load(std::memory_order_acquire);
-  DeepJob job{fn, ctx, capture ? capture() : nullptr, nullptr};
+  DeepJob job{fn, ctx, capture ? capture() : nullptr, StandInCountOwner::current(), nullptr};
   void* stack = mmap(nullptr, kDeepStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
                      -1, 0);
   if (stack == MAP_FAILED) throw StackExhausted();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "govalue/biased_counts.h"
 #include "govalue/errors.h"
 #include "govalue/stack_guard.h"
 #include "gointerp/compile/func_compiler.h"
@@ -157,6 +158,8 @@ Checked parseAndCheck(const std::string& src, std::shared_ptr<tc::Package>& pkg,
 
 EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::string_view text) {
   std::lock_guard<std::mutex> lock(s_->evalMu);
+  // The program's constants, made while compiling, are counted plainly by the run as its own objects.
+  govalue::CountOwner countOwner;
   const size_t residentBefore = vm::residentBytes();
   EvalResult out;
   interp::Fragment frag;

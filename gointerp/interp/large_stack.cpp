@@ -5,6 +5,8 @@
 
 #include <exception>
 
+#include "govalue/biased_counts.h"
+
 namespace gointerp::interp {
 
 namespace {
@@ -14,11 +16,13 @@ constexpr size_t kFrontEndStack = size_t(512) << 20;
 
 struct Job {
   const std::function<void()>* fn;
+  uint8_t countOwner;  // the caller's: what the job makes is counted as the caller's own
   std::exception_ptr error;
 };
 
 void* runJob(void* arg) {
   auto* job = static_cast<Job*>(arg);
+  govalue::StandInCountOwner counts(job->countOwner);
   try {
     (*job->fn)();
   } catch (...) {
@@ -30,7 +34,7 @@ void* runJob(void* arg) {
 }  // namespace
 
 void runOnLargeStack(const std::function<void()>& fn) {
-  Job job{&fn, nullptr};
+  Job job{&fn, govalue::StandInCountOwner::current(), nullptr};
   pthread_attr_t attr;
   pthread_t thread;
   bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, kFrontEndStack) == 0 &&

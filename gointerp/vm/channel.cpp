@@ -8,6 +8,7 @@
 #include <span>
 #include <thread>
 
+#include "govalue/biased_counts.h"
 #include "gointerp/vm/errors.h"
 #include "gointerp/vm/runtime.h"
 
@@ -253,6 +254,9 @@ void deliverTo(const Type* elem, Word* dst, Word* src) {
 
 void chanSend(Goroutine& g, ChanObj* ch, const Word* v) {
   if (!ch) blockForever(g);
+  // The receiver counts what it gets atomically; what receivers let go of comes back here.
+  govalue::shareWords(ch->elem(), v);
+  govalue::mergeQueuedReleases();
   ch->mu.lock();
   if (ch->closed) {
     ch->mu.unlock();
@@ -278,6 +282,7 @@ void chanSend(Goroutine& g, ChanObj* ch, const Word* v) {
 
 void chanRecv(Goroutine& g, ChanObj* ch, Word* dst, bool* ok) {
   if (!ch) blockForever(g);
+  govalue::mergeQueuedReleases();
   Word got[2];
   bool gotOk = false;
   Partner partner;
@@ -319,8 +324,12 @@ void chanClose(ChanObj* ch) {
 int selectCases(Goroutine& g, const SelectTable& table, Reg* base) {
   const size_t n = table.cases.size();
   LockSet locks(n);
-  for (const SelectCase& c : table.cases) locks.add(static_cast<ChanObj*>(base[c.chan].w0.obj));
+  for (const SelectCase& c : table.cases) {
+    locks.add(static_cast<ChanObj*>(base[c.chan].w0.obj));
+    if (c.dir == SelectCase::Dir::Send) govalue::shareWords(c.elem, &base[c.value].w0);
+  }
   locks.seal();
+  govalue::mergeQueuedReleases();
 
   // Ready cases are polled in a random order, as Go picks among them uniformly.
   thread_local std::minstd_rand rng{std::random_device{}()};

@@ -326,6 +326,10 @@ void runGoroutine(Runtime& rt, GoJob& job) {
 
 void Runtime::spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::vector<govalue::Value> args) {
   govalue::addScriptThread();  // before the new thread can run: slots are shared from now on
+  // The new goroutine counts what it is given atomically (govalue/biased_counts.h).
+  govalue::shareObj(fn.get());
+  for (const govalue::Value& a : args)
+    if (a.type() && govalue::payloadIsRef(a.type())) govalue::shareObj(a.word().obj);
   auto g = std::make_shared<Goroutine>(*this, nextGoroutineId(), parent.stopToken());
   attach(g);
   GoJob job{std::move(g), std::move(fn), std::move(args)};
