@@ -1,8 +1,6 @@
 // This file implements the striped slot locks.
 #include "govalue/slot_lock.h"
 
-#include "govalue/biased_counts.h"
-
 #include <cstddef>
 #include <thread>
 #include <utility>
@@ -76,12 +74,10 @@ thread_local bool tCounted = false;
 void addScriptThread() { detail::gScriptThreads.fetch_add(1, std::memory_order_acq_rel); }
 void dropScriptThread() { detail::gScriptThreads.fetch_sub(1, std::memory_order_acq_rel); }
 
-// A thread counts the objects it makes with plain instructions while it runs script code.
 ScriptThread::ScriptThread() : counted_(!tCounted) {
   if (counted_) {
     tCounted = true;
     addScriptThread();
-    ownerIndex_ = detail::claimOwnerIndex();
   }
 }
 
@@ -93,13 +89,10 @@ ScriptThread::ScriptThread(TakeOver) : counted_(true) {
     return;
   }
   tCounted = true;
-  ownerIndex_ = detail::claimOwnerIndex();
 }
 
 ScriptThread::~ScriptThread() {
   if (!counted_) return;
-  // Merged before the count drops, while the thread still counts as running script code.
-  if (ownerIndex_) detail::returnOwnerIndex();
   tCounted = false;
   dropScriptThread();
 }

@@ -56,7 +56,6 @@ class ScriptThread {
 
  private:
   bool counted_;
-  bool ownerIndex_ = false;  // took an owner index for biased counts (biased_counts.h)
 };
 
 // Holds the stripe lock of one slot (the first word of a two-word value).

@@ -11,9 +11,12 @@ namespace moxela::internal {
 void releaseColumnsInParts(std::vector<DataListRef>& columns) {
   constexpr size_t kWorthSplitting = 200000;
   size_t total = 0, held = 0;
-  for (auto& c : columns)
-    if (c && c->unique()) {
-      total += c->values().size();
+  // Told here, on the caller's thread: a count is exact only to the thread that owns the column.
+  std::vector<bool> alone(columns.size());
+  for (size_t k = 0; k < columns.size(); ++k)
+    if (columns[k] && columns[k]->unique()) {
+      alone[k] = true;
+      total += columns[k]->values().size();
       ++held;
     }
   if (total < kWorthSplitting || held < 2) return;
@@ -21,7 +24,7 @@ void releaseColumnsInParts(std::vector<DataListRef>& columns) {
   // without the parts: freed from other threads, it comes back to later
   // allocations less often, which then fault fresh pages in.
   runInParts(columns.size(), [&](size_t k) {
-    if (columns[k] && columns[k]->unique()) columns[k]->values().clear();
+    if (alone[k]) columns[k]->values().clear();
   });
 }
 

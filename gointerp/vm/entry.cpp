@@ -1,6 +1,7 @@
 // This file implements running a function as the main goroutine of an evaluation.
 #include "gointerp/vm/entry.h"
 
+#include "govalue/biased_counts.h"
 #include "govalue/cycle_collector.h"
 #include "govalue/slot_lock.h"
 #include "govalue/stack_guard.h"
@@ -11,6 +12,7 @@ namespace gointerp::vm {
 RunOutcome runMain(Runtime& rt, std::shared_ptr<StopToken> token, const govalue::FuncObj& fn,
                    std::span<const govalue::Value> args) {
   govalue::ScriptThread counted;
+  govalue::CountOwner countOwner;  // usually held already, by the evaluation that compiled fn
   if (!token) token = std::make_shared<StopToken>();
   auto g = std::make_shared<Goroutine>(rt, 1, token);  // the main goroutine, as Go numbers it
   rt.attach(g);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "govalue/biased_counts.h"
 #include "govalue/slot_lock.h"
 #include "govalue/stack_guard.h"
 #include "gointerp/vm/closure.h"
@@ -291,6 +292,8 @@ namespace {
 void runGoroutine(Runtime& rt, GoJob& job) {
   // Counted by spawn() until the goroutine and everything it held are gone.
   govalue::ScriptThread counted(govalue::ScriptThread::kTakeOver);
+  // What the goroutine makes, it counts without atomic operations (given back before the count drops).
+  govalue::CountOwner countOwner;
   Goroutine& g = *job.g;
   Goroutine::setCurrent(&g);
   try {
