@@ -29,6 +29,7 @@ enum class ObjKind : uint8_t {
   Native,    // NativeObj<T>: an opaque C++ value behind a Go type (time.Time, ...)
   Other,     // anything else the runtime defines
 };
+static_assert(uint8_t(ObjKind::Other) < 16, "the object header keeps the kind in four bits");
 
 class Object;
 
