@@ -85,30 +85,6 @@ TEST(CSVPieces, TrickyTextsReadAlikeInAnyPieces) {
   expectSameInPieces(mixedText(150, 2));
 }
 
-// Columns of numbers only are held as compact float64s, whichever way they were read; a column
-// whose texts come after many numbers (in a later piece) holds every cell as before.
-TEST(CSVPieces, NumberColumnsAreHeldCompactly) {
-  std::string text = "n,t,late\n";
-  for (int r = 0; r < 500; ++r)
-    text += std::to_string(r) + ".5,w" + std::to_string(r % 7) + "," + (r == 480 ? "x" : std::to_string(-r)) + "\n";
-  TableOptions options{.colNames = true};
-  std::string want = readWhole(text, options);
-  for (size_t chunk : {size_t(16), size_t(1) << 20}) {
-    SCOPED_TRACE(chunk);
-    options.chunkBytes = chunk;
-    internal::csv::TextInMemory windows(text);
-    ReadResult r = internal::csv::tableFromText(windows, options, same);
-    ASSERT_TRUE(r.first);
-    r.first->atomicDo([&](DataTable& t) {
-      EXPECT_TRUE(t.columns()[0]->store().floats());
-      EXPECT_FALSE(t.columns()[1]->store().floats());
-      EXPECT_FALSE(t.columns()[2]->store().compact());
-      EXPECT_EQ(t.columns()[2]->store().size(), 500u);
-    });
-    EXPECT_EQ(outcome(r), want);
-  }
-}
-
 TEST(CSVPieces, ErrorsAndTheirLinesAreThoseOfOneReader) {
   std::string head = mixedText(100, 3);
   const std::string tails[] = {

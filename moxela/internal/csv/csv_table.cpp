@@ -19,7 +19,6 @@ namespace moxela::internal::csv {
 
 namespace {
 
-using core::ValueStore;
 using govalue::csv::ReadError;
 using govalue::csv::Reader;
 
@@ -78,7 +77,6 @@ class ColumnBuilder {
       values_.push_back(Value::Float64(*num));
       return;
     }
-    texts_ = true;
     if (!interning_ || f.size() > 24) {
       values_.push_back(Value::String(f));
       return;
@@ -98,23 +96,14 @@ class ColumnBuilder {
     seen_.emplace(v.str(), v);
   }
   std::vector<Value>& values() { return values_; }
-  // Whether every cell so far is a number (a float64).
-  bool onlyNumbers() const { return !texts_; }
   // Hands the cells over and forgets the shared texts.
   std::vector<Value> take() {
     seen_ = {};
-    texts_ = false;
     return std::move(values_);
   }
   // Moves the cells to dst and keeps the room for the next ones.
   void moveTo(Value* dst) {
     std::move(values_.begin(), values_.end(), dst);
-    values_.clear();
-    texts_ = false;
-  }
-  // The same for cells that are all numbers: their float64 payload words.
-  void numbersTo(govalue::Word* dst) {
-    for (const Value& v : values_) (dst++)->f = v.toFloat();
     values_.clear();
   }
 
@@ -123,23 +112,6 @@ class ColumnBuilder {
   std::unordered_map<std::string_view, Value> seen_;
   size_t misses_ = 0;
   bool interning_ = true;
-  bool texts_ = false;
-};
-
-// A column of the table being read: while every cell is a number, their float64 payload words (half the
-// memory of values, and the list keeps them so); the values themselves once another kind of cell arrives.
-struct TableColumn {
-  std::vector<govalue::Word> numbers;
-  std::vector<Value> values;
-  bool general = false;
-
-  std::size_t size() const { return general ? values.size() : numbers.size(); }
-  void makeGeneral(std::size_t room) {
-    values.reserve(std::max(room, numbers.size()));
-    for (const govalue::Word& w : numbers) values.push_back(Value::Float64(w.f));
-    std::vector<govalue::Word>().swap(numbers);
-    general = true;
-  }
 };
 
 // What the first kept record decides for every other one.
@@ -234,21 +206,15 @@ void readRecords(Reader& reader, const TableOptions& options, const Layout& layo
 // The table's columns and row names, filled part after part.
 class TableBuilder {
  public:
-  TableBuilder(const TableOptions& options, const Layout& layout)
-      : options_(options), layout_(layout), cols_(layout.ncols), onlyNumbers_(layout.ncols, true) {}
+  TableBuilder(const TableOptions& options, const Layout& layout) : options_(options), layout_(layout), cols_(layout.ncols) {}
 
   // Moves the parts' rows in after the rows so far. Once the first parts show how many bytes a row takes,
   // the columns reserve room for the whole text (expectedRows): room that only takes memory once filled.
   void append(std::vector<Part>& parts, std::size_t expectedRows) {
     takeRowNames(parts);
-    bool empty = std::all_of(cols_.begin(), cols_.end(), [](const auto& c) { return c.size() == 0; });
+    bool empty = std::all_of(cols_.begin(), cols_.end(), [](const auto& c) { return c.empty(); });
     if (parts.size() == 1 && empty) {  // the whole input read at once: its columns as they are
-      for (std::size_t j = 0; j < cols_.size(); ++j) {
-        bool numbers = parts[0].cols[j].onlyNumbers();
-        cols_[j].values = parts[0].cols[j].take();
-        cols_[j].general = true;
-        onlyNumbers_[j] = numbers;
-      }
+      for (std::size_t j = 0; j < cols_.size(); ++j) cols_[j] = parts[0].cols[j].take();
       return;
     }
     std::vector<std::vector<std::size_t>> offsets(cols_.size());
@@ -256,26 +222,15 @@ class TableBuilder {
       std::vector<std::size_t>& at = offsets[j];
       at.push_back(cols_[j].size());
       for (Part& p : parts) at.push_back(at.back() + p.cols[j].values().size());
-      bool numbers = std::all_of(parts.begin(), parts.end(), [&](Part& p) { return p.cols[j].onlyNumbers(); });
-      onlyNumbers_[j] = onlyNumbers_[j] && numbers;
     }
     runInParts(cols_.size(), [&](std::size_t j) {
-      TableColumn& col = cols_[j];
-      std::size_t room = std::max(offsets[j].back(), expectedRows);
-      if (!col.general && !onlyNumbers_[j]) col.makeGeneral(room);
-      if (col.general) {
-        if (offsets[j].back() > col.values.capacity()) col.values.reserve(room);
-        col.values.resize(offsets[j].back());
-      } else {
-        if (offsets[j].back() > col.numbers.capacity()) col.numbers.reserve(room);
-        col.numbers.resize(offsets[j].back());
-      }
+      std::vector<Value>& col = cols_[j];
+      if (offsets[j].back() > col.capacity()) col.reserve(std::max(offsets[j].back(), expectedRows));
+      col.resize(offsets[j].back());
     });
     runInParts(cols_.size() * parts.size(), [&](std::size_t k) {
       std::size_t j = k % cols_.size(), p = k / cols_.size();
-      TableColumn& col = cols_[j];
-      if (col.general) parts[p].cols[j].moveTo(col.values.data() + offsets[j][p]);
-      else parts[p].cols[j].numbersTo(col.numbers.data() + offsets[j][p]);
+      parts[p].cols[j].moveTo(cols_[j].data() + offsets[j][p]);
     });
   }
 
@@ -290,19 +245,10 @@ class TableBuilder {
     DataTableRef table = NewDataTable();
     table->atomicDo([&](DataTable& t) {
       for (std::size_t j = 0; j < cols_.size(); ++j) {
-        TableColumn& col = cols_[j];
+        std::vector<Value>& values = cols_[j];
+        if (values.capacity() > values.size() + values.size() / 8) values.shrink_to_fit();
         DataListRef list = NewDataList();
-        if (!col.general) {
-          if (col.numbers.capacity() > col.numbers.size() + col.numbers.size() / 8) col.numbers.shrink_to_fit();
-          if (!col.numbers.empty())
-            list->store() = ValueStore::ofNumberWords(govalue::types::Float64(), std::move(col.numbers));
-        } else {
-          std::vector<Value>& values = col.values;
-          if (values.capacity() > values.size() + values.size() / 8) values.shrink_to_fit();
-          // Numbers read in one piece are held compactly as well.
-          if (onlyNumbers_[j]) list->assign(std::move(values));
-          else list->values() = std::move(values);
-        }
+        list->values() = std::move(values);
         if (options_.colNames) list->setName(t.safeColName(layout_.header[j]));
         t.columns().push_back(list);
       }
@@ -319,8 +265,7 @@ class TableBuilder {
  private:
   const TableOptions& options_;
   const Layout& layout_;
-  std::vector<TableColumn> cols_;
-  std::vector<bool> onlyNumbers_;  // by column: every cell so far is a number
+  std::vector<std::vector<Value>> cols_;
   std::vector<std::string> rowNames_;
   bool anyNamedRow_ = false;
 };
