@@ -60,6 +60,19 @@ struct Decay {
   using type = std::remove_cvref_t<T>;
 };
 
+// The C++ type an argument of parameter type T is converted to. The built-in conversions make
+// new values (strings, slices, numbers), so a reference parameter gets a value that lives
+// through the call rather than a reference to a temporary already gone; a Go value itself and
+// the types with a Convert specialization (objects the Go value holds) pass as declared.
+template <class T>
+struct ArgType {
+  using U = std::remove_cvref_t<T>;
+  static constexpr bool kept = std::is_same_v<U, govalue::Value> || requires(const govalue::Value& v) { Convert<U>::from(v); };
+  using type = std::conditional_t<kept, T, U>;
+};
+template <class T>
+using ArgOf = typename ArgType<T>::type;
+
 template <class T>
 T fromValue(const govalue::Value& v) {
   using U = std::remove_cvref_t<T>;
@@ -171,10 +184,10 @@ std::vector<govalue::Value> invoke(const F& f, const govalue::Type* sig, std::sp
   static const govalue::Value nil;
   auto arg = [&](size_t i) -> const govalue::Value& { return i < args.size() ? args[i] : nil; };
   if constexpr (std::is_void_v<R>) {
-    f(fromValue<std::tuple_element_t<I, Args>>(arg(I))...);
+    f(fromValue<ArgOf<std::tuple_element_t<I, Args>>>(arg(I))...);
     return {};
   } else {
-    return results(sig, f(fromValue<std::tuple_element_t<I, Args>>(arg(I))...));
+    return results(sig, f(fromValue<ArgOf<std::tuple_element_t<I, Args>>>(arg(I))...));
   }
 }
 
@@ -216,9 +229,9 @@ void valueEntry(vm::Goroutine&, vm::Reg* w, const void* data) {
   [[maybe_unused]] auto params = d.sig->params();
   govalue::Value args[sizeof...(I) + 1] = {vm::takeRegister(params[I], w[I])...};  // + 1: no arguments
   if constexpr (std::is_void_v<R>) {
-    d.f(fromValue<std::tuple_element_t<I, Args>>(args[I])...);
+    d.f(fromValue<ArgOf<std::tuple_element_t<I, Args>>>(args[I])...);
   } else {
-    putResults(d.sig, w, d.f(fromValue<std::tuple_element_t<I, Args>>(args[I])...));
+    putResults(d.sig, w, d.f(fromValue<ArgOf<std::tuple_element_t<I, Args>>>(args[I])...));
   }
 }
 

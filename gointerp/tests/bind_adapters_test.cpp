@@ -98,6 +98,13 @@ TEST(BindAdapters, StringsBytesAndSlices) {
   Value parts = call(split, sig({ty::String()}, {stringsT}), {Value::String("a,b,,c")})[0];
   EXPECT_EQ(stringsOf(parts), (std::vector<std::string>{"a", "b", "", "c"}));
 
+  // Parameters taken by const reference get converted values that live through the call.
+  Maker concat = fn([](const std::string& a, const std::string& b) { return a + "|" + b; });
+  std::string longA(100, 'a'), longB(100, 'b');
+  EXPECT_EQ(call(concat, sig({ty::String(), ty::String()}, {ty::String()}), {Value::String(longA), Value::String(longB)})[0]
+                .str(),
+            longA + "|" + longB);
+
   Maker length = fn([](Bytes b) { return int64_t(b.data.size()); });
   EXPECT_EQ(call(length, sig({bytesT}, {ty::Int()}), {makeBytes("hello")})[0].toInt(), 5);
   // A nil slice is an empty one.
