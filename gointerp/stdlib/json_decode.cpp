@@ -133,6 +133,11 @@ struct Decoder {
       }
       return govalue::timeValue(r.value);
     }
+    if (const govalue::Method* m = textUnmarshaler(t)) {
+      if (src.kind() == Kind::String) return decodeWithText(src.str(), t, cur, *m);
+      mismatch(src, t);
+      return cur;
+    }
     switch (k) {
       case Kind::Interface:
         if (!t->underlying()->isEmptyInterface()) {
@@ -178,6 +183,25 @@ struct Decoder {
     govalue::json::MarshalResult text = govalue::json::Marshal(src, false);
     Value target = bind::newPointer(cur.isNil() || cur.type() != t ? Value::zero(t) : cur);
     Value args[] = {bind::makeBytes(text.text)};
+    std::vector<Value> r = govalue::callMethod(target, m, args);
+    if (!r.empty() && !r[0].isNil() && !firstError.set) {
+      firstError.set = true;
+      firstError.error = r[0];
+    }
+    return bind::load(target);
+  }
+
+  // The UnmarshalText method of t's pointer (encoding.TextUnmarshaler), if it has one.
+  static const govalue::Method* textUnmarshaler(const Type* t) {
+    const govalue::Method* m = govalue::pointerTo(t)->findMethod("UnmarshalText");
+    if (!m || !m->sig || m->sig->params().size() != 1 || m->sig->results().size() != 1) return nullptr;
+    return m;
+  }
+
+  // Types that read themselves from text get a JSON string's contents.
+  Value decodeWithText(std::string_view text, const Type* t, const Value& cur, const govalue::Method& m) {
+    Value target = bind::newPointer(cur.isNil() || cur.type() != t ? Value::zero(t) : cur);
+    Value args[] = {bind::makeBytes(text)};
     std::vector<Value> r = govalue::callMethod(target, m, args);
     if (!r.empty() && !r[0].isNil() && !firstError.set) {
       firstError.set = true;
@@ -285,7 +309,9 @@ struct Decoder {
       Value val = Value::fromWords(govalue::types::Any(), vw);
       Value k;
       Kind kk = kt->underlying()->kind();
-      if (kk == Kind::String) {
+      if (const govalue::Method* km = textUnmarshaler(kt)) {
+        k = decodeWithText(key.str(), kt, Value::zero(kt), *km);
+      } else if (kk == Kind::String) {
         k = Value::ofString(kt, key.str());
       } else if (govalue::isSignedInt(kk)) {
         auto r = govalue::strconv::ParseInt(key.str(), 10, 64);
