@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { usingRealHost } from './support/host.mjs';
-import { withPage } from './support/session.mjs';
+import { pasteIntoEditor, withPage } from './support/session.mjs';
 
 const DOCUMENT = `package main
 
@@ -35,15 +35,7 @@ async function suggestions(page, kinds = ['function']) {
 
 test('typing a package name and a dot offers its members; a struct variable offers its fields and methods', async () => {
   await withPage({}, async ({ page }) => {
-    await page.click('#code-editor .view-lines');
-    await page.keyboard.press('Control+a');
-    // Pasted, so that the editor keeps the document's own indentation.
-    await page.evaluate((text) => {
-      const data = new DataTransfer();
-      data.setData('text/plain', text);
-      document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-    }, DOCUMENT);
-    await page.waitForFunction(() => document.querySelector('#code-editor .view-lines').innerText.includes('Area'));
+    await pasteIntoEditor(page, DOCUMENT, 'Area');
 
     await page.keyboard.type('moxela.New');
     const members = await suggestions(page);

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { usingRealHost } from './support/host.mjs';
-import { withPage } from './support/session.mjs';
+import { pasteIntoEditor, withPage } from './support/session.mjs';
 
 const SCRIPT = `package main
 
@@ -60,15 +60,7 @@ test('a script importing the chart package and standard packages runs from the e
   skip: usingRealHost() ? false : 'needs the test host',
 }, async () => {
   await withPage({}, async ({ page, errors }) => {
-    await page.click('#code-editor .view-lines');
-    await page.keyboard.press('Control+a');
-    // Pasted, so that the editor keeps the script's own indentation.
-    await page.evaluate((text) => {
-      const data = new DataTransfer();
-      data.setData('text/plain', text);
-      document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-    }, SCRIPT);
-    await page.waitForFunction(() => document.querySelector('#code-editor .view-lines').innerText.includes('tabwriter'));
+    await pasteIntoEditor(page, SCRIPT, 'tabwriter');
     await page.keyboard.press('Control+Enter');
     await page.waitForFunction(() => /done|rror/.test(document.querySelector('#result-output')?.textContent ?? ''), null, { timeout: 120000 });
     const output = (await page.textContent('#result-output')).trim().split('\n').map((line) => line.trimEnd());

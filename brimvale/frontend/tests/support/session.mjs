@@ -50,3 +50,18 @@ export function waitForEditorText(page, text) {
     text,
   );
 }
+
+/**
+ * Replaces the main editor's text with `text`, pasted so that the editor keeps the text's own
+ * indentation, and waits until the editor shows `marker`.
+ */
+export async function pasteIntoEditor(page, text, marker) {
+  await page.click('#code-editor .view-lines');
+  await page.keyboard.press('Control+a');
+  await page.evaluate((pasted) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', pasted);
+    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  }, text);
+  await page.waitForFunction((m) => document.querySelector('#code-editor .view-lines').innerText.includes(m), marker);
+}
