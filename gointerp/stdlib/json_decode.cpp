@@ -119,7 +119,8 @@ struct Decoder {
       return cur;
     }
     if (const govalue::Method* m = govalue::pointerTo(t)->findMethod("UnmarshalJSON")) {
-      return decodeWithMethod(src, t, cur, *m);
+      // Types that decode themselves get the value's JSON text (written again from the parsed form).
+      return decodeThroughMethod(govalue::json::Marshal(src, false).text, t, cur, *m);
     }
     if (t == govalue::timeType()) {
       if (src.kind() != Kind::String) {
@@ -134,7 +135,7 @@ struct Decoder {
       return govalue::timeValue(r.value);
     }
     if (const govalue::Method* m = textUnmarshaler(t)) {
-      if (src.kind() == Kind::String) return decodeWithText(src.str(), t, cur, *m);
+      if (src.kind() == Kind::String) return decodeThroughMethod(src.str(), t, cur, *m);
       mismatch(src, t);
       return cur;
     }
@@ -178,19 +179,6 @@ struct Decoder {
     return cur;
   }
 
-  // Types that decode themselves get the value's JSON text (written again from the parsed form).
-  Value decodeWithMethod(const Value& src, const Type* t, const Value& cur, const govalue::Method& m) {
-    govalue::json::MarshalResult text = govalue::json::Marshal(src, false);
-    Value target = bind::newPointer(cur.isNil() || cur.type() != t ? Value::zero(t) : cur);
-    Value args[] = {bind::makeBytes(text.text)};
-    std::vector<Value> r = govalue::callMethod(target, m, args);
-    if (!r.empty() && !r[0].isNil() && !firstError.set) {
-      firstError.set = true;
-      firstError.error = r[0];
-    }
-    return bind::load(target);
-  }
-
   // The UnmarshalText method of t's pointer (encoding.TextUnmarshaler), if it has one.
   static const govalue::Method* textUnmarshaler(const Type* t) {
     const govalue::Method* m = govalue::pointerTo(t)->findMethod("UnmarshalText");
@@ -198,10 +186,11 @@ struct Decoder {
     return m;
   }
 
-  // Types that read themselves from text get a JSON string's contents.
-  Value decodeWithText(std::string_view text, const Type* t, const Value& cur, const govalue::Method& m) {
+  // A value of type t read by its own method (UnmarshalJSON or UnmarshalText) from input; the
+  // method's error is the first error unless one came before.
+  Value decodeThroughMethod(std::string_view input, const Type* t, const Value& cur, const govalue::Method& m) {
     Value target = bind::newPointer(cur.isNil() || cur.type() != t ? Value::zero(t) : cur);
-    Value args[] = {bind::makeBytes(text)};
+    Value args[] = {bind::makeBytes(input)};
     std::vector<Value> r = govalue::callMethod(target, m, args);
     if (!r.empty() && !r[0].isNil() && !firstError.set) {
       firstError.set = true;
@@ -310,7 +299,7 @@ struct Decoder {
       Value k;
       Kind kk = kt->underlying()->kind();
       if (const govalue::Method* km = textUnmarshaler(kt)) {
-        k = decodeWithText(key.str(), kt, Value::zero(kt), *km);
+        k = decodeThroughMethod(key.str(), kt, Value::zero(kt), *km);
       } else if (kk == Kind::String) {
         k = Value::ofString(kt, key.str());
       } else if (govalue::isSignedInt(kk)) {
