@@ -1,7 +1,9 @@
 // This file implements packages math/cmplx (over Go-exact natives), runtime and runtime/debug.
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -134,7 +136,17 @@ void runtimeNatives(bind::Registry& r) {
 PackageSource cmplxPackage() { return embeddedPackage("math/cmplx", cmplxNatives); }
 PackageSource runtimePackage() { return embeddedPackage("runtime", runtimeNatives); }
 PackageSource runtimeDebugPackage() {
-  return embeddedPackage("runtime/debug", [](bind::Registry& r) { r.fn("returnFreeMemory", [] { malloc_trim(0); }); });
+  return embeddedPackage("runtime/debug", [](bind::Registry& r) {
+    r.fn("returnFreeMemory", [] { malloc_trim(0); });
+    r.fn("writeFD", [](uint64_t fd, std::string_view b) {
+      while (!b.empty()) {
+        ssize_t n = ::write(int(fd), b.data(), b.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        b.remove_prefix(size_t(n));
+      }
+    });
+  });
 }
 
 }  // namespace gointerp::stdlib

@@ -13,11 +13,14 @@ namespace {
 
 using govalue::Value;
 
-// The tables of a kind (0 categories, 1 scripts, 2 properties).
 std::span<const unicode_data::Table> tablesOf() { return {unicode_data::kTables, unicode_data::kTableCount}; }
 
+// The kinds as package unicode numbers them: 0 categories, 1 scripts, 2 properties, 3 and 4
+// the case-folding additions to categories and to scripts.
 unicode_data::TableKind kindOf(int64_t k) {
-  return k == 0 ? unicode_data::TableKind::Category : k == 1 ? unicode_data::TableKind::Script : unicode_data::TableKind::Property;
+  using K = unicode_data::TableKind;
+  static constexpr K kinds[] = {K::Category, K::Script, K::Property, K::FoldCategory, K::FoldScript};
+  return k >= 0 && k < int64_t(std::size(kinds)) ? kinds[k] : K::Property;
 }
 
 void tableNatives(bind::Registry& r) {

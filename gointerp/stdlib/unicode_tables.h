@@ -8,7 +8,8 @@
 
 namespace gointerp::stdlib::unicode_data {
 
-enum class TableKind { Category, Script, Property };
+// FoldCategory and FoldScript tables hold what case folding adds to a category or script.
+enum class TableKind { Category, Script, Property, FoldCategory, FoldScript };
 
 struct Table {
   TableKind kind;

@@ -122,6 +122,59 @@ def case_orbit(rows):
     return pairs
 
 
+def fold_exceptions(rows, classes):
+    """Class name -> the code points outside the class that case folding reaches from it
+    (package unicode's FoldCategory and FoldScript), for the classes that have any.
+
+    A rune's fold class is its orbit when it has one; otherwise the rune with its simple
+    upper and lower case. Runes with a case mapping but no folding have an orbit of one."""
+    fold = {}
+    with open(os.path.join(UCD, "CaseFolding.txt")) as f:
+        for line in f:
+            line = line.split("#")[0].strip()
+            if not line:
+                continue
+            code, status, mapping = [x.strip() for x in line.split(";")[:3]]
+            if status in ("C", "S"):
+                fold[int(code, 16)] = int(mapping, 16)
+    upper = {cp: up for cp, _, up, _, _ in rows if up}
+    lower = {cp: lo for cp, _, _, lo, _ in rows if lo}
+    orbits = {}
+    for r in sorted(fold):
+        orbits.setdefault(fold[r], [fold[r]]).append(r)
+    for cp, _, up, lo, _ in rows:
+        if fold.get(cp, cp) not in orbits and ((up and up != cp) or (lo and lo != cp)):
+            orbits[cp] = [cp]
+    for key, orb in list(orbits.items()):
+        if len(orb) == 2 and ((upper.get(orb[0]) == orb[1] and lower.get(orb[1]) == orb[0]) or
+                              (upper.get(orb[1]) == orb[0] and lower.get(orb[0]) == orb[1])):
+            del orbits[key]
+    next_in_orbit = {}
+    for orb in orbits.values():
+        orb = sorted(orb)
+        c = orb[-1]
+        for d in orb:
+            next_in_orbit[c] = d
+            c = d
+    out = {}
+    for name, cls in classes.items():
+        reached = set()
+        for r in cls:
+            if r not in next_in_orbit:
+                reached.update(x for x in (upper.get(r, 0), lower.get(r, 0), r) if x)
+                continue
+            r0 = r
+            while True:
+                reached.add(r)
+                r = next_in_orbit[r]
+                if r == r0:
+                    break
+        reached -= cls
+        if reached:
+            out[name] = reached
+    return out
+
+
 def main():
     rows = unicode_data()
     cats = collections.defaultdict(set)
@@ -137,7 +190,10 @@ def main():
     props = ranged_file("PropList.txt")
 
     tables = []
-    for kind, sets in (("category", cats), ("script", scripts), ("property", props)):
+    fold_cats = fold_exceptions(rows, cats)
+    fold_scripts = fold_exceptions(rows, scripts)
+    for kind, sets in (("category", cats), ("script", scripts), ("property", props),
+                       ("foldCategory", fold_cats), ("foldScript", fold_scripts)):
         for name in sorted(sets):
             tables.append((kind, name, ranges(sets[name])))
 
@@ -165,7 +221,7 @@ def main():
         f.write("\n}  // namespace\n\n")
         f.write("const Table kTables[] = {\n")
         for i, (kind, name, rs) in enumerate(tables):
-            f.write('    {TableKind::%s, "%s", r%d, %d},\n' % (kind.capitalize(), name, i, len(rs)))
+            f.write('    {TableKind::%s, "%s", r%d, %d},\n' % (kind[0].upper() + kind[1:], name, i, len(rs)))
         f.write("};\n")
         f.write("const size_t kTableCount = std::size(kTables);\n\n")
         f.write("const CaseRange kCaseRanges[] = {\n")
@@ -196,6 +252,12 @@ def main():
                 for alias, target in sorted(ALIASES.items()):
                     f.write("\t%s = %s\n" % (alias, target))
             f.write(")\n\n")
+        f.write("// FoldCategory maps a category name to a table of code points outside the category that\n")
+        f.write("// are equivalent under simple case folding to code points inside the category.\n")
+        f.write("var FoldCategory = tables(3)\n\n")
+        f.write("// FoldScript maps a script name to a table of code points outside the script that are\n")
+        f.write("// equivalent under simple case folding to code points inside the script.\n")
+        f.write("var FoldScript = tables(4)\n")
 
 
 if __name__ == "__main__":

@@ -239,15 +239,8 @@ class ApiWriter {
         return prefix + type(c->elem);
       }
       case tc::TypeKind::Signature: return "func" + signature(static_cast<tc::Signature*>(t));
-      case tc::TypeKind::Struct: {
-        auto* st = static_cast<tc::Struct*>(t);
-        if (st->fields.empty()) return "struct";
-        std::string s = "struct{";
-        for (size_t i = 0; i < st->fields.size(); ++i) {
-          s += (i ? "; " : " ") + (st->fields[i]->embedded ? "" : st->fields[i]->name() + " ") + type(st->fields[i]->type());
-        }
-        return s + " }";
-      }
+      // Go's api files write every struct literal as the bare word.
+      case tc::TypeKind::Struct: return "struct";
       case tc::TypeKind::Interface: return interfaceLiteral(*static_cast<tc::Interface*>(t));
       case tc::TypeKind::Named: {
         auto* n = static_cast<tc::Named*>(t);

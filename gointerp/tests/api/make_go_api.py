@@ -3,7 +3,8 @@
 packages scripts may import, as one sorted list.
 
 Entries later removed (except.txt) are dropped; platform entries are kept for
-linux-amd64 only; issue numbers and exact-value comments are cut off.
+linux-amd64 only; issue numbers and exact-value comments are cut off; values changed by
+later releases take their new form (LATER_VALUES).
 """
 import glob
 import os
@@ -12,6 +13,9 @@ import sys
 
 API_DIR = "/usr/share/go-1.19/api"
 OUT_OF_SCOPE = re.compile(r"^(unsafe|syscall|plugin|runtime/cgo|cmd/.*|internal/.*|.*/internal(/.*)?|testing/internal/.*)$")
+# Values that later releases changed, as scripts at the interpreter's language level see
+# them: Go 1.21 moved package unicode (and with it every Unicode table) to Unicode 15.0.0.
+LATER_VALUES = {'pkg unicode, const Version = "13.0.0"': 'pkg unicode, const Version = "15.0.0"'}
 LINE = re.compile(r"^pkg (\S+?)(?: \(([^)]*)\))?, (.*)$")
 
 
@@ -44,7 +48,7 @@ def main():
         lines |= raw_entries(f)
     # Removals match whole lines: a constant whose exact value was corrected keeps its new line.
     lines -= raw_entries(os.path.join(API_DIR, "except.txt"))
-    wanted = {e for e in map(normalise, lines) if e}
+    wanted = {LATER_VALUES.get(e, e) for e in map(normalise, lines) if e}
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "go_api.txt")
     with open(out, "w") as f:
         f.write("".join(e + "\n" for e in sorted(wanted)))
