@@ -178,7 +178,7 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
   l->info = std::make_unique<tc::Info>();
   tc::Config conf;
   conf.importer = this;
-  tc::CheckResult checked = tc::Check(path, files, conf, l->info.get());
+  tc::CheckResult checked = tc::Check(src->declaresFor.empty() ? source.path : src->declaresFor, files, conf, l->info.get());
   if (!checked.ok()) return fail(checked.ErrorText());
   l->pkg = checked.package;
   tc::Package& pkg = *l->pkg;

@@ -34,6 +34,9 @@ struct PackageSource {
   std::function<void(bind::Registry&)> natives;
   std::span<const NativeType> nativeTypes = {};
   std::span<const GoFile> files = {};  // the package's Go files, in place of source
+  // The package whose part this is, when its declarations belong to another path: a small
+  // part that other packages import without loading the whole (unicode's SpecialCase).
+  std::string_view declaresFor = {};
 };
 
 // The package of that import path, or null.

@@ -14,6 +14,7 @@ const std::vector<PackageSource>& table() {
   static const std::vector<PackageSource> t = [] {
     std::vector<PackageSource> v = {
         goImporterPackage(),
+        unicodeCasePackage(),
         maphashPackage(),
         errorsPackage(),  fmtPackage(),     stringsPackage(), strconvPackage(),  mathPackage(),
         sortPackage(),    osPackage(),      utf8Package(),    unicodePackage(),  timePackage(),

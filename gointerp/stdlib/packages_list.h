@@ -17,6 +17,7 @@ PackageSource sortPackage();
 PackageSource osPackage();
 PackageSource utf8Package();
 PackageSource unicodePackage();
+PackageSource unicodeCasePackage();
 PackageSource timePackage();
 PackageSource slicesPackage();
 PackageSource syncPackage();

@@ -78,4 +78,14 @@ void natives(bind::Registry& r) {
 
 PackageSource unicodePackage() { return embeddedPackage("unicode", natives); }
 
+PackageSource unicodeCasePackage() {
+  PackageSource p = embeddedPackage("internal/unicodecase", [](bind::Registry& r) {
+    r.fn("toUpper", [](int32_t c) { return int64_t(runes::toUpper(c)); });
+    r.fn("toLower", [](int32_t c) { return int64_t(runes::toLower(c)); });
+    r.fn("toTitle", [](int32_t c) { return int64_t(runes::toTitle(c)); });
+  });
+  p.declaresFor = "unicode";
+  return p;
+}
+
 }  // namespace gointerp::stdlib

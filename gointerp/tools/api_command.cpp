@@ -36,6 +36,9 @@ class ApiWriter {
   }
 
  private:
+  // Whether the named type is declared for this package's path (in it or in a part of it).
+  bool samePath(tc::Named* n) const { return !n->obj->pkg() || n->obj->pkg()->path() == pkg_.path(); }
+
   void emit(const std::string& text) { out_.insert("pkg " + pkg_.path() + ", " + text); }
 
   void writeConst(tc::Const& c) {
@@ -61,11 +64,12 @@ class ApiWriter {
 
   void writeType(tc::TypeName& tn) {
     std::string head = "type " + tn.name();
-    if (tn.isAlias) {
+    auto* named = tc::As<tc::Named>(tn.type());
+    // An alias of a type declared for this path in a part of the package is that type.
+    if (tn.isAlias && !(named && named->obj->name() == tn.name() && samePath(named))) {
       emit(head + " = " + type(tn.type()));
       return;
     }
-    auto* named = tc::As<tc::Named>(tn.type());
     if (!named) return;
     typeParams_ = named->typeParams;
     head += typeParams(named->typeParams);
@@ -244,7 +248,7 @@ class ApiWriter {
       case tc::TypeKind::Interface: return interfaceLiteral(*static_cast<tc::Interface*>(t));
       case tc::TypeKind::Named: {
         auto* n = static_cast<tc::Named*>(t);
-        std::string s = n->obj->pkg() && n->obj->pkg() != &pkg_ ? n->obj->pkg()->name() + "." : "";
+        std::string s = samePath(n) ? "" : n->obj->pkg()->name() + ".";
         s += n->obj->name();
         if (!n->typeArgs.empty()) {
           s += "[";
