@@ -5,8 +5,10 @@ package main
 import (
 	"context"
 	"database/sql"
+	"database/sql/driver"
 	"errors"
 	"fmt"
+	"io"
 	"time"
 )
 
@@ -115,6 +117,29 @@ func main() {
 	fmt.Println(live.Next(), live.Close())
 	_, err = db.QueryContext(ctx, "SELECT 1")
 	fmt.Println(err)
+
+	// The built-in driver seen through the driver interfaces.
+	fmt.Printf("%T\n", db.Driver())
+	raw, _ := db.Conn(context.Background())
+	fmt.Println(raw.Raw(func(dc any) error {
+		q, ok := dc.(driver.QueryerContext)
+		if !ok {
+			return errors.New("no QueryerContext")
+		}
+		rows, err := q.QueryContext(context.Background(), "SELECT count(*) FROM people", nil)
+		if err != nil {
+			return err
+		}
+		defer rows.Close()
+		dest := make([]driver.Value, 1)
+		fmt.Println(rows.Columns(), rows.Next(dest), dest, rows.Next(dest) == io.EOF)
+		return dc.(driver.Pinger).Ping(context.Background())
+	}))
+	raw.Close()
+	own, err := db.Driver().Open(":memory:")
+	fmt.Println(err)
+	ownTx, _ := own.Begin()
+	fmt.Println(ownTx.Rollback(), own.Close())
 
 	db.Close()
 	fmt.Println(db.Ping())
