@@ -87,12 +87,9 @@ def ranges(cps):
     return split
 
 
-def case_orbit(rows):
-    """(from, to) pairs where simple case folding's next rune is not ToLower(r), else ToUpper(r).
-
-    Equivalence classes come from CaseFolding.txt's C and S entries; within a class, SimpleFold
-    goes to the next larger member, wrapping around (package unicode's caseOrbit)."""
-    classes = collections.defaultdict(set)
+def simple_folding():
+    """Code point -> its simple case folding (CaseFolding.txt's C and S entries)."""
+    fold = {}
     with open(os.path.join(UCD, "CaseFolding.txt")) as f:
         for line in f:
             line = line.split("#")[0].strip()
@@ -100,7 +97,18 @@ def case_orbit(rows):
                 continue
             code, status, mapping = [x.strip() for x in line.split(";")[:3]]
             if status in ("C", "S"):
-                classes[int(mapping, 16)].update((int(code, 16), int(mapping, 16)))
+                fold[int(code, 16)] = int(mapping, 16)
+    return fold
+
+
+def case_orbit(rows):
+    """(from, to) pairs where simple case folding's next rune is not ToLower(r), else ToUpper(r).
+
+    Equivalence classes come from CaseFolding.txt's C and S entries; within a class, SimpleFold
+    goes to the next larger member, wrapping around (package unicode's caseOrbit)."""
+    classes = collections.defaultdict(set)
+    for code, mapping in simple_folding().items():
+        classes[mapping].update((code, mapping))
     member = {}
     for folded, cls in classes.items():
         for c in cls:
@@ -128,15 +136,7 @@ def fold_exceptions(rows, classes):
 
     A rune's fold class is its orbit when it has one; otherwise the rune with its simple
     upper and lower case. Runes with a case mapping but no folding have an orbit of one."""
-    fold = {}
-    with open(os.path.join(UCD, "CaseFolding.txt")) as f:
-        for line in f:
-            line = line.split("#")[0].strip()
-            if not line:
-                continue
-            code, status, mapping = [x.strip() for x in line.split(";")[:3]]
-            if status in ("C", "S"):
-                fold[int(code, 16)] = int(mapping, 16)
+    fold = simple_folding()
     upper = {cp: up for cp, _, up, _, _ in rows if up}
     lower = {cp: lo for cp, _, _, lo, _ in rows if lo}
     orbits = {}
