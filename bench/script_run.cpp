@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -32,6 +33,18 @@ func main() {
 		total += i
 	}
 	fmt.Println("\x1b[32mtotal\x1b[0m", total, "<done>")
+}
+)";
+
+// A script that imports the library, as most scripts do.
+constexpr std::string_view kLibraryScript = R"(import (
+	"fmt"
+
+	"github.com/brimvale-works/moxela"
+)
+
+func main() {
+	fmt.Println("library", moxela.Version)
 }
 )";
 
@@ -93,6 +106,34 @@ void BM_KernelScriptRun(benchmark::State& state) {
 }
 BENCHMARK(BM_KernelScriptRun)->Unit(benchmark::kMillisecond);
 
+// A run that imports the library in the warm script kernel, run after run with no pause, and
+// with the pause a user leaves between runs, in which the kernel prepares the next run's
+// interpreter with the common packages loaded.
+void BM_KernelLibraryScriptRun(benchmark::State& state, bool pause) {
+  ScratchWorkspace ws;
+  auto kernels = std::make_shared<brimvale::kernel::KernelPool>(
+      brimvale::kernel::KernelOptions{.program = BRIMVALE_KERNEL_PROGRAM});
+  kernels->warm_up();
+  ScriptRunner runner(ws.holder(), make_go_evaluator, kernels);
+  if (runner.execute_go_code(kLibraryScript, "dark").find("library") == std::string::npos) {
+    state.SkipWithError("the script did not run");
+    return;
+  }
+  for (auto _ : state) {
+    if (pause) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(runner.execute_go_code(kLibraryScript, "dark"));
+  }
+}
+BENCHMARK_CAPTURE(BM_KernelLibraryScriptRun, back_to_back, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_KernelLibraryScriptRun, after_a_pause, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
 // How long Stop takes to end a run: an endless loop (the interpreter ends it) and a call blocked
 // inside the C library (the kernel is replaced). The goal is well under a second for both. Only
 // the time from Stop to the run's end is measured; starting the run and reaching the loop is not.
@@ -149,18 +190,7 @@ void BM_FreshInterpreterEvaluation(benchmark::State& state) {
 }
 BENCHMARK(BM_FreshInterpreterEvaluation)->Unit(benchmark::kMillisecond);
 
-// The same evaluation of a script that imports the library: checked packages are shared
-// by the process's interpreters, so it should cost within a few ms of the one above.
-constexpr std::string_view kLibraryScript = R"(import (
-	"fmt"
-
-	"github.com/brimvale-works/moxela"
-)
-
-func main() {
-	fmt.Println("library", moxela.Version)
-}
-)";
+// The same evaluation of a script that imports the library.
 
 void BM_FreshInterpreterEvaluationImportingLibrary(benchmark::State& state) {
   for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -102,8 +103,10 @@ class Kernel {
     if (!channel_.send(json{{"type", "ready"}})) return 1;
     std::thread reader([this] { read_loop(); });
     reader.detach();  // it ends the process when the IDE goes away
+    bool ran_file = false;
     for (;;) {
-      RunRequest request = next_request();
+      RunRequest request = next_request(ran_file);
+      ran_file = request.notebook.is_null();
       json result{{"error", nullptr}};
       if (request.notebook.is_null()) {
         std::optional<std::string> error = execute(request);
@@ -141,9 +144,31 @@ class Kernel {
     }
   }
 
-  RunRequest next_request() {
+  static constexpr std::chrono::milliseconds kIdleBeforePreparing{300};
+
+  // The prepared evaluator when it is ready; a run that comes sooner gets a fresh one and
+  // leaves the preparation for the run after it.
+  std::unique_ptr<runner::ScriptEvaluator> take_evaluator() {
+    if (next_evaluator_.valid() && next_evaluator_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      return next_evaluator_.get();
+    }
+    return make_evaluator_();
+  }
+
+  // Waits for the next request. A kernel that ran a file is likely to run another: when no
+  // request follows within a moment, the next run's evaluator is prepared beside while it waits.
+  // (Runs sent back to back, as agents send them, are not slowed by a preparation.)
+  RunRequest next_request(bool after_file_run) {
     std::unique_lock lock(mu_);
-    queue_cv_.wait(lock, [this] { return !queue_.empty(); });
+    const auto has_request = [this] { return !queue_.empty(); };
+    if (after_file_run && !next_evaluator_.valid() && !queue_cv_.wait_for(lock, kIdleBeforePreparing, has_request)) {
+      next_evaluator_ = std::async(std::launch::async, [this] {
+        std::unique_ptr<runner::ScriptEvaluator> evaluator = make_evaluator_();
+        evaluator->prepare();
+        return evaluator;
+      });
+    }
+    queue_cv_.wait(lock, has_request);
     RunRequest request = std::move(queue_.front());
     queue_.pop_front();
     return request;
@@ -154,7 +179,7 @@ class Kernel {
     {
       runner::WorkingDirectoryScope cwd(request.folder);
       runner::RunBuffer output([](std::string_view text) { write_all(kInterpreterOutputFd, text); });
-      std::unique_ptr<runner::ScriptEvaluator> evaluator = make_evaluator_();
+      std::unique_ptr<runner::ScriptEvaluator> evaluator = take_evaluator();
       {
         std::lock_guard lock(mu_);
         running_ = evaluator.get();
@@ -210,6 +235,8 @@ class Kernel {
   }
 
   const runner::EvaluatorFactory& make_evaluator_;
+  // The next file run's evaluator, prepared ahead (see serve).
+  std::future<std::unique_ptr<runner::ScriptEvaluator>> next_evaluator_;
   FrameChannel channel_;
   NotebookKernel notebooks_;
   const bool test_hooks_;

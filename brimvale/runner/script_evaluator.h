@@ -46,6 +46,9 @@ class ScriptEvaluator {
   virtual std::optional<std::string> evaluate(std::string_view code, RunBuffer& output) = 0;
   // Asks a running (or not yet started) evaluation to stop soon; any thread may call it.
   virtual void cancel() {}
+  // Does ahead of the run the work that does not depend on its text (a kernel calls it while
+  // it waits for the next run). Any thread may call it, before evaluate.
+  virtual void prepare() {}
 };
 
 using EvaluatorFactory = std::function<std::unique_ptr<ScriptEvaluator>()>;

@@ -44,5 +44,39 @@ TEST(GoScriptRun, PrintsPanicsAndMainRunThroughTheRunner) {
   }
 }
 
+// The packages a prepared evaluator loaded ahead are there for a text that imports them, and
+// invisible to one that does not, as in any Go file.
+TEST(GoScriptRun, PackagesLoadedAheadNeedAnImportAsAnyOther) {
+  struct Case {
+    std::string code;
+    std::optional<std::string> error;
+    std::string output;
+  } cases[] = {
+      {"fmt.Println(1)\n", "main.go:1:1: undefined: fmt", ""},
+      {"println(moxela.Version != \"\")\n", "main.go:1:9: undefined: moxela", ""},
+      {"import \"fmt\"\nfmt.Println(\"one\")\n", std::nullopt, "one\n"},
+      {"package main\n\nimport (\n\t\"fmt\"\n\n\t\"github.com/brimvale-works/moxela\"\n)\n\n"
+       "func main() { fmt.Println(moxela.NewDataList(1, 2, 3).Len()) }\n",
+       std::nullopt, "3\n"},
+      // A name of its own where a loaded package's would be.
+      {"package main\n\nfunc fmt() string { return \"mine\" }\n\nfunc main() { println(fmt()) }\n", std::nullopt,
+       "mine\n"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<ScriptEvaluator> evaluator = make_go_evaluator();
+    evaluator->prepare();
+    RunBuffer output;
+    EXPECT_EQ(evaluator->evaluate(c.code, output), c.error) << c.code;
+    EXPECT_EQ(output.text(), c.output) << c.code;
+  }
+  // One evaluator, one run.
+  std::unique_ptr<ScriptEvaluator> evaluator = make_go_evaluator();
+  RunBuffer first, second;
+  EXPECT_EQ(evaluator->evaluate("print(\"once\")\n", first), std::nullopt);
+  EXPECT_EQ(first.text(), "once");
+  EXPECT_EQ(evaluator->evaluate("print(\"twice\")\n", second), "an evaluator runs one text");
+  EXPECT_EQ(second.text(), "");
+}
+
 }  // namespace
 }  // namespace brimvale::runner

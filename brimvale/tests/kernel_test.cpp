@@ -166,6 +166,42 @@ func main() {
   EXPECT_EQ(pool_.kernel_pid(kScriptKernel), kernel);
 }
 
+// Between file runs the kernel prepares the next run's interpreter with the common packages
+// loaded. Whether a run finds it ready depends on the pause before it; every run behaves the same.
+TEST_F(KernelRuns, RunsAfterAPauseBehaveAsFreshRuns) {
+  const pid_t kernel = warm_script_kernel();
+  std::this_thread::sleep_for(1500ms);
+  KernelRunOutcome unimported = run("func main() { fmt.Println(1) }");
+  ASSERT_TRUE(unimported.error);
+  EXPECT_NE(unimported.error->find("undefined: fmt"), std::string::npos) << *unimported.error;
+
+  std::this_thread::sleep_for(1500ms);
+  KernelRunOutcome library = run(R"(import (
+	"fmt"
+
+	"github.com/brimvale-works/moxela"
+)
+
+func main() { fmt.Println(moxela.NewDataList(4, 5, 6).Len()) }
+)");
+  EXPECT_FALSE(library.error) << *library.error;
+  EXPECT_EQ(library.interpreter_output, "3\n");
+
+  std::this_thread::sleep_for(1500ms);
+  auto [stopped, took] = run_and_stop(R"(import "os"
+
+func main() {
+	os.WriteFile("spinning", nil, 0600)
+	for {
+	}
+}
+)",
+                                      file_made("spinning"));
+  EXPECT_LT(took, 30s);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(pool_.kernel_pid(kScriptKernel), kernel);
+}
+
 TEST_F(KernelRuns, StopEndsABlockedNativeCallByReplacingTheKernel) {
   // Opening a FIFO that nobody writes blocks inside the C library, where stops are not seen.
   ASSERT_EQ(::mkfifo((scratch_ / "fifo").c_str(), 0600), 0);

@@ -127,6 +127,20 @@ std::vector<std::string> Interpreter::Use(const LibraryTables& tables) {
   return refused;
 }
 
+void Interpreter::Preload(std::span<const std::string_view> paths) {
+  std::lock_guard<std::mutex> lock(s_->evalMu);
+  govalue::CountOwner countOwner;
+  // Checking and compiling a package recurse on the nesting of its source.
+  auto load = [&] {
+    for (std::string_view path : paths) s_->importer->Import(path);
+  };
+  try {
+    interp::runOnLargeStack(load);
+  } catch (const govalue::StackExhausted&) {
+    // The text that imports the package meets the same limit and reports it.
+  }
+}
+
 namespace {
 
 struct Checked {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <span>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,11 @@ class Interpreter {
   // Makes a library's packages importable by their import paths; nothing is compiled until a
   // script imports a package. Returns the keys that name no package (no "/").
   std::vector<std::string> Use(const LibraryTables& tables);
+
+  // Loads packages ahead of the texts that will import them, running their initialisation
+  // now; main's scope does not change. A package that cannot load reports its error when a
+  // text imports it.
+  void Preload(std::span<const std::string_view> paths);
 
   // Evaluates text as part of package main. A text with a package clause is a whole file;
   // otherwise imports persist between calls, top-level statements run at once, a
