@@ -7,6 +7,7 @@ import (
 	"errors"
 	"fmt"
 	"io"
+	"reflect"
 	"sort"
 	"strings"
 	"time"
@@ -101,15 +102,40 @@ func (s *memStmt) Exec(args []driver.Value) (driver.Result, error) {
 }
 
 func (s *memStmt) Query(args []driver.Value) (driver.Rows, error) {
-	if s.verb != "select" {
-		return nil, errors.New("mem: cannot query with " + s.verb)
+	switch s.verb {
+	case "select":
+		return &memRows{rows: s.c.d.tables[s.table]}, nil
+	case "each":
+		// One result set per table named, joined by commas.
+		var sets [][][]driver.Value
+		for _, t := range strings.Split(s.table, ",") {
+			sets = append(sets, s.c.d.tables[t])
+		}
+		return &memRows{rows: sets[0], next: sets[1:]}, nil
 	}
-	return &memRows{rows: s.c.d.tables[s.table]}, nil
+	return nil, errors.New("mem: cannot query with " + s.verb)
 }
 
 type memRows struct {
 	rows [][]driver.Value
 	i    int
+	next [][][]driver.Value // the further result sets
+}
+
+func (r *memRows) HasNextResultSet() bool { return len(r.next) > 0 }
+
+func (r *memRows) NextResultSet() error {
+	if len(r.next) == 0 {
+		return io.EOF
+	}
+	r.rows, r.next, r.i = r.next[0], r.next[1:], 0
+	return nil
+}
+
+func (r *memRows) ColumnTypeDatabaseTypeName(i int) string { return []string{"INT", "TEXT"}[i] }
+func (r *memRows) ColumnTypeNullable(i int) (bool, bool)    { return i == 1, true }
+func (r *memRows) ColumnTypeScanType(i int) reflect.Type {
+	return []reflect.Type{reflect.TypeOf(int64(0)), reflect.TypeOf("")}[i]
 }
 
 func (r *memRows) Columns() []string { return []string{"a", "b"} }
@@ -205,6 +231,33 @@ func main() {
 	var a, b string
 	fmt.Println(db.QueryRow("select empty").Scan(&a, &b))
 	fmt.Println(db.QueryRow("select t").Scan(&a, &b), a, b)
+
+	rows, _ = db.Query("select t")
+	types, _ := rows.ColumnTypes()
+	for _, ct := range types {
+		nullable, ok := ct.Nullable()
+		_, _, decimal := ct.DecimalSize()
+		_, hasLength := ct.Length()
+		fmt.Println(ct.Name(), ct.DatabaseTypeName(), ct.ScanType(), nullable, ok, decimal, hasLength)
+	}
+	rows.Close()
+	_, err = rows.ColumnTypes()
+	fmt.Println(err)
+
+	// Several result sets: rows stay open between them.
+	d.tables["v"] = [][]driver.Value{{int64(7), "seven"}}
+	rows, _ = db.Query("each t,v,empty")
+	for set := 1; ; set++ {
+		n := 0
+		for rows.Next() {
+			n++
+		}
+		fmt.Println("set", set, "rows", n, rows.Err())
+		if !rows.NextResultSet() {
+			break
+		}
+	}
+	fmt.Println(rows.Err(), rows.Next(), rows.NextResultSet())
 
 	d.tables["p"] = [][]driver.Value{{"ok", "1"}, {"poison", "2"}}
 	rows, _ = db.Query("select p")
