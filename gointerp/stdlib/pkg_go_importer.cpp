@@ -18,6 +18,12 @@ void natives(bind::Registry& r) {
     }
     return std::pair{names, texts};
   });
+  // The package path a standard package's declarations belong to: its own, or that of
+  // the package it is a part of.
+  r.fn("declaredPath", [](std::string_view path) {
+    const PackageSource* p = findPackage(path);
+    return std::string(p && !p->declaresFor.empty() ? p->declaresFor : path);
+  });
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ func main() {
 		fmt.Println(pkg.Path(), pkg.Name(), pkg.Complete())
 	}
 	strs, _ := src.Import("strings")
-	for _, name := range []string{"ToUpper", "Fields", "NewReplacer", "Compare"} {
+	for _, name := range []string{"ToUpper", "Fields", "NewReplacer", "Compare", "ToUpperSpecial"} {
 		fmt.Println(types.ObjectString(strs.Scope().Lookup(name), types.RelativeTo(strs)))
 	}
 	build.Default.GOROOT = filepath.Join(tmp, "goroot")
