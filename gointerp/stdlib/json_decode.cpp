@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "govalue/json.h"
 #include "govalue/map.h"
@@ -12,6 +14,7 @@
 #include "govalue/strconv.h"
 #include "govalue/time_value.h"
 #include "gointerp/bind/values.h"
+#include "gointerp/stdlib/json_spans.h"
 
 namespace gointerp::stdlib::jsondecode {
 
@@ -41,25 +44,52 @@ std::string numberText(const Value& f) { return govalue::json::Marshal(f, false)
 
 bool isJSONNumber(const Type* t) { return t->name() == "Number" && t->pkgPath() == "encoding/json"; }
 
-// src with every number of a generic value replaced by a value of numberType.
-Value withNumbers(const Value& src, const Type* numberType) {
+// The text of each member of an object by key (the last one of a repeated key, whose value
+// the generic form holds); nothing when the object's text is not known.
+std::unordered_map<std::string, std::string_view> memberTexts(std::string_view raw) {
+  std::unordered_map<std::string, std::string_view> byKey;
+  if (raw.empty()) return byKey;
+  for (auto& [key, text] : objectMembers(raw)) byKey.insert_or_assign(std::move(key), text);
+  return byKey;
+}
+
+std::string_view memberText(const std::unordered_map<std::string, std::string_view>& byKey, std::string_view key) {
+  if (byKey.empty()) return {};
+  auto it = byKey.find(std::string(key));
+  return it == byKey.end() ? std::string_view() : it->second;
+}
+
+// The text of each array item; nothing when the array's text is not known.
+std::vector<std::string_view> itemTexts(std::string_view raw) {
+  return raw.empty() ? std::vector<std::string_view>() : arrayItems(raw);
+}
+
+std::string_view itemText(const std::vector<std::string_view>& items, size_t i) {
+  return i < items.size() ? items[i] : std::string_view();
+}
+
+// src (whose text is raw, when known) with every number of a generic value replaced by a
+// value of numberType holding the number as written.
+Value withNumbers(const Value& src, std::string_view raw, const Type* numberType) {
   if (src.isNil()) return src;
   switch (src.kind()) {
     case Kind::Float64:
-      return Value::ofString(numberType, numberText(src));
+      return Value::ofString(numberType, raw.empty() ? numberText(src) : std::string(raw));
     case Kind::Slice: {
       std::vector<Value> items = bind::elementsOf(src);
-      for (Value& v : items) v = withNumbers(v, numberType);
+      std::vector<std::string_view> texts = itemTexts(raw);
+      for (size_t i = 0; i < items.size(); ++i) items[i] = withNumbers(items[i], itemText(texts, i), numberType);
       return bind::makeSlice(src.type(), items);
     }
     case Kind::Map: {
       auto* m = static_cast<govalue::MapObj*>(src.object());
       const Type* elem = src.type()->elem();
+      auto texts = memberTexts(raw);
       for (size_t pos = 0; pos < m->positions(); ++pos) {
         const Word* key;
         Word* val;
         if (!m->entry(pos, &key, &val)) continue;
-        Value v = withNumbers(Value::fromWords(elem, val), numberType);
+        Value v = withNumbers(Value::fromWords(elem, val), memberText(texts, govalue::strView(*key)), numberType);
         Word tmp[2];
         v.toWords(elem, tmp);
         govalue::assignWords(elem, val, tmp);
@@ -106,21 +136,51 @@ struct Decoder {
     }
   }
 
+  // Whether decoding into t reads the input's own text somewhere: a type that decodes itself,
+  // a Number, or an interface holding numbers as Numbers. Only then are the texts of the
+  // members of objects and arrays looked up.
+  std::unordered_map<const Type*, bool> rawTypes;
+  std::unordered_set<const Type*> rawVisiting;  // types being looked at (recursive types)
+  bool wantsRaw(const Type* t) {
+    if (auto it = rawTypes.find(t); it != rawTypes.end()) return it->second;
+    if (!rawVisiting.insert(t).second) return false;  // the other paths through t decide
+    const Type* u = t->underlying();
+    bool wants = govalue::pointerTo(t)->findMethod("UnmarshalJSON") || isJSONNumber(t) ||
+                 (numberType && u->kind() == Kind::Interface);
+    switch (u->kind()) {
+      case Kind::Pointer:
+      case Kind::Slice:
+      case Kind::Array:
+      case Kind::Map: wants = wants || wantsRaw(u->elem()); break;
+      case Kind::Struct:
+        for (const govalue::Field& f : u->fields()) wants = wants || wantsRaw(f.type);
+        break;
+      default: break;
+    }
+    rawVisiting.erase(t);
+    // A false answer reached while a recursive type was open may change once it closes.
+    if (wants || rawVisiting.empty()) rawTypes.emplace(t, wants);
+    return wants;
+  }
+
   // The value of type t decoded from src, starting from cur (the target's current value).
-  Value decode(const Value& src, const Type* t, const Value& cur) {
+  // raw is src's text in the input, when known.
+  Value decode(const Value& src, std::string_view raw, const Type* t, const Value& cur) {
     if (govalue::nativeStackLow()) [[unlikely]] {  // values nest as deep as the program makes them
       Value out;
-      govalue::onDeepStack([&] { out = decode(src, t, cur); });
+      govalue::onDeepStack([&] { out = decode(src, raw, t, cur); });
       return out;
     }
     Kind k = t->underlying()->kind();
-    if (src.isNil()) {
-      if (k == Kind::Pointer || k == Kind::Map || k == Kind::Slice || k == Kind::Interface) return Value::zero(t);
-      return cur;
-    }
+    if (src.isNil() && k == Kind::Pointer) return Value::zero(t);
     if (const govalue::Method* m = govalue::pointerTo(t)->findMethod("UnmarshalJSON")) {
-      // Types that decode themselves get the value's JSON text (written again from the parsed form).
-      return decodeThroughMethod(govalue::json::Marshal(src, false).text, t, cur, *m);
+      // Types that decode themselves get the value's text as the input wrote it (null too).
+      return decodeThroughMethod(raw.empty() ? govalue::json::Marshal(src, false).text : std::string(raw), t, cur,
+                                 *m);
+    }
+    if (src.isNil()) {
+      if (k == Kind::Map || k == Kind::Slice || k == Kind::Interface) return Value::zero(t);
+      return cur;
     }
     if (t == govalue::timeType()) {
       if (src.kind() != Kind::String) {
@@ -145,12 +205,12 @@ struct Decoder {
           mismatch(src, t);
           return cur;
         }
-        return numberType ? withNumbers(src, numberType) : src;
+        return numberType ? withNumbers(src, raw, numberType) : src;
       case Kind::Bool:
         if (src.kind() != Kind::Bool) break;
         return Value::ofInt(t, src.toBool());
       case Kind::String:
-        if (isJSONNumber(t)) return decodeNumber(src, t, cur);
+        if (isJSONNumber(t)) return decodeNumber(src, raw, t, cur);
         if (src.kind() != Kind::String) break;
         return Value::ofString(t, src.str());
       case Kind::Float32:
@@ -159,7 +219,7 @@ struct Decoder {
         return Value::ofFloat(t, src.toFloat());
       case Kind::Pointer: {
         Value inner = cur.isNilLike() ? Value::zero(t->underlying()->elem()) : cur.deref();
-        Value v = decode(src, t->underlying()->elem(), inner);
+        Value v = decode(src, raw, t->underlying()->elem(), inner);
         if (!cur.isNilLike()) {
           bind::store(cur, v);
           return cur;
@@ -167,10 +227,10 @@ struct Decoder {
         Value p = bind::newPointer(v);
         return t == p.type() ? p : Value::ofObject(t, p.object());
       }
-      case Kind::Slice: return decodeSlice(src, t);
-      case Kind::Array: return decodeArray(src, t, cur);
-      case Kind::Map: return decodeMap(src, t, cur);
-      case Kind::Struct: return decodeStruct(src, t, cur);
+      case Kind::Slice: return decodeSlice(src, raw, t);
+      case Kind::Array: return decodeArray(src, raw, t, cur);
+      case Kind::Map: return decodeMap(src, raw, t, cur);
+      case Kind::Struct: return decodeStruct(src, raw, t, cur);
       default:
         if (govalue::isInteger(k)) return decodeInteger(src, t, cur);
         break;
@@ -200,8 +260,8 @@ struct Decoder {
   }
 
   // A Number takes a number's text, or a string holding a valid number.
-  Value decodeNumber(const Value& src, const Type* t, const Value& cur) {
-    if (src.kind() == Kind::Float64) return Value::ofString(t, numberText(src));
+  Value decodeNumber(const Value& src, std::string_view raw, const Type* t, const Value& cur) {
+    if (src.kind() == Kind::Float64) return Value::ofString(t, raw.empty() ? numberText(src) : std::string(raw));
     if (src.kind() == Kind::String) {
       Value n = Value::ofString(t, src.str());
       if (govalue::json::Valid(src.str()) && govalue::json::Unmarshal(src.str()).value.kind() == Kind::Float64) return n;
@@ -244,14 +304,17 @@ struct Decoder {
     return Value::ofInt(t, int64_t(f));
   }
 
-  Value decodeSlice(const Value& src, const Type* t) {
+  Value decodeSlice(const Value& src, std::string_view raw, const Type* t) {
     if (src.kind() != Kind::Slice) {
       mismatch(src, t);
       return Value::zero(t);
     }
     const Type* et = t->underlying()->elem();
     std::vector<Value> items;
-    for (const Value& e : bind::elementsOf(src)) items.push_back(decode(e, et, Value::zero(et)));
+    std::vector<std::string_view> texts = itemTexts(wantsRaw(et) ? raw : std::string_view());
+    for (const Value& e : bind::elementsOf(src)) {
+      items.push_back(decode(e, itemText(texts, items.size()), et, Value::zero(et)));
+    }
     if (items.empty()) {
       // An empty JSON array gives an empty, non-nil slice.
       return Value::ofObject(t, govalue::SliceObj::make(et, 0, 0));
@@ -259,7 +322,7 @@ struct Decoder {
     return bind::makeSlice(t, items);
   }
 
-  Value decodeArray(const Value& src, const Type* t, const Value& cur) {
+  Value decodeArray(const Value& src, std::string_view raw, const Type* t, const Value& cur) {
     if (src.kind() != Kind::Slice) {
       mismatch(src, t);
       return cur;
@@ -269,8 +332,9 @@ struct Decoder {
     Value out = Value::ofObject(t, box);
     std::vector<Value> items = bind::elementsOf(src);
     size_t w = u->elem()->valueWords();
+    std::vector<std::string_view> texts = itemTexts(wantsRaw(u->elem()) ? raw : std::string_view());
     for (int64_t i = 0; i < u->len() && size_t(i) < items.size(); ++i) {
-      Value v = decode(items[size_t(i)], u->elem(), Value::zero(u->elem()));
+      Value v = decode(items[size_t(i)], itemText(texts, size_t(i)), u->elem(), Value::zero(u->elem()));
       Word* dst = box->data() + size_t(i) * w;
       govalue::destroyWords(u->elem(), dst);
       v.toWords(u->elem(), dst);
@@ -278,7 +342,7 @@ struct Decoder {
     return out;
   }
 
-  Value decodeMap(const Value& src, const Type* t, const Value& cur) {
+  Value decodeMap(const Value& src, std::string_view raw, const Type* t, const Value& cur) {
     if (src.kind() != Kind::Map) {
       mismatch(src, t);
       return cur;
@@ -290,6 +354,7 @@ struct Decoder {
     if (out.isNilLike()) out = Value::ofObject(t, new govalue::MapObj(t));
     govalue::MapObj* m = out.mapObj();
     govalue::MapObj* from = src.mapObj();
+    auto texts = memberTexts(wantsRaw(vt) ? raw : std::string_view());
     for (size_t pos = 0; pos < from->positions(); ++pos) {
       const Word* kw;
       Word* vw;
@@ -325,7 +390,8 @@ struct Decoder {
       Word* slot = m->insert(kwords);
       govalue::destroyWords(kt, kwords);
       Value existing = Value::fromWords(vt, slot);
-      Value v = decode(val, vt, vt->underlying()->kind() == Kind::Struct ? existing : Value::zero(vt));
+      Value v = decode(val, memberText(texts, key.str()), vt,
+                       vt->underlying()->kind() == Kind::Struct ? existing : Value::zero(vt));
       Word tmp[2];
       v.toWords(vt, tmp);
       govalue::assignWords(vt, slot, tmp);
@@ -385,7 +451,7 @@ struct Decoder {
     return true;
   }
 
-  Value decodeStruct(const Value& src, const Type* t, const Value& cur) {
+  Value decodeStruct(const Value& src, std::string_view raw, const Type* t, const Value& cur) {
     if (src.kind() != Kind::Map) {
       mismatch(src, t);
       return cur;
@@ -396,6 +462,7 @@ struct Decoder {
     std::vector<const govalue::Field*> path;
     collect(t, path, fields);
     govalue::MapObj* from = src.mapObj();
+    auto texts = memberTexts(wantsRaw(t) ? raw : std::string_view());
     std::string savedStruct = structName, savedPath = fieldPath;
     structName = t->name();  // errors name the innermost struct, with the whole field path
     for (size_t pos = 0; pos < from->positions(); ++pos) {
@@ -428,7 +495,7 @@ struct Decoder {
       Word* dst = base + match->field->offset;
       const Type* ft = match->field->type;
       fieldPath = savedPath.empty() ? match->name : savedPath + "." + match->name;
-      Value v = decode(Value::fromWords(govalue::types::Any(), vw), ft, Value::fromWords(ft, dst));
+      Value v = decode(Value::fromWords(govalue::types::Any(), vw), memberText(texts, key), ft, Value::fromWords(ft, dst));
       fieldPath = savedPath;
       Word tmp[2];
       v.toWords(ft, tmp);
@@ -454,7 +521,7 @@ Outcome decodeInto(std::string_view text, const Value& ptr, const Type* numberTy
   d.numberType = numberType;
   d.disallowUnknown = disallowUnknown;
   const Type* t = ptr.type()->underlying()->elem();
-  Value v = d.decode(r.value, t, ptr.deref());
+  Value v = d.decode(r.value, trimSpace(text), t, ptr.deref());
   bind::store(ptr, v);
   o.errorValue = d.firstError.error;
   o.errorText = d.firstError.text;
