@@ -111,6 +111,11 @@ void swapItems(Word* a, Word* b, size_t n) {
   for (size_t k = 0; k < n; ++k) std::swap(a[k], b[k]);
 }
 
+void swapValues(const Type* t, Word* a, Word* b) {
+  if (!t->isBoxedValue()) return swapItems(a, b, t->valueWords());
+  if (a->obj != b->obj) static_cast<Box*>(a->obj)->swapContents(*static_cast<Box*>(b->obj));
+}
+
 void visitWords(const Type* t, const Word* w, const GcVisitor& v) {
   if (!mayFormCycles(t)) return;
   if (t->kind() == Kind::Interface) {
@@ -177,6 +182,18 @@ Box* Box::allocate(Form f, const Type* t, size_t count, size_t words) {
     throw;
   }
   return ::new (mem) Box(f, t, count, words);
+}
+
+void Box::swapContents(Box& other) {
+  Word* a = data();
+  Word* b = other.data();
+  if (form_ == Form::Record) {
+    for (const Field& fl : type_->underlying()->fields()) swapValues(fl.type, a + fl.offset, b + fl.offset);
+    return;
+  }
+  const Type* e = itemType();
+  if (!e->isBoxedValue()) return swapItems(a, b, words_);
+  for (size_t i = 0; i < count_; ++i) swapValues(e, a + i, b + i);
 }
 
 const Type* Box::itemType() const {

@@ -78,6 +78,9 @@ class Box final : public Object {
 
   // Copies the contents of src (same type) into this box, value by value.
   void assignFrom(const Box& src);
+  // Exchanges the contents with other (same type), value by value: records and arrays
+  // inside keep their own boxes, as they are the storage pointers to them see.
+  void swapContents(Box& other);
 
   ~Box() override;
   static void operator delete(void* p) { ::operator delete(p); }
@@ -210,6 +213,10 @@ void destroyWords(const Type* t, Word* w);
 // counts do not change, and while goroutines run both slots are locked, so that a
 // racing write never puts back a value it has released.
 void swapItems(Word* a, Word* b, size_t n);
+// Swaps two values of t in place (slice elements, by library sorts). A record or array
+// keeps its box, which is the slot's storage: its contents are exchanged instead, so a
+// pointer to a slot sees the value that moved into it, as in Go.
+void swapValues(const Type* t, Word* a, Word* b);
 // For the cycle collector: calls v for what the words of a value of t refer to that may
 // close a cycle, and drops those references (records and arrays stored inline keep their box).
 void visitWords(const Type* t, const Word* w, const GcVisitor& v);

@@ -127,9 +127,7 @@ void setElement(const Value& slice, int64_t i, const Value& v) {
 void swapElements(const Value& slice, int64_t i, int64_t j) {
   if (i == j) return;
   SliceObj* s = slice.sliceObj();
-  size_t n = s->itemWords();
-  // Boxed elements (records, arrays) swap their box pointers: same effect, no copying.
-  govalue::swapItems(s->at(i), s->at(j), n);
+  govalue::swapValues(s->elem(), s->at(i), s->at(j));
 }
 
 Value load(const Value& ptr) { return ptr.deref(); }

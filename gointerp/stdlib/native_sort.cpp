@@ -3,7 +3,9 @@
 #include "gointerp/stdlib/native_sort.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "govalue/memory.h"
 #include "gointerp/bind/values.h"
@@ -53,41 +55,90 @@ class Callee {
   vm::Closure* closure_ = nullptr;
 };
 
-void swapElements(govalue::SliceObj* s, int64_t i, int64_t j) {
-  size_t n = s->itemWords();
-  govalue::swapItems(s->at(i), s->at(j), n);
-}
-
 void requireSlice(const Value& x) {
   if (x.kind() != govalue::Kind::Slice) {
     bind::panicText("reflect: call of Swapper on " + std::string(govalue::kindName(x.kind())) + " Value");
   }
 }
 
+// less(i, j) of sort.Slice and sort.SliceStable.
+bool callLess(Callee& fn, int64_t i, int64_t j) {
+  if (fn.direct()) {
+    Reg* w = fn.window();
+    w[0] = Reg{};
+    w[1] = Reg{};
+    w[0].w0.i = i;
+    w[1].w0.i = j;
+    fn.run(w);
+    return w[0].w0.u != 0;
+  }
+  Value args[2] = {Value::Int(i), Value::Int(j)};
+  return fn.call(args)[0].toBool();
+}
+
 }  // namespace
+
+void permute(govalue::SliceObj* s, const std::vector<int64_t>& perm) {
+  const govalue::Type* elem = s->elem();
+  if (govalue::slotsShared()) [[unlikely]] {
+    // Goroutines may write the items meanwhile: counted copies, stored back one by one.
+    std::vector<Value> old;
+    old.reserve(perm.size());
+    for (size_t k = 0; k < perm.size(); ++k) old.push_back(Value::fromWords(elem, s->at(int64_t(k))));
+    for (size_t k = 0; k < perm.size(); ++k) {
+      Word tmp[2];
+      old[size_t(perm[k])].toWords(elem, tmp);
+      govalue::assignWords(elem, s->at(int64_t(k)), tmp);
+      govalue::destroyWords(elem, tmp);
+    }
+    return;
+  }
+  if (elem->isBoxedValue()) {
+    // Records and arrays keep their boxes (the slots' storage): follow each cycle of the
+    // permutation, swapping contents along it.
+    std::vector<bool> placed(perm.size());
+    for (size_t k = 0; k < perm.size(); ++k) {
+      for (size_t j = k; !placed[j];) {
+        placed[j] = true;
+        size_t next = size_t(perm[j]);
+        if (next == k) break;
+        govalue::swapValues(elem, s->at(int64_t(j)), s->at(int64_t(next)));
+        j = next;
+      }
+    }
+    return;
+  }
+  size_t w = s->itemWords();
+  std::vector<Word> old(s->ptr(), s->ptr() + perm.size() * w);
+  for (size_t k = 0; k < perm.size(); ++k) {
+    std::copy_n(old.data() + size_t(perm[k]) * w, w, s->at(int64_t(k)));
+  }
+}
 
 void sortSliceLess(const Value& x, const Value& less) {
   requireSlice(x);
   if (!x.object()) return;
   struct Data {
     govalue::SliceObj* s;
+    const govalue::Type* elem;
     Callee fn;
-    bool less(int64_t i, int64_t j) {
-      if (fn.direct()) {
-        Reg* w = fn.window();
-        w[0] = Reg{};
-        w[1] = Reg{};
-        w[0].w0.i = i;
-        w[1].w0.i = j;
-        fn.run(w);
-        return w[0].w0.u != 0;
-      }
-      Value args[2] = {Value::Int(i), Value::Int(j)};
-      return fn.call(args)[0].toBool();
-    }
-    void swap(int64_t i, int64_t j) { swapElements(s, i, j); }
-  } data{x.sliceObj(), Callee(static_cast<govalue::FuncObj*>(less.object()))};
+    bool less(int64_t i, int64_t j) { return callLess(fn, i, j); }
+    void swap(int64_t i, int64_t j) { govalue::swapValues(elem, s->at(i), s->at(j)); }
+  } data{x.sliceObj(), x.sliceObj()->elem(), Callee(static_cast<govalue::FuncObj*>(less.object()))};
   pdq::sort(data, x.sliceObj()->len());
+}
+
+void sortSliceStable(const Value& x, const Value& less) {
+  requireSlice(x);
+  if (!x.object()) return;
+  govalue::SliceObj* s = x.sliceObj();
+  Callee fn(static_cast<govalue::FuncObj*>(less.object()));
+  std::vector<int64_t> perm(size_t(s->len()));
+  std::iota(perm.begin(), perm.end(), 0);
+  // A stable order is unique, so any stable algorithm gives Go's result. Elements stay in
+  // place while less runs, so less(i, j) compares the originals.
+  std::stable_sort(perm.begin(), perm.end(), [&](int64_t i, int64_t j) { return callLess(fn, i, j); });
+  permute(s, perm);
 }
 
 void sortSliceCmp(const Value& x, const Value& cmp) {
@@ -110,7 +161,7 @@ void sortSliceCmp(const Value& x, const Value& cmp) {
       Value args[2] = {Value::fromWords(elem, s->at(i)), Value::fromWords(elem, s->at(j))};
       return fn.call(args)[0].toInt() < 0;
     }
-    void swap(int64_t i, int64_t j) { swapElements(s, i, j); }
+    void swap(int64_t i, int64_t j) { govalue::swapValues(elem, s->at(i), s->at(j)); }
   } data{x.sliceObj(), x.type()->underlying()->elem(), Callee(static_cast<govalue::FuncObj*>(cmp.object()))};
   pdq::sort(data, x.sliceObj()->len());
 }

@@ -15,45 +15,6 @@ namespace {
 using govalue::Value;
 using govalue::Word;
 
-// Reorders the slice's items so that item k becomes the old item perm[k].
-void permute(govalue::SliceObj* s, const std::vector<int64_t>& perm) {
-  size_t w = s->itemWords();
-  if (govalue::slotsShared()) [[unlikely]] {
-    // Goroutines may write the items meanwhile: counted copies, stored back one by one.
-    const govalue::Type* elem = s->elem();
-    std::vector<Value> old;
-    old.reserve(perm.size());
-    for (size_t k = 0; k < perm.size(); ++k) old.push_back(Value::fromWords(elem, s->at(int64_t(k))));
-    for (size_t k = 0; k < perm.size(); ++k) {
-      Word tmp[2];
-      old[size_t(perm[k])].toWords(elem, tmp);
-      govalue::assignWords(elem, s->at(int64_t(k)), tmp);
-      govalue::destroyWords(elem, tmp);
-    }
-    return;
-  }
-  std::vector<Word> old(s->ptr(), s->ptr() + perm.size() * w);
-  for (size_t k = 0; k < perm.size(); ++k) {
-    std::copy_n(old.data() + size_t(perm[k]) * w, w, s->at(int64_t(k)));
-  }
-}
-
-// sort.SliceStable: a stable order is unique, so any stable algorithm gives Go's result.
-void sortBy(const Value& x, const Value& less) {
-  if (x.kind() != govalue::Kind::Slice) bind::panicText("reflect: call of Swapper on " + std::string(govalue::kindName(x.kind())) + " Value");
-  if (!x.object()) return;
-  govalue::SliceObj* s = x.sliceObj();
-  auto* fn = static_cast<govalue::FuncObj*>(less.object());
-  std::vector<int64_t> perm(size_t(s->len()));
-  std::iota(perm.begin(), perm.end(), 0);
-  // Elements stay in place while less runs, so less(i, j) compares the originals.
-  std::stable_sort(perm.begin(), perm.end(), [&](int64_t i, int64_t j) {
-    Value args[2] = {Value::Int(i), Value::Int(j)};
-    return fn->call(args)[0].toBool();
-  });
-  permute(s, perm);
-}
-
 void natives(bind::Registry& r) {
   r.fn("Ints", [](const Value& x) {
     if (!x.object()) return;
@@ -84,7 +45,7 @@ void natives(bind::Registry& r) {
   });
   r.fn("Slice", sortSliceLess);
   r.fn("Sort", sortInterface);
-  r.fn("SliceStable", sortBy);
+  r.fn("SliceStable", sortSliceStable);
   r.fn("sliceLen", [](const Value& x) {
     if (x.kind() != govalue::Kind::Slice) bind::panicText("reflect: call of Swapper on " + std::string(govalue::kindName(x.kind())) + " Value");
     return x.len();
