@@ -36,7 +36,10 @@ Value makeBytes(const Type* sliceType, std::string_view bytes) {
   return Value::ofObject(sliceType, s);
 }
 
-Value makeBytes(std::string_view s) { return makeBytes(govalue::sliceOf(govalue::types::Uint8()), s); }
+Value makeBytes(std::string_view s) {
+  static const Type* const bytesType = govalue::sliceOf(govalue::types::Uint8());
+  return makeBytes(bytesType, s);
+}
 
 std::string bytesOf(const Value& v) {
   if (v.kind() == Kind::String) return v.toString();
@@ -66,7 +69,7 @@ Value makeStrings(const Type* sliceType, std::span<const std::string> items) {
 }
 
 Value makeSubstrings(const Value& s, std::span<const std::string_view> parts) {
-  const Type* sliceType = govalue::sliceOf(govalue::types::String());
+  static const Type* const sliceType = govalue::sliceOf(govalue::types::String());
   if (parts.empty()) return makeStrings(sliceType, {});
   const Type* elem = sliceType->underlying()->elem();
   auto* out = SliceObj::make(elem, int64_t(parts.size()), int64_t(parts.size()));
