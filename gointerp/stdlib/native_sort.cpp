@@ -37,12 +37,16 @@ class Callee {
   bool direct() const { return closure_ != nullptr; }
   const vm::Proto* proto() const { return closure_->proto(); }
 
-  // The argument registers for a direct call (valid until the call).
+  // The argument registers for a direct call. The frames above the native caller come and
+  // go with each call, so the window is the same for every call of the sort.
   Reg* window() {
-    Reg* w = vm::stackTop(*g_);
-    // At least three argument registers: a method's receiver and two indexes.
-    if (w + std::max<int>(closure_->proto()->numRegs, 3) + 1 > g_->stackLimit()) vm::stackOverflow();
-    return w;
+    if (!window_) {
+      Reg* w = vm::stackTop(*g_);
+      // At least three argument registers: a method's receiver and two indexes.
+      if (w + std::max<int>(closure_->proto()->numRegs, 3) + 1 > g_->stackLimit()) vm::stackOverflow();
+      window_ = w;
+    }
+    return window_;
   }
   // Runs a direct call whose arguments are in window(); results are left there.
   void run(Reg* w) { vm::execute(*g_, closure_->proto(), closure_, w); }
@@ -53,6 +57,36 @@ class Callee {
   const govalue::FuncObj* fn_;
   vm::Goroutine* g_ = nullptr;
   vm::Closure* closure_ = nullptr;
+  Reg* window_ = nullptr;
+};
+
+// A copy of a slice element passed as a call argument. A record or array goes in a box
+// that is used again while the callee keeps no reference to it: the element's contents
+// are assigned to it instead of a new box being made for each call.
+class ArgCopy {
+ public:
+  ArgCopy() = default;
+  ArgCopy(const ArgCopy&) = delete;
+  ArgCopy& operator=(const ArgCopy&) = delete;
+  ~ArgCopy() { govalue::releaseObj(box_); }
+
+  // Writes the argument words for a copy of src (a value of t) to dst.
+  void into(const govalue::Type* t, Word* dst, const Word* src) {
+    if (!t->isBoxedValue()) return govalue::copyWords(t, dst, src);
+    const auto& from = *static_cast<const govalue::Box*>(src->obj);
+    if (box_ && box_->unique()) {
+      box_->assignFrom(from);
+    } else {
+      govalue::releaseObj(box_);
+      box_ = govalue::Box::clone(from);
+      box_->retain();
+    }
+    box_->retain();  // the callee's reference, released when its frame ends
+    dst->obj = box_;
+  }
+
+ private:
+  govalue::Box* box_ = nullptr;
 };
 
 void requireSlice(const Value& x) {
@@ -147,14 +181,15 @@ void sortSliceCmp(const Value& x, const Value& cmp) {
     govalue::SliceObj* s;
     const govalue::Type* elem;
     Callee fn;
+    ArgCopy first, second;
     bool less(int64_t i, int64_t j) {
       if (fn.direct()) {
         Reg* w = fn.window();
         w[0] = Reg{};
         w[1] = Reg{};
         // Arguments are copies, as a call passes them (records included).
-        govalue::copyWords(elem, &w[0].w0, s->at(i));
-        govalue::copyWords(elem, &w[1].w0, s->at(j));
+        first.into(elem, &w[0].w0, s->at(i));
+        second.into(elem, &w[1].w0, s->at(j));
         fn.run(w);
         return w[0].w0.i < 0;
       }
@@ -162,7 +197,7 @@ void sortSliceCmp(const Value& x, const Value& cmp) {
       return fn.call(args)[0].toInt() < 0;
     }
     void swap(int64_t i, int64_t j) { govalue::swapValues(elem, s->at(i), s->at(j)); }
-  } data{x.sliceObj(), x.type()->underlying()->elem(), Callee(static_cast<govalue::FuncObj*>(cmp.object()))};
+  } data{x.sliceObj(), x.type()->underlying()->elem(), Callee(static_cast<govalue::FuncObj*>(cmp.object())), {}, {}};
   pdq::sort(data, x.sliceObj()->len());
 }
 

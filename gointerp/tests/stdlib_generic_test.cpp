@@ -56,6 +56,21 @@ const Case kCases[] = {
 	slices.SortFunc(xs, func(a, b p) int { return a.key - b.key })
 	fmt.Println(xs[:14]))",
      "[{0 15} {0 39} {0 36} {0 3} {0 33} {0 30} {0 6} {0 27} {0 24} {0 9} {0 0} {0 21} {0 12} {0 18}]\n"},
+    // Each call gets copies of the elements: changes stay in the call, and a kept pointer
+    // to an argument keeps that call's value.
+    {"SlicesSortFuncArgumentsAreCopies", R"("fmt"; "slices")",
+     R"(type p struct{ key int; tag string }
+	xs := []p{{3, "c"}, {1, "a"}, {4, "d"}, {2, "b"}}
+	var kept []*p
+	slices.SortFunc(xs, func(a, b p) int {
+		if len(kept) < 2 { kept = append(kept, &a) }
+		d := a.key - b.key
+		a.key, a.tag = -1, "changed"
+		b.key = -2
+		return d
+	})
+	fmt.Println(xs, len(kept), *kept[0], *kept[1], kept[0] != kept[1]))",
+     "[{1 a} {2 b} {3 c} {4 d}] 2 {-1 changed} {-1 changed} true\n"},
     {"SlicesEditing", R"("fmt"; "slices")",
      R"(x := []int{1, 2, 3, 4}
 	x = slices.Insert(x, 1, 9, 8)
