@@ -22,7 +22,13 @@ enum Status : int64_t {
   kRecord = 0,    // a record: its fields
   kNeedText = 1,  // no complete line left: read more text, or let the general loop end it
   kGeneral = 2,   // the record at next needs the general loop (quotes over lines, an error)
+  kInvalidDelim = 3,  // the separator or the comment character cannot be one
 };
+
+// A rune the reader accepts as separator or comment character.
+bool validDelim(int32_t r) {
+  return r != 0 && r != '"' && r != '\r' && r != '\n' && govalue::utf8::ValidRune(r) && r != govalue::utf8::RuneError;
+}
 
 const govalue::Type* stringsType() {
   static const govalue::Type* t = govalue::sliceOf(govalue::types::String());
@@ -97,6 +103,9 @@ LineFields& lineFields() {
 // after it starts, the lines passed (skipped ones and the record's), and the status.
 std::tuple<Value, int64_t, int64_t, int64_t, int64_t> splitRecord(const Value& text, int64_t pos, int32_t comma,
                                                                    int32_t comment, bool lazyQuotes) {
+  if (comma == comment || !validDelim(comma) || (comment != 0 && !validDelim(comment))) {
+    return {Value::nilOf(stringsType()), pos, pos, 0, kInvalidDelim};
+  }
   const std::string_view s = text.str();
   size_t at = size_t(pos);
   int64_t lines = 0;
