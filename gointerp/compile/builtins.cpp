@@ -5,7 +5,7 @@
 
 namespace gointerp::compile {
 
-uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi) {
+uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi, uint16_t dst) {
   auto arg = [&](size_t i) { return e->args[i]; };
   const tc::TypeAndValue* tv = unit.info.TypeOf(e);
   const RType* t = tv && tv->type && !tv->IsVoid() ? typeOf(e) : nullptr;
@@ -14,7 +14,7 @@ uint16_t FuncCompiler::builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vecto
     case tc::BuiltinId::Cap: {
       tc::Type* xt = ctypeOf(arg(0))->Underlying();
       uint16_t x = expr(arg(0));
-      uint16_t r = temp(RK::Plain);
+      uint16_t r = dst != 0xFFFF ? dst : temp(RK::Plain);
       bool len = id == tc::BuiltinId::Len;
       tc::Array* arr = tc::As<tc::Array>(xt);
       if (auto* p = tc::As<tc::Pointer>(xt)) arr = tc::UnderAs<tc::Array>(p->elem);

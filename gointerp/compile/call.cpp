@@ -388,7 +388,7 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
   if (auto* id = sx::As<sx::Ident>(fun)) {
     if (auto* bi = tc::As<tc::Builtin>(unit.info.ObjectOf(id))) {
       std::vector<uint16_t> multi;
-      uint16_t r = builtinCall(e, bi->id, &multi);
+      uint16_t r = builtinCall(e, bi->id, &multi, dstReg);
       if (!multi.empty()) return multi;
       if (r == 0xFFFF) return {};
       return {r};

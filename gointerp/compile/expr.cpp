@@ -1,5 +1,6 @@
 // This file implements the compilation of expressions into typed instructions.
 #include <cstring>
+#include <optional>
 
 #include "govalue/stack_guard.h"
 #include "gointerp/compile/func_compiler.h"
@@ -314,9 +315,11 @@ void FuncCompiler::condJump(sx::Expr* cond, bool jumpIf, FunctionBuilder::Label 
     const RType* xt = typeOf(bin->x);
     const RType* yt = typeOf(bin->y);
     Kind k = xt->underlying()->kind();
-    bool ints = xt == yt && govalue::isSignedInt(k) && reprOf(xt) == Repr::W;
+    // Equality does not depend on signedness: unsigned values sit zero-extended in their words.
+    const bool equality = bin->op == Token::Eql || bin->op == Token::Neq;
+    bool ints = xt == yt && reprOf(xt) == Repr::W && (govalue::isSignedInt(k) || (equality && govalue::isInteger(k)));
     if (ints && (bin->op == Token::Lss || bin->op == Token::Leq || bin->op == Token::Gtr || bin->op == Token::Geq ||
-                 bin->op == Token::Eql || bin->op == Token::Neq)) {
+                 equality)) {
       Token o = bin->op;
       // A constant operand is compared where it sits in the constant table.
       auto constOf = [&](sx::Expr* e) -> std::optional<int64_t> {
@@ -453,8 +456,15 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
           break;
         }
         if (tc::IsString(xt)) {
-          uint16_t s = expr(ix->x), i = expr(ix->index);
-          b->emit(Op::IndexS, dst, s, i);
+          uint16_t s = expr(ix->x);
+          const tc::TypeAndValue* iv = unit.info.TypeOf(ix->index);
+          std::optional<int64_t> k;
+          if (iv && iv->mode == tc::Mode::Constant && iv->value.IsKnown()) k = iv->value.ToInt().Int64Val();
+          if (k && *k >= 0 && *k <= 0xFFFF) {
+            b->emit(Op::IndexSK, dst, s, uint16_t(*k));
+          } else {
+            b->emit(Op::IndexS, dst, s, expr(ix->index));
+          }
           break;
         }
       }

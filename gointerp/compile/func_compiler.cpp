@@ -263,6 +263,10 @@ FuncCompiler::VarLoc FuncCompiler::declareVar(tc::Var* v) {
     loc.reg = b->newReg(RK::Ref);
     loc.cell = true;
     b->emit(Op::NewCell, loc.reg, b->type(t));
+  } else if (borrowedVars_.count(v)) {
+    loc.reg = b->newReg(RK::Plain);
+    b->newReg(RK::Ref);
+    loc.cell = false;
   } else {
     loc.reg = b->newReg(regKindOf(r));
     loc.cell = false;

@@ -187,7 +187,8 @@ class FuncCompiler {
   // Calls (call.cpp). Returns the first result register (results are consecutive temps), or 0xFFFF.
   // With dst, a single result goes straight there.
   std::vector<uint16_t> call(sx::CallExpr* e, uint16_t dst = 0xFFFF);
-  uint16_t builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi);
+  // With dst, a result of len or cap goes straight there.
+  uint16_t builtinCall(sx::CallExpr* e, tc::BuiltinId id, std::vector<uint16_t>* multi, uint16_t dst = 0xFFFF);
   void goOrDefer(sx::CallExpr* e, bool isGo);
   // Inlining (inline.cpp): the expression f's body returns, when the body is only that return
   // and the expression cannot panic, call or write; else null.
@@ -230,6 +231,12 @@ class FuncCompiler {
   Place stablePlace(Place p, sx::Expr* l, const std::vector<Place>& before);
   bool isOwnRegisterOf(sx::Expr* x, uint16_t reg);
   void varDecl(sx::GenDecl* d);
+  // Borrowed element reads (borrowed_reads.cpp): the variable s, the first of a block's
+  // statements, defines by reading a reference out of a slice when the rest of the block only
+  // reads (see there), else null. Its register holds the element without a count.
+  tc::Var* borrowableRead(sx::Stmt* s, sx::NodeList<sx::Stmt> rest);
+  // Compiles as, when it defines a variable found borrowable; false otherwise.
+  bool borrowedRead(sx::AssignStmt* as);
   void returnStmt(sx::ReturnStmt* r);
   // The values of a return statement's results, converted to types, in temporaries.
   std::vector<uint16_t> returnValues(sx::ReturnStmt* r, const std::vector<const RType*>& types);
@@ -238,8 +245,8 @@ class FuncCompiler {
   void forStmt(sx::ForStmt* f);
   struct CountedLoop {
     uint16_t counter = 0xFFFF;  // register of i (0xFFFF: not a counted loop)
-    uint16_t limit = 0;         // register of n, or the constant's index
-    bool isConst = false;
+    uint16_t limit = 0;         // register of n or s, or the constant's index
+    Op op = Op::Nop;            // the instruction closing the loop: ForLoopIK, ForLoopI, ForLoopLen(S)
   };
   CountedLoop countedLoop(sx::ForStmt* f);
   void rangeStmt(sx::RangeStmt* r);
@@ -289,6 +296,9 @@ class FuncCompiler {
   FuncCompiler* parent_;
   const syntax::SourceFile* source_ = nullptr;
   std::unordered_map<const tc::Var*, VarLoc> vars_;
+  // Variables whose register borrows a slice element; the register after it counts the
+  // element while other goroutines run (see vm SlGetRB).
+  std::unordered_set<const tc::Var*> borrowedVars_;
   // Temporaries: free lists per kind and those in use, in allocation order.
   std::vector<uint16_t> freeTemps_[3];
   std::vector<std::pair<uint16_t, RK>> tempsInUse_;

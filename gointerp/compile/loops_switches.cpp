@@ -7,7 +7,8 @@ namespace gointerp::compile {
 
 using sx::Token;
 
-// for ... ; i < n; i++ over a register int counter, with n a constant or a register int variable.
+// for ... ; i < n; i++ over a register int counter, with n a constant, a register int variable or
+// the length of a register slice or string.
 FuncCompiler::CountedLoop FuncCompiler::countedLoop(sx::ForStmt* f) {
   CountedLoop none;
   auto* inc = sx::As<sx::IncDecStmt>(f->post);
@@ -34,12 +35,25 @@ FuncCompiler::CountedLoop FuncCompiler::countedLoop(sx::ForStmt* f) {
     if (!k) return none;
     uint32_t idx = b->constInt(*k);
     if (idx > 0xFFFF) return none;
-    return CountedLoop{counter->reg, uint16_t(idx), true};
+    return CountedLoop{counter->reg, uint16_t(idx), Op::ForLoopIK};
+  }
+  // i < len(s) with s a slice or string in a register: the instruction reads its length each time round.
+  if (auto* call = sx::As<sx::CallExpr>(unparen(cond->y)); call && call->args.size() == 1) {
+    auto* fid = sx::As<sx::Ident>(unparen(call->fun));
+    auto* bi = fid ? tc::As<tc::Builtin>(unit.info.ObjectOf(fid)) : nullptr;
+    auto* sid = sx::As<sx::Ident>(unparen(call->args[0]));
+    auto* sv = sid ? tc::As<tc::Var>(unit.info.ObjectOf(sid)) : nullptr;
+    const VarLoc* seq = sv ? findVar(sv) : nullptr;
+    if (!bi || bi->id != tc::BuiltinId::Len || !seq || seq->cell || isCellVar(sv)) return none;
+    tc::Type* u = ctypeOf(call->args[0])->Underlying();
+    if (tc::As<tc::Slice>(u)) return CountedLoop{counter->reg, seq->reg, Op::ForLoopLen};
+    if (tc::IsString(u)) return CountedLoop{counter->reg, seq->reg, Op::ForLoopLenS};
+    return none;
   }
   auto* ny = sx::As<sx::Ident>(unparen(cond->y));
   const VarLoc* limit = ny ? plainInt(tc::As<tc::Var>(unit.info.ObjectOf(ny))) : nullptr;
   if (!limit || limit->type != counter->type) return none;
-  return CountedLoop{counter->reg, limit->reg, false};
+  return CountedLoop{counter->reg, limit->reg, Op::ForLoopI};
 }
 
 void FuncCompiler::forStmt(sx::ForStmt* f) {
@@ -83,11 +97,7 @@ void FuncCompiler::forStmt(sx::ForStmt* f) {
   }
   if (counted.counter != 0xFFFF) {
     // i++ and i < n in one instruction.
-    if (counted.isConst) {
-      b->jumpShort(Op::ForLoopIK, counted.counter, counted.limit, top);
-    } else {
-      b->jumpShort(Op::ForLoopI, counted.counter, counted.limit, top);
-    }
+    b->jumpShort(counted.op, counted.counter, counted.limit, top);
     b->bind(end);
     return;
   }

@@ -8,7 +8,10 @@ using sx::NodeKind;
 using sx::Token;
 
 void FuncCompiler::block(sx::NodeList<sx::Stmt> list) {
-  for (sx::Stmt* s : list) stmt(s);
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (tc::Var* v = borrowableRead(list[i], list.subspan(i + 1))) borrowedVars_.insert(v);
+    stmt(list[i]);
+  }
 }
 
 // Writes the value in register src (of type from) to variable or place p, converting to interfaces.
@@ -400,6 +403,7 @@ void FuncCompiler::stmt(sx::Stmt* s) {
     }
     case NodeKind::AssignStmt: {
       auto* a = static_cast<sx::AssignStmt*>(s);
+      if (a->tok == Token::Define && borrowedRead(a)) break;
       if (a->tok == Token::Assign || a->tok == Token::Define) {
         assign(a->lhs, a->rhs, a->tok == Token::Define);
       } else {

@@ -610,6 +610,12 @@ L_JNLtF:
 L_ForLoopIK:
   RA.w0.u += 1;
   COND_JUMP(RA.w0.i < KI)
+L_ForLoopLen:
+  RA.w0.u += 1;
+  COND_JUMP(RA.w0.i < (RB.w0.obj ? sliceOf(RB)->len() : 0))
+L_ForLoopLenS:
+  RA.w0.u += 1;
+  COND_JUMP(RA.w0.i < (RB.w0.obj ? int64_t(static_cast<StrObj*>(RB.w0.obj)->size()) : 0))
 L_JRedeclared:
   COND_JUMP(P->funcs[ip->a]->redeclared.load(std::memory_order_relaxed))
 L_ForLoopI:
@@ -633,6 +639,12 @@ L_IndexS: {
   int64_t i = RC.w0.i;
   if (uint64_t(i) >= s.size()) [[unlikely]] panicIndex(i, int64_t(s.size()));
   RA.w0.u = uint8_t(s[size_t(i)]);
+  NEXT();
+}
+L_IndexSK: {
+  std::string_view s = govalue::strView(RB.w0);
+  if (ip->c >= s.size()) [[unlikely]] panicIndex(ip->c, int64_t(s.size()));
+  RA.w0.u = uint8_t(s[ip->c]);
   NEXT();
 }
 L_SliceS:
@@ -702,6 +714,17 @@ L_CapSl:
 #undef ARRAY_SET
 #undef GET_FAMILY
 #undef SET_FAMILY
+L_SlGetRB: {
+  const Word* e = sliceElem(RB, RC.w0.i, 1);
+  if (govalue::slotsShared()) [[unlikely]] {
+    // Another goroutine may overwrite the element: the register after A keeps it counted.
+    regLoadRefShared(base[ip->a + 1], e);
+    RA.w0 = base[ip->a + 1].w0;
+    NEXT();
+  }
+  RA.w0 = *e;
+  NEXT();
+}
 L_Reslice:
   reslice(RA, RB, &RC, ip[1].c, ip[1].b, XT);
   NEXT2();

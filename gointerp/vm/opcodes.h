@@ -141,11 +141,14 @@ namespace gointerp::vm {
   X(JNLtF,      ABsC, rA|rB,        r_,          Branch, Leaf) /* if not (R[A] < R[B]) then pc += sC */ \
   X(ForLoopI,   ABsC, rA|rB,        rA,          Branch, Leaf) /* R[A] += 1; if R[A] < R[B] then pc += sC (back edge, checks cancellation) */ \
   X(ForLoopIK,  ABsC, rA,           rA,          Branch, Leaf) /* R[A] += 1; if R[A] < K[B] then pc += sC (back edge, checks cancellation) */ \
+  X(ForLoopLen, ABsC, rA|rB,        rA,          Branch, Leaf) /* R[A] += 1; if R[A] < len(R[B]) (a slice) then pc += sC (back edge, checks cancellation) */ \
+  X(ForLoopLenS, ABsC, rA|rB,       rA,          Branch, NonLeaf) /* as ForLoopLen for the string R[B] */ \
   X(JRedeclared, ABsC, r_,          r_,          Branch, NonLeaf) /* if global function A (inlined here) was declared again then pc += sC */ \
   /* ---- strings ---- */                                                                       \
   X(Concat,     ABC,  rB|rC,        rA,          Next,   NonLeaf) /* R[A] := R[B] + R[C] */ \
   X(LenS,       ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := len(R[B]) */ \
   X(IndexS,     ABC,  rB|rC,        rA,          Next,   NonLeaf) /* R[A] := R[B][R[C]]  a byte, bounds checked */ \
+  X(IndexSK,    ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := R[B][C]  a byte at a constant index, bounds checked */ \
   X(SliceS,     ABC,  rB|rC|rMore,  rA,          Next,   NonLeaf) /* R[A] := R[B][R[C]:R[C+1]] */ \
   X(RuneAt,     ABC,  rB|rC,        rA|rA1,      Next,   NonLeaf) /* R[A], R[A+1] := the rune at byte R[C] of R[B] and its width */ \
   X(Conv,       ABCX, rB,           rA,          Next,   NonLeaf) /* R[A] := conversion C of R[B] (see ConvKind); T[X.A] is the target type */ \
@@ -155,6 +158,7 @@ namespace gointerp::vm {
   X(CapSl,      ABC,  rB,           rA,          Next,   Leaf) /* R[A] := cap(R[B]) */ \
   X(SlGetW,     ABC,  rB|rC,        rA,          Next,   Leaf) /* R[A] := R[B][R[C]] */ \
   X(SlGetR,     ABC,  rB|rC,        rA,          Next,   NonLeaf) /* R[A] := R[B][R[C]] */ \
+  X(SlGetRB,    ABC,  rB|rC,        rA|rA1,      Next,   NonLeaf) /* R[A] := R[B][R[C]] borrowed: no count while one goroutine runs; else counted in R[A+1] */ \
   X(SlGetI,     ABC,  rB|rC,        rA,          Next,   NonLeaf) /* R[A] := R[B][R[C]] */ \
   X(SlGetT,     ABCX, rB|rC,        rA,          Next,   NonLeaf) /* R[A] := R[B][R[C]] */ \
   X(SlSetW,     ABC,  rA|rB|rC,     r_,          Next,   Leaf) /* R[A][R[B]] := R[C] */ \
