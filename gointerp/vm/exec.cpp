@@ -11,6 +11,7 @@
 #include "gointerp/vm/closure.h"
 #include "gointerp/vm/complex_arith.h"
 #include "gointerp/vm/errors.h"
+#include "gointerp/vm/fusion.h"
 #include "gointerp/vm/leaf.h"
 #include "gointerp/vm/slowpath.h"
 
@@ -61,6 +62,22 @@ inline Word* sliceElem(const Reg& r, int64_t i, uint32_t words) {
   int64_t n = s ? s->len() : 0;
   if (uint64_t(i) >= uint64_t(n)) [[unlikely]] panicIndex(i, n);
   return s->ptr() + i * words;
+}
+// The element R[in.B][R[in.C]] of a slice of references, borrowed (SlGetRB).
+inline Word borrowElem(Reg* base, const Instr& in) {
+  const Word* e = sliceElem(base[in.b], base[in.c].w0.i, 1);
+  if (govalue::slotsShared()) [[unlikely]] {
+    // Another goroutine may overwrite the element: the register after A keeps it counted.
+    regLoadRefShared(base[in.a + 1], e);
+    return base[in.a + 1].w0;
+  }
+  return *e;
+}
+// Byte i of string s, bounds checked.
+inline uint64_t byteAt(const Word& s, int64_t i) {
+  const std::string_view v = govalue::strView(s);
+  if (uint64_t(i) >= v.size()) [[unlikely]] panicIndex(i, int64_t(v.size()));
+  return uint8_t(v[size_t(i)]);
 }
 inline Word* arrayElem(const Reg& r, int64_t i, uint32_t words) {
   Box* b = boxOf(r);
@@ -125,6 +142,8 @@ void popFrame(Goroutine& g) {
 }
 
 const void* const* gHandlers = nullptr;
+// Where the superinstructions start in the handler table: after the opcodes and the four forms of Ret.
+constexpr int kFusedBase = kOpCount + 4;
 
 // Runs frames from g.frames.back() until the frame at entryDepth returns.
 // With g == nullptr it only publishes the handler table.
@@ -152,7 +171,10 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
       &&L_RetPlain, &&L_RetOnePlain,
       // Ret of a leaf body (Proto::leaf), which may run without a frame of its own.
       &&L_RetLeafN, &&L_RetLeafOne,
+      // Superinstructions, in the order of Fused (fusion.h).
+      &&L_ElemByte, &&L_ElemByteJump, &&L_ByteJump, &&L_ByteKJump,
   };
+  static_assert(sizeof(handlers) / sizeof(handlers[0]) == kFusedBase + kFusedCount);
   if (!gp) {
     gHandlers = handlers;
     return;
@@ -607,25 +629,64 @@ L_JLtF:
   COND_JUMP(RA.w0.f < RB.w0.f)
 L_JNLtF:
   COND_JUMP(!(RA.w0.f < RB.w0.f))
+// i++ and a jump back while i < limit: a loop's back edge, which checks for cancellation.
+#define FOR_LOOP(limit)                                                               \
+  {                                                                                   \
+    const int64_t i_ = int64_t(RA.w0.u + 1);  /* wraps as Go does */                  \
+    RA.w0.i = i_;                                                                     \
+    if (i_ < (limit)) {                                                               \
+      if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();   \
+      ip += ip->sc() + 1;                                                             \
+      DISPATCH();                                                                     \
+    }                                                                                 \
+    NEXT();                                                                           \
+  }
+L_ForLoopI:
+  FOR_LOOP(RB.w0.i)
 L_ForLoopIK:
-  RA.w0.u += 1;
-  COND_JUMP(RA.w0.i < KI)
+  FOR_LOOP(KI)
 L_ForLoopLen:
-  RA.w0.u += 1;
-  COND_JUMP(RA.w0.i < (RB.w0.obj ? sliceOf(RB)->len() : 0))
+  FOR_LOOP(RB.w0.obj ? sliceOf(RB)->len() : 0)
 L_ForLoopLenS:
-  RA.w0.u += 1;
-  COND_JUMP(RA.w0.i < (RB.w0.obj ? int64_t(static_cast<StrObj*>(RB.w0.obj)->size()) : 0))
+  FOR_LOOP(RB.w0.obj ? int64_t(static_cast<StrObj*>(RB.w0.obj)->size()) : 0)
+#undef FOR_LOOP
 L_JRedeclared:
   COND_JUMP(P->funcs[ip->a]->redeclared.load(std::memory_order_relaxed))
-L_ForLoopI:
-  RA.w0.u += 1;
-  if (RA.w0.i < RB.w0.i) {
-    if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();
-    ip += ip->sc() + 1;
-    DISPATCH();
-  }
+
+  // ---- superinstructions (fusion.h): each step moves ip to the instruction it runs ----
+// Jumps when the byte b compares with the constant of the JEqIK or JNeIK at ip as it asks.
+#define BYTE_JUMP(b)                                                   \
+  if ((int64_t(b) == KI) == (ip->op == Op::JEqIK)) TAKE_JUMP(ip->sc()); \
   NEXT();
+L_ElemByte: {
+  const Word w = borrowElem(base, *ip);
+  RA.w0 = w;
+  ++ip;
+  RA.w0.u = byteAt(w, ip->c);
+  NEXT();
+}
+L_ElemByteJump: {
+  const Word w = borrowElem(base, *ip);
+  RA.w0 = w;
+  ++ip;
+  const uint64_t b = byteAt(w, ip->c);
+  RA.w0.u = b;
+  ++ip;
+  BYTE_JUMP(b)
+}
+L_ByteJump: {
+  const uint64_t b = byteAt(RB.w0, RC.w0.i);
+  RA.w0.u = b;
+  ++ip;
+  BYTE_JUMP(b)
+}
+L_ByteKJump: {
+  const uint64_t b = byteAt(RB.w0, ip->c);
+  RA.w0.u = b;
+  ++ip;
+  BYTE_JUMP(b)
+}
+#undef BYTE_JUMP
 
   // ---- strings ----
 L_Concat:
@@ -634,19 +695,12 @@ L_Concat:
 L_LenS:
   RA.w0.i = RB.w0.obj ? int64_t(static_cast<StrObj*>(RB.w0.obj)->size()) : 0;
   NEXT();
-L_IndexS: {
-  std::string_view s = govalue::strView(RB.w0);
-  int64_t i = RC.w0.i;
-  if (uint64_t(i) >= s.size()) [[unlikely]] panicIndex(i, int64_t(s.size()));
-  RA.w0.u = uint8_t(s[size_t(i)]);
+L_IndexS:
+  RA.w0.u = byteAt(RB.w0, RC.w0.i);
   NEXT();
-}
-L_IndexSK: {
-  std::string_view s = govalue::strView(RB.w0);
-  if (ip->c >= s.size()) [[unlikely]] panicIndex(ip->c, int64_t(s.size()));
-  RA.w0.u = uint8_t(s[ip->c]);
+L_IndexSK:
+  RA.w0.u = byteAt(RB.w0, ip->c);
   NEXT();
-}
 L_SliceS:
   stringSlice(RA, RB, RC.w0.i, base[ip->c + 1].w0.i);
   NEXT();
@@ -714,17 +768,9 @@ L_CapSl:
 #undef ARRAY_SET
 #undef GET_FAMILY
 #undef SET_FAMILY
-L_SlGetRB: {
-  const Word* e = sliceElem(RB, RC.w0.i, 1);
-  if (govalue::slotsShared()) [[unlikely]] {
-    // Another goroutine may overwrite the element: the register after A keeps it counted.
-    regLoadRefShared(base[ip->a + 1], e);
-    RA.w0 = base[ip->a + 1].w0;
-    NEXT();
-  }
-  RA.w0 = *e;
+L_SlGetRB:
+  RA.w0 = borrowElem(base, *ip);
   NEXT();
-}
 L_Reslice:
   reslice(RA, RB, &RC, ip[1].c, ip[1].b, XT);
   NEXT2();
@@ -1290,8 +1336,10 @@ void Proto::link() const {
     auto* self = const_cast<Proto*>(this);
     self->leaf = plainFrame && recoverPC < 0 && hasOnlyLeafInstructions(*this);
     self->leafClears = leaf && leafReadsUnwrittenRegister(*this);
-    for (Instr& in : code) {
+    for (size_t i = 0; i < code.size(); ++i) {
+      Instr& in = code[i];
       in.handler = gHandlers[int(in.op)];
+      if (Fused f = fusionAt(code, i); f != Fused::None) in.handler = gHandlers[kFusedBase + int(f) - 1];
       if (in.op == Op::Ret && plainFrame) in.handler = gHandlers[kOpCount + (in.b == 1 ? 1 : 0) + (leaf ? 2 : 0)];
       if (in.op == Op::Ret) {
         // C tells whether a result sits in a register the frame releases.

@@ -113,6 +113,25 @@ func borrowedReads() {
 	}
 	fmt.Println("counted", n, bytes)
 
+	initials := 0
+	for i := 0; i < 3; i++ {
+		w := words[i]
+		c := w[0]
+		initials += int(c)
+	}
+	// A loop whose first instruction reads the byte of the string read just before it.
+	k := 0
+	{
+		w := words[1]
+		for {
+			if w[0] != 'd' || k >= 3 {
+				break
+			}
+			k++
+		}
+	}
+	fmt.Println("initials", initials, k)
+
 	// The element is replaced after the read: the variable keeps the old string.
 	ws := []word{"alpha", "beta"}
 	for i := range ws {
