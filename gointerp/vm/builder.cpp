@@ -49,6 +49,21 @@ void FunctionBuilder::ensureRegs(uint32_t n) {
   while (numRegs_ < n) newReg(RegKind::Plain);
 }
 
+namespace {
+
+// The form of a counted write that takes its target register as holding no value; Nop when none.
+Op initForm(Op op) {
+  switch (op) {
+    case Op::MoveRef: return Op::InitRef;
+    case Op::MoveIface: return Op::InitIface;
+    case Op::LoadKRef: return Op::InitKRef;
+    case Op::TakeR: case Op::TakeI: return Op::Take;
+    default: return Op::Nop;
+  }
+}
+
+}  // namespace
+
 size_t FunctionBuilder::emit(Op op, uint16_t a, uint16_t b, uint16_t c) {
   // Two shapes of `v += x; return v` for a captured v, when nothing jumps in between:
   // reading back the word just stored through a pointer is a move of the stored register,
@@ -64,6 +79,11 @@ size_t FunctionBuilder::emit(Op op, uint16_t a, uint16_t b, uint16_t c) {
       Instr& fused = code_.back();
       fused.op = Op::UpvalLoadW;
       fused.c = a;
+      return code_.size() - 1;
+    } else if (Op init = initForm(op); init != Op::Nop && prev.op == Op::Clear && prev.a == a && b != a) {
+      // A counted write into a register just cleared (a call window's): nothing to release.
+      Instr& fused = code_.back();
+      fused = Instr{nullptr, init, a, b, c};
       return code_.size() - 1;
     } else if (op == Op::Ret && b == 1 && prev.op == Op::Move && prev.a == a) {
       a = prev.b;

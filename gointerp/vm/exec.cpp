@@ -296,6 +296,19 @@ L_MoveRef:
 L_MoveIface:
   regSetIface(RA, &RB.w0);
   NEXT();
+L_InitRef: {
+  Object* o = RB.w0.obj;
+  govalue::retainObj(o);
+  RA.w0.obj = o;
+  RA.w1.u = 0;
+  NEXT();
+}
+L_InitIface: {
+  const Reg v = RB;
+  if (v.w0.type && govalue::payloadIsRef(v.w0.type)) govalue::retainObj(v.w1.obj);
+  moveReg(RA, v);
+  NEXT();
+}
 L_CopyBox: {
   Object* nb = g.boxes.copyOf(*static_cast<Box*>(RB.w0.obj));
   Object* old = RA.w0.obj;
@@ -334,6 +347,13 @@ L_LoadK:
 L_LoadKRef:
   regSetRef(RA, P->consts[ip->bx()].w0.obj);
   NEXT();
+L_InitKRef: {
+  Object* o = P->consts[ip->bx()].w0.obj;
+  govalue::retainObj(o);
+  RA.w0.obj = o;
+  RA.w1.u = 0;
+  NEXT();
+}
 L_LoadKB:
   RA.w0 = P->consts[ip->bx()].w0;
   NEXT();

@@ -45,6 +45,8 @@ namespace gointerp::vm {
   X(Move2,      ABC,  rB,           rA,          Next,   Leaf) /* R[A] := R[B]  two words, no references */ \
   X(MoveRef,    ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := R[B]  reference word: retain new, release old */ \
   X(MoveIface,  ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := R[B]  interface */ \
+  X(InitRef,    ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := R[B]  reference word, retained; the old R[A] is no value (Clear; MoveRef) */ \
+  X(InitIface,  ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := R[B]  interface, retained; the old R[A] is no value (Clear; MoveIface) */ \
   X(CopyBox,    ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := clone(R[B])  a fresh box for a record/array value */ \
   X(AssignBox,  ABC,  rA|rB,        r_,          Next,   NonLeaf) /* *box(R[A]) := *box(R[B])  copy into the existing box */ \
   X(Take,       ABC,  rB,           rA|rB,       Next,   NonLeaf) /* R[A] := R[B]; R[B] := {}  ownership moves, no counting */ \
@@ -53,6 +55,7 @@ namespace gointerp::vm {
   X(LoadInt,    AsBx, r_,           rA,          Next,   Leaf) /* R[A] := sBx */ \
   X(LoadK,      AsBx, r_,           rA,          Next,   Leaf) /* R[A] := K[Bx]  one or two words, no references */ \
   X(LoadKRef,   AsBx, r_,           rA,          Next,   NonLeaf) /* R[A] := K[Bx]  reference constant, retained */ \
+  X(InitKRef,   AsBx, r_,           rA,          Next,   NonLeaf) /* R[A] := K[Bx]  reference constant, retained; the old R[A] is no value (Clear; LoadKRef) */ \
   X(LoadKB,     AsBx, r_,           rA,          Next,   Leaf) /* R[A] := K[Bx]  reference constant, borrowed: operands only read */ \
   X(Zero,       ABC,  r_,           rA,          Next,   NonLeaf) /* R[A] := zero value of T[B]  releases the old value */ \
   X(Clear,      ABC,  r_,           rA,          Next,   Leaf) /* R[A] := {}  scalars only */ \
