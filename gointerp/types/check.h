@@ -6,12 +6,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "gointerp/syntax/ast.h"
 #include "gointerp/syntax/parser.h"
 #include "gointerp/types/constant.h"
+#include "gointerp/types/fact_map.h"
 #include "gointerp/types/object.h"
 #include "gointerp/types/type.h"
 
@@ -77,17 +77,17 @@ struct Initializer {
 
 // Facts recorded while checking, keyed by syntax node (hash lookups).
 struct Info {
-  std::unordered_map<const syntax::Expr*, TypeAndValue> types;
-  std::unordered_map<const syntax::Ident*, Instance> instances;
-  std::unordered_map<const syntax::Ident*, Object*> defs;  // declared names (null for the blank/package name)
-  std::unordered_map<const syntax::Ident*, Object*> uses;  // referring names
+  FactMap<const syntax::Expr*, TypeAndValue> types;
+  FactMap<const syntax::Ident*, Instance> instances;
+  FactMap<const syntax::Ident*, Object*> defs;  // declared names (null for the blank/package name)
+  FactMap<const syntax::Ident*, Object*> uses;  // referring names
   // Implicitly declared objects: import without name (ImportSpec), type switch
   // case variables (CaseClause), anonymous parameters (Field).
-  std::unordered_map<const syntax::Node*, Object*> implicits;
-  std::unordered_map<const syntax::SelectorExpr*, Selection> selections;
+  FactMap<const syntax::Node*, Object*> implicits;
+  FactMap<const syntax::SelectorExpr*, Selection> selections;
   // Scopes of File, FuncType, BlockStmt, IfStmt, SwitchStmt, TypeSwitchStmt, CaseClause,
   // CommClause, ForStmt, RangeStmt and FuncLit... (keyed like go/types).
-  std::unordered_map<const syntax::Node*, Scope*> scopes;
+  FactMap<const syntax::Node*, Scope*> scopes;
   std::vector<Initializer> initOrder;
 
   // Lookups; null when not recorded.
