@@ -55,15 +55,25 @@ std::vector<ReadSQLOptions> readSQLOptions(const Value& list) {
   return out;
 }
 
+// A database of a driver written by the script has no database of the library behind it.
+constexpr std::string_view kNotBuiltIn = "the database's driver is not built in (sqlite3, sqlite, postgres, pgx)";
+
 }  // namespace
 
 void sqlNatives(gointerp::bind::Registry& r) {
   r.fn("dtToSQL", [](DataTable* t, const Value& db, std::string_view table, const Value& options) -> Value {
     if (!t) return govalue::errors::New("dt is nil");
+    if (gointerp::sqldb::isScriptDriverDB(db)) {
+      return govalue::errors::New("failed to save data to DB: " + std::string(kNotBuiltIn));
+    }
     std::shared_ptr<gointerp::sqldb::Database> database = gointerp::sqldb::databaseOfScriptDB(db);
     return t->ToSQL(database.get(), table, toSQLOptions(options));
   });
   r.fn("readSQL", [](const Value& db, std::string_view table, const Value& options) {
+    if (gointerp::sqldb::isScriptDriverDB(db)) {
+      Value err = govalue::errors::New("error executing query: " + std::string(kNotBuiltIn));
+      return std::pair<DataTableRef, Value>{DataTableRef(), err};
+    }
     std::shared_ptr<gointerp::sqldb::Database> database = gointerp::sqldb::databaseOfScriptDB(db);
     return ReadSQL(database.get(), table, readSQLOptions(options));
   });

@@ -28,6 +28,12 @@ const std::shared_ptr<Database>* databaseOfHandle(const govalue::Value& h) {
   return &static_cast<const govalue::NativeObj<Held>*>(h.object())->value;
 }
 
+bool isScriptDriverDB(const govalue::Value& dbPointer) {
+  if (dbPointer.isNilLike() || dbPointer.kind() != govalue::Kind::Pointer) return false;
+  govalue::Value record = dbPointer.deref();
+  return record.kind() == govalue::Kind::Struct && record.fieldByName("h").isNilLike();
+}
+
 std::shared_ptr<Database> databaseOfScriptDB(const govalue::Value& dbPointer) {
   if (dbPointer.isNilLike() || dbPointer.kind() != govalue::Kind::Pointer) return nullptr;
   govalue::Value record = dbPointer.deref();

@@ -13,5 +13,7 @@ govalue::Value databaseHandle(std::shared_ptr<Database> db);
 const std::shared_ptr<Database>* databaseOfHandle(const govalue::Value& h);
 // The Database behind a script's *sql.DB, or null for a nil one.
 std::shared_ptr<Database> databaseOfScriptDB(const govalue::Value& dbPointer);
+// Whether a script's *sql.DB is one of a driver the script registered (no Database behind it).
+bool isScriptDriverDB(const govalue::Value& dbPointer);
 
 }  // namespace gointerp::sqldb

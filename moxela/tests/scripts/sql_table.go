@@ -4,6 +4,8 @@ package main
 
 import (
 	"database/sql"
+	"database/sql/driver"
+	"errors"
 	"fmt"
 
 	"github.com/brimvale-works/moxela"
@@ -70,4 +72,15 @@ func main() {
 	fmt.Println(err)
 	_, err = moxela.ReadSQL(db, "typed", moxela.ReadSQLOptions{WhereClause: "nope = 1"})
 	fmt.Println(err)
+
+	// A database of a driver the script wrote has no database of the library behind it.
+	sql.Register("nothing", nothingDriver{})
+	other, _ := sql.Open("nothing", "")
+	fmt.Println(dt.ToSQL(other, "t"))
+	_, err = moxela.ReadSQL(other, "t")
+	fmt.Println(err)
 }
+
+type nothingDriver struct{}
+
+func (nothingDriver) Open(string) (driver.Conn, error) { return nil, errors.New("no connections") }
