@@ -329,6 +329,8 @@ std::shared_ptr<vm::Proto> FuncCompiler::compileTwice(const std::function<void()
     FunctionBuilder fb(name_, signature_);
     b = &fb;
     vars_.clear();
+    writtenRegs_.clear();
+    trackedRegs_.clear();
     for (auto& f : freeTemps_) f.clear();
     tempsInUse_.clear();
     windowBase_ = pass == 0 ? 0x4000 : locals;
@@ -413,6 +415,7 @@ std::shared_ptr<vm::Proto> FuncCompiler::compileFunction(const std::vector<tc::V
     resultTypes.push_back(rtype(r->type()));
     resultCTypes_.push_back(r->type());
   }
+  chooseTrackedArrays(body);
   return compileTwice(
       [&] {
         returnLabel = b->newLabel();
@@ -421,6 +424,25 @@ std::shared_ptr<vm::Proto> FuncCompiler::compileFunction(const std::vector<tc::V
         emitReturnSequence();
       },
       uint16_t(results.size()), [&] { bindParamsAndResults(params, results); });
+}
+
+void FuncCompiler::chooseTrackedArrays(sx::Node* body) {
+  trackedArrays_.clear();
+  // Arrays this large cost more to clear than to track; their elements must be plain words.
+  constexpr size_t kMinWords = 32;
+  for (const tc::Var* v : indexOnlyLocalArrays(unit.info, body)) {
+    if (isCellVar(const_cast<tc::Var*>(v))) continue;
+    const RType* t = rtype(v->type());
+    const RType* u = t->underlying();
+    if (u->kind() != Kind::Array || t->contentWords() < kMinWords) continue;
+    const RType* e = u->elem();
+    if (e->isBoxedValue() || e->hasRefs() || e->valueWords() != 1) continue;
+    trackedArrays_.insert(v);
+  }
+}
+
+void FuncCompiler::recycleTrackedArrays() {
+  for (auto [array, written] : trackedRegs_) b->emit(Op::RecycleArray, array, written);
 }
 
 void FuncCompiler::emitReturnSequence() {
@@ -437,6 +459,7 @@ void FuncCompiler::emitReturnSequence() {
       move(loc.type, uint16_t(w + i), loc.reg);
     }
   }
+  recycleTrackedArrays();
   b->emit(Op::Ret, w, n);
   releaseWindow(w);
   if (hasDefer) {
@@ -453,6 +476,7 @@ void FuncCompiler::emitReturnSequence() {
         move(loc.type, uint16_t(w2 + i), loc.reg);
       }
     }
+    recycleTrackedArrays();
     b->emit(Op::Ret, w2, n);
     releaseWindow(w2);
   }

@@ -85,6 +85,11 @@ inline constexpr int64_t kRangeExitBase = 2;    // kRangeExitBase + i: branch to
 // Whether r ranges over an iterator function: its body compiles as the yield closure.
 bool isRangeOverFunc(const tc::Info& info, sx::RangeStmt* r);
 
+// Local arrays declared without a value in body (outside function literals) and then only
+// indexed, read or assigned element by element, or given to len and cap: nothing else can
+// reach their elements, so their writes can be tracked (see vm::ZeroedArrays).
+std::unordered_set<const tc::Var*> indexOnlyLocalArrays(const tc::Info& info, sx::Node* body);
+
 class FuncCompiler {
  public:
   FuncCompiler(UnitContext& unit, std::string name, const RType* signature, FuncCompiler* parent);
@@ -175,6 +180,7 @@ class FuncCompiler {
     const RType* type = nullptr;   // type of the stored value
     const RType* mapType = nullptr;
     bool aliased = true;           // Reg places: other references to a record variable's box may exist
+    uint16_t written = 0xFFFF;     // ArrayElem places of a tracked array: the register of its written range
   };
   // The address of an addressable place; boxed: the place holds a reference to its value's box.
   void addressOfPlace(const Place& p, bool boxed, uint16_t dst);
@@ -288,6 +294,13 @@ class FuncCompiler {
  private:
   friend struct StmtWalker;
   void emitReturnSequence();
+  // Tracked local arrays (see indexOnlyLocalArrays): those of this body, and the registers
+  // of the ones declared so far with their written ranges.
+  void chooseTrackedArrays(sx::Node* body);
+  void recycleTrackedArrays();
+  std::unordered_set<const tc::Var*> trackedArrays_;
+  std::unordered_map<const tc::Var*, uint16_t> writtenRegs_;
+  std::vector<std::pair<uint16_t, uint16_t>> trackedRegs_;
   std::shared_ptr<vm::Proto> compileTwice(const std::function<void()>& body, uint16_t numResults,
                                           const std::function<void()>& prologue);
 

@@ -128,6 +128,10 @@ FuncCompiler::Place FuncCompiler::place(sx::Expr* e) {
       p.kind = Place::ArrayElem;
       p.base = boxOf(ix->x);
       p.index = expr(ix->index);
+      if (auto* id = sx::As<sx::Ident>(ix->x)) {
+        auto it = writtenRegs_.find(tc::As<tc::Var>(unit.info.ObjectOf(id)));
+        if (it != writtenRegs_.end()) p.written = it->second;
+      }
       return p;
     }
     default: throw CompileError(std::string("not assignable: ") + std::string(sx::NodeKindName(e->kind)));
@@ -204,7 +208,10 @@ void FuncCompiler::store(const Place& p, uint16_t src) {
     }
     case Place::ArrayElem: {
       Op o = loadOp(r, Op::ASetW, Op::ASetR, Op::ASetI, Op::ASetT);
-      if (o == Op::ASetT) b->emitX(o, p.base, p.index, src, ti); else b->emit(o, p.base, p.index, src);
+      if (p.written != 0xFFFF) {
+        if (o != Op::ASetW) throw CompileError("tracked array of non-word elements");
+        b->emitX(Op::ASetWTracked, p.base, p.index, src, p.written);
+      } else if (o == Op::ASetT) b->emitX(o, p.base, p.index, src, ti); else b->emit(o, p.base, p.index, src);
       return;
     }
     case Place::MapElem: b->emit(Op::MapSet, p.base, p.index, src); return;

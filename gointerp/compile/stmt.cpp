@@ -252,8 +252,16 @@ void FuncCompiler::varDecl(sx::GenDecl* d) {
       for (sx::Ident* id : vs->names) {
         auto it = unit.info.defs.find(id);
         if (id->name == "_" || it == unit.info.defs.end() || !it->second) continue;
-        VarLoc loc = declareVar(tc::As<tc::Var>(it->second));
-        if (!loc.cell) b->emit(Op::Zero, loc.reg, b->type(loc.type));
+        auto* v = tc::As<tc::Var>(it->second);
+        VarLoc loc = declareVar(v);
+        if (!loc.cell && trackedArrays_.count(v)) {
+          uint16_t written = b->newReg(RK::Plain);
+          b->emit(Op::ZeroArray, loc.reg, b->type(loc.type), written);
+          writtenRegs_[v] = written;
+          trackedRegs_.emplace_back(loc.reg, written);
+        } else if (!loc.cell) {
+          b->emit(Op::Zero, loc.reg, b->type(loc.type));
+        }
       }
       continue;
     }
@@ -278,6 +286,7 @@ void FuncCompiler::returnStmt(sx::ReturnStmt* r) {
     const VarLoc* loc = v ? findVar(v) : nullptr;
     // A borrowed receiver is not this frame's to hand over.
     if (loc && !loc->cell && loc->type == resultTypes[0] && !isCellVar(v) && !(borrowedReceiver_ && loc->reg == 0)) {
+      recycleTrackedArrays();
       b->emit(Op::Ret, loc->reg, 1);
       return;
     }
@@ -317,6 +326,7 @@ void FuncCompiler::returnRegs(const std::vector<uint16_t>& vals) {
   }
   if (!vals.empty()) {
     if (!anyDefer_ && vals.size() == 1) {
+      recycleTrackedArrays();
       b->emit(Op::Ret, vals[0], 1);
       return;
     }
@@ -328,6 +338,7 @@ void FuncCompiler::returnRegs(const std::vector<uint16_t>& vals) {
         b->emit(Op::Clear, uint16_t(w + i));
         take(resultTypes[i], uint16_t(w + i), vals[i]);
       }
+      recycleTrackedArrays();
       b->emit(Op::Ret, w, n);
       releaseWindow(w);
       return;

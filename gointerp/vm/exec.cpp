@@ -791,6 +791,16 @@ L_CapSl:
 L_SlGetRB:
   RA.w0 = borrowElem(base, *ip);
   NEXT();
+// An element write of an array whose writes are tracked: R[X.A] holds the range
+// [w0, w1) of the elements written since the array was zero.
+L_ASetWTracked: {
+  const int64_t i = RB.w0.i;
+  *arrayElem(RA, i, 1) = RC.w0;
+  Reg& written = base[ip[1].a];
+  written.w0.u = std::min(written.w0.u, uint64_t(i));
+  written.w1.u = std::max(written.w1.u, uint64_t(i) + 1);
+  NEXT2();
+}
 L_Reslice:
   reslice(RA, RB, &RC, ip[1].c, ip[1].b, XT);
   NEXT2();
@@ -824,6 +834,24 @@ L_NewBox: {
   RA.w0.obj = b;
   g.boxes.drop(old);
   collectCyclesIfDue();
+  NEXT();
+}
+L_ZeroArray: {
+  const Type* t = P->types[ip->b];
+  if (t->contentWords() >= kLargeLocalWords) [[unlikely]] chargeLargeLocal(g, t);
+  Object* old = RA.w0.obj;
+  RA.w0.obj = nullptr;
+  g.zeroedArrays.give(old, RC.w0.u, RC.w1.u);
+  RA.w0.obj = g.zeroedArrays.take(t);
+  RC.w0.u = UINT64_MAX;
+  RC.w1.u = 0;
+  collectCyclesIfDue();
+  NEXT();
+}
+L_RecycleArray: {
+  Object* old = RA.w0.obj;
+  RA.w0.obj = nullptr;
+  g.zeroedArrays.give(old, RB.w0.u, RB.w1.u);
   NEXT();
 }
 L_NewCell: {

@@ -176,6 +176,7 @@ namespace gointerp::vm {
   X(ASetR,      ABC,  rA|rB|rC,     r_,          Next,   NonLeaf) /* box(R[A])[R[B]] := R[C] */ \
   X(ASetI,      ABC,  rA|rB|rC,     r_,          Next,   NonLeaf) /* box(R[A])[R[B]] := R[C] */ \
   X(ASetT,      ABCX, rA|rB|rC,     r_,          Next,   NonLeaf) /* box(R[A])[R[B]] := R[C] */ \
+  X(ASetWTracked, ABCX, rA|rB|rC|rMore, rMore,     Next,   NonLeaf) /* box(R[A])[R[B]] := R[C]  one word; the written range R[X.A] grows to cover R[B] */ \
   X(Reslice,    ABCX, rB|rC|rMore,  rA,          Next,   NonLeaf) /* R[A] := R[B][R[C]:R[C+1]:R[C+2]] of type T[X.A]; X.B: 0 slice, 1 array, 2 string; X.C bits 1/2/4: low/high/max given */ \
   X(Append,     ABCX, rA|rB,        rA,          Next,   NonLeaf) /* R[A] := append(R[A], R[B])  element type T[X.A] */ \
   X(AppendSl,   ABCX, rA|rB,        rA,          Next,   NonLeaf) /* R[A] := append(R[A], R[B]...)  element type T[X.A]; X.B=1: R[B] is a string */ \
@@ -183,6 +184,8 @@ namespace gointerp::vm {
   /* ---- records and pointers ---- */                                                          \
   X(NewBox,     ABC,  r_,           rA,          Next,   NonLeaf) /* R[A] := a zero box of record/array type T[B] */ \
   X(NewCell,    ABC,  r_,           rA,          Next,   NonLeaf) /* R[A] := new(T[B]) */ \
+  X(ZeroArray,  ABC,  rA|rC,       rA|rC,       Next,   NonLeaf) /* R[A] := a zero array of type T[B], R[C] := its written range, empty; R[A]'s box is given back cleared (R[C] its range) */ \
+  X(RecycleArray, ABC,  rA|rB,        rA,          Next,   NonLeaf) /* box(R[A]), written in the element range R[B], is given back cleared; R[A] := nil */ \
   X(GetFW,      ABC,  rB,           rA,          Next,   Leaf) /* R[A] := box(R[B]).word[C]  nil check */ \
   X(GetFR,      ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := box(R[B]).word[C] */ \
   X(GetFI,      ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := box(R[B]).word[C] */ \

@@ -18,6 +18,7 @@
 #include "gointerp/vm/closure_registry.h"
 #include "gointerp/vm/errors.h"
 #include "gointerp/vm/proto.h"
+#include "gointerp/vm/zeroed_arrays.h"
 
 namespace gointerp::vm {
 
@@ -150,6 +151,7 @@ class Goroutine {
   std::vector<DeferRecord> defers;
   std::vector<PanicRecord> panics;
   BoxPool boxes;  // record boxes this goroutine dropped, for its next ones
+  ZeroedArrays zeroedArrays;  // cleared boxes of local arrays whose writes are tracked
 
   // --- Parking (blocking on channels, select, sync) ---
   // Arms the parker before the goroutine publishes itself as a waiter.
