@@ -41,6 +41,9 @@ enum class Repr : uint8_t {
   B,   // record or array: a box reference with value semantics
 };
 Repr reprOf(const RType* t);
+// Whether a literal of record type t computes all its values before it makes the record
+// (records of a few one-word fields): it may then be built straight into a variable it reads.
+bool builtValuesFirst(const RType* t);
 RK regKindOf(Repr r);
 // Copies parameters 1..n-1 of a forwarding body into the call window at w + i, cleared first.
 void emitForwardedParams(FunctionBuilder& b, std::span<const RType* const> params, uint16_t w);
@@ -167,6 +170,8 @@ class FuncCompiler {
   void opAssign(sx::Expr* lhs, sx::Token op, sx::Expr* rhs);  // rhs null: ++ or --
   void compositeLit(sx::CompositeLit* e, uint16_t dst);
   void compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t dst);
+  // Whether e names a variable held in register reg (not through a cell).
+  bool readsRegister(sx::Expr* e, uint16_t reg);
   // The values of a multi-valued expression (call or comma-ok form) in temporaries, with their types.
   std::vector<uint16_t> multiValue(sx::Expr* rhs, std::vector<const RType*>* types);
   void addressOf(sx::Expr* x, uint16_t dst);

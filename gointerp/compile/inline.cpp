@@ -150,9 +150,11 @@ bool FuncCompiler::inlineCall(sx::CallExpr* e, tc::Func* f, sx::SelectorExpr* me
     return loc && !loc->cell ? loc : nullptr;
   };
   const RType* rt = rtype(sig->results->At(0));
-  // r = r.Moved(d): the result is built beside r, then takes its place.
+  // r = r.Moved(d): the result is built beside r, then takes its place, unless it is a
+  // record literal that reads all its values first.
+  const bool valuesFirst = sx::As<sx::CompositeLit>(unparen(result)) && builtValuesFirst(rt);
   bool resultReadsDst = false;
-  for (sx::Expr* x : operands) {
+  for (sx::Expr* x : valuesFirst ? std::vector<sx::Expr*>{} : operands) {
     const VarLoc* loc = passedVar(x);
     resultReadsDst = resultReadsDst || (loc && loc->reg == dstReg);
   }

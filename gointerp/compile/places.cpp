@@ -1,6 +1,7 @@
 // This file implements assignable places (variables, fields, elements, map entries, pointees),
 // taking addresses, and composite literals.
 #include "gointerp/compile/func_compiler.h"
+#include "gointerp/syntax/inspect.h"
 
 namespace gointerp::compile {
 
@@ -16,12 +17,31 @@ Op loadOp(Repr r, Op w, Op ref, Op iface, Op any) {
   }
 }
 
+// The index of the field a keyed element names (orElse when there is no such field).
+size_t fieldIndexOf(const tc::Struct* st, const sx::Ident* key, size_t orElse) {
+  for (size_t k = 0; k < st->fields.size(); ++k) {
+    if (key && st->fields[k]->name() == key->name) return k;
+  }
+  return orElse;
+}
+
 tc::Type* derefType(tc::Type* t) {
   if (auto* p = tc::As<tc::Pointer>(t->Underlying())) return p->elem;
   return t;
 }
 
 }  // namespace
+
+bool builtValuesFirst(const RType* t) {
+  // A few words: their values fit in temporaries at once.
+  constexpr size_t kMaxFields = 8;
+  const RType* u = t->underlying();
+  if (u->kind() != Kind::Struct || u->fields().size() > kMaxFields || t->isNative()) return false;
+  for (const govalue::Field& f : u->fields()) {
+    if (!f.type || reprOf(f.type) != Repr::W) return false;
+  }
+  return true;
+}
 
 uint16_t FuncCompiler::boxOf(sx::Expr* x) {
   if (auto* p = sx::As<sx::ParenExpr>(x)) return boxOf(p->x);
@@ -265,6 +285,18 @@ void FuncCompiler::addressOf(sx::Expr* x, uint16_t dst) {
   addressOfPlace(p, boxed, dst);
 }
 
+bool FuncCompiler::readsRegister(sx::Expr* e, uint16_t reg) {
+  bool reads = false;
+  sx::Inspect(e, [&](sx::Node* n) {
+    if (auto* id = sx::As<sx::Ident>(n)) {
+      const VarLoc* loc = findVar(tc::As<tc::Var>(unit.info.ObjectOf(id)));
+      reads = reads || (loc && !loc->cell && loc->reg == reg);
+    }
+    return !reads;
+  });
+  return reads;
+}
+
 void FuncCompiler::compositeLit(sx::CompositeLit* e, uint16_t dst) { compositeLitAs(e, ctypeOf(e), dst); }
 
 void FuncCompiler::compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t dst) {
@@ -297,6 +329,30 @@ void FuncCompiler::compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t ds
     return;
   }
   if (t->isNative()) throw CompileError("composite literal with fields of native type " + t->string());
+  const bool valuesFirst = st && builtValuesFirst(t);
+  if (!valuesFirst && readsRegister(e, dst)) {
+    // x = T{..., x...}: the literal is made beside x, which it reads, then takes its place.
+    uint16_t v = temp(t);
+    compositeLitAs(e, ct, v);
+    take(t, dst, v);
+    return;
+  }
+  if (valuesFirst) {
+    // Every value is computed before the box is touched: dst may be a variable the values
+    // read (r = Rect{r.h, r.w}), and a box that dst alone holds is cleared in place.
+    std::vector<std::pair<uint16_t, uint16_t>> stores;  // field offset, value register
+    for (sx::Expr* v : e->elts) {
+      size_t fi = stores.size();
+      if (auto* kv = sx::As<sx::KeyValueExpr>(v)) {
+        fi = fieldIndexOf(st, sx::As<sx::Ident>(kv->key), fi);
+        v = kv->value;
+      }
+      stores.emplace_back(uint16_t(fieldOffset(t, int(fi))), element(v, rtype(st->fields[fi]->type())));
+    }
+    b->emit(Op::NewBox, dst, b->type(t));
+    for (auto [offset, r] : stores) b->emit(Op::SetFW, dst, offset, r);
+    return;
+  }
   if (st) {
     b->emit(Op::NewBox, dst, b->type(t));
     for (size_t i = 0; i < e->elts.size(); ++i) {
@@ -304,10 +360,7 @@ void FuncCompiler::compositeLitAs(sx::CompositeLit* e, tc::Type* ct, uint16_t ds
       sx::Expr* v = e->elts[i];
       size_t fi = i;
       if (auto* kv = sx::As<sx::KeyValueExpr>(v)) {
-        auto* key = sx::As<sx::Ident>(kv->key);
-        for (size_t k = 0; k < st->fields.size(); ++k) {
-          if (key && st->fields[k]->name() == key->name) fi = k;
-        }
+        fi = fieldIndexOf(st, sx::As<sx::Ident>(kv->key), fi);
         v = kv->value;
       }
       const RType* ft = rtype(st->fields[fi]->type());

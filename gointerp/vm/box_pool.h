@@ -78,9 +78,6 @@ class BoxPool {
     o->release();
   }
 
- private:
-  static constexpr int kSlots = 4;
-
   // Small records, the pool's usual ones, take plain stores: a call of memset or memcpy
   // costs more than the copy itself.
   static void clearWords(govalue::Word* d, size_t n) {
@@ -93,6 +90,10 @@ class BoxPool {
       default: std::memset(static_cast<void*>(d), 0, n * sizeof(govalue::Word));
     }
   }
+
+ private:
+  static constexpr int kSlots = 4;
+
   static void copyWords(govalue::Word* d, const govalue::Word* src, size_t n) {
     switch (n) {
       case 4: d[3] = src[3]; [[fallthrough]];

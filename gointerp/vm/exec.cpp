@@ -825,6 +825,15 @@ L_NewBox: {
   if (t->contentWords() >= kLargeLocalWords) [[unlikely]] chargeLargeLocal(g, t);
   Object* b;
   if (ip->c) {
+    // A box of t that the register alone holds is as good as a new one (r = Rect{...}).
+    Object* held = RA.w0.obj;
+    if (held && held->objKind() == govalue::ObjKind::Box && held->unique()) {
+      auto* box = static_cast<Box*>(held);
+      if (box->type() == t && box->form() != Box::Form::Items) {
+        BoxPool::clearWords(box->data(), box->words());
+        NEXT();
+      }
+    }
     b = g.boxes.makeZero(t);
   } else {
     b = Box::makeValue(t);
