@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -46,18 +47,32 @@ bool isJSONNumber(const Type* t) { return t->name() == "Number" && t->pkgPath() 
 
 // The text of each member of an object by key (the last one of a repeated key, whose value
 // the generic form holds); nothing when the object's text is not known.
-std::unordered_map<std::string, std::string_view> memberTexts(std::string_view raw) {
-  std::unordered_map<std::string, std::string_view> byKey;
-  if (raw.empty()) return byKey;
-  for (auto& [key, text] : objectMembers(raw)) byKey.insert_or_assign(std::move(key), text);
-  return byKey;
-}
+class MemberTexts {
+ public:
+  explicit MemberTexts(std::string_view raw) {
+    if (raw.empty()) return;
+    members_.list.reserve(8);
+    objectMembers(raw, members_);
+    // Small objects are searched in place; large ones (maps) get an index.
+    if (members_.list.size() > 16) {
+      for (const auto& [key, text] : members_.list) index_.insert_or_assign(key, text);
+    }
+  }
+  std::string_view operator[](std::string_view key) const {
+    if (!index_.empty()) {
+      auto it = index_.find(key);
+      return it == index_.end() ? std::string_view() : it->second;
+    }
+    for (auto it = members_.list.rbegin(); it != members_.list.rend(); ++it) {
+      if (it->first == key) return it->second;
+    }
+    return {};
+  }
 
-std::string_view memberText(const std::unordered_map<std::string, std::string_view>& byKey, std::string_view key) {
-  if (byKey.empty()) return {};
-  auto it = byKey.find(std::string(key));
-  return it == byKey.end() ? std::string_view() : it->second;
-}
+ private:
+  ObjectMembers members_;
+  std::unordered_map<std::string_view, std::string_view> index_;
+};
 
 // The text of each array item; nothing when the array's text is not known.
 std::vector<std::string_view> itemTexts(std::string_view raw) {
@@ -84,12 +99,12 @@ Value withNumbers(const Value& src, std::string_view raw, const Type* numberType
     case Kind::Map: {
       auto* m = static_cast<govalue::MapObj*>(src.object());
       const Type* elem = src.type()->elem();
-      auto texts = memberTexts(raw);
+      MemberTexts texts(raw);
       for (size_t pos = 0; pos < m->positions(); ++pos) {
         const Word* key;
         Word* val;
         if (!m->entry(pos, &key, &val)) continue;
-        Value v = withNumbers(Value::fromWords(elem, val), memberText(texts, govalue::strView(*key)), numberType);
+        Value v = withNumbers(Value::fromWords(elem, val), texts[govalue::strView(*key)], numberType);
         Word tmp[2];
         v.toWords(elem, tmp);
         govalue::assignWords(elem, val, tmp);
@@ -137,7 +152,7 @@ struct Decoder {
   }
 
   // Whether decoding into t reads the input's own text somewhere: a type that decodes itself,
-  // a Number, or an interface holding numbers as Numbers. Only then are the texts of the
+  // a Number, an integer, or an interface holding numbers as Numbers. Only then are the texts of the
   // members of objects and arrays looked up.
   std::unordered_map<const Type*, bool> rawTypes;
   std::unordered_set<const Type*> rawVisiting;  // types being looked at (recursive types)
@@ -145,8 +160,10 @@ struct Decoder {
     if (auto it = rawTypes.find(t); it != rawTypes.end()) return it->second;
     if (!rawVisiting.insert(t).second) return false;  // the other paths through t decide
     const Type* u = t->underlying();
+    // Integers are read from their literal: a float64 holds neither every int64 nor the
+    // difference between 1 and 1.0 (which an integer refuses).
     bool wants = govalue::pointerTo(t)->findMethod("UnmarshalJSON") || isJSONNumber(t) ||
-                 (numberType && u->kind() == Kind::Interface);
+                 govalue::isInteger(u->kind()) || (numberType && u->kind() == Kind::Interface);
     switch (u->kind()) {
       case Kind::Pointer:
       case Kind::Slice:
@@ -232,7 +249,7 @@ struct Decoder {
       case Kind::Map: return decodeMap(src, raw, t, cur);
       case Kind::Struct: return decodeStruct(src, raw, t, cur);
       default:
-        if (govalue::isInteger(k)) return decodeInteger(src, t, cur);
+        if (govalue::isInteger(k)) return decodeInteger(src, raw, t, cur);
         break;
     }
     mismatch(src, t);
@@ -273,7 +290,7 @@ struct Decoder {
     return cur;
   }
 
-  Value decodeInteger(const Value& src, const Type* t, const Value& cur) {
+  Value decodeInteger(const Value& src, std::string_view raw, const Type* t, const Value& cur) {
     if (src.kind() != Kind::Float64) {
       mismatch(src, t);
       return cur;
@@ -286,6 +303,18 @@ struct Decoder {
       case Kind::Int16: case Kind::Uint16: bits = 16; break;
       case Kind::Int32: case Kind::Uint32: bits = 32; break;
       default: break;
+    }
+    if (!raw.empty()) {
+      // The number as written: an integer literal in range, or an error that quotes it.
+      if (govalue::isUnsignedInt(k)) {
+        auto r = govalue::strconv::ParseUint(raw, 10, bits);
+        if (r.ok()) return Value::ofUint(t, r.value);
+      } else {
+        auto r = govalue::strconv::ParseInt(raw, 10, bits);
+        if (r.ok()) return Value::ofInt(t, r.value);
+      }
+      mismatch(src, t, raw);
+      return cur;
     }
     bool integral = std::trunc(f) == f;
     if (govalue::isUnsignedInt(k)) {
@@ -354,7 +383,7 @@ struct Decoder {
     if (out.isNilLike()) out = Value::ofObject(t, new govalue::MapObj(t));
     govalue::MapObj* m = out.mapObj();
     govalue::MapObj* from = src.mapObj();
-    auto texts = memberTexts(wantsRaw(vt) ? raw : std::string_view());
+    MemberTexts texts(wantsRaw(vt) ? raw : std::string_view());
     for (size_t pos = 0; pos < from->positions(); ++pos) {
       const Word* kw;
       Word* vw;
@@ -390,7 +419,7 @@ struct Decoder {
       Word* slot = m->insert(kwords);
       govalue::destroyWords(kt, kwords);
       Value existing = Value::fromWords(vt, slot);
-      Value v = decode(val, memberText(texts, key.str()), vt,
+      Value v = decode(val, texts[key.str()], vt,
                        vt->underlying()->kind() == Kind::Struct ? existing : Value::zero(vt));
       Word tmp[2];
       v.toWords(vt, tmp);
@@ -462,7 +491,7 @@ struct Decoder {
     std::vector<const govalue::Field*> path;
     collect(t, path, fields);
     govalue::MapObj* from = src.mapObj();
-    auto texts = memberTexts(wantsRaw(t) ? raw : std::string_view());
+    MemberTexts texts(wantsRaw(t) ? raw : std::string_view());
     std::string savedStruct = structName, savedPath = fieldPath;
     structName = t->name();  // errors name the innermost struct, with the whole field path
     for (size_t pos = 0; pos < from->positions(); ++pos) {
@@ -495,7 +524,7 @@ struct Decoder {
       Word* dst = base + match->field->offset;
       const Type* ft = match->field->type;
       fieldPath = savedPath.empty() ? match->name : savedPath + "." + match->name;
-      Value v = decode(Value::fromWords(govalue::types::Any(), vw), memberText(texts, key), ft, Value::fromWords(ft, dst));
+      Value v = decode(Value::fromWords(govalue::types::Any(), vw), texts[key], ft, Value::fromWords(ft, dst));
       fieldPath = savedPath;
       Word tmp[2];
       v.toWords(ft, tmp);
@@ -532,36 +561,56 @@ Outcome decodeInto(std::string_view text, const Value& ptr, const Type* numberTy
   return o;
 }
 
-int64_t valueExtent(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  if (i == s.size()) return 0;
-  int depth = 0;
-  bool inString = false;
-  for (size_t j = i; j < s.size(); ++j) {
-    char c = s[j];
-    if (inString) {
-      if (c == '\\') {
-        ++j;
-      } else if (c == '"') {
-        inString = false;
-        if (depth == 0) return int64_t(j + 1);
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      // A closing bracket ends a scalar at the top level (the stream's token reader takes it).
-      if (depth == 0) return int64_t(j);
-      if (--depth == 0) return int64_t(j + 1);
-    } else if (depth == 0 && (std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == ':')) {
-      return int64_t(j);
+namespace {
+
+// White space as isspace sees it in the C locale.
+bool isSpaceByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The index just past the string whose opening quote is at s[i]; npos when it does not end.
+size_t stringEnd(std::string_view s, size_t i) {
+  for (size_t j = i + 1; j < s.size(); ++j) {
+    if (s[j] == '\\') {
+      ++j;
+    } else if (s[j] == '"') {
+      return j + 1;
     }
   }
-  // A scalar running to the end may go on in the stream's next bytes.
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+int64_t valueExtent(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && isSpaceByte(s[i])) ++i;
+  if (i == s.size()) return 0;
+  const char first = s[i];
+  if (first == '"') {
+    size_t end = stringEnd(s, i);
+    return end == std::string_view::npos ? -1 : int64_t(end);
+  }
+  if (first != '{' && first != '[') {
+    // A scalar ends at white space, a separator or a closing bracket (the stream's token
+    // reader takes the bracket); one running to the end may go on in the stream's next bytes.
+    for (size_t j = i; j < s.size(); ++j) {
+      char c = s[j];
+      if (isSpaceByte(c) || c == ',' || c == ':' || c == '}' || c == ']') return int64_t(j);
+    }
+    return -1;
+  }
+  int depth = 0;
+  for (size_t j = i; j < s.size(); ++j) {
+    char c = s[j];
+    if (c == '"') {
+      size_t end = stringEnd(s, j);
+      if (end == std::string_view::npos) return -1;
+      j = end - 1;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if ((c == '}' || c == ']') && --depth == 0) {
+      return int64_t(j + 1);
+    }
+  }
   return -1;
 }
 

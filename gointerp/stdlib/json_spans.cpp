@@ -37,10 +37,10 @@ bool nextMember(std::string_view s, size_t& i) {
   return false;
 }
 
-std::string keyText(std::string_view quoted) {
+std::string_view keyText(std::string_view quoted, std::deque<std::string>& unescaped) {
   std::string_view inner = quoted.substr(1, quoted.size() - 2);
-  if (inner.find('\\') == std::string_view::npos) return std::string(inner);
-  return std::string(govalue::json::Unmarshal(quoted).value.str());
+  if (inner.find('\\') == std::string_view::npos) return inner;
+  return unescaped.emplace_back(govalue::json::Unmarshal(quoted).value.str());
 }
 
 }  // namespace
@@ -62,16 +62,14 @@ std::vector<std::string_view> arrayItems(std::string_view text) {
   return items;
 }
 
-std::vector<std::pair<std::string, std::string_view>> objectMembers(std::string_view text) {
-  std::vector<std::pair<std::string, std::string_view>> members;
+void objectMembers(std::string_view text, ObjectMembers& out) {
   size_t i = 1;
-  if (skipSpace(text, i) < text.size() && text[skipSpace(text, i)] == '}') return members;
+  if (skipSpace(text, i) < text.size() && text[skipSpace(text, i)] == '}') return;
   do {
-    std::string key = keyText(nextValue(text, i));
+    std::string_view key = keyText(nextValue(text, i), out.unescaped);
     i = skipSpace(text, i) + 1;  // the colon
-    members.emplace_back(std::move(key), nextValue(text, i));
+    out.list.emplace_back(key, nextValue(text, i));
   } while (nextMember(text, i));
-  return members;
 }
 
 }  // namespace gointerp::stdlib::jsondecode
