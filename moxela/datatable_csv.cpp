@@ -11,21 +11,32 @@ namespace moxela {
 
 namespace {
 
-// The default text form of a cell into out (reusing its storage); nil and missing cells are empty.
-void cellText(const Value& v, std::string& out) {
+// The default text form of a cell of type t held in payload word w into out (reusing its storage), for the
+// predeclared scalar types and nil (empty); false for the types that print through fmt.
+bool plainCellText(const govalue::Type* t, govalue::Word w, std::string& out) {
   out.clear();
-  const govalue::Type* t = v.type();
-  if (!t) return;
+  if (!t) return true;
   govalue::Kind k = t->kind();
   bool scalar = (k >= govalue::Kind::Bool && k <= govalue::Kind::Float64) || k == govalue::Kind::String;
-  if (scalar && t == govalue::types::basic(k)) {  // predeclared types print without consulting methods
-    if (k == govalue::Kind::Float64) return govalue::strconv::AppendFloat(out, v.toFloat(), 'g', -1, 64);
-    if (k == govalue::Kind::String) return void(out.assign(v.str()));
-    if (govalue::isSignedInt(k)) return govalue::strconv::AppendInt(out, v.toInt(), 10);
-    if (govalue::isUnsignedInt(k)) return govalue::strconv::AppendUint(out, v.toUint(), 10);
-    if (k == govalue::Kind::Bool) return void(out.assign(v.toBool() ? "true" : "false"));
+  if (!scalar || t != govalue::types::basic(k)) return false;  // named types may have their own String method
+  if (k == govalue::Kind::Float64) govalue::strconv::AppendFloat(out, w.f, 'g', -1, 64);
+  else if (k == govalue::Kind::String) out.assign(govalue::strView(w));
+  else if (govalue::isSignedInt(k)) govalue::strconv::AppendInt(out, w.i, 10);
+  else if (govalue::isUnsignedInt(k)) govalue::strconv::AppendUint(out, w.u, 10);
+  else if (k == govalue::Kind::Bool) out.assign(w.u != 0 ? "true" : "false");
+  else return false;
+  return true;
+}
+
+// The text of row r of a column (empty past its end), read in place.
+void cellText(const internal::core::ValueStore& vs, size_t r, std::string& out) {
+  if (r >= vs.size()) return out.clear();
+  if (vs.compact()) {
+    if (!plainCellText(vs.compactType(), vs.words()[r], out)) out = govalue::fmt::toString(vs.at(r));
+    return;
   }
-  out = govalue::fmt::toString(v);
+  const Value& v = vs.generalValues()[r];
+  if (!plainCellText(v.type(), v.word(), out)) out = govalue::fmt::toString(v);
 }
 
 }  // namespace
@@ -65,10 +76,7 @@ Value DataTable::ToCSV(std::string_view path, bool rowNamesAsFirstCol, bool colN
         record[0].assign(name ? *name : std::string());
       }
       for (size_t c = 0; c < cols.size(); ++c) {
-        const internal::core::ValueStore& vs = cols[c]->store();
-        if (size_t(r) >= vs.size()) cellText(Value(), record[c + lead]);
-        else if (vs.compact()) cellText(vs.at(size_t(r)), record[c + lead]);
-        else cellText(vs.generalValues()[size_t(r)], record[c + lead]);
+        cellText(cols[c]->store(), size_t(r), record[c + lead]);
       }
       if (!writer.Write(std::span<const std::string>(record)).empty()) return;
     }

@@ -137,7 +137,7 @@ std::optional<ReadResult> tableOfRecords(std::string_view text) {
   table->atomicDo([&](DataTable& t) {
     for (size_t j = 0; j < records->names.size(); ++j) {
       DataListRef list = NewDataList();
-      list->values() = std::move(records->columns[j]);
+      list->assign(std::move(records->columns[j]));
       list->setName(records->names[j]);
       t.columns().push_back(list);
     }

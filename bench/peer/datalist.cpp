@@ -31,7 +31,7 @@ DataListRef floatList(const std::string& data) {
     for (size_t i = 0; i < n; ++i) words[at + i].f = piece[i];
   }
   return moxela::NewDataList(
-      moxela::internal::core::ValueStore::ofNumberWords(govalue::types::Float64(), std::move(words)));
+      moxela::internal::core::ValueStore::adoptWords(govalue::types::Float64(), std::move(words)));
 }
 
 // A statistic of the whole list.

@@ -278,7 +278,7 @@ DataTableRef tableOfColumns(const std::vector<std::string>& names, std::vector<s
   }
   DataTableRef t = NewDataTable(lists);  // empty columns, unique names
   t->AtomicDo([&](DataTable& self) {
-    for (size_t i = 0; i < cells.size(); i++) self.columns()[i]->values() = std::move(cells[i]);
+    for (size_t i = 0; i < cells.size(); i++) self.columns()[i]->assign(std::move(cells[i]));
   });
   return t;
 }

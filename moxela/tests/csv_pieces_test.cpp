@@ -85,6 +85,39 @@ TEST(CSVPieces, TrickyTextsReadAlikeInAnyPieces) {
   expectSameInPieces(mixedText(150, 2));
 }
 
+// Each column's storage form: "" when general, else the type every cell has.
+std::string forms(const ReadResult& r) {
+  std::string out;
+  r.first->atomicDo([&](DataTable& t) {
+    for (const auto& c : t.columns()) {
+      const govalue::Type* type = c->store().compactType();
+      out += c->name() + ":" + (type ? type->string() : std::string()) + " ";
+    }
+  });
+  return out;
+}
+
+TEST(CSVPieces, ColumnsOfOneKindKeepOneWordPerCell) {
+  // num: numbers only; txt: texts only, repeated and empty; late: numbers until a text near the end;
+  // mix: numbers and texts throughout.
+  std::string text = "num,txt,late,mix\n";
+  for (int r = 0; r < 200; ++r)
+    text += std::to_string(r) + ".5," + (r % 3 ? "\"a,b\"" : r % 2 ? "" : "word" + std::to_string(r)) + "," +
+            (r == 190 ? "x" : std::to_string(r)) + "," + (r % 2 ? "t" : "1e3") + "\n";
+  TableOptions options{.colNames = true};
+  std::string want = readWhole(text, options);
+  for (size_t chunk : {size_t(8), size_t(64), size_t(1) << 20}) {
+    options.chunkBytes = chunk;
+    internal::csv::TextInMemory windows(text);
+    ReadResult r = internal::csv::tableFromText(windows, options, same);
+    ASSERT_TRUE(r.second.isNil());
+    EXPECT_EQ(forms(r), "num:float64 txt:string late: mix: ") << "pieces of " << chunk;
+    EXPECT_EQ(typedTable(*r.first), want) << "pieces of " << chunk;
+  }
+  govalue::csv::Reader reader(text);
+  EXPECT_EQ(forms(internal::csv::tableFromReader(reader, 0, {.colNames = true}, same)), "num:float64 txt:string late: mix: ");
+}
+
 TEST(CSVPieces, ErrorsAndTheirLinesAreThoseOfOneReader) {
   std::string head = mixedText(100, 3);
   const std::string tails[] = {

@@ -66,13 +66,13 @@ ValueStore::~ValueStore() { releaseWords(); }
 ValueStore ValueStore::ofFloats(std::span<const double> xs) {
   std::vector<Word> words(xs.size());
   for (size_t i = 0; i < xs.size(); ++i) words[i].f = xs[i];
-  return ofNumberWords(govalue::types::Float64(), std::move(words));
+  return adoptWords(govalue::types::Float64(), std::move(words));
 }
 
-ValueStore ValueStore::ofNumberWords(const govalue::Type* t, std::vector<Word> words) {
+ValueStore ValueStore::adoptWords(const govalue::Type* t, std::vector<Word> words) {
   ValueStore s;
-  if (!compactable(t) || isStringType(t)) {
-    // Not a number type: hold the values in the general form.
+  if (words.empty()) return s;  // empty stores are general, as assign() leaves them
+  if (!compactable(t)) {
     std::vector<Value> values;
     values.reserve(words.size());
     for (const Word& w : words) values.push_back(Value::adopt(t, w));

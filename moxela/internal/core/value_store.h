@@ -37,8 +37,9 @@ class ValueStore {
 
   // A compact store of float64 numbers.
   static ValueStore ofFloats(std::span<const double> xs);
-  // A compact store of payload words of a bool or number type (no references).
-  static ValueStore ofNumberWords(const govalue::Type* t, std::vector<govalue::Word> words);
+  // A store of payload words of type t, taking over the references they hold
+  // (strings): compact when t allows it.
+  static ValueStore adoptWords(const govalue::Type* t, std::vector<govalue::Word> words);
   // Whether values of dynamic type t can be held compactly.
   static bool compactable(const govalue::Type* t);
 

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "govalue/errors.h"
+#include "govalue/memory.h"
 #include "govalue/strconv.h"
 #include "moxela/datatable_workers.h"
 #include "moxela/internal/csv/read_csv.h"
@@ -68,47 +70,159 @@ std::optional<double> parseNumber(std::string_view f) {
   return std::nullopt;
 }
 
-// The cells of one column. Short texts that repeat share one string (categories, flags, dates) until the
-// column shows too many distinct ones to be worth it.
+// Cells of one column: the payload words of their one type (a float64 number or a string) while every cell
+// has it, which the table then keeps as they are (8 bytes a cell); values once the kinds mix. The words own
+// the references they hold.
+class Cells {
+ public:
+  Cells() = default;
+  Cells(Cells&& o) noexcept { *this = std::move(o); }
+  Cells& operator=(Cells&& o) noexcept {
+    if (this != &o) {
+      releaseWords();
+      words_ = std::exchange(o.words_, {});
+      values_ = std::exchange(o.values_, {});
+      type_ = std::exchange(o.type_, nullptr);
+      general_ = std::exchange(o.general_, false);
+    }
+    return *this;
+  }
+  Cells(const Cells&) = delete;
+  Cells& operator=(const Cells&) = delete;
+  ~Cells() { releaseWords(); }
+
+  std::size_t size() const { return general_ ? values_.size() : words_.size(); }
+  bool general() const { return general_; }
+  // The type of every word; null while there are none.
+  const govalue::Type* type() const { return type_; }
+
+  // Adds a cell of type t whose payload reference (if any) the cells take over.
+  void push(const govalue::Type* t, govalue::Word w) {
+    if (!general_) {
+      if (t == type_ || words_.empty()) {
+        type_ = t;
+        words_.push_back(w);
+        return;
+      }
+      makeGeneral(0);
+    }
+    values_.push_back(Value::adopt(t, w));
+  }
+  // Turns the words into values, with room for `room` of them.
+  void makeGeneral(std::size_t room) {
+    if (general_) return;
+    values_.reserve(std::max(room, values_.size() + words_.size()));
+    for (const govalue::Word& w : words_) values_.push_back(Value::adopt(type_, w));
+    words_.clear();
+    type_ = nullptr;
+    general_ = true;
+  }
+  // Room for `room` cells in the current form, taking memory only as they are filled.
+  void reserve(std::size_t room) {
+    if (general_) values_.reserve(room);
+    else words_.reserve(room);
+  }
+  // Room for n cells in the current form, with capacity for `room`; new cells are zero words or nils.
+  void resize(std::size_t n, std::size_t room, const govalue::Type* t) {
+    if (general_) {
+      if (n > values_.capacity()) values_.reserve(std::max(n, room));
+      values_.resize(n);
+      return;
+    }
+    if (t) type_ = t;
+    if (n > words_.capacity()) words_.reserve(std::max(n, room));
+    words_.resize(n);
+  }
+  govalue::Word* words() { return words_.data(); }
+  Value* values() { return values_.data(); }
+  // Moves the cells to dst (words only when the cells hold words) and keeps the room for the next ones.
+  void moveTo(govalue::Word* dst) {
+    std::copy(words_.begin(), words_.end(), dst);
+    words_.clear();
+    type_ = nullptr;
+  }
+  void moveTo(Value* dst) {
+    if (general_) std::move(values_.begin(), values_.end(), dst);
+    else
+      for (const govalue::Word& w : words_) *dst++ = Value::adopt(type_, w);
+    words_.clear();
+    values_.clear();
+    type_ = nullptr;
+    general_ = false;
+  }
+  // The cells as a list's elements.
+  core::ValueStore take() {
+    if (general_) {
+      if (values_.capacity() > values_.size() + values_.size() / 8) values_.shrink_to_fit();
+      core::ValueStore s;
+      s.general() = std::exchange(values_, {});
+      general_ = false;
+      return s;
+    }
+    if (words_.capacity() > words_.size() + words_.size() / 8) words_.shrink_to_fit();
+    return core::ValueStore::adoptWords(std::exchange(type_, nullptr), std::exchange(words_, {}));
+  }
+
+ private:
+  void releaseWords() {
+    if (!general_ && type_ && govalue::payloadIsRef(type_))
+      for (const govalue::Word& w : words_) govalue::releaseObj(w.obj);
+  }
+
+  std::vector<govalue::Word> words_;
+  std::vector<Value> values_;
+  const govalue::Type* type_ = nullptr;
+  bool general_ = false;
+};
+
+// The cells of one column of a run of records. Short texts that repeat share one string (categories, flags,
+// dates) until the column shows too many distinct ones to be worth it.
 class ColumnBuilder {
  public:
   void add(std::string_view f) {
     if (auto num = parseNumber(f)) {
-      values_.push_back(Value::Float64(*num));
+      govalue::Word w{};
+      w.f = *num;
+      cells_.push(govalue::types::Float64(), w);
       return;
     }
-    if (!interning_ || f.size() > 24) {
-      values_.push_back(Value::String(f));
-      return;
-    }
-    auto it = seen_.find(f);
-    if (it != seen_.end()) {
-      values_.push_back(it->second);
-      return;
-    }
-    Value v = Value::String(f);
-    values_.push_back(v);
-    if (seen_.size() >= 4096 && ++misses_ > 16384) {
-      interning_ = false;
-      seen_.clear();
-      return;
-    }
-    seen_.emplace(v.str(), v);
+    cells_.push(govalue::types::String(), textWord(f));
   }
-  std::vector<Value>& values() { return values_; }
+  Cells& cells() { return cells_; }
   // Hands the cells over and forgets the shared texts.
-  std::vector<Value> take() {
+  Cells take() {
     seen_ = {};
-    return std::move(values_);
-  }
-  // Moves the cells to dst and keeps the room for the next ones.
-  void moveTo(Value* dst) {
-    std::move(values_.begin(), values_.end(), dst);
-    values_.clear();
+    return std::move(cells_);
   }
 
  private:
-  std::vector<Value> values_;
+  // A string's payload word holding a reference of its own.
+  govalue::Word textWord(std::string_view f) {
+    govalue::Word w{};
+    if (f.empty()) return w;
+    if (interning_ && f.size() <= 24) {
+      auto it = seen_.find(f);
+      if (it != seen_.end()) {
+        w = it->second.word();
+        govalue::retainObj(w.obj);
+        return w;
+      }
+    }
+    w.obj = govalue::StrObj::make(f);
+    govalue::retainObj(w.obj);
+    if (!interning_ || f.size() > 24) return w;
+    if (seen_.size() >= 4096 && ++misses_ > 16384) {
+      interning_ = false;
+      seen_.clear();
+      return w;
+    }
+    govalue::retainObj(w.obj);  // the map's own reference
+    Value shared = Value::adopt(govalue::types::String(), w);
+    seen_.emplace(shared.str(), std::move(shared));
+    return w;
+  }
+
+  Cells cells_;
   std::unordered_map<std::string_view, Value> seen_;
   size_t misses_ = 0;
   bool interning_ = true;
@@ -198,7 +312,7 @@ void readRecords(Reader& reader, const TableOptions& options, const Layout& layo
     // Room for the whole input, guessed from the bytes the first rows took.
     if (part.rows == 1024 && sizeHint > 0) {
       auto expected = std::size_t(double(sizeHint) / double(reader.InputOffset()) * 1024 * 1.05);
-      for (auto& c : part.cols) c.values().reserve(expected);
+      for (auto& c : part.cols) c.cells().reserve(expected);
     }
   }
 }
@@ -210,27 +324,41 @@ class TableBuilder {
 
   // Moves the parts' rows in after the rows so far. Once the first parts show how many bytes a row takes,
   // the columns reserve room for the whole text (expectedRows): room that only takes memory once filled.
+  // A column stays words while every part's cells are words of its type.
   void append(std::vector<Part>& parts, std::size_t expectedRows) {
     takeRowNames(parts);
-    bool empty = std::all_of(cols_.begin(), cols_.end(), [](const auto& c) { return c.empty(); });
+    bool empty = std::all_of(cols_.begin(), cols_.end(), [](const auto& c) { return c.size() == 0; });
     if (parts.size() == 1 && empty) {  // the whole input read at once: its columns as they are
       for (std::size_t j = 0; j < cols_.size(); ++j) cols_[j] = parts[0].cols[j].take();
       return;
     }
     std::vector<std::vector<std::size_t>> offsets(cols_.size());
+    std::vector<const govalue::Type*> wordType(cols_.size());  // null: the column takes values
     for (std::size_t j = 0; j < cols_.size(); ++j) {
       std::vector<std::size_t>& at = offsets[j];
       at.push_back(cols_[j].size());
-      for (Part& p : parts) at.push_back(at.back() + p.cols[j].values().size());
+      const govalue::Type* t = cols_[j].general() ? nullptr : cols_[j].type();
+      bool words = !cols_[j].general();
+      for (Part& p : parts) {
+        Cells& c = p.cols[j].cells();
+        at.push_back(at.back() + c.size());
+        if (c.size() == 0) continue;
+        if (c.general() || (t && c.type() != t)) words = false;
+        t = c.type();
+      }
+      wordType[j] = words ? t : nullptr;
     }
     runInParts(cols_.size(), [&](std::size_t j) {
-      std::vector<Value>& col = cols_[j];
-      if (offsets[j].back() > col.capacity()) col.reserve(std::max(offsets[j].back(), expectedRows));
-      col.resize(offsets[j].back());
+      Cells& col = cols_[j];
+      std::size_t room = std::max(offsets[j].back(), expectedRows);
+      if (!wordType[j]) col.makeGeneral(room);
+      col.resize(offsets[j].back(), room, wordType[j]);
     });
     runInParts(cols_.size() * parts.size(), [&](std::size_t k) {
       std::size_t j = k % cols_.size(), p = k / cols_.size();
-      parts[p].cols[j].moveTo(cols_[j].data() + offsets[j][p]);
+      Cells& c = parts[p].cols[j].cells();
+      if (wordType[j]) c.moveTo(cols_[j].words() + offsets[j][p]);
+      else c.moveTo(cols_[j].values() + offsets[j][p]);
     });
   }
 
@@ -245,10 +373,7 @@ class TableBuilder {
     DataTableRef table = NewDataTable();
     table->atomicDo([&](DataTable& t) {
       for (std::size_t j = 0; j < cols_.size(); ++j) {
-        std::vector<Value>& values = cols_[j];
-        if (values.capacity() > values.size() + values.size() / 8) values.shrink_to_fit();
-        DataListRef list = NewDataList();
-        list->values() = std::move(values);
+        DataListRef list = NewDataList(cols_[j].take());
         if (options_.colNames) list->setName(t.safeColName(layout_.header[j]));
         t.columns().push_back(list);
       }
@@ -265,7 +390,7 @@ class TableBuilder {
  private:
   const TableOptions& options_;
   const Layout& layout_;
-  std::vector<std::vector<Value>> cols_;
+  std::vector<Cells> cols_;
   std::vector<std::string> rowNames_;
   bool anyNamedRow_ = false;
 };
@@ -319,7 +444,8 @@ ReadResult tableFromText(TextWindows& text, const TableOptions& options, const W
   for (;;) {
     if (!text.error().isNil()) return readFailure();
     first.emplace(window);
-    parts.assign(1, Part{});
+    parts.clear();
+    parts.emplace_back();
     layout = Layout{};
     Start start = readStart(*first, options, layout, parts[0]);
     if (text.atEnd() || std::size_t(first->InputOffset()) < window.size()) {
