@@ -261,12 +261,14 @@ void BM_MergeOnKey(benchmark::State& s) {
 }
 
 // A table of `cols` number columns of `rows` cells each; cell (r, c) is r * cols + c.
+// Held compactly, as lists of numbers and tables read from files hold them.
 DataTableRef numberTable(int cols, int rows) {
   std::vector<DataListRef> lists;
   for (int c = 0; c < cols; ++c) {
     std::vector<Value> v;
     for (int r = 0; r < rows; ++r) v.push_back(Value::Float64(double(r) * cols + c));
-    lists.push_back(column("c" + std::to_string(c), std::move(v)));
+    lists.push_back(moxela::NewDataList(v));
+    lists.back()->setName("c" + std::to_string(c));
   }
   return moxela::NewDataTable(lists);
 }

@@ -140,19 +140,72 @@ std::vector<DataListRef> copyIntoNewColumns(OldColumns& old, bool split) {
   return cols;
 }
 
+// The type every cell of the table has when each column holds them compactly
+// and all columns are equally long; null otherwise.
+const govalue::Type* sharedCompactType(const std::vector<DataListRef>& lists) {
+  if (lists.empty()) return nullptr;
+  const internal::core::ValueStore& first = lists[0]->store();
+  const govalue::Type* t = first.compactType();
+  for (const DataListRef& l : lists)
+    if (l->store().compactType() != t || l->store().size() != first.size()) return nullptr;
+  return t;
+}
+
+// New columns of one type from old columns that all hold it compactly: each
+// new column's payload words are gathered a few new columns at a time, front
+// to back, so each old cache line is read once and the new columns are
+// written in order. Strings are shared by both tables until the old one goes.
+std::vector<DataListRef> transposeWords(const std::vector<DataListRef>& lists, const govalue::Type* t, bool split) {
+  size_t height = lists.size(), width = lists[0]->store().size();
+  std::vector<const govalue::Word*> src(height);
+  for (size_t j = 0; j < height; ++j) src[j] = lists[j]->store().words().data();
+  bool counted = govalue::payloadIsRef(t);
+  std::vector<DataListRef> cols(width);
+  constexpr size_t kBlock = 16, kColsPerPart = 64;
+  auto fill = [&](size_t lo, size_t hi) {
+    for (size_t i0 = lo; i0 < hi; i0 += kBlock) {
+      size_t i1 = std::min(i0 + kBlock, hi);
+      std::vector<govalue::Word> words[kBlock];
+      govalue::Word* dst[kBlock];
+      for (size_t i = i0; i < i1; ++i) {
+        words[i - i0].resize(height);
+        dst[i - i0] = words[i - i0].data();
+      }
+      for (size_t j = 0; j < height; ++j) {
+        const govalue::Word* row = src[j];
+        for (size_t i = i0; i < i1; ++i) dst[i - i0][j] = row[i];
+      }
+      for (size_t i = i0; i < i1; ++i) {
+        if (counted)
+          for (const govalue::Word& w : words[i - i0]) govalue::retainObj(w.obj);
+        cols[i] = NewDataList(internal::core::ValueStore::adoptWords(t, std::move(words[i - i0])));
+      }
+    }
+  };
+  size_t parts = split ? (width + kColsPerPart - 1) / kColsPerPart : 1;
+  internal::runInParts(parts, [&](size_t k) {
+    if (split) fill(k * kColsPerPart, std::min(width, (k + 1) * kColsPerPart));
+    else fill(0, width);
+  });
+  return cols;
+}
+
 }  // namespace
 
 DataTableRef DataTable::Transpose() {
   atomicDo([&](DataTable& t) {
-    OldColumns old(std::move(t.columns_));
+    const govalue::Type* shared = sharedCompactType(t.columns_);
+    std::vector<DataListRef> oldLists = std::move(t.columns_);
     t.columns_.clear();
     RowNameIndexRef oldNames = t.rowNames_;
-    size_t width = old.longest, height = old.lists.size();
+    size_t height = oldLists.size();
+    size_t width = 0;
+    for (const DataListRef& l : oldLists) width = std::max(width, l->store().size());
     bool split = width * height >= kSplitCells;
 
     // Each old column j becomes row j, named after it (made unique).
     std::vector<std::string> rowNames(height);
-    for (size_t j = 0; j < height; ++j) rowNames[j] = old.lists[j]->name();
+    for (size_t j = 0; j < height; ++j) rowNames[j] = oldLists[j]->name();
     auto nameRows = [&] {
       t.rowNames_ = std::make_shared<RowNameIndex>(int64_t(height));
       RowNameHints hints;
@@ -161,23 +214,30 @@ DataTableRef DataTable::Transpose() {
     };
 
     std::vector<DataListRef> cols;
-    if (old.swappableInPlace()) {
-      cols.resize(width);
-      // While the cells change places, the new lists take the old storage
-      // over (the cells stay where they are) and the old lists go.
-      swapAcrossDiagonal(old, split, [&] {
-        nameRows();
-        for (size_t i = 0; i < width; ++i) {
-          cols[i] = NewDataList();
-          cols[i]->values() = std::move(old.lists[i]->values());
-          old.lists[i] = DataListRef();
-        }
-      });
-    } else {
+    if (shared && width > 0) {
       nameRows();
-      cols = copyIntoNewColumns(old, split);
+      cols = transposeWords(oldLists, shared, split);
+      oldLists.clear();
+    } else {
+      OldColumns old(std::move(oldLists));
+      if (old.swappableInPlace()) {
+        cols.resize(width);
+        // While the cells change places, the new lists take the old storage
+        // over (the cells stay where they are) and the old lists go.
+        swapAcrossDiagonal(old, split, [&] {
+          nameRows();
+          for (size_t i = 0; i < width; ++i) {
+            cols[i] = NewDataList();
+            cols[i]->values() = std::move(old.lists[i]->values());
+            old.lists[i] = DataListRef();
+          }
+        });
+      } else {
+        nameRows();
+        cols = copyIntoNewColumns(old, split);
+      }
+      old.lists.clear();
     }
-    old.lists.clear();
 
     // Each old row i that had a name names new column i.
     if (oldNames) {

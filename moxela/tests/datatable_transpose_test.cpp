@@ -96,5 +96,52 @@ TEST(DataTableTranspose, SquareTableWithAShortOrSharedColumn) {
   EXPECT_EQ(govalue::fmt::toString(shared->GetElementByNumberIndex(1, 2)), govalue::fmt::toString(cellAt(2, 1)));
 }
 
+// Tables whose cells all share one type (numbers, or texts whose payload is
+// counted), held compactly: the new columns hold that type compactly too,
+// every cell and name in its place, the old columns untouched.
+TEST(DataTableTranspose, TablesOfOneTypeStayCompact) {
+  struct Case {
+    const char* kind;
+    int rows, cols;
+  };
+  for (Case c : {Case{"float64", 3, 5}, Case{"string", 3, 5}, Case{"float64", 450, 260}, Case{"string", 300, 400}}) {
+    SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.rows) + "x" + std::to_string(c.cols));
+    bool texts = std::string_view(c.kind) == "string";
+    auto cell = [&](int r, int col) { return texts ? cellAt(r, col * 2) : cellAt(r, col * 2 + 1); };
+    std::vector<DataListRef> lists;
+    for (int col = 0; col < c.cols; ++col) {
+      std::vector<Value> v;
+      for (int r = 0; r < c.rows; ++r) v.push_back(cell(r, col));
+      lists.push_back(named("c" + std::to_string(col), v));
+    }
+    DataTableRef t = NewDataTable(lists);
+    std::vector<std::string> rows;
+    for (int r = 0; r < c.rows; ++r) rows.push_back("row" + std::to_string(r));
+    t->SetRowNames(rows);
+    DataListRef held;
+    t->atomicDo([&](DataTable& tt) { held = tt.columns()[1]; });
+    std::string heldBefore = render(held->Data());
+
+    t->Transpose();
+    ASSERT_EQ(t->Size(), std::make_pair(int64_t(c.cols), int64_t(c.rows)));
+    t->atomicDo([&](DataTable& tt) {
+      for (const auto& col : tt.columns()) ASSERT_EQ(col->store().compactType()->string(), c.kind);
+    });
+    for (int r = 0; r < c.rows; r += 1 + c.rows / 37)
+      for (int col = 0; col < c.cols; col += 1 + c.cols / 41)
+        ASSERT_EQ(govalue::fmt::toString(t->GetElementByNumberIndex(col, r)), govalue::fmt::toString(cell(r, col)))
+            << "old row " << r << ", old column " << col;
+    EXPECT_EQ(t->GetColNameByNumber(c.rows - 1), "row" + std::to_string(c.rows - 1));
+    EXPECT_EQ(t->GetRowNameByIndex(c.cols - 1).first, "c" + std::to_string(c.cols - 1));
+
+    t->Transpose();
+    EXPECT_EQ(colText(*t, 1), heldBefore);
+    EXPECT_EQ(render(held->Data()), heldBefore);
+    EXPECT_EQ(rowNamesText(*t).substr(0, 14), "row0,row1,row2");
+    t = nullptr;
+    EXPECT_EQ(render(held->Data()), heldBefore);
+  }
+}
+
 }  // namespace
 }  // namespace moxela::testing
