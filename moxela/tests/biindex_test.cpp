@@ -241,6 +241,66 @@ TEST(BiIndex, PermuteAndSelectMatchNamingOneByOne) {
   }
 }
 
+// Reorders one after another (of different lengths, with a clone taken in
+// between) read as their composition moved one name at a time, and the
+// changes that follow them (which write the reorder into the names) agree too.
+TEST(BiIndex, ReordersComposeAndChangesFollowThem) {
+  const int64_t n = 1500;
+  std::mt19937_64 rng(11);
+  BiIndex base;
+  for (int64_t id = 0; id < n; ++id)
+    if (id % 4 != 3) base.Set(id, "n" + std::to_string(id));
+  base.DeleteByID(8);
+  std::vector<int64_t> first(static_cast<size_t>(n)), second(static_cast<size_t>(n) - 300);
+  std::iota(first.begin(), first.end(), 0);
+  std::iota(second.begin(), second.end(), 0);
+  std::shuffle(first.begin(), first.end(), rng);
+  std::shuffle(second.begin(), second.end(), rng);
+  auto names = [](const BiIndex& b) {
+    std::string out;
+    for (int64_t id : b.IDs()) out += std::to_string(id) + ":" + b.Get(id).first + " ";
+    return out + "| len " + std::to_string(b.Len());
+  };
+  auto change = [](BiIndex& b) {
+    b.Set(5, "n700");  // a name moves to another row
+    b.DeleteByName("n1");
+    b.DeleteAndShift(2);
+    std::vector<int64_t> removed = {0, 40, 41};
+    b.DeleteAndShiftMany(removed);
+    b.Set(3, "late");
+  };
+
+  BiIndex expected;
+  for (size_t k = 0; k < second.size(); ++k)
+    if (auto [name, ok] = base.Get(first[size_t(second[k])]); ok) expected.Set(int64_t(k), name);
+  for (int64_t id = int64_t(second.size()); id < n; ++id)
+    if (auto [name, ok] = base.Get(first[size_t(id)]); ok) expected.Set(id, name);
+
+  BiIndex p = base.Clone();
+  p.Permute(first);
+  BiIndex between = p.Clone();
+  std::string betweenWas = names(between);
+  p.Permute(second);
+  EXPECT_EQ(names(p), names(expected));
+  expectConsistent(p, "reordered twice");
+  EXPECT_EQ(p.Index("n0"), expected.Index("n0"));
+  EXPECT_LT(p.Index("n0").first, p.nextID());
+  for (int64_t f : p.freed()) EXPECT_FALSE(p.Get(f).second);
+  EXPECT_EQ(names(between), betweenWas);
+
+  change(p);
+  change(expected);
+  EXPECT_EQ(names(p), names(expected));
+  expectConsistent(p, "changed");
+  EXPECT_EQ(names(between), betweenWas);
+  expectConsistent(between, "between");
+  BiIndex selected = between.Select(second);
+  BiIndex selectedWant;
+  for (size_t i = 0; i < second.size(); ++i)
+    if (auto [name, ok] = between.Get(second[i]); ok) selectedWant.Set(int64_t(i), name);
+  EXPECT_EQ(dump(selected), dump(selectedWant));
+}
+
 // Changes after bulk row moves (which leave the name table to be filled on
 // the next lookup) give what they give after the same moves made one row at
 // a time: lookups, renames, new names and removals by name.

@@ -137,6 +137,7 @@ void BiIndex::Store::rehash(size_t n) const {
 }
 
 void BiIndex::Reserve(size_t n) {
+  flatten();
   Store& st = own();
   st.rehash(n);
   st.names.reserve(n);
@@ -156,6 +157,7 @@ void BiIndex::Store::unbind(int64_t id) {
 }
 
 std::pair<int64_t, bool> BiIndex::Assign(std::string_view name) {
+  flatten();
   Store& st = own();
   if (name.empty()) return {-1, false};
   uint32_t hash = hashOf(name);
@@ -176,6 +178,7 @@ std::pair<int64_t, bool> BiIndex::Assign(std::string_view name) {
 }
 
 std::pair<std::string, bool> BiIndex::Set(int64_t id, std::string_view name) {
+  flatten();
   Store& st = own();
   if (id < 0 || id > kMaxID || name.empty()) return {"", false};
   if (st.names.size() <= size_t(id)) st.names.resize(size_t(id) + 1);
@@ -208,6 +211,7 @@ std::pair<std::string, bool> BiIndex::Set(int64_t id, std::string_view name) {
 }
 
 void BiIndex::NameAll(std::span<const std::string> names, const std::function<void(size_t)>& taken) {
+  flatten();
   Store& st = own();
   size_t n = names.size();
   if (st.names.size() < n) st.names.resize(n);
@@ -313,6 +317,7 @@ bool BiIndex::Store::insertAllDistinct(size_t n, std::span<const uint32_t> hashe
 }
 
 bool BiIndex::BindFresh(int64_t id, std::string_view name) {
+  flatten();
   if (id < 0 || id > kMaxID || name.empty() || nameOf(id)) return false;
   uint32_t hash = hashOf(name);
   if (store().find(name, hash) != kNone) return false;
@@ -337,7 +342,7 @@ std::pair<int64_t, bool> BiIndex::Index(std::string_view name) const {
   const Store& st = store();
   size_t s = st.find(name, hashOf(name));
   if (s == kNone) return {0, false};
-  return {int64_t(st.slots[s].idPlus1) - 1, true};
+  return {viewID(int64_t(st.slots[s].idPlus1) - 1), true};
 }
 
 std::vector<int64_t> BiIndex::IndexAll(std::span<const std::string> names) const {
@@ -349,7 +354,7 @@ std::vector<int64_t> BiIndex::IndexAll(std::span<const std::string> names) const
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < names.size(); ++i) {
     if (i + kAhead < names.size() && !st.slots.empty()) __builtin_prefetch(&st.slots[st.home(hashes[i + kAhead])]);
-    if (size_t s = st.find(names[i], hashes[i]); s != kNone) out[i] = int64_t(st.slots[s].idPlus1) - 1;
+    if (size_t s = st.find(names[i], hashes[i]); s != kNone) out[i] = viewID(int64_t(st.slots[s].idPlus1) - 1);
   }
   return out;
 }
@@ -358,12 +363,14 @@ std::vector<int64_t> BiIndex::IDs() const {
   const Store& st = store();
   std::vector<int64_t> out;
   out.reserve(size_t(st.count));
-  for (size_t id = 0; id < st.names.size(); ++id)
-    if (!st.names[id].empty()) out.push_back(int64_t(id));
+  size_t end = std::max(st.names.size(), view_ ? view_->order.size() : 0);
+  for (size_t id = 0; id < end; ++id)
+    if (nameOf(int64_t(id))) out.push_back(int64_t(id));
   return out;
 }
 
 std::pair<std::string, bool> BiIndex::DeleteByID(int64_t id) {
+  flatten();
   if (!nameOf(id)) return {"", false};
   Store& st = own();
   std::string name = st.names[size_t(id)];
@@ -373,6 +380,7 @@ std::pair<std::string, bool> BiIndex::DeleteByID(int64_t id) {
 }
 
 bool BiIndex::DeleteByName(std::string_view name) {
+  flatten();
   Store& st = own();
   size_t s = st.find(name, hashOf(name));
   if (s == kNone) return false;
@@ -385,6 +393,7 @@ bool BiIndex::DeleteByName(std::string_view name) {
 }
 
 BiIndex::ShiftResult BiIndex::DeleteAndShift(int64_t id) {
+  flatten();
   Store& st = own();
   ShiftResult r;
   if (id < 0) return r;
@@ -409,6 +418,7 @@ BiIndex::ShiftResult BiIndex::DeleteAndShift(int64_t id) {
 }
 
 void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
+  flatten();
   if (removed.empty()) return;
   std::vector<int64_t> sorted(removed.begin(), removed.end());
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
@@ -518,7 +528,8 @@ void BiIndex::settleAfterReorder() {
     std::erase_if(freed_, [&](int64_t f) { return f >= 0 && size_t(f) < top && !st.names[size_t(f)].empty(); });
 }
 
-void BiIndex::Permute(std::span<const int64_t> order) {
+template <class Order>
+void BiIndex::applyOrder(const Order& order) {
   size_t n = order.size();
   if (n == 0 || Len() == 0) return;
   // The names are gathered into a fresh store in slices side by side (each
@@ -569,6 +580,37 @@ void BiIndex::Permute(std::span<const int64_t> order) {
   settleAfterReorder();
 }
 
+void BiIndex::flatten() {
+  if (!view_) return;
+  std::shared_ptr<const View> view = std::move(view_);
+  view_.reset();
+  applyOrder(view->order);
+}
+
+void BiIndex::Permute(std::span<const int64_t> order) {
+  size_t n = order.size();
+  if (n == 0 || Len() == 0) return;
+  // The new order is composed with any pending one: id k now carries what id
+  // order[k] carried, which is the store's name of storeID(order[k]).
+  size_t before = view_ ? view_->order.size() : 0, size = std::max(before, n);
+  auto view = std::make_shared<View>();
+  view->order.resize(size);
+  view->inverse.resize(size);
+  inSlices(size, [&](size_t, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k) view->order[k] = uint32_t(storeID(k < n ? order[k] : int64_t(k)));
+  });
+  inSlices(size, [&](size_t, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k) view->inverse[view->order[k]] = uint32_t(k);
+  });
+  view_ = std::move(view);
+  // As after moving the names: nextID lies above every named id, and no
+  // named id is on `freed`.
+  size_t top = std::max(size, store().names.size());
+  while (top > 0 && !nameOf(int64_t(top) - 1)) --top;
+  if (int64_t(top) > nextID_) nextID_ = int64_t(top);
+  if (!freed_.empty()) std::erase_if(freed_, [&](int64_t f) { return f >= 0 && size_t(f) < top && nameOf(f); });
+}
+
 BiIndex BiIndex::Select(std::span<const int64_t> kept) const {
   const Store& st = store();
   BiIndex out;
@@ -604,6 +646,7 @@ BiIndex BiIndex::Select(std::span<const int64_t> kept) const {
 
 void BiIndex::Clear() {
   store_ = std::make_shared<Store>();
+  view_.reset();
   freed_.clear();
   nextID_ = 0;
 }

@@ -26,6 +26,10 @@ namespace moxela::internal::core {
 // again from the names when a name is next looked up, so a run of row moves
 // pays for it once, and moves that no lookup follows never do. A clone shares
 // both until one side changes.
+//
+// A reorder (Permute) does not move the names at all: it composes the rows'
+// new order into a position array (and its inverse) that reads go through,
+// and the next change writes it into the store.
 class BiIndex {
  public:
   BiIndex() = default;
@@ -90,7 +94,7 @@ class BiIndex {
   int64_t nextID() const { return nextID_; }
   const std::vector<int64_t>& freed() const { return freed_; }
   // The name of an id, or null; for hot loops inside a table job.
-  const std::string* nameOf(int64_t id) const { return store().nameOf(id); }
+  const std::string* nameOf(int64_t id) const { return store().nameOf(storeID(id)); }
 
  private:
   // One slot of the hash table: the name's 32-bit hash and its id + 1 (0: empty).
@@ -150,6 +154,26 @@ class BiIndex {
     void unbind(int64_t id);
   };
 
+  // Rows reordered since the store was last written: id k carries the store's
+  // name of id order[k] (ids from order.size() on carry their own), and
+  // inverse[order[k]] == k. Shared by clones; never changed once made.
+  struct View {
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> inverse;
+  };
+  // The store's id holding an id's name, and back.
+  int64_t storeID(int64_t id) const {
+    return view_ && id >= 0 && size_t(id) < view_->order.size() ? int64_t(view_->order[size_t(id)]) : id;
+  }
+  int64_t viewID(int64_t storeId) const {
+    return view_ && size_t(storeId) < view_->inverse.size() ? int64_t(view_->inverse[size_t(storeId)]) : storeId;
+  }
+  // Writes a pending reorder into the store; every change starts with it.
+  void flatten();
+  // Moves the store's names to their reordered ids (Permute's contract).
+  template <class Order>
+  void applyOrder(const Order& order);
+
   static uint32_t hashOf(std::string_view name);
   void prefetch(uint32_t hash) const {
     const Store& s = store();
@@ -164,6 +188,7 @@ class BiIndex {
   void settleAfterReorder();
 
   std::shared_ptr<Store> store_ = std::make_shared<Store>();
+  std::shared_ptr<const View> view_;
   std::vector<int64_t> freed_;  // a stack: Assign takes the last entry
   int64_t nextID_ = 0;
 };
