@@ -26,7 +26,7 @@ Value DataTable::GetElement(int64_t row, std::string_view letters) {
   atomicDo([&](DataTable& t) {
     int64_t c = ColumnOfLetters(letters, t.columns_.size());
     if (c < 0) return;
-    const auto& vals = t.columns_[size_t(c)]->values();
+    const auto& vals = t.columns_[size_t(c)]->store();
     if (!ResolveIndex(row, int64_t(vals.size()))) {
       t.warn("GetElement", "Row index is out of range, returning nil");
       return;
@@ -40,7 +40,7 @@ Value DataTable::GetElementByNumberIndex(int64_t row, int64_t col) {
   Value out;
   atomicDo([&](DataTable& t) {
     if (col < 0 || col >= int64_t(t.columns_.size())) return;
-    const auto& vals = t.columns_[size_t(col)]->values();
+    const auto& vals = t.columns_[size_t(col)]->store();
     if (!ResolveIndex(row, int64_t(vals.size()))) {
       t.warn("GetElementByNumberIndex", "Row index is out of range, returning nil");
       return;
@@ -117,7 +117,7 @@ DataListRef DataTable::GetRowByName(std::string_view name) {
     }
     out = NewDataList();
     for (const auto& c : t.columns_)
-      if (int64_t(c->values().size()) > found.first) out->values().push_back(c->values()[size_t(found.first)]);
+      if (int64_t(c->store().size()) > found.first) out->values().push_back(c->store()[size_t(found.first)]);
     out->setName(std::string(name));
   });
   return out;

@@ -39,36 +39,24 @@ template <class Pred>
 void dropColumnsWhere(std::vector<DataListRef>& cols, Pred&& anyCell) {
   std::vector<int64_t> pos;
   for (size_t i = 0; i < cols.size(); ++i) {
-    const auto& vals = cols[i]->values();
+    const auto& vals = cols[i]->store();
     if (std::any_of(vals.begin(), vals.end(), anyCell)) pos.push_back(int64_t(i));
   }
   eraseColumns(cols, std::move(pos));
 }
 
-// Removes the rows at sorted distinct original positions from every column long enough.
-// Large columns are compacted side by side.
+// Removes the rows at sorted distinct original positions from every column long enough, each in the form it
+// is held. Large columns are closed up side by side.
 void eraseRows(std::vector<DataListRef>& cols, std::span<const int64_t> sorted) {
   if (sorted.empty()) return;
-  auto compact = [sorted](std::vector<Value>& vals) {
-    size_t w = size_t(sorted.front()), k = 0;
-    if (w >= vals.size()) return;
-    for (size_t r = w; r < vals.size(); ++r) {
-      if (k < sorted.size() && size_t(sorted[k]) == r) {
-        ++k;
-        continue;
-      }
-      vals[w++] = std::move(vals[r]);
-    }
-    vals.resize(w);
-  };
   std::vector<std::thread> tasks;
   for (auto& c : cols) {
-    if (c->values().size() >= 100000) tasks.emplace_back(compact, std::ref(c->values()));
-    else compact(c->values());
+    internal::core::ValueStore& s = c->store();
+    if (s.size() >= 100000) tasks.emplace_back([&s, sorted] { s.eraseSorted(sorted); });
+    else s.eraseSorted(sorted);
   }
   for (auto& t : tasks) t.join();
 }
-
 
 }  // namespace
 
@@ -220,9 +208,11 @@ template <class Pred>
 std::vector<bool> keepRowsWithout(const std::vector<DataListRef>& cols, int64_t rows, Pred&& hit) {
   std::vector<bool> keep(size_t(rows), true);
   for (const auto& c : cols) {
-    const auto& vals = c->values();
-    for (size_t r = 0; r < vals.size(); ++r)
-      if (keep[r] && hit(vals[r])) keep[r] = false;
+    size_t r = 0;
+    internal::core::forEachValue(c->store(), [&](const Value& v) {
+      if (keep[r] && hit(v)) keep[r] = false;
+      ++r;
+    });
   }
   return keep;
 }

@@ -36,7 +36,7 @@ std::vector<int64_t> DataTable::FindRowsIfContainsAll(std::span<const Value> val
     for (int64_t r = 0; r < rows; ++r) {
       bool all = std::all_of(values.begin(), values.end(), [&](const Value& v) {
         for (const auto& c : t.columns_) {
-          const auto& vals = c->values();
+          const auto& vals = c->store();
           if (size_t(r) < vals.size() && internal::valuesEqual(vals[size_t(r)], v)) return true;
         }
         return false;
@@ -53,7 +53,7 @@ std::vector<int64_t> DataTable::FindRowsIfAnyElementContainsSubstring(std::strin
     int64_t rows = t.maxColLength();
     for (int64_t r = 0; r < rows; ++r) {
       for (const auto& c : t.columns_) {
-        const auto& vals = c->values();
+        const auto& vals = c->store();
         if (size_t(r) < vals.size() && isText(vals[size_t(r)]) && containsSubstring(vals[size_t(r)].str(), part)) {
           out.push_back(r);
           break;
@@ -71,7 +71,7 @@ std::vector<int64_t> DataTable::FindRowsIfAllElementsContainSubstring(std::strin
     for (int64_t r = 0; r < rows; ++r) {
       bool all = true;
       for (const auto& c : t.columns_) {
-        const auto& vals = c->values();
+        const auto& vals = c->store();
         if (size_t(r) < vals.size() && isText(vals[size_t(r)]) && !containsSubstring(vals[size_t(r)].str(), part)) {
           all = false;
           break;
@@ -108,7 +108,7 @@ std::vector<std::string> DataTable::FindColsIfAnyElementContainsSubstring(std::s
   std::vector<std::string> out;
   atomicDo([&](DataTable& t) {
     for (size_t i = 0; i < t.columns_.size(); ++i) {
-      const auto& vals = t.columns_[i]->values();
+      const auto& vals = t.columns_[i]->store();
       if (std::any_of(vals.begin(), vals.end(),
                       [&](const Value& v) { return isText(v) && containsSubstring(v.str(), part); }))
         out.push_back(lettersOf(int64_t(i)));
@@ -121,7 +121,7 @@ std::vector<std::string> DataTable::FindColsIfAllElementsContainSubstring(std::s
   std::vector<std::string> out;
   atomicDo([&](DataTable& t) {
     for (size_t i = 0; i < t.columns_.size(); ++i) {
-      const auto& vals = t.columns_[i]->values();
+      const auto& vals = t.columns_[i]->store();
       if (std::none_of(vals.begin(), vals.end(),
                        [&](const Value& v) { return isText(v) && !containsSubstring(v.str(), part); }))
         out.push_back(lettersOf(int64_t(i)));

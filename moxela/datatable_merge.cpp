@@ -132,21 +132,29 @@ class TextKeys {
 
 // Where a join's keys come from: key(row, scratch, key) sets the key of the
 // row and tells whether the row has one.
+// Key columns are read in the form they are held: an int's payload word is
+// its number, and a compact string's word is its text.
+using internal::core::ValueStore;
+
 struct IntColumnKeys {
-  const std::vector<Value>& cells;
+  const ValueStore& cells;
   size_t rows() const { return cells.size(); }
   bool key(size_t r, std::string&, int64_t& k) const {
-    k = cells[r].toInt();
+    k = cells.compact() ? cells.words()[r].i : cells.generalValues()[r].toInt();
     return true;
   }
 };
 
 // Cells compared by their "%v" text.
 struct TextColumnKeys {
-  const std::vector<Value>& cells;
+  const ValueStore& cells;
   size_t rows() const { return cells.size(); }
   bool key(size_t r, std::string& scratch, std::string_view& k) const {
-    const Value& v = cells[r];
+    if (cells.compactType() == govalue::types::String()) {
+      k = govalue::strView(cells.words()[r]);
+      return true;
+    }
+    const Value v = cells[r];
     if (v.type() == govalue::types::String()) {
       k = v.str();
     } else {
@@ -284,18 +292,18 @@ std::pair<SideIndex, SideIndex> indexBoth(const Source& a, const Source& b, Keys
   return {std::move(li), std::move(si)};
 }
 
-std::pair<SideIndex, SideIndex> indexByIntColumns(const std::vector<Value>& a, const std::vector<Value>& b,
-                                                  int64_t mode) {
-  const std::vector<Value>& small = a.size() <= b.size() ? a : b;
+std::pair<SideIndex, SideIndex> indexByIntColumns(const ValueStore& a, const ValueStore& b, int64_t mode) {
+  IntColumnKeys small{a.size() <= b.size() ? a : b};
   int64_t lo = 0, hi = 0;
-  if (!small.empty()) {
-    auto [mn, mx] = std::minmax_element(small.begin(), small.end(),
-                                        [](const Value& x, const Value& y) { return x.toInt() < y.toInt(); });
-    lo = mn->toInt();
-    hi = mx->toInt();
+  std::string scratch;
+  for (size_t r = 0; r < small.rows(); ++r) {
+    int64_t k = 0;
+    small.key(r, scratch, k);
+    lo = r == 0 ? k : std::min(lo, k);
+    hi = r == 0 ? k : std::max(hi, k);
   }
   IntKeys keys;
-  keys.reserve(small.size(), lo, hi);
+  keys.reserve(small.rows(), lo, hi);
   return indexBoth(IntColumnKeys{a}, IntColumnKeys{b}, keys, mode);
 }
 
@@ -306,9 +314,11 @@ std::pair<SideIndex, SideIndex> indexByTexts(const Source& a, const Source& b, i
   return indexBoth(a, b, keys, mode);
 }
 
-bool allInts(const std::vector<Value>& vals) {
+bool allInts(const ValueStore& vals) {
   const govalue::Type* intType = govalue::types::Int();
-  return std::all_of(vals.begin(), vals.end(), [&](const Value& v) { return v.type() == intType; });
+  if (vals.compact()) return vals.compactType() == intType;
+  const std::vector<Value>& cells = vals.generalValues();
+  return std::all_of(cells.begin(), cells.end(), [&](const Value& v) { return v.type() == intType; });
 }
 
 int64_t findColumn(const DataTable& t, std::string_view name) {
@@ -327,6 +337,19 @@ const std::string* rowName(const DataTable& t, int64_t r) {
 struct Block {
   uint32_t ka, kb;
 };
+
+// A compact column's payload words, read as cells of its type.
+struct CompactCells {
+  const ValueStore& store;
+  size_t size() const { return store.size(); }
+  const govalue::Word& operator[](size_t r) const { return store.words()[r]; }
+};
+
+void copyCell(const std::vector<Value>&, Value* at, const Value& v) { *at = v; }
+void copyCell(const CompactCells& cells, Value* at, govalue::Word w) {
+  *at = Value::adopt(cells.store.compactType(), w);
+  if (govalue::payloadIsRef(cells.store.compactType())) govalue::retainObj(w.obj);
+}
 
 // The result rows as runs, their places in the result, and the filling of
 // the result's columns and row names from them.
@@ -366,8 +389,9 @@ class JoinPlan {
       size_t from = first(p), to = p + 1 == parts ? blocks_.size() : first(p + 1);
       for (size_t c = 0; c < cols.size(); ++c) {
         bool left = c < na;
-        const std::vector<Value>& src = left ? a_.columns()[c]->values() : b_.columns()[bCols[c - na]]->values();
-        fill(cols[c].data(), src, left, left && int64_t(c) == keyA_, from, to);
+        const ValueStore& src = left ? a_.columns()[c]->store() : b_.columns()[bCols[c - na]]->store();
+        if (src.compact()) fill(cols[c].data(), CompactCells{src}, left, left && int64_t(c) == keyA_, from, to);
+        else fill(cols[c].data(), src.generalValues(), left, left && int64_t(c) == keyA_, from, to);
       }
     });
     return cols;
@@ -426,10 +450,12 @@ class JoinPlan {
   // Blocks [from, to) of one result column: a first-table column (`left`)
   // or a second-table one; the first table's key column takes the second
   // table's key value in rows of the second table alone.
-  void fill(Value* out, const std::vector<Value>& src, bool left, bool isKey, size_t from, size_t to) const {
-    auto cell = [&](uint32_t r) -> const Value* { return r < src.size() ? &src[r] : nullptr; };
-    auto put = [](Value* at, const Value* v) {
-      if (v) *at = *v;
+  // Cells come from a general column (a vector of values) or a compact one.
+  template <class Cells>
+  void fill(Value* out, const Cells& src, bool left, bool isKey, size_t from, size_t to) const {
+    auto cell = [&](uint32_t r) { return r < src.size() ? &src[r] : nullptr; };
+    auto put = [&](Value* at, auto* v) {
+      if (v) copyCell(src, at, *v);
     };
     // The first table's rows of a key lie scattered over the table, but the
     // rows of consecutive keys are consecutive in its index: their cells are
@@ -448,7 +474,7 @@ class JoinPlan {
         for (const uint32_t& l : L) {
           if (left) {
             if (blk.ka != kNoKey) ahead(&l);
-            const Value* v = cell(l);
+            auto* v = cell(l);
             for (size_t j = 0; j < R.size(); ++j) put(dst++, v);
           } else {
             for (uint32_t r : R) put(dst++, cell(r));
@@ -463,8 +489,7 @@ class JoinPlan {
       } else if (!left) {
         for (uint32_t r : R) put(dst++, cell(r));
       } else if (isKey && blk.kb != kNoKey) {
-        const auto& keyCells = b_.columns()[size_t(keyB_)]->values();
-        const Value& kv = keyCells[ib_.lastRow[blk.kb]];
+        const Value kv = b_.columns()[size_t(keyB_)]->store()[ib_.lastRow[blk.kb]];
         for (size_t j = 0; j < R.size(); ++j) dst[j] = kv;
       }
     }
@@ -497,8 +522,8 @@ MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, st
     sides = indexByTexts(RowNameKeys{a.rowNameIndex().get(), size_t(a.maxColLength())},
                          RowNameKeys{b.rowNameIndex().get(), size_t(b.maxColLength())}, mode);
   } else {
-    const auto& ka = a.columns()[size_t(keyA)]->values();
-    const auto& kb = b.columns()[size_t(keyB)]->values();
+    const ValueStore& ka = a.columns()[size_t(keyA)]->store();
+    const ValueStore& kb = b.columns()[size_t(keyB)]->store();
     if (allInts(ka) && allInts(kb)) sides = indexByIntColumns(ka, kb, mode);
     else sides = indexByTexts(TextColumnKeys{ka}, TextColumnKeys{kb}, mode);
   }

@@ -125,11 +125,19 @@ TEST(DataTableDrop, RowsByIndexOnALargeTable) {
     if (i % 3 == 0) drop.push_back(i);
   }
   DataTableRef t = NewDataTable({named("a", a), named("b", b)});
+  DataTableRef before = t->Clone();
   t->DropRowsByIndex(drop);
   EXPECT_EQ(t->NumRows(), 100000);
   EXPECT_EQ(govalue::fmt::toString(t->GetElement(0, "A")), "1");
   EXPECT_EQ(govalue::fmt::toString(t->GetElement(-1, "B")), "s149999");
   EXPECT_EQ(govalue::fmt::toString(t->GetElement(2, "B")), "s4");
+  // The columns keep one word per cell; the copy keeps every text.
+  t->atomicDo([](DataTable& tt) {
+    for (auto& c : tt.columns()) EXPECT_TRUE(c->store().compact());
+  });
+  t = nullptr;
+  EXPECT_EQ(govalue::fmt::toString(before->GetElement(3, "B")), "s3");
+  EXPECT_EQ(before->NumRows(), 150000);
 }
 
 TEST(DataTableDrop, RowsByName) {

@@ -117,6 +117,42 @@ TEST(DataTableMerge, IntKeys) {
   }
 }
 
+// Tables whose columns are held compactly join exactly as the same tables
+// held as values, in every mode and on int and text keys, and stay compact.
+TEST(DataTableMerge, CompactColumnsJoinAsValuesDoAndStayCompact) {
+  auto make = [](bool textKeys, bool compact) {
+    auto keys = [&](std::vector<int> ks) {
+      std::vector<Value> out;
+      for (int k : ks) out.push_back(textKeys ? Value::String("k" + std::to_string(k)) : Value::Int(k));
+      return out;
+    };
+    DataTableRef a = NewDataTable({named("k", keys({3, 1, 2, 1, 7})), named("v", vals("a", "b", "c", "d", "e"))});
+    DataTableRef b = NewDataTable({named("k", keys({1, 4, 3, 3})), named("w", vals(1.5, 2.5, 3.5, 4.5))});
+    if (!compact)
+      for (DataTable* t : {a.get(), b.get()})
+        t->atomicDo([](DataTable& tt) {
+          for (auto& c : tt.columns()) c->values();
+        });
+    return std::make_pair(a, b);
+  };
+  std::vector<std::string> on = {"k"};
+  for (bool textKeys : {false, true}) {
+    auto [a, b] = make(textKeys, true);
+    auto [ga, gb] = make(textKeys, false);
+    for (int64_t mode : {0, 1, 2, 3}) {
+      SCOPED_TRACE(std::string(textKeys ? "text" : "int") + " keys, mode " + std::to_string(mode));
+      auto [m, e1] = a->Merge(b.get(), MergeDirectionHorizontal, mode, on);
+      auto [g, e2] = ga->Merge(gb.get(), MergeDirectionHorizontal, mode, on);
+      ASSERT_TRUE(m && g);
+      EXPECT_EQ(tableText(*m), tableText(*g));
+      for (DataTable* t : {a.get(), b.get()})
+        t->atomicDo([](DataTable& tt) {
+          for (auto& c : tt.columns()) EXPECT_TRUE(c->store().compact());
+        });
+    }
+  }
+}
+
 // Large joins without row names visit key ranges side by side; a row name
 // makes the same join run in one pass. Both give the same rows in the same order.
 TEST(DataTableMerge, LargeJoinMatchesOnePassJoin) {

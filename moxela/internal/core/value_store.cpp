@@ -146,6 +146,37 @@ void ValueStore::assign(std::vector<Value> values) {
   compactInPlace();
 }
 
+namespace {
+
+// Closes the gaps left by removing items[positions...], in place; removed(item)
+// is called on each removed item before it is overwritten.
+template <class T, class Removed>
+void closeUp(std::vector<T>& items, std::span<const int64_t> positions, Removed&& removed) {
+  size_t w = size_t(positions.front()), k = 0;
+  if (w >= items.size()) return;
+  for (size_t r = w; r < items.size(); ++r) {
+    if (k < positions.size() && size_t(positions[k]) == r) {
+      removed(items[r]);
+      ++k;
+      continue;
+    }
+    items[w++] = std::move(items[r]);
+  }
+  items.resize(w);
+}
+
+}  // namespace
+
+void ValueStore::eraseSorted(std::span<const int64_t> positions) {
+  if (positions.empty()) return;
+  const govalue::Type* t = compactType();
+  if (!t) return closeUp(general_, positions, [](Value&) {});
+  bool texts = isStringType(t);
+  closeUp(words_, positions, [&](Word& w) {
+    if (texts) govalue::releaseObj(w.obj);
+  });
+}
+
 void ValueStore::compactInPlace() {
   if (compact() || general_.empty()) return;
   const govalue::Type* t = general_.front().type();

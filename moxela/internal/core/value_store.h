@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <span>
 #include <vector>
@@ -100,6 +101,9 @@ class ValueStore {
   void append(std::span<const Value> values);
   // Replaces the elements, holding them compactly when they allow it.
   void assign(std::vector<Value> values);
+  // Removes the elements at the given ascending, distinct positions (those
+  // past the end are ignored), in whichever form the store is held.
+  void eraseSorted(std::span<const int64_t> positions);
   // Turns a general store whose elements allow it into the compact form.
   void compactInPlace();
   void shrinkToFit();
