@@ -98,6 +98,11 @@ void runtimeNatives(bind::Registry& r) {
     throw vm::Stopped(vm::Stopped::Reason::Fatal, "SIGTRAP: trace trap", 2);
   });
   r.fn("setFinalizer", setFinalizer);
+  r.fn("setAssertionErrorMaker", [](const govalue::Value& maker) {
+    if (vm::Goroutine* g = vm::Goroutine::current()) {
+      g->runtime().setAssertionErrorMaker(govalue::Ref<govalue::FuncObj>(static_cast<govalue::FuncObj*>(maker.object())));
+    }
+  });
   r.fn("GC", [] {
     vm::collectCyclesNow();
     gForcedCollections.fetch_add(1, std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "gointerp/vm/print.h"
+#include "gointerp/vm/runtime.h"
 
 namespace gointerp::vm {
 
@@ -104,11 +105,11 @@ void panicNilDeref() {
   panicValue(runtimeError("errorString", "runtime error: invalid memory address or nil pointer dereference"));
 }
 
-void panicDivide() { panicValue(runtimeError("runtimeError", "runtime error: integer divide by zero")); }
+void panicDivide() { panicValue(runtimeError("errorString", "runtime error: integer divide by zero")); }
 
 void panicNilMapWrite() { panicValue(runtimeError("plainError", "assignment to entry in nil map")); }
 
-void panicNegativeShift() { panicValue(runtimeError("runtimeError", "runtime error: negative shift amount")); }
+void panicNegativeShift() { panicValue(runtimeError("errorString", "runtime error: negative shift amount")); }
 
 void panicMakeSlice(bool lenFailed) {
   panicValue(runtimeError("plainError", lenFailed ? "runtime error: makeslice: len out of range"
@@ -117,15 +118,31 @@ void panicMakeSlice(bool lenFailed) {
 
 namespace {
 std::string typeText(const Type* t) { return t ? t->string() : "nil"; }
+
+// The value of a failed assertion: the program's *runtime.TypeAssertionError when its runtime
+// package is loaded, else a run-time error of that name with the same text.
+[[noreturn]] void panicAssertion(std::string_view iface, std::string_view concrete, std::string_view asserted,
+                                 std::string_view missing, std::string text) {
+  Goroutine* g = Goroutine::current();
+  if (govalue::Ref<govalue::FuncObj> maker = g ? g->runtime().assertionErrorMaker() : nullptr) {
+    Value args[4] = {Value::String(std::string(iface)), Value::String(std::string(concrete)),
+                     Value::String(std::string(asserted)), Value::String(std::string(missing))};
+    std::vector<Value> made = maker->call(args);
+    if (!made.empty() && !made[0].isNil()) panicValue(std::move(made[0]));
+  }
+  panicValue(runtimeError("TypeAssertionError", std::move(text)));
+}
 }  // namespace
 
 void panicTypeAssert(const Type* iface, const Type* have, const Type* want) {
   std::string ifaceText = iface ? iface->string() : "interface {}";
   std::string t = "interface conversion: " + ifaceText + " is " + typeText(have) + ", not " + typeText(want);
   if (!have) t = "interface conversion: " + ifaceText + " is nil, not " + typeText(want);
-  // Two types that print alike but are different declarations.
-  if (have && want && have != want && have->string() == want->string()) t += " (types from different scopes)";
-  panicValue(runtimeError("TypeAssertionError", std::move(t)));
+  // Two types that print alike but are different declarations: Go's own error has no words for it.
+  if (have && want && have != want && have->string() == want->string()) {
+    panicValue(runtimeError("TypeAssertionError", t + " (types from different scopes)"));
+  }
+  panicAssertion(ifaceText, have ? have->string() : "", typeText(want), "", std::move(t));
 }
 
 void panicMissingMethod(const Type* have, const Type* want) {
@@ -136,8 +153,8 @@ void panicMissingMethod(const Type* have, const Type* want) {
       break;
     }
   }
-  panicValue(runtimeError("TypeAssertionError", "interface conversion: " + typeText(have) + " is not " +
-                                                    typeText(want) + ": missing method " + missing));
+  panicAssertion("", typeText(have), typeText(want), missing,
+                 "interface conversion: " + typeText(have) + " is not " + typeText(want) + ": missing method " + missing);
 }
 
 void panicUncomparable(const Type* t, bool hashing) {

@@ -191,7 +191,19 @@ bool Runtime::close(int timeoutMs) {
   }
   // A goroutine still running may use any closure.
   if (gone) closures_.dropCaptures();
+  // The maker is a closure of the program, which holds this runtime.
+  setAssertionErrorMaker(nullptr);
   return gone;
+}
+
+void Runtime::setAssertionErrorMaker(govalue::Ref<govalue::FuncObj> maker) {
+  std::lock_guard<std::mutex> lock(makerMu_);
+  assertionErrorMaker_ = std::move(maker);
+}
+
+govalue::Ref<govalue::FuncObj> Runtime::assertionErrorMaker() const {
+  std::lock_guard<std::mutex> lock(makerMu_);
+  return assertionErrorMaker_;
 }
 
 void Runtime::detach(Goroutine& g) {

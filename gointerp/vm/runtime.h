@@ -225,6 +225,10 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   bool closed() const { return closed_.load(std::memory_order_acquire); }
   // Closures whose captures may hold functions (see ClosureRegistry).
   ClosureRegistry& closures() { return closures_; }
+  // What makes the value a failed type assertion panics with, once the program's runtime
+  // package has given it (a *runtime.TypeAssertionError); null before, and after close.
+  void setAssertionErrorMaker(govalue::Ref<govalue::FuncObj> maker);
+  govalue::Ref<govalue::FuncObj> assertionErrorMaker() const;
   // Waits until no goroutine of the token is alive, up to the timeout; true when none is.
   bool waitForGoroutines(const std::shared_ptr<StopToken>& token, int timeoutMs);
 
@@ -248,6 +252,8 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   bool deadlockDeclared_ = false;
   std::atomic<bool> closed_{false};
   ClosureRegistry closures_;
+  mutable std::mutex makerMu_;
+  govalue::Ref<govalue::FuncObj> assertionErrorMaker_;  // a closure of the program: cleared by close
   // Threads whose goroutine ended wait a little for the next one.
   std::mutex poolMu_;
   std::condition_variable poolCv_;

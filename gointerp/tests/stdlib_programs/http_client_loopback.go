@@ -15,7 +15,7 @@ import (
 	"time"
 )
 
-// A tiny HTTP/1.1 server on a loopback port: it answers by path.
+// A tiny HTTP/1.1 server on a loopback port: it answers by path, one request per connection.
 func serve(ln net.Listener) {
 	for {
 		c, err := ln.Accept()
@@ -55,7 +55,7 @@ func handle(c net.Conn) {
 		if method == "HEAD" {
 			b = ""
 		}
-		fmt.Fprintf(c, "HTTP/1.1 %s\r\n%sContent-Length: %d\r\n\r\n%s", status, hdrs, n, b)
+		fmt.Fprintf(c, "HTTP/1.1 %s\r\n%sContent-Length: %d\r\nConnection: close\r\n\r\n%s", status, hdrs, n, b)
 	}
 	switch {
 	case path == "/hello":
