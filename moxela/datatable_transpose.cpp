@@ -160,26 +160,24 @@ std::vector<DataListRef> transposeWords(const std::vector<DataListRef>& lists, c
   std::vector<const govalue::Word*> src(height);
   for (size_t j = 0; j < height; ++j) src[j] = lists[j]->store().words().data();
   bool counted = govalue::payloadIsRef(t);
-  std::vector<DataListRef> cols(width);
+  // The room is taken on this thread: its heap gets the old columns' storage
+  // back and hands it out again, where the helpers' heaps would return it to
+  // the system and fault it in afresh.
+  std::vector<std::vector<govalue::Word>> words(width);
+  for (auto& w : words) w.resize(height);
   constexpr size_t kBlock = 16, kColsPerPart = 64;
   auto fill = [&](size_t lo, size_t hi) {
     for (size_t i0 = lo; i0 < hi; i0 += kBlock) {
       size_t i1 = std::min(i0 + kBlock, hi);
-      std::vector<govalue::Word> words[kBlock];
       govalue::Word* dst[kBlock];
-      for (size_t i = i0; i < i1; ++i) {
-        words[i - i0].resize(height);
-        dst[i - i0] = words[i - i0].data();
-      }
+      for (size_t i = i0; i < i1; ++i) dst[i - i0] = words[i].data();
       for (size_t j = 0; j < height; ++j) {
         const govalue::Word* row = src[j];
         for (size_t i = i0; i < i1; ++i) dst[i - i0][j] = row[i];
       }
-      for (size_t i = i0; i < i1; ++i) {
-        if (counted)
-          for (const govalue::Word& w : words[i - i0]) govalue::retainObj(w.obj);
-        cols[i] = NewDataList(internal::core::ValueStore::adoptWords(t, std::move(words[i - i0])));
-      }
+      if (counted)
+        for (size_t i = i0; i < i1; ++i)
+          for (const govalue::Word& w : words[i]) govalue::retainObj(w.obj);
     }
   };
   size_t parts = split ? (width + kColsPerPart - 1) / kColsPerPart : 1;
@@ -187,6 +185,8 @@ std::vector<DataListRef> transposeWords(const std::vector<DataListRef>& lists, c
     if (split) fill(k * kColsPerPart, std::min(width, (k + 1) * kColsPerPart));
     else fill(0, width);
   });
+  std::vector<DataListRef> cols(width);
+  for (size_t i = 0; i < width; ++i) cols[i] = NewDataList(internal::core::ValueStore::adoptWords(t, std::move(words[i])));
   return cols;
 }
 
