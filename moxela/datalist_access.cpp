@@ -403,12 +403,14 @@ std::vector<double> DataList::ToF64Slice() {
 std::vector<std::string> DataList::ToStringSlice() {
   std::vector<std::string> out;
   atomicDo([&](DataList& l) {
-    if (l.values().empty()) {
+    const internal::core::ValueStore& s = l.store();
+    if (s.empty()) {
       l.warn("ToStringSlice", "DataList is empty, returning nil");
       return;
     }
-    out.reserve(l.values().size());
-    for (const Value& v : l.values()) out.push_back(isText(v) ? std::string(v.str()) : govalue::fmt::toString(v));
+    out.reserve(s.size());
+    internal::core::forEachValue(
+        s, [&](const Value& v) { out.push_back(isText(v) ? std::string(v.str()) : govalue::fmt::toString(v)); });
   });
   return out;
 }

@@ -25,7 +25,9 @@ std::string countAndSums(const DataTableRef& t, std::initializer_list<std::strin
     t->atomicDo([&](moxela::DataTable& tt) {
       for (const auto& col : tt.columns())
         if (col->name() == name)
-          for (const Value& v : col->values()) sum += v.kind() == govalue::Kind::Float64 ? v.toFloat() : double(v.toInt());
+          moxela::internal::core::forEachValue(col->store(), [&](const Value& v) {
+            sum += v.kind() == govalue::Kind::Float64 ? v.toFloat() : double(v.toInt());
+          });
     });
     out += " " + number_text(sum);
   }
