@@ -33,7 +33,7 @@ struct ToSQLOptions;
 
 namespace internal {
 // A job of the table group `group` (tables sharing one serialisation) is
-// about to run on this thread, maybe inside a FilterRows test of that group.
+// about to run on this thread, maybe inside a filter's test of that group.
 void noteNestedTableJob(const void* group);
 }  // namespace internal
 class IDataTable;

@@ -2,10 +2,12 @@
 // name, and new tables of the rows or columns a test selects (FilterRows has
 // a file of its own).
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "moxela/datatable.h"
 #include "moxela/datatable_filters.h"
+#include "moxela/internal/core/store_builder.h"
 #include "moxela/utils.h"
 
 namespace moxela {
@@ -23,10 +25,41 @@ std::vector<std::string> lettersOfColumns(size_t n) {
   return out;
 }
 
+namespace {
+thread_local NestedJobWatch* innermostWatch = nullptr;
+}  // namespace
+
+NestedJobWatch::NestedJobWatch(const void* group, std::function<void()> onFirstSeen)
+    : group_(group), onFirstSeen_(std::move(onFirstSeen)), outer_(innermostWatch) {
+  innermostWatch = this;
+}
+
+NestedJobWatch::~NestedJobWatch() { innermostWatch = outer_; }
+
+void noteNestedTableJob(const void* group) {
+  for (NestedJobWatch* w = innermostWatch; w; w = w->outer_)
+    if (w->group_ == group && !std::exchange(w->seen_, true) && w->onFirstSeen_) w->onFirstSeen_();
+}
+
+FilterScan::FilterScan(const DataTable& t) : lists(t.columns()), letters(lettersOfColumns(t.columns().size())) {
+  names.reserve(lists.size());
+  readers_.reserve(lists.size());
+  for (const auto& l : lists) {
+    names.push_back(l->name());
+    readers_.emplace_back(l->store());
+  }
+}
+
+const Value& FilterScan::cellThroughList(size_t c, size_t r) {
+  const auto& store = lists[c]->store();
+  current_ = r < store.size() ? store.at(r) : Value();
+  return current_;
+}
+
 }  // namespace internal
 
 using internal::filterRowNames;
-using internal::lettersOfColumns;
+using internal::core::StoreBuilder;
 
 namespace {
 
@@ -107,43 +140,61 @@ DataTableRef DataTable::FilterColsByColNameContains(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// What Filter and the row-index filters finish alike: new columns without
+// times of their own, and the source's row names, name and times.
+void finishFilterResult(DataTable& src, DataTable& out, std::span<const int64_t> kept) {
+  for (auto& col : out.columns()) col->setTimestamps(0, 0);
+  out.setRowNameIndex(filterRowNames(src.rowNameIndex(), kept));
+  out.setName(src.name());
+  out.setTimestamps(src.GetCreationTimestamp(), src.GetLastModifiedTimestamp());
+}
+
+// What Filter gives for a test that selects every cell of the rows [from, to)
+// (clipped to the rows of the first column) and no other cell.
+DataTableRef filterRowRange(DataTable& t, int64_t from, int64_t to) {
+  size_t ncols = t.columns().size();
+  int64_t n = ncols ? int64_t(t.columns()[0]->store().size()) : 0;
+  from = std::max<int64_t>(from, 0);
+  to = std::min(to, n);
+  std::vector<int64_t> kept;
+  for (int64_t r = from; r < to; ++r) kept.push_back(r);
+  DataTableRef out = NewDataTable();
+  for (size_t c = 0; c < ncols; ++c)
+    out->columns().push_back(NewDataList(internal::cellsAtRows(t.columns()[c]->store(), kept)));
+  finishFilterResult(t, *out, kept);
+  return out;
+}
+
+}  // namespace
+
 DataTableRef DataTable::Filter(const CellTest& test) {
   DataTableRef out;
   atomicDo([&](DataTable& t) {
-    out = NewDataTable();
-    size_t ncols = t.columns_.size();
-    auto letters = lettersOfColumns(ncols);
-    std::vector<DataListRef> cols(ncols);
-    for (auto& c : cols) {
-      c = NewDataList();
-      c->setTimestamps(0, 0);  // Filter's columns carry no times of their own
-    }
-    // The lists are held and read afresh for every cell: a test may run jobs
-    // on the table. A row's selected cells are kept aside as they were
-    // tested; the row is added only when one of them was selected.
-    std::vector<DataListRef> src = t.columns_;
-    std::vector<Value> row(ncols);
+    internal::FilterScan scan(t);
+    size_t ncols = scan.lists.size();
+    std::vector<StoreBuilder> builders(ncols);
+    // A row's selected cells are noted as they are tested and added when one
+    // of them was selected: the cells as they are when the row's tests end.
+    std::vector<char> selected(ncols);
     std::vector<int64_t> kept;
     const Value nil;
-    int64_t n = ncols ? int64_t(src[0]->values().size()) : 0;
-    for (int64_t r = 0; r < n; ++r) {
+    size_t n = ncols ? scan.lists[0]->store().size() : 0;
+    internal::NestedJobWatch watch(t.mu_.get());
+    for (size_t r = 0; r < n; ++r) {
       bool any = false;
       for (size_t c = 0; c < ncols; ++c) {
-        const auto& cells = src[c]->values();
-        const Value& cell = size_t(r) < cells.size() ? cells[size_t(r)] : nil;
-        if (test(r, letters[c], cell)) {
-          row[c] = cell;
-          any = true;
-        }
+        selected[c] = test(int64_t(r), scan.letters[c], scan.cell(watch, c, r));
+        any |= bool(selected[c]);
       }
       if (!any) continue;
-      kept.push_back(r);
-      for (size_t c = 0; c < ncols; ++c) cols[c]->values().push_back(std::exchange(row[c], Value()));
+      kept.push_back(int64_t(r));
+      for (size_t c = 0; c < ncols; ++c) builders[c].add(selected[c] ? scan.cell(watch, c, r) : nil);
     }
-    out->columns() = std::move(cols);
-    out->setRowNameIndex(filterRowNames(t.rowNames_, kept));
-    out->setName(t.name_);
-    out->setTimestamps(t.creationTimestamp_, t.lastModifiedTimestamp_.load());
+    out = NewDataTable();
+    for (auto& b : builders) out->columns().push_back(NewDataList(b.finish()));
+    finishFilterResult(t, *out, kept);
   });
   return out;
 }
@@ -153,19 +204,29 @@ DataTableRef DataTable::FilterByCustomElement(const ValuePredicate& test) {
 }
 
 DataTableRef DataTable::FilterRowsByRowIndexEqualTo(int64_t n) {
-  return Filter([n](int64_t r, std::string_view, const Value&) { return r == n; });
+  DataTableRef out;
+  atomicDo([&](DataTable& t) { out = filterRowRange(t, n, n == INT64_MAX ? n : n + 1); });
+  return out;
 }
 DataTableRef DataTable::FilterRowsByRowIndexGreaterThan(int64_t n) {
-  return Filter([n](int64_t r, std::string_view, const Value&) { return r > n; });
+  DataTableRef out;
+  atomicDo([&](DataTable& t) { out = filterRowRange(t, n == INT64_MAX ? n : n + 1, INT64_MAX); });
+  return out;
 }
 DataTableRef DataTable::FilterRowsByRowIndexGreaterThanOrEqualTo(int64_t n) {
-  return Filter([n](int64_t r, std::string_view, const Value&) { return r >= n; });
+  DataTableRef out;
+  atomicDo([&](DataTable& t) { out = filterRowRange(t, n, INT64_MAX); });
+  return out;
 }
 DataTableRef DataTable::FilterRowsByRowIndexLessThan(int64_t n) {
-  return Filter([n](int64_t r, std::string_view, const Value&) { return r < n; });
+  DataTableRef out;
+  atomicDo([&](DataTable& t) { out = filterRowRange(t, 0, n); });
+  return out;
 }
 DataTableRef DataTable::FilterRowsByRowIndexLessThanOrEqualTo(int64_t n) {
-  return Filter([n](int64_t r, std::string_view, const Value&) { return r <= n; });
+  DataTableRef out;
+  atomicDo([&](DataTable& t) { out = filterRowRange(t, 0, n == INT64_MAX ? n : n + 1); });
+  return out;
 }
 
 DataTableRef DataTable::FilterRowsByRowNameEqualTo(std::string_view name) {
@@ -177,8 +238,7 @@ DataTableRef DataTable::FilterRowsByRowNameEqualTo(std::string_view name) {
       out = emptyResult();
       return;
     }
-    int64_t p = found.first;
-    out = t.Filter([p](int64_t r, std::string_view, const Value&) { return r == p; });
+    out = filterRowRange(t, found.first, found.first + 1);
   });
   return out;
 }
@@ -199,10 +259,8 @@ DataTableRef DataTable::FilterRowsByRowNameContains(std::string_view text) {
     }
     out = NewDataTable();
     for (size_t c = 0; c < t.columns_.size(); ++c) {
-      DataListRef col = NewDataList();
+      DataListRef col = NewDataList(internal::cellsAtRows(t.columns_[c]->store(), kept));
       col->setName(t.columns_[c]->name());
-      col->values().reserve(kept.size());
-      for (int64_t r : kept) col->values().push_back(t.cellAt(c, r));
       out->columns().push_back(std::move(col));
     }
     out->setRowNameIndex(filterRowNames(t.rowNames_, kept));
@@ -219,14 +277,14 @@ DataTableRef DataTable::FilterCols(const ColumnCellTest& test) {
       out = emptyResult();
       return;
     }
-    int64_t n = int64_t(t.columns_[0]->values().size());
+    int64_t n = int64_t(t.columns_[0]->store().size());
     std::vector<DataListRef> copies;
     for (size_t c = 0; c < t.columns_.size(); ++c) {
       for (int64_t r = 0; r < n; ++r) {
         const std::string* rn = t.rowNames_ ? t.rowNames_->nameOf(r) : nullptr;
         if (test(r, rn ? std::string_view(*rn) : std::string_view(), t.cellAt(c, r))) {
           DataListRef copy = NewDataList();
-          copy->values() = t.columns_[c]->values();
+          copy->store() = t.columns_[c]->store();  // in the form it is held
           copy->setName(t.columns_[c]->name());
           copies.push_back(std::move(copy));
           break;

@@ -2,9 +2,9 @@
 #include "moxela/internal/ccl/ccl_rows.h"
 
 #include "moxela/internal/ccl/ccl_block.h"
+#include "moxela/internal/huge_pages.h"
 
 #include <algorithm>
-#include <sys/mman.h>
 
 #include <cstdint>
 #include <exception>
@@ -120,18 +120,14 @@ std::vector<Value> newResultVector(int64_t rows) {
   std::vector<Value> out;
   if (rows <= 0) return out;
   out.reserve(size_t(rows));
-  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-  auto begin = reinterpret_cast<uintptr_t>(out.data());
-  uintptr_t end = begin + size_t(rows) * sizeof(Value);
-  uintptr_t alignedBegin = (begin + kHuge - 1) & ~(kHuge - 1), alignedEnd = end & ~(kHuge - 1);
-  if (alignedEnd > alignedBegin)
-    madvise(reinterpret_cast<void*>(alignedBegin), alignedEnd - alignedBegin, MADV_HUGEPAGE);  // advice only
+  adviseHugePages(out.data(), size_t(rows) * sizeof(Value));
   if (rows >= kParallelThreshold) {
     // The kernel clears each fresh page when it is first touched: let several
     // threads take those faults, before the elements are made in place.
     auto* bytes = reinterpret_cast<unsigned char*>(out.data());
     size_t total = size_t(rows) * sizeof(Value);
     unsigned workers = workerCount();
+    constexpr size_t kHuge = size_t(2) << 20;
     size_t per = ((total + workers - 1) / workers + kHuge - 1) & ~(kHuge - 1);
     std::vector<std::thread> threads;
     for (size_t b = 0; b < total; b += per) {
