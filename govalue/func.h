@@ -21,6 +21,10 @@ class FuncObj : public Object {
   const Type* signature() const { return sig_; }
   // Calls the function; results holds one value per result of the signature.
   virtual std::vector<Value> call(std::span<const Value> args) const = 0;
+  // Calls the function and writes its first results.size() results into
+  // `results` (the rest, if any, are dropped): for callers that make many
+  // calls, without a vector each time.
+  virtual void callInto(std::span<const Value> args, std::span<Value> results) const;
 
  private:
   const Type* sig_;

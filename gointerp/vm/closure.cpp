@@ -47,10 +47,17 @@ Value closedInterpreterError() {
 }
 
 std::vector<Value> Closure::call(std::span<const Value> args) const {
+  std::vector<Value> results(proto_->signature->results().size());
+  callInto(args, results);
+  return results;
+}
+
+void Closure::callInto(std::span<const Value> args, std::span<Value> results) const {
   Goroutine* g = Goroutine::current();
   if (g && &g->runtime() == rtAddress_ && !rt_.expired()) {
     try {
-      return callFunc(*g, *this, args);
+      callFuncInto(*g, *this, args, results);
+      return;
     } catch (GoPanic& e) {
       // The panic leaves this goroutine's bookkeeping and travels through C++ as
       // the library's panic exception; the calling frame turns it back into a panic.
@@ -83,23 +90,45 @@ std::vector<Value> Closure::call(std::span<const Value> args) const {
     }
   } restore{*rt, *tg, saved};
   try {
-    return callFunc(*tg, *this, args);
+    callFuncInto(*tg, *this, args, results);
   } catch (GoPanic& e) {
     Value v = e.recorded && !tg->panics.empty() ? tg->panics.back().value : e.value();
     throw govalue::GoPanic(std::move(v));
   }
 }
 
+namespace {
+
+// Native functions, and closures of another interpreter (which run on their own
+// runtime, or refuse to once it is gone), go through FuncObj::call.
+bool runsOnOwnStack(Goroutine& g, const govalue::FuncObj& fn) {
+  return Closure::is(&fn) && static_cast<const Closure&>(fn).madeBy(g.runtime());
+}
+
+std::vector<Value> callElsewhere(const govalue::FuncObj& fn, std::span<const Value> args) {
+  try {
+    return fn.call(args);
+  } catch (const govalue::GoPanic& p) {
+    throw GoPanic(p.value());
+  }
+}
+
+}  // namespace
+
 std::vector<Value> callFunc(Goroutine& g, const govalue::FuncObj& fn, std::span<const Value> args,
                             uint8_t frameFlags) {
-  // Native functions, and closures of another interpreter (which run on their own
-  // runtime, or refuse to once it is gone), go through FuncObj::call.
-  if (!Closure::is(&fn) || !static_cast<const Closure&>(fn).madeBy(g.runtime())) {
-    try {
-      return fn.call(args);
-    } catch (const govalue::GoPanic& p) {
-      throw GoPanic(p.value());
-    }
+  if (!runsOnOwnStack(g, fn)) return callElsewhere(fn, args);
+  std::vector<Value> results(fn.signature()->results().size());
+  callFuncInto(g, fn, args, results, frameFlags);
+  return results;
+}
+
+void callFuncInto(Goroutine& g, const govalue::FuncObj& fn, std::span<const Value> args, std::span<Value> results,
+                  uint8_t frameFlags) {
+  if (!runsOnOwnStack(g, fn)) {
+    std::vector<Value> all = callElsewhere(fn, args);
+    for (size_t i = 0; i < results.size() && i < all.size(); ++i) results[i] = std::move(all[i]);
+    return;
   }
   const auto& c = static_cast<const Closure&>(fn);
   const Proto* p = c.proto();
@@ -116,14 +145,11 @@ std::vector<Value> callFunc(Goroutine& g, const govalue::FuncObj& fn, std::span<
     }
   }
   execute(g, p, const_cast<Closure*>(&c), w, frameFlags);
-  std::vector<Value> results;
   auto rts = sig->results();
-  results.reserve(rts.size());
   for (size_t i = 0; i < rts.size(); ++i) {
-    results.push_back(Value::fromWords(rts[i], &w[i].w0));
+    if (i < results.size()) results[i] = Value::fromWords(rts[i], &w[i].w0);
     govalue::destroyWords(rts[i], &w[i].w0);
   }
-  return results;
 }
 
 Value takeRegister(const Type* t, Reg& r) {

@@ -33,6 +33,7 @@ class Closure final : public govalue::FuncObj {
   std::vector<Upvalue> upvals;
 
   std::vector<govalue::Value> call(std::span<const govalue::Value> args) const override;
+  void callInto(std::span<const govalue::Value> args, std::span<govalue::Value> results) const override;
 
   uint32_t* gcIndexSlot() override { return &gcIndex_; }
   void gcVisitChildren(const govalue::GcVisitor& v) const override;
@@ -80,6 +81,9 @@ void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t 
 // Calls any function value on g with argument values; returns the results.
 std::vector<govalue::Value> callFunc(Goroutine& g, const govalue::FuncObj& fn, std::span<const govalue::Value> args,
                                      uint8_t frameFlags = 0);
+// callFunc writing the first results.size() results into `results`.
+void callFuncInto(Goroutine& g, const govalue::FuncObj& fn, std::span<const govalue::Value> args,
+                  std::span<govalue::Value> results, uint8_t frameFlags = 0);
 
 // The first free register above the running frame (where nested calls put their frames).
 Reg* stackTop(Goroutine& g);

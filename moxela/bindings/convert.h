@@ -21,6 +21,7 @@
 #include "gointerp/bind/bind.h"
 #include "govalue/type.h"
 #include "govalue/value.h"
+#include "moxela/bindings/callback_texts.h"
 #include "moxela/datalist.h"
 #include "moxela/datatable.h"
 #include "moxela/error_buffer.h"
@@ -166,22 +167,29 @@ struct Convert<std::vector<moxela::DataTableSortConfig>> {
 };
 // A script function as a C++ callback (predicates, Map, AtomicDo jobs, ...): it keeps the
 // function and its interpreter alive and may run on any thread; a nil function panics
-// when called, as Go does; a Go panic inside arrives as govalue::GoPanic.
+// when called, as Go does; a Go panic inside arrives as govalue::GoPanic. Text arguments
+// become script strings once per distinct text (a filter passes the same column letters
+// and names for every cell).
 template <class R, class... A>
 struct Convert<std::function<R(A...)>> {
   static std::function<R(A...)> from(const govalue::Value& v) {
     govalue::Ref<govalue::FuncObj> f = moxela::bindings::funcOf(v);
     const govalue::Type* sig = v.type();
-    return [f, sig](A... a) -> R {
+    constexpr bool kTexts = (std::is_same_v<std::remove_cvref_t<A>, std::string_view> || ...);
+    auto texts = kTexts ? std::make_shared<moxela::bindings::CallbackTexts>() : nullptr;
+    return [f, sig, texts](A... a) -> R {
       if (!f) moxela::bindings::panicNilDereference();
       auto params = sig->params();
       size_t i = 0;
-      govalue::Value args[sizeof...(A) + 1] = {detail::resultValue(params[i++], std::forward<A>(a))...};
-      std::vector<govalue::Value> rs = f->call(std::span<const govalue::Value>(args, sizeof...(A)));
-      if constexpr (!std::is_void_v<R>) {
-        static const govalue::Value nil;
-        return detail::fromValue<R>(rs.empty() ? nil : rs[0]);
-      }
+      auto arg = [&](const govalue::Type* t, auto&& x) -> govalue::Value {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(x)>, std::string_view>) return texts->get(t, x);
+        else return detail::resultValue(t, std::forward<decltype(x)>(x));
+      };
+      govalue::Value args[sizeof...(A) + 1] = {arg(params[i++], std::forward<A>(a))...};
+      govalue::Value result;
+      f->callInto(std::span<const govalue::Value>(args, sizeof...(A)),
+                  std::span<govalue::Value>(&result, std::is_void_v<R> ? 0 : 1));
+      if constexpr (!std::is_void_v<R>) return detail::fromValue<R>(result);
     };
   }
 };
