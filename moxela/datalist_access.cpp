@@ -152,8 +152,13 @@ Value DataList::FindLast(const Value& v) {
 DataListRef DataList::Filter(const ValuePredicate& pred) {
   std::vector<Value> kept;
   atomicDo([&](DataList& l) {
-    for (const Value& v : l.values())
-      if (pred(v)) kept.push_back(v);
+    // Each value is read afresh and held while the predicate runs: the
+    // predicate may change the list (its operations run directly here). The
+    // values there were at the start are the ones tested.
+    for (size_t i = 0, n = l.store().size(); i < n && i < l.store().size(); ++i) {
+      Value v = l.store().at(i);
+      if (pred(v)) kept.push_back(std::move(v));
+    }
   });
   return NewDataList(kept);
 }

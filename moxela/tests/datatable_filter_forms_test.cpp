@@ -113,6 +113,23 @@ TEST(DataTableFilterForms, FilterTestThatChangesTheTable) {
   EXPECT_EQ(colText(*t, 2), "[9 1.5 2.5 3.5]");
 }
 
+// A list's Filter reads a compact list without converting it, and a
+// predicate that changes the list is safe: the values there were at the start
+// are tested.
+TEST(DataTableFilterForms, ListFilter) {
+  DataListRef l = NewDataList(vals("a", "b", "c", "d"));
+  std::vector<Value> seen;
+  DataListRef out = l->Filter([&](const Value& v) {
+    seen.push_back(v);
+    if (seen.size() == 2) l->Append(vals("e"));  // may move every element
+    return v.str() != "b";
+  });
+  EXPECT_EQ(render(seen), "[a b c d]");
+  EXPECT_EQ(render(out->values()), "[a c d]");
+  EXPECT_TRUE(l->store().compact());
+  EXPECT_EQ(render(l->values()), "[a b c d e]");
+}
+
 TEST(DataTableFilterForms, StoreBuilderForms) {
   struct Case {
     std::string name;

@@ -67,6 +67,13 @@ func main() {
 	cols := t.FilterCols(func(row int, rowName string, v any) bool { return v == "b" || v == 3 })
 	fmt.Println(cols.ColNames(), cols.To2DSlice())
 	fmt.Println(moxela.NewDataList(5, 6, 7, 8).Filter(func(v any) bool { return v.(int)%2 == 0 }).Data())
+	// A predicate that grows its own list: the values there were at the start are tested.
+	grow := moxela.NewDataList(1, 2, 3)
+	odd := grow.Filter(func(v any) bool {
+		grow.Append(v.(int) * 10)
+		return v.(int) != 2
+	})
+	fmt.Println(odd.Data(), grow.Data())
 
 	func() {
 		defer func() { fmt.Println("recovered:", recover()) }()
