@@ -16,8 +16,15 @@
 
 namespace govalue::json {
 
-const Type* anyMapType() { return mapOf(types::String(), types::Any()); }
-const Type* anySliceType() { return sliceOf(types::Any()); }
+// Types are interned for good: look them up once.
+const Type* anyMapType() {
+  static const Type* const t = mapOf(types::String(), types::Any());
+  return t;
+}
+const Type* anySliceType() {
+  static const Type* const t = sliceOf(types::Any());
+  return t;
+}
 
 namespace {
 

@@ -190,7 +190,8 @@ struct Decoder {
     }
     Kind k = t->underlying()->kind();
     if (src.isNil() && k == Kind::Pointer) return Value::zero(t);
-    if (const govalue::Method* m = govalue::pointerTo(t)->findMethod("UnmarshalJSON")) {
+    const ReadMethods& methods = readMethodsOf(t);
+    if (const govalue::Method* m = methods.json) {
       // Types that decode themselves get the value's text as the input wrote it (null too).
       return decodeThroughMethod(raw.empty() ? govalue::json::Marshal(src, false).text : std::string(raw), t, cur,
                                  *m);
@@ -211,7 +212,7 @@ struct Decoder {
       }
       return govalue::timeValue(r.value);
     }
-    if (const govalue::Method* m = textUnmarshaler(t)) {
+    if (const govalue::Method* m = methods.text) {
       if (src.kind() == Kind::String) return decodeThroughMethod(src.str(), t, cur, *m);
       mismatch(src, t);
       return cur;
@@ -254,6 +255,18 @@ struct Decoder {
     }
     mismatch(src, t);
     return cur;
+  }
+
+  // The methods by which values of a type read themselves, looked up once per decoding.
+  struct ReadMethods {
+    const govalue::Method* json = nullptr;  // UnmarshalJSON of the type's pointer
+    const govalue::Method* text = nullptr;  // UnmarshalText (encoding.TextUnmarshaler)
+  };
+  std::unordered_map<const Type*, ReadMethods> readMethods;
+  const ReadMethods& readMethodsOf(const Type* t) {
+    auto [it, added] = readMethods.try_emplace(t);
+    if (added) it->second = {govalue::pointerTo(t)->findMethod("UnmarshalJSON"), textUnmarshaler(t)};
+    return it->second;
   }
 
   // The UnmarshalText method of t's pointer (encoding.TextUnmarshaler), if it has one.
@@ -392,7 +405,7 @@ struct Decoder {
       Value val = Value::fromWords(govalue::types::Any(), vw);
       Value k;
       Kind kk = kt->underlying()->kind();
-      if (const govalue::Method* km = textUnmarshaler(kt)) {
+      if (const govalue::Method* km = readMethodsOf(kt).text) {
         k = decodeThroughMethod(key.str(), kt, Value::zero(kt), *km);
       } else if (kk == Kind::String) {
         k = Value::ofString(kt, key.str());
@@ -480,6 +493,17 @@ struct Decoder {
     return true;
   }
 
+  // The fields keys can name in a struct type, worked out once per decoding.
+  std::unordered_map<const Type*, std::vector<FieldRef>> structFields;
+  const std::vector<FieldRef>& fieldsOf(const Type* t) {
+    auto [it, added] = structFields.try_emplace(t);
+    if (added) {
+      std::vector<const govalue::Field*> path;
+      collect(t, path, it->second);
+    }
+    return it->second;
+  }
+
   Value decodeStruct(const Value& src, std::string_view raw, const Type* t, const Value& cur) {
     if (src.kind() != Kind::Map) {
       mismatch(src, t);
@@ -487,9 +511,7 @@ struct Decoder {
     }
     Box* box = cur.isNil() || cur.type() != t ? Box::makeValue(t) : Box::clone(*cur.box());
     Value out = Value::ofObject(t, box);
-    std::vector<FieldRef> fields;
-    std::vector<const govalue::Field*> path;
-    collect(t, path, fields);
+    const std::vector<FieldRef>& fields = fieldsOf(t);
     govalue::MapObj* from = src.mapObj();
     MemberTexts texts(wantsRaw(t) ? raw : std::string_view());
     std::string savedStruct = structName, savedPath = fieldPath;
