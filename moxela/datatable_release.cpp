@@ -5,8 +5,8 @@
 
 namespace moxela::internal {
 
-// A column per part: each column's cells are read once, by the part that
-// lets them go (the cells are too many to stay in a cache, so a second pass
+// A column per part, in the form it is held: each column's cells are read
+// once, by the part that lets them go (the cells are too many to stay in a cache, so a second pass
 // over them, for instance to split a column, would cost more than it saves).
 void releaseColumnsInParts(std::vector<DataListRef>& columns) {
   constexpr size_t kWorthSplitting = 200000;
@@ -16,7 +16,7 @@ void releaseColumnsInParts(std::vector<DataListRef>& columns) {
   for (size_t k = 0; k < columns.size(); ++k)
     if (columns[k] && columns[k]->unique()) {
       alone[k] = true;
-      total += columns[k]->values().size();
+      total += columns[k]->store().size();
       ++held;
     }
   if (total < kWorthSplitting || held < 2) return;
@@ -24,7 +24,7 @@ void releaseColumnsInParts(std::vector<DataListRef>& columns) {
   // without the parts: freed from other threads, it comes back to later
   // allocations less often, which then fault fresh pages in.
   runInParts(columns.size(), [&](size_t k) {
-    if (alone[k]) columns[k]->values().clear();
+    if (alone[k]) columns[k]->store().clearKeepingRoom();
   });
 }
 

@@ -90,6 +90,29 @@ TEST(ValueStore, CompactTextsOwnTheirBytes) {
   EXPECT_EQ(kept.str(), "text number 7");
 }
 
+// Erasing positions and clearing keep the form and let go of exactly the
+// texts removed: a text still held elsewhere survives, in both forms.
+TEST(ValueStore, ErasingAndClearingLetGoOfTheRemovedTextsOnly) {
+  for (bool compact : {true, false}) {
+    SCOPED_TRACE(compact ? "compact" : "general");
+    std::vector<Value> texts;
+    for (int i = 0; i < 10; ++i) texts.push_back(Value::String("text " + std::to_string(i)));
+    Value held = texts[3];
+    ValueStore s(texts);
+    texts.clear();
+    if (!compact) s.general();
+    std::vector<int64_t> gone = {0, 3, 4, 9, 12};  // 12 lies past the end
+    s.eraseSorted(gone);
+    EXPECT_EQ(s.compact(), compact);
+    EXPECT_EQ(shown(s.toValues()), "text 1: text 2: text 5: text 6: text 7: text 8: ");
+    s.clearKeepingRoom();
+    EXPECT_EQ(s.size(), 0u);
+    EXPECT_EQ(held.str(), "text 3");
+    s.append(std::vector<Value>{Value::String("again")});
+    EXPECT_EQ(s.at(0).str(), "again");
+  }
+}
+
 // Each list operation gives the same result and warnings on a compact list as
 // on the same elements held in the general form.
 TEST(ValueStore, ListResultsDoNotDependOnTheForm) {

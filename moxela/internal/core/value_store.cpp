@@ -177,6 +177,12 @@ void ValueStore::eraseSorted(std::span<const int64_t> positions) {
   });
 }
 
+void ValueStore::clearKeepingRoom() {
+  releaseWords();
+  words_.clear();
+  general_.clear();
+}
+
 void ValueStore::compactInPlace() {
   if (compact() || general_.empty()) return;
   const govalue::Type* t = general_.front().type();

@@ -104,6 +104,9 @@ class ValueStore {
   // Removes the elements at the given ascending, distinct positions (those
   // past the end are ignored), in whichever form the store is held.
   void eraseSorted(std::span<const int64_t> positions);
+  // Lets every element go, in whichever form the store is held, keeping the
+  // storage (freed with the store).
+  void clearKeepingRoom();
   // Turns a general store whose elements allow it into the compact form.
   void compactInPlace();
   void shrinkToFit();
