@@ -120,12 +120,18 @@ void natives(bind::Registry& r) {
   r.fn("toLower", [](Str s) { return bind::Bytes{runes::mapRunes(s, runes::toLower)}; });
   r.fn("toTitle", [](Str s) { return bind::Bytes{runes::mapRunes(s, runes::toTitle)}; });
   r.fn("title", [](Str s) { return bind::Bytes{text::title(s)}; });
-  r.fn("trim", [](Str s, Str cut, bool left, bool right) {
-    if (left) s = text::trimLeft(s, cut);
-    if (right) s = text::trimRight(s, cut);
-    return bind::Bytes{std::string(s)};
+  // Offsets of the kept part inside s.
+  auto bounds = [](Str s, Str kept) {
+    const int64_t start = kept.data() - s.data();
+    return std::tuple<int64_t, int64_t>{start, start + int64_t(kept.size())};
+  };
+  r.fn("trimBounds", [bounds](Str s, Str cut, bool left, bool right) {
+    Str kept = s;
+    if (left) kept = text::trimLeft(kept, cut);
+    if (right) kept = text::trimRight(kept, cut);
+    return bounds(s, kept);
   });
-  r.fn("trimSpace", [](Str s) { return bind::Bytes{std::string(text::trimSpace(s))}; });
+  r.fn("trimSpaceBounds", [bounds](Str s) { return bounds(s, text::trimSpace(s)); });
 }
 
 }  // namespace
