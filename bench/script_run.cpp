@@ -89,33 +89,17 @@ void BM_ScriptRunInWorkspace(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptRunInWorkspace)->Unit(benchmark::kMillisecond);
 
-// The run as the IDE makes it: in the warm script kernel, end to end from the call to the HTML.
-// The goal is under 20 ms for this trivial script.
-void BM_KernelScriptRun(benchmark::State& state) {
+// Runs `script` in the warm script kernel, end to end from the call to the HTML, as the IDE
+// does; with `pause`, after the second a user leaves between runs, in which the kernel
+// prepares the next run's interpreter with the common packages loaded.
+void runInWarmKernel(benchmark::State& state, std::string_view script, std::string_view marker, bool pause) {
   ScratchWorkspace ws;
   auto kernels = std::make_shared<brimvale::kernel::KernelPool>(
       brimvale::kernel::KernelOptions{.program = BRIMVALE_KERNEL_PROGRAM});
   kernels->warm_up();
   ScriptRunner runner(ws.holder(), make_go_evaluator, kernels);
   // The first run waits for the kernel's start-up; the ones measured find it ready.
-  if (runner.execute_go_code(kTrivialScript, "dark").find("total") == std::string::npos) {
-    state.SkipWithError("the script did not run");
-    return;
-  }
-  for (auto _ : state) benchmark::DoNotOptimize(runner.execute_go_code(kTrivialScript, "dark"));
-}
-BENCHMARK(BM_KernelScriptRun)->Unit(benchmark::kMillisecond);
-
-// A run that imports the library in the warm script kernel, run after run with no pause, and
-// with the pause a user leaves between runs, in which the kernel prepares the next run's
-// interpreter with the common packages loaded.
-void BM_KernelLibraryScriptRun(benchmark::State& state, bool pause) {
-  ScratchWorkspace ws;
-  auto kernels = std::make_shared<brimvale::kernel::KernelPool>(
-      brimvale::kernel::KernelOptions{.program = BRIMVALE_KERNEL_PROGRAM});
-  kernels->warm_up();
-  ScriptRunner runner(ws.holder(), make_go_evaluator, kernels);
-  if (runner.execute_go_code(kLibraryScript, "dark").find("library") == std::string::npos) {
+  if (runner.execute_go_code(script, "dark").find(marker) == std::string::npos) {
     state.SkipWithError("the script did not run");
     return;
   }
@@ -125,8 +109,17 @@ void BM_KernelLibraryScriptRun(benchmark::State& state, bool pause) {
       std::this_thread::sleep_for(std::chrono::seconds(1));
       state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(runner.execute_go_code(kLibraryScript, "dark"));
+    benchmark::DoNotOptimize(runner.execute_go_code(script, "dark"));
   }
+}
+
+// The goal is under 20 ms for this trivial script.
+void BM_KernelScriptRun(benchmark::State& state) { runInWarmKernel(state, kTrivialScript, "total", false); }
+BENCHMARK(BM_KernelScriptRun)->Unit(benchmark::kMillisecond);
+
+// A run that imports the library, run after run with no pause, and after a pause.
+void BM_KernelLibraryScriptRun(benchmark::State& state, bool pause) {
+  runInWarmKernel(state, kLibraryScript, "library", pause);
 }
 BENCHMARK_CAPTURE(BM_KernelLibraryScriptRun, back_to_back, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_KernelLibraryScriptRun, after_a_pause, true)
