@@ -20,7 +20,7 @@ enum class NodeKind : uint8_t {
   BadStmt, DeclStmt, EmptyStmt, LabeledStmt, ExprStmt, SendStmt, IncDecStmt, AssignStmt, GoStmt,
   DeferStmt, ReturnStmt, BranchStmt, BlockStmt, IfStmt, CaseClause, SwitchStmt, TypeSwitchStmt,
   CommClause, SelectStmt, ForStmt, RangeStmt,
-  // Specifications inside general declarations.
+  // Import, value and type clauses inside general declarations.
   ImportSpec, ValueSpec, TypeSpec,
   // Declarations.
   BadDecl, GenDecl, FuncDecl,
@@ -460,7 +460,7 @@ struct RangeStmt : Stmt {
   BlockStmt* body = nullptr;    // loop body
 };
 
-// ---- Specifications ----
+// ---- Import, value and type clauses ----
 
 struct ImportSpec : Spec {
   GOINTERP_NODE(ImportSpec, Spec)
