@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -38,6 +39,14 @@ void write_all(int fd, std::string_view text) {
     if (n <= 0) return;  // the IDE is gone; the reader thread ends the process
     text.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+// Bytes written to the interpreter output pipe over the kernel's life: notebook frames carry it.
+std::atomic<std::uint64_t> interpreter_output_written{0};
+
+void write_interpreter_output(std::string_view text) {
+  write_all(kInterpreterOutputFd, text);
+  interpreter_output_written.fetch_add(text.size());
 }
 
 void flush_stdio() {
@@ -93,7 +102,7 @@ class Kernel {
       : make_evaluator_(make_evaluator),
         channel_(kSocketFd),
         notebooks_([this](std::string_view text) {
-          write_all(kInterpreterOutputFd, text);
+          write_interpreter_output(text);
           // Tests make a notebook cell crash its kernel by printing the directive.
           if (test_hooks_ && text.find(kTestCrashDirective) != std::string_view::npos) ::raise(SIGSEGV);
         }),
@@ -178,7 +187,7 @@ class Kernel {
     std::optional<std::string> error;
     {
       runner::WorkingDirectoryScope cwd(request.folder);
-      runner::RunBuffer output([](std::string_view text) { write_all(kInterpreterOutputFd, text); });
+      runner::RunBuffer output([](std::string_view text) { write_interpreter_output(text); });
       std::unique_ptr<runner::ScriptEvaluator> evaluator = take_evaluator();
       {
         std::lock_guard lock(mu_);
@@ -223,7 +232,11 @@ class Kernel {
       runner::WorkingDirectoryScope cwd(request.folder);
       // Stray writes between segments go to the IDE's capture pipe, which it drains and drops.
       CapturedStreams captured;
-      result = notebooks_.run(request.notebook, [this](const json& frame) { channel_.send(frame); });
+      result = notebooks_.run(request.notebook, [this](json frame) {
+        // The cell's output is in the pipe by now; later output belongs to the cells after it.
+        frame["output_end"] = interpreter_output_written.load();
+        channel_.send(frame);
+      });
     }
     {
       std::lock_guard lock(mu_);

@@ -28,13 +28,15 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-// Reads what is there without waiting; false once the writers are all gone.
-bool read_available(int fd, std::string* into) {
+// Reads what is there without waiting, adding the count to `total` when given; false once the
+// writers are all gone.
+bool read_available(int fd, std::string* into, std::uint64_t* total = nullptr) {
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n > 0) {
       if (into) into->append(buf, static_cast<std::size_t>(n));
+      if (total) *total += static_cast<std::uint64_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -132,14 +134,16 @@ KernelRunOutcome KernelProcess::run(const KernelRunRequest& request, const StopS
 KernelRunOutcome KernelProcess::exchange(json request, const StopSignal& stop, const FrameHandler& on_frame) {
   KernelRunOutcome out;
   // Output that arrived between runs belongs to none.
-  read_available(interpreter_output_, nullptr);
+  read_available(interpreter_output_, nullptr, &interpreter_read_);
   read_available(captured_output_, nullptr);
+  out.interpreter_output_start = interpreter_read_;
 
   const std::int64_t id = next_run_id_++;
   request["id"] = id;
   bool sent = !ended() && channel_->send(request);
   std::optional<Clock::time_point> kill_at;
   bool cancel_sent = false;
+  bool killed = false;
   while (sent) {
     if (stop.requested() && !cancel_sent) {
       out.stopped = true;
@@ -154,26 +158,31 @@ KernelRunOutcome KernelProcess::exchange(json request, const StopSignal& stop, c
     int count = cancel_sent ? 3 : 4;
     int n = ::poll(fds, count, kill_at ? remaining_ms(*kill_at) : -1);
     if (n < 0 && errno != EINTR) break;
-    if (kill_at && Clock::now() >= *kill_at) {
+    // A frame already waiting may be the result that ended the run just in time: it is read first.
+    const bool frame_waiting = n > 0 && fds[0].revents != 0;
+    if (kill_at && Clock::now() >= *kill_at && !frame_waiting) {
       // The interpreter did not end the run in time (a native call that does not notice stops).
       platform::process::signal_group(pid_, SIGKILL);
       kill_at.reset();
+      killed = true;
     }
     if (n <= 0) continue;
-    if (fds[1].revents) read_available(interpreter_output_, &out.interpreter_output);
+    if (fds[1].revents) read_available(interpreter_output_, &out.interpreter_output, &interpreter_read_);
     if (fds[2].revents) read_available(captured_output_, &out.captured_output);
     if (fds[0].revents) {
       std::optional<json> message = channel_->receive();
       if (!message) break;  // the kernel is gone
       if (message->value("id", std::int64_t{0}) != id) continue;
       if (message->value("type", "") != "result") {
-        read_available(interpreter_output_, &out.interpreter_output);
+        read_available(interpreter_output_, &out.interpreter_output, &interpreter_read_);
         read_available(captured_output_, &out.captured_output);
         if (on_frame) on_frame(*message, out);
         continue;
       }
+      // A result sent while the kill was on its way does not keep the kernel: it is going.
+      if (killed) break;
       // Everything the run wrote is in the pipes by now.
-      read_available(interpreter_output_, &out.interpreter_output);
+      read_available(interpreter_output_, &out.interpreter_output, &interpreter_read_);
       read_available(captured_output_, &out.captured_output);
       const json& error = (*message)["error"];
       if (error.is_string()) out.error = error.get<std::string>();
@@ -190,7 +199,7 @@ KernelRunOutcome KernelProcess::exchange(json request, const StopSignal& stop, c
   bool interpreter_open = true;
   bool captured_open = true;
   while ((interpreter_open || captured_open) && Clock::now() < deadline) {
-    if (interpreter_open) interpreter_open = read_available(interpreter_output_, &out.interpreter_output);
+    if (interpreter_open) interpreter_open = read_available(interpreter_output_, &out.interpreter_output, &interpreter_read_);
     if (captured_open) captured_open = read_available(captured_output_, &out.captured_output);
     if (!interpreter_open && !captured_open) break;
     pollfd fds[2] = {{interpreter_open ? interpreter_output_ : -1, POLLIN, 0},

@@ -31,6 +31,8 @@ struct KernelRunRequest {
 
 struct KernelRunOutcome {
   std::string interpreter_output;  // what the interpreter's own print functions wrote
+  // Where interpreter_output begins in all the kernel ever wrote there (see "output_end" in protocol.h).
+  std::uint64_t interpreter_output_start = 0;
   std::string captured_output;     // what went to the process's standard output and error
   std::optional<std::string> error;
   bool stopped = false;       // Stop ended the run
@@ -89,6 +91,7 @@ class KernelProcess {
   std::unique_ptr<FrameChannel> channel_;
   int interpreter_output_ = -1;  // read ends
   int captured_output_ = -1;
+  std::uint64_t interpreter_read_ = 0;  // bytes read from interpreter_output_ over the kernel's life
   std::int64_t next_run_id_ = 1;
 };
 

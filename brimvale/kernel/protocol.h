@@ -12,6 +12,11 @@
 //   IDE -> kernel  {"type":"cancel","id":N}              stop that run through the interpreter
 //   kernel -> IDE  {"type":"result","id":N,"error":text|null,"retire":bool}
 //                  "retire": a goroutine could not be ended; the kernel should be replaced.
+//   IDE -> kernel  {"type":"notebook","id":N,"notebook":...,"key":...,"mode":M,"index":I,"folder":...}
+//   kernel -> IDE  {"type":"cell","id":N,"result":{...},"output_end":B}   a finished cell, before the result
+//                  "output_end": how many bytes the kernel had written to kInterpreterOutputFd in all
+//                  when it sent the frame, so the IDE knows which output came after the cell even when
+//                  the kernel ran ahead (and then died) before the IDE read the frame.
 #pragma once
 
 #include <string_view>

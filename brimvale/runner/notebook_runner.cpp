@@ -68,7 +68,9 @@ NotebookRun NotebookRunner::execute_in_kernel(const NotebookRequest& request, co
   kernel::KernelRunOutcome outcome = kernels_->exchange(
       notebook_kernel_key(request.key), std::move(frame), [&](const json& message, const kernel::KernelRunOutcome& so_far) {
         if (message.value("type", "") != "cell" || !message.contains("result")) return;
-        finished_output = so_far.interpreter_output.size();
+        // The kernel may have run ahead into the next cell before this frame was read here.
+        const auto end = message.value("output_end", so_far.interpreter_output_start + so_far.interpreter_output.size());
+        finished_output = end > so_far.interpreter_output_start ? end - so_far.interpreter_output_start : 0;
         deliver(gonote::CellResultFromJson(message["result"]));
       });
   if (!outcome.result.is_null()) {

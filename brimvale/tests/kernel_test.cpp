@@ -15,6 +15,7 @@
 
 #include "brimvale/kernel/kernel_pool.h"
 #include "brimvale/kernel/protocol.h"
+#include "brimvale/runner/notebook_runner.h"
 #include "brimvale/tests/test_support.h"
 
 namespace brimvale::kernel {
@@ -24,8 +25,20 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-KernelOptions test_kernel_options() {
-  return {.program = BRIMVALE_KERNEL_PROGRAM, .extra_env = {std::string(kTestHooksVariable) + "=1"}};
+// A loaded machine may take long to end a stopped run through the interpreter: tests that expect
+// the interpreter to end it give it ample time, so only a run that never ends gets its kernel killed.
+KernelOptions test_kernel_options(std::chrono::milliseconds stop_grace = std::chrono::seconds(60)) {
+  return {.program = BRIMVALE_KERNEL_PROGRAM, .extra_env = {std::string(kTestHooksVariable) + "=1"}, .stop_grace = stop_grace};
+}
+
+// Polls `done` until it holds or a generous time has passed; whether it holds.
+template <typename Condition>
+bool eventually(Condition done) {
+  for (auto give_up = Clock::now() + 120s; !done();) {
+    if (Clock::now() > give_up) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
 }
 
 constexpr std::string_view kPrintPid = R"(import (
@@ -34,6 +47,16 @@ constexpr std::string_view kPrintPid = R"(import (
 )
 
 func main() { fmt.Print(os.Getpid()) }
+)";
+
+// Makes the file "endless" in its folder once it runs, then loops until stopped.
+constexpr std::string_view kEndlessAfterAFile = R"(import "os"
+
+func main() {
+	os.WriteFile("endless", nil, 0600)
+	for {
+	}
+}
 )";
 
 int open_fds_of(pid_t pid) {
@@ -48,6 +71,9 @@ int open_fds_of(pid_t pid) {
 
 class KernelRuns : public ::testing::Test {
  protected:
+  explicit KernelRuns(std::chrono::milliseconds stop_grace = std::chrono::seconds(60))
+      : pool_(test_kernel_options(stop_grace)) {}
+
   KernelRunOutcome run(std::string_view code, std::string_view key = kScriptKernel) {
     return pool_.run(key, {std::string(code), scratch_.str()});
   }
@@ -57,7 +83,7 @@ class KernelRuns : public ::testing::Test {
   template <typename Ready>
   std::pair<KernelRunOutcome, Clock::duration> run_and_stop(std::string_view code, Ready ready) {
     auto running = std::async(std::launch::async, [&] { return run(code); });
-    for (auto give_up = Clock::now() + 120s; !ready() && Clock::now() < give_up;) std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(eventually(ready));
     auto asked = Clock::now();
     EXPECT_TRUE(pool_.stop(kScriptKernel));
     KernelRunOutcome outcome = running.get();
@@ -90,7 +116,13 @@ class KernelRuns : public ::testing::Test {
   }
 
   testing::ScratchDir scratch_;
-  KernelPool pool_{test_kernel_options()};
+  KernelPool pool_;
+};
+
+// Runs whose stop the interpreter cannot see: the kernel is killed once the grace has passed.
+class KernelKills : public KernelRuns {
+ protected:
+  KernelKills() : KernelRuns(std::chrono::milliseconds(400)) {}
 };
 
 TEST_F(KernelRuns, OutputArrivesInOrderAndTheKernelLivesOnBetweenRuns) {
@@ -202,7 +234,7 @@ func main() {
   EXPECT_EQ(pool_.kernel_pid(kScriptKernel), kernel);
 }
 
-TEST_F(KernelRuns, StopEndsABlockedNativeCallByReplacingTheKernel) {
+TEST_F(KernelKills, StopEndsABlockedNativeCallByReplacingTheKernel) {
   // Opening a FIFO that nobody writes blocks inside the C library, where stops are not seen.
   ASSERT_EQ(::mkfifo((scratch_ / "fifo").c_str(), 0600), 0);
   const pid_t kernel = warm_script_kernel();
@@ -263,8 +295,8 @@ TEST_F(KernelRuns, EachExecutorKeyHasItsOwnKernel) {
   EXPECT_EQ(run(kPrintPid, "notebook-a").interpreter_output, a.interpreter_output);
 
   // A run stopped under one key leaves the other's kernel and run alone.
-  auto endless = std::async(std::launch::async, [&] { return run("func main() { for {} }", "notebook-a"); });
-  std::this_thread::sleep_for(200ms);
+  auto endless = std::async(std::launch::async, [&] { return run(kEndlessAfterAFile, "notebook-a"); });
+  EXPECT_TRUE(eventually(file_made("endless")));
   EXPECT_FALSE(pool_.stop("notebook-b")) << "nothing runs under that key";
   EXPECT_EQ(run(kPrintPid, "notebook-b").interpreter_output, b.interpreter_output);
   EXPECT_TRUE(pool_.stop("notebook-a"));
@@ -276,11 +308,46 @@ TEST_F(KernelRuns, EachExecutorKeyHasItsOwnKernel) {
 }
 
 TEST_F(KernelRuns, StopSinceOnlyReachesRunsStartedAfterThatMoment) {
-  auto endless = std::async(std::launch::async, [&] { return run("func main() { for {} }"); });
-  std::this_thread::sleep_for(200ms);
+  auto endless = std::async(std::launch::async, [&] { return run(kEndlessAfterAFile); });
+  EXPECT_TRUE(eventually(file_made("endless")));
   EXPECT_FALSE(pool_.stop(kScriptKernel, Clock::now())) << "the run began earlier";
   EXPECT_TRUE(pool_.stop(kScriptKernel, Clock::now() - 10s));
   EXPECT_EQ(endless.get().error.value_or(""), "execution stopped");
+}
+
+// True once process `pid` has ended (a zombie not yet reaped counts) or is gone.
+bool process_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  auto state = line.find(") ");
+  return state == std::string::npos || line[state + 2] == 'Z';
+}
+
+TEST(NotebookKernelOutput, OutputAfterTheLastCellTheIdeReadGoesToTheCellItCameFrom) {
+  // The IDE is held up in its handler of the first cell until the kernel, running ahead, has
+  // finished the second cell and died in the third: all of their output is in the pipe by then.
+  auto kernels = std::make_shared<KernelPool>(test_kernel_options());
+  runner::NotebookRunner notebooks(kernels);
+  nlohmann::json cells = nlohmann::json::array();
+  for (const std::string& source : std::vector<std::string>{"fmt.Print(os.Getpid())", "fmt.Println(\"second\")",
+                             "fmt.Println(\"third\")\nfmt.Println(\"" + std::string(kTestCrashDirective) + "\")"}) {
+    cells.push_back({{"language", "go"}, {"source", "import (\n\"fmt\"\n\"os\"\n)\n" + source}});
+  }
+  const std::string notebook = nlohmann::json{{"version", 1}, {"cells", cells}}.dump();
+  std::vector<gonote::CellResult> seen;
+  runner::NotebookRun run = notebooks.execute({.notebook = notebook, .key = "ahead"}, nullptr, [&](const gonote::CellResult& r) {
+    seen.push_back(r);
+    if (r.index != 0) return;
+    const pid_t kernel = std::stoi(r.output);
+    EXPECT_TRUE(eventually([kernel] { return process_ended(kernel); }));
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].output, "second\n");
+  EXPECT_EQ(seen[1].error, "");
+  EXPECT_EQ(seen[2].output.rfind("third\n", 0), 0u) << seen[2].output;
+  EXPECT_EQ(seen[2].error.rfind("the notebook's kernel ended", 0), 0u) << seen[2].error;
+  EXPECT_TRUE(run.error);
 }
 
 }  // namespace

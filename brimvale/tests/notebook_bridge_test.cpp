@@ -181,7 +181,9 @@ TEST_F(NotebookBridge, StopWhileTheNotebookStartsIsNotLost) {
   auto r = running.get();
   ASSERT_TRUE(r.ok) << r.error;
   if (!r.value.empty()) EXPECT_EQ(r.value[0]["error"].get<std::string>().rfind("execution stopped", 0), 0u);
-  EXPECT_EQ(run({"1 + 1"}).value[0]["output"], "2\n");
+  auto next = run({"1 + 1"});
+  ASSERT_TRUE(next.ok) << next.error;
+  EXPECT_EQ(next.value[0]["output"], "2\n") << next.value;
 }
 
 TEST_F(NotebookBridge, AKernelThatCrashesFailsItsCellKeepsItsOutputAndIsReplaced) {

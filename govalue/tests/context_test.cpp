@@ -28,16 +28,19 @@ TEST(ContextTest, CancelPropagatesToChildrenOnly) {
 }
 
 TEST(ContextTest, DeadlineEndsWaitsAndCallbacksRun) {
+  // Taken before the deadline is set, so however slowly the lines below run, the wait is at least the timeout.
+  auto start = std::chrono::steady_clock::now();
   auto [ctx, cancel] = context::WithTimeout(context::Background(), 30ms);
   std::atomic<int> calls{0};
   ctx->onDone([&] { ++calls; });
-  auto start = std::chrono::steady_clock::now();
   ctx->wait();
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 25ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
   EXPECT_TRUE(equal(ctx->err(), context::DeadlineExceeded()));
   EXPECT_EQ(fmt::toString(ctx->err()), "context deadline exceeded");
   // Callbacks run on the timer thread after waiters wake, as Go's AfterFunc runs them apart.
-  for (int i = 0; i < 500 && calls.load() == 0; ++i) std::this_thread::sleep_for(2ms);
+  // A loaded machine may be slow to schedule that thread: wait generously, the count must still be one.
+  for (auto give_up = std::chrono::steady_clock::now() + 60s; calls.load() == 0 && std::chrono::steady_clock::now() < give_up;)
+    std::this_thread::sleep_for(2ms);
   EXPECT_EQ(calls.load(), 1);
   cancel();  // after the deadline: the error stays
   EXPECT_TRUE(equal(ctx->err(), context::DeadlineExceeded()));
