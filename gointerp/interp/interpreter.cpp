@@ -13,6 +13,7 @@
 #include "gointerp/interp/fragment.h"
 #include "gointerp/interp/large_stack.h"
 #include "gointerp/stdlib/importer.h"
+#include "gointerp/stdlib/os_signal.h"
 #include "gointerp/stdlib/program_files.h"
 #include "gointerp/syntax/parser.h"
 #include "gointerp/types/check.h"
@@ -83,6 +84,7 @@ Interpreter::~Interpreter() {
   // calls from then on, in later runs too: its interpreter stays, open, for the rest of the
   // process, writing to the process's own streams.
   if (s_->prog->sharedCellsHoldOwnFunctions()) {
+    stdlib::releaseProgramSignals(s_->rt.get());
     s_->rt->setStdout([](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); });
     s_->rt->setStderr([](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stderr); });
     keepForever(std::move(s_));
@@ -94,11 +96,13 @@ Interpreter::~Interpreter() {
     // A goroutine is stuck where stops are not seen: freeing the program under
     // it would crash the process, so its state is left allocated.
     abandonedPrograms().fetch_add(1);
+    stdlib::releaseProgramSignals(s_->rt.get());
     (void)s_.release();
     return;
   }
   // Files the program left open are closed, as when a Go program exits.
   stdlib::closeProgramFds(s_->rt.get());
+  stdlib::releaseProgramSignals(s_->rt.get());
 }
 
 int Interpreter::abandonedCount() { return abandonedPrograms().load(); }

@@ -24,6 +24,7 @@ const std::vector<PackageSource>& table() {
         digestPackage(),  cryptoRandPackage(), zstreamPackage(), databaseSqlPackage(), reflectPackage(), netPackage(),
         csvPackage(),     aesPackage(),     cryptoOverlapPackage(), nistecPackage(), ed25519Package(),
         bigPackage(),     curve25519Package(), chacha20poly1305Package(), osUserPackage(),
+        signalPackage(),
     };
     // Every other folder of Go files is a package written in Go alone.
     std::span<const detail::EmbeddedPackage> embedded(detail::kEmbeddedPackages, detail::kEmbeddedPackageCount);

@@ -39,6 +39,7 @@ PackageSource zstreamPackage();
 PackageSource databaseSqlPackage();
 PackageSource netPackage();
 PackageSource osUserPackage();
+PackageSource signalPackage();
 PackageSource reflectPackage();
 PackageSource csvPackage();
 PackageSource aesPackage();
