@@ -369,6 +369,7 @@ EmbeddedField FuncCompiler::embeddedField(sx::SelectorExpr* sel, const tc::Selec
 }
 
 std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
+  const bool discard = std::exchange(discardNextCallResults, false);
   const tc::TypeAndValue* ftv = unit.info.TypeOf(e->fun);
   if (ftv && ftv->IsType()) {
     // A conversion.
@@ -450,9 +451,17 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
     c.kind = Callee::Value;
     c.fnReg = funcValue(fun);
   }
+  // A body of another package that only hands its parameters to a native: the native is called here.
+  const NativeForward* forward = nullptr;
+  const vm::Native* forwardEntry = nullptr;
   if (c.kind == Callee::Static) {
     uint16_t r;
     if (inlineCall(e, method ? method : sf, methodSel, sel, c.slot, dstReg, &r)) return {r};
+    if ((method ? method : sf)->pkg() != &unit.pkg && (forward = unit.prog.nativeForward(c.slot))) {
+      const govalue::Value* v = unit.prog.native(forward->nativeKey);
+      forwardEntry = v ? bind::registerEntry(v->object()) : nullptr;
+      if (!forwardEntry) forward = nullptr;
+    }
   }
 
   // The window: receiver, parameters; results come back in its first registers.
@@ -475,13 +484,15 @@ std::vector<uint16_t> FuncCompiler::call(sx::CallExpr* e, uint16_t dstReg) {
     } else {
       // A direct call may be lent a shared receiver: the register it comes from outlives the call.
       // A lent receiver is a plain word written over the window register, which needs no clearing.
-      const bool mayLend = c.kind == Callee::Static && lendableReceiver(methodSel, sel, method);
+      // A native takes its arguments over: it is never lent one.
+      const bool mayLend = c.kind == Callee::Static && !forward && lendableReceiver(methodSel, sel, method);
       if (!mayLend) b->emit(Op::Clear, w);
-      lent = receiverTo(methodSel, sel, method, w, true, c.kind == Callee::Static);
+      lent = receiverTo(methodSel, sel, method, w, true, c.kind == Callee::Static && !forward);
       if (mayLend && !lent) throw CompileError("receiver of " + method->name() + " was to be lent");
     }
   }
   argumentsTo(e, c.sig, uint16_t(w + first));
+  if (forward) return forwardedNativeCall(*forward, *forwardEntry, c.sig, w, dstReg, discard);
   // A call through a value or an interface puts its one plain result where it goes itself.
   uint16_t resultTo = 0xFFFF;
   if ((c.kind == Callee::Value || c.kind == Callee::Interface) && nresults == 1 &&

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -208,6 +209,12 @@ class FuncCompiler {
   // when f is not inlined. The result is in *out (dstReg when given).
   bool inlineCall(sx::CallExpr* e, tc::Func* f, sx::SelectorExpr* methodSel, const tc::Selection* sel,
                   vm::FuncSlot* slot, uint16_t dstReg, uint16_t* out);
+  // The native call a static call forwards to (native_forward.cpp), after its window w is filled
+  // as for the call; results in temporaries, none when discarded.
+  std::vector<uint16_t> forwardedNativeCall(const NativeForward& f, const vm::Native& entry, tc::Signature* sig,
+                                            uint16_t w, uint16_t dstReg, bool discard);
+  // Set by a statement that only calls: the next call's results are not used.
+  bool discardNextCallResults = false;
   void builtinThunk(sx::CallExpr* e, tc::BuiltinId id, bool isGo);
   FunctionBuilder methodExprBuilder(sx::SelectorExpr* sel, std::vector<const RType*>& ps,
                                     std::vector<const RType*>& rs);
@@ -360,6 +367,10 @@ const RType* runtimeType(tc::Type* t);
 // The parameters (receiver first) or results of a function as its body refers to them.
 std::vector<tc::Var*> declaredVars(const tc::Info& info, sx::FieldList* recvList, sx::FuncType* ftype,
                                    tc::Signature* sig, bool results);
+
+// What a call of f forwards to, when its body (params: receiver first) is a native forward.
+std::optional<NativeForward> nativeForwardOf(const UnitContext& u, tc::Func* f, const std::vector<tc::Var*>& params,
+                                             sx::BlockStmt* body);
 
 // Whether method f (declared in source) never changes, addresses or captures its receiver.
 bool receiverReadOnly(UnitContext& u, tc::Func* f);

@@ -67,6 +67,18 @@ const govalue::Value* Program::native(std::string_view key) const {
   return it == natives_.end() ? nullptr : &it->second;
 }
 
+void Program::setNativeForward(const vm::FuncSlot* slot, std::optional<NativeForward> f) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (f) forwards_[slot] = std::move(*f);
+  else forwards_.erase(slot);
+}
+
+const NativeForward* Program::nativeForward(const vm::FuncSlot* slot) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = forwards_.find(slot);
+  return it == forwards_.end() ? nullptr : &it->second;
+}
+
 namespace {
 
 // Local variables that must live in cells: captured by a function literal, or
@@ -350,6 +362,7 @@ Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::sp
       if (f->sig()->recv) proto->readOnlyReceiver = receiverReadOnly(u, f);
       vm::FuncSlot* slot = prog.funcSlot(key);
       slot->set(proto);
+      prog.setNativeForward(slot, nativeForwardOf(u, f, params, fd->body));
       if (isInit) inits.push_back(slot);
       if (!f->sig()->recv && f->name() == "main" && pkg.name() == "main") unit.mainFunc = slot;
       if (tc::Var* recv = f->sig()->recv) {

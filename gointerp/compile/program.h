@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,24 @@
 #include "gointerp/vm/runtime.h"
 
 namespace gointerp::compile {
+
+// A body that hands its parameters, in order, to a native with a register entry and returns
+// values needing no call: calls of it from other packages compile to that native call in place
+// (strings.Builder's WriteString is bufWrite(b, s); return len(s), nil).
+struct NativeForward {
+  std::string nativeKey;
+  enum class Result : uint8_t {
+    Native,     // the native's result
+    LenString,  // len of the string parameter `param`
+    LenSlice,   // len of the slice parameter `param`
+    Zero,       // the result type's zero value (nil)
+  };
+  struct Out {
+    Result kind = Result::Zero;
+    uint16_t param = 0;  // receiver first
+  };
+  std::vector<Out> results;
+};
 
 // Function slots, package variables and native symbols, shared by every
 // text compiled for one interpreter. Later declarations of a name replace
@@ -45,6 +64,10 @@ class Program {
   void setNative(std::string key, govalue::Value v);
   const govalue::Value* native(std::string_view key) const;
 
+  // What a call of the function in slot forwards to (see NativeForward); null for other bodies.
+  void setNativeForward(const vm::FuncSlot* slot, std::optional<NativeForward> f);
+  const NativeForward* nativeForward(const vm::FuncSlot* slot) const;
+
  private:
   std::shared_ptr<vm::Runtime> rt_;
   mutable std::mutex mu_;
@@ -56,6 +79,7 @@ class Program {
   std::map<std::string, Global> globals_;
   std::vector<Global> sharedCells_;
   std::map<std::string, govalue::Value, std::less<>> natives_;
+  std::map<const vm::FuncSlot*, NativeForward> forwards_;
 };
 
 struct Unit {

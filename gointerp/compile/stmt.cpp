@@ -403,7 +403,10 @@ void FuncCompiler::stmt(sx::Stmt* s) {
     case NodeKind::EmptyStmt: break;
     case NodeKind::ExprStmt: {
       sx::Expr* x = unparen(static_cast<sx::ExprStmt*>(s)->x);
-      if (auto* c = sx::As<sx::CallExpr>(x)) call(c);
+      if (auto* c = sx::As<sx::CallExpr>(x)) {
+        discardNextCallResults = true;
+        call(c);
+      }
       else expr(x);
       break;
     }
