@@ -269,27 +269,27 @@ DataListRef DataList::Sort(std::span<const bool> ascending) {
     if (!allFloat) kept = l.values();
     try {
       if (allFloat) {
-        std::vector<double> xs(store.size());
+        // Sorted as payload words: in place in a compact store, else in new
+        // words that become the store (no second copy of the numbers).
+        std::vector<govalue::Word> fresh;
+        std::span<govalue::Word> words;
         if (store.compact()) {
-          for (size_t i = 0; i < xs.size(); ++i) xs[i] = store.floatAt(i);
+          words = l.store().words();
         } else {
-          for (size_t i = 0; i < xs.size(); ++i) xs[i] = store.generalValues()[i].toFloat();
+          fresh.resize(store.size());
+          for (size_t i = 0; i < fresh.size(); ++i) fresh[i].f = store.generalValues()[i].toFloat();
+          words = fresh;
         }
-        auto cmp = [asc](double a, double b) {
-          int c = a < b ? -1 : (a > b ? 1 : 0);
+        auto cmp = [asc](govalue::Word a, govalue::Word b) {
+          int c = a.f < b.f ? -1 : (a.f > b.f ? 1 : 0);
           return asc ? c : -c;
         };
         // Without NaNs the comparison is a strict weak order, so any stable
         // sort gives Go's order; with NaNs only Go's algorithm does.
-        bool anyNaN = std::any_of(xs.begin(), xs.end(), [](double x) { return std::isnan(x); });
-        if (anyNaN) internal::ParallelSortStableFunc(std::span<double>(xs), cmp);
-        else internal::ParallelSortStableStrict(std::span<double>(xs), cmp);
-        if (store.compact()) {
-          std::span<govalue::Word> words = l.store().words();
-          for (size_t i = 0; i < xs.size(); ++i) words[i].f = xs[i];
-        } else {
-          l.store() = internal::core::ValueStore::ofFloats(xs);
-        }
+        bool anyNaN = std::any_of(words.begin(), words.end(), [](govalue::Word w) { return std::isnan(w.f); });
+        if (anyNaN) internal::ParallelSortStableFunc(words, cmp);
+        else internal::ParallelSortStableStrict(words, cmp);
+        if (!store.compact()) l.store() = internal::core::ValueStore::adoptWords(f64, std::move(fresh));
       } else {
         internal::ParallelSortStableFunc(std::span<Value>(l.values()), [asc](const Value& a, const Value& b) {
           int c = internal::CompareAny(a, b);

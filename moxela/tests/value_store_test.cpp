@@ -3,6 +3,8 @@
 // both forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -151,6 +153,31 @@ TEST(ValueStore, ListResultsDoNotDependOnTheForm) {
     general->values();  // converts
     ASSERT_FALSE(general->store().compact());
     EXPECT_EQ(describe(compact), describe(general));
+  }
+}
+
+// Long enough for the sort to work in parts: the numbers come out in stable
+// order in both forms, each zero keeping its sign and its place among equals.
+TEST(ValueStore, LongFloatListsSortStablyInBothForms) {
+  std::vector<double> xs;
+  for (int i = 0; i < 20000; ++i) xs.push_back(i % 7 == 0 ? (i % 2 ? -0.0 : 0.0) : double((i * 7919) % 101) - 50.5);
+  auto bits = [](const std::vector<double>& v) {
+    std::vector<uint64_t> out;
+    for (double x : v) out.push_back(std::bit_cast<uint64_t>(x));
+    return out;
+  };
+  for (bool asc : {true, false}) {
+    std::vector<double> want = xs;
+    std::stable_sort(want.begin(), want.end(), [&](double a, double b) { return asc ? a < b : b < a; });
+    for (bool compact : {true, false}) {
+      SCOPED_TRACE(std::string(asc ? "ascending" : "descending") + (compact ? ", compact" : ", general"));
+      DataListRef l = NewDataList(ValueStore::ofFloats(xs));
+      if (!compact) l->values();  // converts
+      const bool order[] = {asc};
+      l->Sort(order);
+      EXPECT_TRUE(l->store().floats());
+      EXPECT_EQ(bits(l->ToF64Slice()), bits(want));
+    }
   }
 }
 
