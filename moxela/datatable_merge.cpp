@@ -345,10 +345,36 @@ struct CompactCells {
   const govalue::Word& operator[](size_t r) const { return store.words()[r]; }
 };
 
-void copyCell(const std::vector<Value>&, Value* at, const Value& v) { *at = v; }
-void copyCell(const CompactCells& cells, Value* at, govalue::Word w) {
-  *at = Value::adopt(cells.store.compactType(), w);
-  if (govalue::payloadIsRef(cells.store.compactType())) govalue::retainObj(w.obj);
+// A result column in the making: payload words of one type when every row
+// takes a cell of that type, else values (nil where a row has no cell).
+struct OutColumn {
+  const govalue::Type* type = nullptr;
+  std::vector<govalue::Word> words;
+  std::vector<Value> values;
+};
+
+// A cell copied into a result column of values or of payload words (each
+// word holding a reference of its own).
+void putCell(Value* at, const Value& v) { *at = v; }
+void putCell(govalue::Word* at, const Value& v) {
+  *at = v.word();
+  if (govalue::payloadIsRef(v.type())) govalue::retainObj(at->obj);
+}
+void putWord(const govalue::Type* t, Value* at, govalue::Word w) {
+  *at = Value::adopt(t, w);
+  if (govalue::payloadIsRef(t)) govalue::retainObj(w.obj);
+}
+void putWord(const govalue::Type* t, govalue::Word* at, govalue::Word w) {
+  *at = w;
+  if (govalue::payloadIsRef(t)) govalue::retainObj(w.obj);
+}
+template <class Out>
+void copyCell(const std::vector<Value>&, Out* at, const Value& v) {
+  putCell(at, v);
+}
+template <class Out>
+void copyCell(const CompactCells& cells, Out* at, govalue::Word w) {
+  putWord(cells.store.compactType(), at, w);
 }
 
 // The result rows as runs, their places in the result, and the filling of
@@ -361,6 +387,10 @@ class JoinPlan {
 
   void add(uint32_t ka, uint32_t kb) {
     blocks_.push_back({ka, kb});
+    // Rows of one side alone leave the other side's columns without cells,
+    // except the first table's key column, which takes the second's key.
+    if (ka == kNone) (kb == kNoKey ? rightOnlyUnkeyed_ : rightOnly_) = true;
+    if (kb == kNone) leftOnly_ = true;
     size_t nl = ka == kNone ? 0 : rowsOf(ia_, ka).size(), nr = kb == kNone ? 0 : rowsOf(ib_, kb).size();
     size_t rows = ka != kNone && kb != kNone ? nl * nr : nl + nr;
     offsets_.push_back(offsets_.back() + rows);
@@ -369,15 +399,33 @@ class JoinPlan {
 
   // Column c of the result (the first table's columns, then the second's at
   // bCols), its cells filled in parts side by side while `beside` runs here.
-  std::vector<std::vector<Value>> columns(std::span<const size_t> bCols, const std::function<void()>& beside) {
+  // A column is made of payload words when all its rows take a cell of one
+  // type that can be held so.
+  std::vector<OutColumn> columns(std::span<const size_t> bCols, const std::function<void()>& beside) {
     size_t na = a_.columns().size(), total = rows();
-    std::vector<std::vector<Value>> cols(na + bCols.size());
-    internal::runInParts(cols.size() > 1 && total >= kSplitRows ? cols.size() : 1, [&](size_t c) {
-      if (cols.size() > 1 && total >= kSplitRows) {
-        cols[c].resize(total);
-      } else {
-        for (auto& col : cols) col.resize(total);
-      }
+    std::vector<OutColumn> cols(na + bCols.size());
+    auto source = [&](size_t c) -> const ValueStore& {
+      return c < na ? a_.columns()[c]->store() : b_.columns()[bCols[c - na]]->store();
+    };
+    // The second table's key fills the first's key column in rows of the second alone.
+    const govalue::Type* keyBType = nullptr;
+    if (keyB_ >= 0 && rightOnly_) keyBType = b_.columns()[size_t(keyB_)]->store().uniformType();
+    auto prepare = [&](size_t c) {
+      bool left = c < na;
+      const ValueStore& src = source(c);
+      const DataTable& owner = left ? a_ : b_;
+      bool holes = size_t(owner.maxColLength()) != src.size() || (left ? rightOnlyUnkeyed_ : leftOnly_);
+      const govalue::Type* t = holes || total == 0 ? nullptr : src.uniformType();
+      if (t && left && rightOnly_ && (int64_t(c) != keyA_ || keyBType != t)) t = nullptr;
+      cols[c].type = t;
+      if (t) cols[c].words.resize(total);
+      else cols[c].values.resize(total);
+    };
+    bool split = cols.size() > 1 && total >= kSplitRows;
+    internal::runInParts(split ? cols.size() : 1, [&](size_t c) {
+      if (split) prepare(c);
+      else
+        for (size_t k = 0; k < cols.size(); ++k) prepare(k);
     });
     size_t parts = partsFor(total);
     internal::runBeside(beside, parts, [&](size_t p) {
@@ -388,10 +436,16 @@ class JoinPlan {
       };
       size_t from = first(p), to = p + 1 == parts ? blocks_.size() : first(p + 1);
       for (size_t c = 0; c < cols.size(); ++c) {
-        bool left = c < na;
-        const ValueStore& src = left ? a_.columns()[c]->store() : b_.columns()[bCols[c - na]]->store();
-        if (src.compact()) fill(cols[c].data(), CompactCells{src}, left, left && int64_t(c) == keyA_, from, to);
-        else fill(cols[c].data(), src.generalValues(), left, left && int64_t(c) == keyA_, from, to);
+        bool left = c < na, isKey = left && int64_t(c) == keyA_;
+        const ValueStore& src = source(c);
+        OutColumn& out = cols[c];
+        if (out.type) {
+          if (src.compact()) fill(out.words.data(), CompactCells{src}, left, isKey, from, to);
+          else fill(out.words.data(), src.generalValues(), left, isKey, from, to);
+        } else {
+          if (src.compact()) fill(out.values.data(), CompactCells{src}, left, isKey, from, to);
+          else fill(out.values.data(), src.generalValues(), left, isKey, from, to);
+        }
       }
     });
     return cols;
@@ -451,10 +505,10 @@ class JoinPlan {
   // or a second-table one; the first table's key column takes the second
   // table's key value in rows of the second table alone.
   // Cells come from a general column (a vector of values) or a compact one.
-  template <class Cells>
-  void fill(Value* out, const Cells& src, bool left, bool isKey, size_t from, size_t to) const {
+  template <class Out, class Cells>
+  void fill(Out* out, const Cells& src, bool left, bool isKey, size_t from, size_t to) const {
     auto cell = [&](uint32_t r) { return r < src.size() ? &src[r] : nullptr; };
-    auto put = [&](Value* at, auto* v) {
+    auto put = [&](Out* at, auto* v) {
       if (v) copyCell(src, at, *v);
     };
     // The first table's rows of a key lie scattered over the table, but the
@@ -468,7 +522,7 @@ class JoinPlan {
     };
     for (size_t b = from; b < to; ++b) {
       const Block& blk = blocks_[b];
-      Value* dst = out + offsets_[b];
+      Out* dst = out + offsets_[b];
       auto L = side(ia_, blk.ka), R = side(ib_, blk.kb);
       if (blk.ka != kNone && blk.kb != kNone) {
         for (const uint32_t& l : L) {
@@ -490,7 +544,7 @@ class JoinPlan {
         for (uint32_t r : R) put(dst++, cell(r));
       } else if (isKey && blk.kb != kNoKey) {
         const Value kv = b_.columns()[size_t(keyB_)]->store()[ib_.lastRow[blk.kb]];
-        for (size_t j = 0; j < R.size(); ++j) dst[j] = kv;
+        for (size_t j = 0; j < R.size(); ++j) putCell(dst + j, kv);
       }
     }
   }
@@ -502,6 +556,9 @@ class JoinPlan {
   int64_t keyA_, keyB_;
   std::vector<Block> blocks_;
   std::vector<size_t> offsets_{0};
+  // Whether some rows come from one side alone (the second table's unkeyed
+  // rows apart: they carry no key into the first's key column).
+  bool leftOnly_ = false, rightOnly_ = false, rightOnlyUnkeyed_ = false;
 };
 
 MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, std::string_view onB, bool byRowNames,
@@ -560,14 +617,20 @@ MergeResult mergeHorizontal(DataTable& a, DataTable& b, std::string_view onA, st
   bool named = byRowNames || (a.rowNameIndex() && a.rowNameIndex()->Len() > 0) ||
                (b.rowNameIndex() && b.rowNameIndex()->Len() > 0);
   RowNameIndexRef names;
-  std::vector<std::vector<Value>> cols = plan.columns(bCols, [&] {
+  std::vector<OutColumn> cols = plan.columns(bCols, [&] {
     names = named ? plan.rowNames(byRowNames) : std::make_shared<RowNameIndex>(0);
   });
   DataTableRef result = NewDataTable();
   ColumnNamer namer(*result);
   for (size_t i = 0; i < colNames.size(); ++i) {
-    DataListRef l = NewDataList();
-    l->values() = std::move(cols[i]);
+    OutColumn& col = cols[i];
+    DataListRef l;
+    if (col.type) {
+      l = NewDataList(ValueStore::adoptWords(col.type, std::move(col.words)));
+    } else {
+      l = NewDataList();
+      l->values() = std::move(col.values);
+    }
     std::string name = namer.unique(colNames[i]);
     namer.add(name);
     l->setName(std::move(name));

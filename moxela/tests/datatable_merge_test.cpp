@@ -119,7 +119,19 @@ TEST(DataTableMerge, IntKeys) {
 
 // Tables whose columns are held compactly join exactly as the same tables
 // held as values, in every mode and on int and text keys, and stay compact.
+// A result column is compact when each of its rows takes a cell of one type:
+// a side's columns are not where rows of the other side alone show nils,
+// but the key column is, the second table's key filling it there.
 TEST(DataTableMerge, CompactColumnsJoinAsValuesDoAndStayCompact) {
+  const std::map<int64_t, std::string> forms = {
+      {MergeModeInner, "ccc"}, {MergeModeOuter, "cgg"}, {MergeModeLeft, "ccg"}, {MergeModeRight, "cgc"}};
+  auto formsOf = [](DataTable& t) {
+    std::string out;
+    t.atomicDo([&](DataTable& tt) {
+      for (auto& c : tt.columns()) out += c->store().compact() ? "c" : "g";
+    });
+    return out;
+  };
   auto make = [](bool textKeys, bool compact) {
     auto keys = [&](std::vector<int> ks) {
       std::vector<Value> out;
@@ -144,6 +156,8 @@ TEST(DataTableMerge, CompactColumnsJoinAsValuesDoAndStayCompact) {
       auto [m, e1] = a->Merge(b.get(), MergeDirectionHorizontal, mode, on);
       auto [g, e2] = ga->Merge(gb.get(), MergeDirectionHorizontal, mode, on);
       ASSERT_TRUE(m && g);
+      EXPECT_EQ(formsOf(*m), forms.at(mode));
+      EXPECT_EQ(formsOf(*g), forms.at(mode));
       EXPECT_EQ(tableText(*m), tableText(*g));
       for (DataTable* t : {a.get(), b.get()})
         t->atomicDo([](DataTable& tt) {

@@ -86,6 +86,15 @@ ValueStore ValueStore::adoptWords(const govalue::Type* t, std::vector<Word> word
 
 bool ValueStore::floats() const { return compactType() == govalue::types::Float64(); }
 
+const govalue::Type* ValueStore::uniformType() const {
+  if (const govalue::Type* t = compactType()) return t;
+  if (general_.empty() || !compactable(general_.front().type())) return nullptr;
+  const govalue::Type* t = general_.front().type();
+  for (const Value& v : general_)
+    if (v.type() != t) return nullptr;
+  return t;
+}
+
 Value ValueStore::at(size_t i) const {
   const govalue::Type* t = compactType();
   if (!t) return general_[i];

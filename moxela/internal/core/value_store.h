@@ -51,6 +51,10 @@ class ValueStore {
   bool compact() const { return compactType() != nullptr; }
   // Whether the store is compact with float64 elements (their numbers are floatAt(i)).
   bool floats() const;
+  // The type every element has when it can be held compactly: the compact
+  // type, or found by a look at every element of a general store; null
+  // when there is none (or the store is empty).
+  const govalue::Type* uniformType() const;
 
   Value at(size_t i) const;
   double floatAt(size_t i) const { return words_[i].f; }
