@@ -9,6 +9,7 @@
 #include "govalue/errors.h"
 #include "govalue/methods.h"
 #include "moxela/datatable.h"
+#include "moxela/internal/core/store_builder.h"
 #include "moxela/internal/match.h"
 #include "moxela/parallel/parallel_group.h"
 #include "moxela/utils.h"
@@ -176,20 +177,20 @@ DataTableRef DataTable::Map(const CellMapper& fn) {
     for (size_t c = 0; c < t.columns_.size(); ++c) {
       const auto& src = t.columns_[c];
       std::string letters = lettersOf(int64_t(c));
-      DataListRef col = NewDataList();
-      col->setName(src->name());
-      auto& vals = col->values();
-      vals.reserve(size_t(n));
+      // Results of one type are held compactly.
+      internal::core::StoreBuilder results{size_t(n)};
       for (int64_t r = 0; r < n; ++r) {
         Value cell = t.cellAt(c, r);
         try {
-          vals.push_back(fn(r, letters, cell));
+          results.add(fn(r, letters, cell));
         } catch (const govalue::GoPanic& p) {
           t.warnf("Map", "Error applying function to element at row %d, column %s: %v, keeping original value.",
                   Value::Int(r), letters, panicText(p));
-          vals.push_back(cell);
+          results.add(cell);
         }
       }
+      DataListRef col = NewDataList(results.finish());
+      col->setName(src->name());
       out->adoptColumns(std::span<const DataListRef>(&col, 1));
     }
     if (t.rowNames_) {

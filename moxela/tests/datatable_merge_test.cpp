@@ -125,13 +125,7 @@ TEST(DataTableMerge, IntKeys) {
 TEST(DataTableMerge, CompactColumnsJoinAsValuesDoAndStayCompact) {
   const std::map<int64_t, std::string> forms = {
       {MergeModeInner, "ccc"}, {MergeModeOuter, "cgg"}, {MergeModeLeft, "ccg"}, {MergeModeRight, "cgc"}};
-  auto formsOf = [](DataTable& t) {
-    std::string out;
-    t.atomicDo([&](DataTable& tt) {
-      for (auto& c : tt.columns()) out += c->store().compact() ? "c" : "g";
-    });
-    return out;
-  };
+
   auto make = [](bool textKeys, bool compact) {
     auto keys = [&](std::vector<int> ks) {
       std::vector<Value> out;
@@ -156,8 +150,8 @@ TEST(DataTableMerge, CompactColumnsJoinAsValuesDoAndStayCompact) {
       auto [m, e1] = a->Merge(b.get(), MergeDirectionHorizontal, mode, on);
       auto [g, e2] = ga->Merge(gb.get(), MergeDirectionHorizontal, mode, on);
       ASSERT_TRUE(m && g);
-      EXPECT_EQ(formsOf(*m), forms.at(mode));
-      EXPECT_EQ(formsOf(*g), forms.at(mode));
+      EXPECT_EQ(columnForms(*m), forms.at(mode));
+      EXPECT_EQ(columnForms(*g), forms.at(mode));
       EXPECT_EQ(tableText(*m), tableText(*g));
       for (DataTable* t : {a.get(), b.get()})
         t->atomicDo([](DataTable& tt) {

@@ -50,6 +50,15 @@ inline std::string tableText(DataTable& t) {
   return out;
 }
 
+// Each column's form: "c" compact, "g" general.
+inline std::string columnForms(DataTable& t) {
+  std::string out;
+  t.atomicDo([&](DataTable& tt) {
+    for (auto& c : tt.columns()) out += c->store().compact() ? "c" : "g";
+  });
+  return out;
+}
+
 inline std::string joined(const std::vector<std::string>& v) {
   std::string out;
   for (size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + v[i];

@@ -145,6 +145,7 @@ TEST(DataTableMap, MapsEveryCellKeepingShapeAndNames) {
     seen.push_back(std::string(letters) + std::to_string(r) + "=" + govalue::fmt::toString(v));
     return Value::Int(v.isNil() ? -1 : v.toInt() * 2);
   });
+  EXPECT_EQ(columnForms(*m), "cc");  // results of one type are held compactly
   EXPECT_EQ(tableText(*m), "a=[2 4 6]; a_1=[20 -1 -1]");
   EXPECT_EQ(joined(seen), "A0=1,A1=2,A2=3,B0=10,B1=<nil>,B2=<nil>");
   EXPECT_EQ(rowNamesText(*m), "first,,third");
@@ -159,6 +160,7 @@ TEST(DataTableMap, FailingCellsKeepTheirValue) {
     if (r == 1) throw govalue::GoPanic(govalue::errors::New("boom"));
     return Value::String("ok");
   });
+  EXPECT_EQ(columnForms(*m), "gg");
   EXPECT_EQ(tableText(*m), "=[ok 2]; =[ok <nil>]");
   EXPECT_EQ(lastWarning(*t),
             "Map: Error applying function to element at row 1, column B: boom, keeping original value.");
