@@ -5,6 +5,7 @@
 
 #include "govalue/errors.h"
 #include "govalue/methods.h"
+#include "moxela/internal/core/store_builder.h"
 #include "moxela/internal/utils.h"
 #include "moxela/read.h"
 
@@ -31,22 +32,20 @@ ReadResult Slice2DToDataTable(const Value& data) {
     return {DataTableRef(), Errorf("input data must be a 2D slice, first element is %s", govalue::kindName(rowKind))};
   int64_t cols = data.index(0).len();
   if (cols == 0) return {DataTableRef(), govalue::errors::New("first row cannot be empty")};
-  std::vector<DataListRef> lists;
-  lists.reserve(size_t(cols));
-  for (int64_t j = 0; j < cols; ++j) {
-    lists.push_back(NewDataList());
-    lists.back()->values().reserve(size_t(rows));
-  }
+  // A column whose cells share one type is held compactly.
+  std::vector<internal::core::StoreBuilder> columns;
+  columns.reserve(size_t(cols));
+  for (int64_t j = 0; j < cols; ++j) columns.emplace_back(size_t(rows));
   for (int64_t r = 0; r < rows; ++r) {
     Value row = data.index(r);
     if (!isListKind(row.kind()))
       return {DataTableRef(), Errorf("row %d is not a slice or array, got %s", int(r), govalue::kindName(row.kind()))};
     int64_t n = row.len();
-    for (int64_t j = 0; j < cols; ++j) lists[size_t(j)]->values().push_back(j < n ? row.index(j) : Value());
+    for (int64_t j = 0; j < cols; ++j) columns[size_t(j)].add(j < n ? row.index(j) : Value());
   }
   DataTableRef table = NewDataTable();
   table->atomicDo([&](DataTable& t) {
-    for (auto& l : lists) t.columns().push_back(l);
+    for (auto& c : columns) t.columns().push_back(NewDataList(c.finish()));
   });
   return {table, Value()};
 }

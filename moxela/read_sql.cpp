@@ -3,6 +3,7 @@
 #include "govalue/fmt.h"
 #include "gointerp/bind/values.h"
 #include "gointerp/stdlib/sqldb/database.h"
+#include "moxela/internal/core/store_builder.h"
 #include "moxela/internal/sql/statements.h"
 #include "moxela/internal/utils.h"
 #include "moxela/logger.h"
@@ -79,13 +80,15 @@ std::pair<DataTableRef, Value> ReadSQL(sqldb::Database* db, std::string_view tab
       break;
     }
   }
-  std::vector<DataListRef> lists;
+  // A column whose cells share one type is held compactly.
+  std::vector<internal::core::StoreBuilder> cells;
   std::vector<size_t> listColumn;
+  std::vector<std::string> listNames;
   for (size_t i = 0; i < columns.size(); ++i) {
     if (int(i) == rowNameColumn) continue;
-    lists.push_back(NewDataList());
-    lists.back()->setName(columns[i].name);
+    cells.emplace_back();
     listColumn.push_back(i);
+    listNames.push_back(columns[i].name);
   }
   std::vector<std::pair<int64_t, std::string>> names;
   std::vector<Value> row;
@@ -95,7 +98,7 @@ std::pair<DataTableRef, Value> ReadSQL(sqldb::Database* db, std::string_view tab
         const Value& v = row[size_t(rowNameColumn)];
         names.emplace_back(k, isByteString(v) ? gointerp::bind::bytesOf(v) : govalue::fmt::toString(v));
       }
-      for (size_t j = 0; j < lists.size(); ++j) lists[j]->values().push_back(cellOf(row[listColumn[j]]));
+      for (size_t j = 0; j < cells.size(); ++j) cells[j].add(cellOf(row[listColumn[j]]));
     }
   } catch (const sqldb::Error& e) {
     return {DataTableRef(), wrapped("error iterating over rows: ", e)};
@@ -104,8 +107,11 @@ std::pair<DataTableRef, Value> ReadSQL(sqldb::Database* db, std::string_view tab
   conn.release();
 
   std::vector<DataListRef> filled;
-  for (auto& l : lists) {
-    if (!l->values().empty()) filled.push_back(l);
+  for (size_t j = 0; j < cells.size(); ++j) {
+    DataListRef l = NewDataList(cells[j].finish());
+    if (l->store().empty()) continue;
+    l->setName(std::move(listNames[j]));
+    filled.push_back(std::move(l));
   }
   DataTableRef out = NewDataTable();
   out->AppendCols(filled);

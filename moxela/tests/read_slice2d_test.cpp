@@ -3,6 +3,7 @@
 
 #include "govalue/json.h"
 #include "moxela/read.h"
+#include "moxela/tests/datatable_test_support.h"
 #include "moxela/tests/read_test_support.h"
 
 namespace moxela {
@@ -33,16 +34,32 @@ Value floatArray(std::vector<double> v) {
   return a;
 }
 
+// Columns whose cells share one type are held compactly ("c" in forms).
 TEST(Slice2D, RowsBecomeColumnsOfTheFirstRowsWidth) {
-  Value ragged = makeSlice(sliceOf(Any()), {anyRow(vals(1, 2, 3)), anyRow(vals(4)), anyRow(vals(5, 6, 7, 8))});
-  EXPECT_EQ(outcome(Slice2DToDataTable(ragged)), "=[int:1 int:4 int:5] | =[int:2 <nil> int:6] | =[int:3 <nil> int:7]");
-  Value texts = makeSlice(sliceOf(String()), {strRow({"1", "a"}), strRow({}), strRow({"2.5", "b"})});
-  EXPECT_EQ(outcome(Slice2DToDataTable(texts)), "=[\"1\" <nil> \"2.5\"] | =[\"a\" <nil> \"b\"]");
   const govalue::Type* arr = govalue::arrayOf(2, Float64());
-  Value arrays = makeSlice(arr, {floatArray({1, 2}), floatArray({3.5, 4})});
-  EXPECT_EQ(outcome(Slice2DToDataTable(arrays)), "=[f:1 f:3.5] | =[f:2 f:4]");
-  Value withNil = makeSlice(sliceOf(Any()), {anyRow({Value::String("x"), Value()})});
-  EXPECT_EQ(outcome(Slice2DToDataTable(withNil)), "=[\"x\"] | =[<nil>]");
+  struct Case {
+    Value data;
+    std::string table, forms;
+  };
+  const std::vector<Case> cases = {
+      {makeSlice(sliceOf(Any()), {anyRow(vals(1, 2, 3)), anyRow(vals(4)), anyRow(vals(5, 6, 7, 8))}),
+       "=[int:1 int:4 int:5] | =[int:2 <nil> int:6] | =[int:3 <nil> int:7]", "cgg"},
+      {makeSlice(sliceOf(String()), {strRow({"1", "a"}), strRow({}), strRow({"2.5", "b"})}),
+       "=[\"1\" <nil> \"2.5\"] | =[\"a\" <nil> \"b\"]", "gg"},
+      {makeSlice(sliceOf(String()), {strRow({"1", "a"}), strRow({"2.5", "b"})}), "=[\"1\" \"2.5\"] | =[\"a\" \"b\"]",
+       "cc"},
+      {makeSlice(arr, {floatArray({1, 2}), floatArray({3.5, 4})}), "=[f:1 f:3.5] | =[f:2 f:4]", "cc"},
+      {makeSlice(sliceOf(Any()), {anyRow({Value::String("x"), Value()})}), "=[\"x\"] | =[<nil>]", "cg"},
+      {makeSlice(sliceOf(Any()), {anyRow(vals(1, "a")), anyRow(vals(2.5, "b"))}), "=[int:1 f:2.5] | =[\"a\" \"b\"]",
+       "gc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    ReadResult r = Slice2DToDataTable(c.data);
+    ASSERT_TRUE(r.first);
+    EXPECT_EQ(testing::columnForms(*r.first), c.forms);
+    EXPECT_EQ(outcome(r), c.table);
+  }
 }
 
 TEST(Slice2D, ErrorTexts) {

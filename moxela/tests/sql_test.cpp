@@ -207,6 +207,7 @@ TEST_P(SqlOnDatabase, ReadOptions) {
   EXPECT_EQ(colText(*read("t", ReadSQLOptions{"row_name", "", 2, 0, "", "v DESC"}), 0), "[4 3]");
   DataTableRef plain = read("t", ReadSQLOptions{"", "", 0, 0, "", ""});
   EXPECT_EQ(plain->ColNames(), (std::vector<std::string>{"ROW_NAME", "v"}));
+  EXPECT_EQ(columnForms(*plain), "gc");  // a column of one type is held compactly
   DataTableRef dup = read("no such table", ReadSQLOptions{"row_name", "SELECT v AS x, v AS x FROM t WHERE v = 1", 0, 0, "", ""});
   EXPECT_EQ(dup->ColNames(), (std::vector<std::string>{"x", "x_1"}));
   DataTableRef none = read("t", ReadSQLOptions{"row_name", "", 0, 0, "v > 100", ""});
