@@ -25,8 +25,10 @@ std::string_view kindName(Kind k) {
 class TypeRegistry {
  public:
   static TypeRegistry& get() {
-    static TypeRegistry r;
-    return r;
+    // Never destroyed: a thread still running at exit (a goroutine stuck in a native call, a
+    // library worker) may hold or make types while the exit handlers run.
+    static TypeRegistry* r = new TypeRegistry();
+    return *r;
   }
 
   Type* create(Kind k) {

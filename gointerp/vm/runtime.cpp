@@ -144,7 +144,11 @@ Runtime::Runtime() {
   err_ = [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stderr); };
 }
 
-Runtime::~Runtime() = default;
+Runtime::~Runtime() {
+  // Without close() the threads end on their own; this may be one of them, dropping the last hold.
+  for (std::thread& t : threads_)
+    if (t.joinable()) t.detach();
+}
 
 void Runtime::writeOut(std::string_view s) const {
   std::lock_guard<std::mutex> lock(outMu_);
@@ -184,10 +188,22 @@ bool Runtime::close(int timeoutMs) {
     std::unique_lock<std::mutex> lock(schedMu_);
     gone = goneCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return alive_ == 0; });
   }
+  std::vector<std::thread> threads;
   {
     // Idle pool threads hold the runtime: let them end now.
     std::lock_guard<std::mutex> lock(poolMu_);
     poolCv_.notify_all();
+    if (gone) threads.swap(threads_);
+  }
+  // A thread still tearing down its ended goroutine releases values of the program, and its
+  // thread-local state goes when it exits: the program is freed (and the process may exit) only
+  // once every thread is gone.
+  for (std::thread& t : threads) {
+    if (t.get_id() == std::this_thread::get_id()) {
+      t.detach();
+    } else if (t.joinable()) {
+      t.join();
+    }
   }
   // A goroutine still running may use any closure.
   if (gone) closures_.dropCaptures();
@@ -367,7 +383,10 @@ void Runtime::spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::v
       ++self->idleThreads_;
       bool got = self->poolCv_.wait_for(lock, std::chrono::seconds(2), [&] { return !self->jobs_.empty() || self->closed(); });
       --self->idleThreads_;
-      if (!got || self->jobs_.empty()) return;
+      if (!got || self->jobs_.empty()) {
+        self->endedThreads_.push_back(std::this_thread::get_id());
+        return;
+      }
       job = std::move(self->jobs_.front());
       self->jobs_.pop_front();
     }
@@ -376,7 +395,20 @@ void Runtime::spawn(Goroutine& parent, govalue::Ref<govalue::FuncObj> fn, std::v
     govalue::dropScriptThread();
     throw;
   }
-  thread.detach();
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard<std::mutex> lock(poolMu_);
+    threads_.push_back(std::move(thread));
+    // Threads that ended after idling are joined here, so their handles do not pile up.
+    for (std::thread::id id : endedThreads_) {
+      auto it = std::find_if(threads_.begin(), threads_.end(), [&](const std::thread& t) { return t.get_id() == id; });
+      if (it == threads_.end()) continue;
+      ended.push_back(std::move(*it));
+      threads_.erase(it);
+    }
+    endedThreads_.clear();
+  }
+  for (std::thread& t : ended) t.join();
 }
 
 void exitEvaluation(int code) {

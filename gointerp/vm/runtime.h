@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "govalue/func.h"
@@ -259,6 +260,9 @@ class Runtime : public std::enable_shared_from_this<Runtime> {
   std::condition_variable poolCv_;
   std::deque<GoJob> jobs_;
   int idleThreads_ = 0;
+  // Every goroutine thread, joined by close() (and once ended, by a later spawn).
+  std::vector<std::thread> threads_;
+  std::vector<std::thread::id> endedThreads_;  // ended after idling, not yet joined
 };
 
 // os.Exit and log.Fatal: ends the running evaluation (never the process) with
