@@ -15,6 +15,7 @@ namespace moxela {
 
 namespace ccl = internal::ccl;
 using ccl::Result;
+using internal::core::ValueStore;
 
 ccl::ColumnNameMap cclColumnNameMap(const DataTable& table) {
   ccl::ColumnNameMap names;
@@ -28,12 +29,12 @@ ccl::dataTableContext cclTableContext(const DataTable& table, std::shared_ptr<co
                                       bool copy) {
   ccl::ColumnSnapshot snapshot;
   if (copy) {
-    std::vector<std::vector<Value>> cells;
-    cells.reserve(table.columns().size());
-    for (const auto& c : table.columns()) cells.push_back(c->values());
-    snapshot = ccl::ColumnSnapshot::copyOf(std::move(cells));
+    std::vector<internal::core::ValueStore> stores;
+    stores.reserve(table.columns().size());
+    for (const auto& c : table.columns()) stores.push_back(c->store());
+    snapshot = ccl::ColumnSnapshot::holding(std::move(stores));
   } else {
-    for (const auto& c : table.columns()) snapshot.columns.emplace_back(c->values());
+    for (const auto& c : table.columns()) snapshot.columns.emplace_back(c->store());
   }
   return ccl::dataTableContext(std::move(snapshot), table.rowNameIndex(), std::move(names));
 }
@@ -50,14 +51,13 @@ Value elapsedSince(Clock::time_point start) {
 // The values of a bound expression for `rows` rows: per row when it depends
 // on the row, else once, a list of exactly `rows` values spreading over the
 // rows (any length when `spreadAnyList`).
-Result<std::vector<Value>> valuesOf(const ccl::NodePtr& expr, ccl::dataTableContext& ctx, int64_t rows,
-                                    bool spreadAnyList) {
+Result<ValueStore> valuesOf(const ccl::NodePtr& expr, ccl::dataTableContext& ctx, int64_t rows, bool spreadAnyList) {
   if (ccl::IsRowDependent(expr)) return ccl::evaluateRows(expr, ctx, rows);
   ctx.placeOnRow(0);
   Result<Value> v = ccl::evaluateWithContext(expr, ctx);
   if (!v.ok()) return ccl::Failure{*v.error};
-  if (ccl::isList(v.value) && (spreadAnyList || v.value.len() == rows)) return ccl::listItems(v.value);
-  return std::vector<Value>(size_t(std::max<int64_t>(rows, 0)), v.value);
+  if (ccl::isList(v.value) && (spreadAnyList || v.value.len() == rows)) return ValueStore(ccl::listItems(v.value));
+  return ValueStore(std::vector<Value>(size_t(std::max<int64_t>(rows, 0)), v.value));
 }
 
 // Runs a command's work; a fault inside becomes the warning "Panic recovered".
@@ -78,30 +78,30 @@ void guarded(DataTable& t, std::string_view fn, F&& work) {
 
 // Appends a computed column as AppendCols adopts a list: a unique name, and
 // every column padded with nil to the longest.
-void appendColumn(DataTable& t, std::string_view name, std::vector<Value> values) {
+void appendColumn(DataTable& t, std::string_view name, ValueStore values) {
   DataListRef col = NewDataList();
-  col->values() = std::move(values);
+  col->store() = std::move(values);
   col->setName(t.safeColName(name));
   t.columns().push_back(std::move(col));
   size_t longest = size_t(t.maxColLength());
   for (auto& c : t.columns())
-    if (c->values().size() < longest) c->values().resize(longest);
+    if (c->store().size() < longest) c->values().resize(longest);
   t.updateTimestamp();
 }
 
-void replaceColumn(DataTable& t, size_t index, std::vector<Value> values) {
+void replaceColumn(DataTable& t, size_t index, ValueStore values) {
   DataList& col = *t.columns()[index];
-  col.values() = std::move(values);
+  col.store() = std::move(values);
   col.updateTimestamp();
   t.updateTimestamp();
 }
 
 }  // namespace
 
-Result<std::vector<Value>> applyCCLOnDataTable(DataTable& table, std::string_view expression) {
+Result<ValueStore> applyCCLOnDataTable(DataTable& table, std::string_view expression) {
   Result<ccl::NodePtr> compiled = ccl::CompileExpression(expression);
   if (!compiled.ok()) return ccl::Failure{*compiled.error};
-  Result<std::vector<Value>> out;
+  Result<ValueStore> out;
   table.atomicDo([&](DataTable& t) {
     int64_t rows = t.maxColLength();
     auto names = std::make_shared<const ccl::ColumnNameMap>(cclColumnNameMap(t));
@@ -123,7 +123,7 @@ DataTableRef DataTable::AddColUsingCCL(std::string_view newColName, std::string_
     guarded(t, fn, [&] {
       auto start = Clock::now();
       LogDebug("DataTable", fn, "Starting CCL evaluation for %s: %s", newColName, expression);
-      Result<std::vector<Value>> values = applyCCLOnDataTable(t, expression);
+      Result<ValueStore> values = applyCCLOnDataTable(t, expression);
       if (!values.ok()) {
         t.warnf(fn, "Failed to apply CCL on DataTable after %v: %v", elapsedSince(start), *values.error);
         return;
@@ -139,7 +139,7 @@ namespace {
 
 void editColumn(DataTable& t, std::string_view fn, size_t index, std::string_view expression,
                 Clock::time_point start) {
-  Result<std::vector<Value>> values = applyCCLOnDataTable(t, expression);
+  Result<ValueStore> values = applyCCLOnDataTable(t, expression);
   if (!values.ok()) {
     t.warnf(fn, "Failed to apply CCL on DataTable after %v: %v", elapsedSince(start), *values.error);
     return;
@@ -207,7 +207,7 @@ int64_t assignmentTarget(const DataTable& t, const ScriptState& s, const std::st
 }
 
 // Binding, context and evaluation shared by assignments and NEW.
-Result<std::vector<Value>> statementValues(DataTable& t, const ScriptState& s, const ccl::NodePtr& statement) {
+Result<ValueStore> statementValues(DataTable& t, const ScriptState& s, const ccl::NodePtr& statement) {
   Result<ccl::NodePtr> bound = ccl::Bind(statement, *s.names);
   if (!bound.ok()) return ccl::Failure{*bound.error};
   bool copy = !ccl::isPure(bound.value, *ccl::currentRegistries());
@@ -220,14 +220,14 @@ ccl::Status executeAssignment(DataTable& t, const ScriptState& s, const ccl::Nod
   int64_t target = assignmentTarget(t, s, statement->text, shown);
   if (target < 0 || target >= int64_t(t.columns().size()))
     return govalue::fmt::sprintf("assignment target column '%s' does not exist", shown);
-  Result<std::vector<Value>> values = statementValues(t, s, statement);
+  Result<ValueStore> values = statementValues(t, s, statement);
   if (!values.ok()) return values.error;
   replaceColumn(t, size_t(target), std::move(values.value));
   return std::nullopt;
 }
 
 ccl::Status executeNewColumn(DataTable& t, const ScriptState& s, const ccl::NodePtr& statement) {
-  Result<std::vector<Value>> values = statementValues(t, s, statement);
+  Result<ValueStore> values = statementValues(t, s, statement);
   if (!values.ok()) return values.error;
   appendColumn(t, statement->text, std::move(values.value));
   return std::nullopt;

@@ -18,7 +18,8 @@ internal::ccl::ColumnNameMap cclColumnNameMap(const DataTable& table);
 internal::ccl::dataTableContext cclTableContext(const DataTable& table,
                                                 std::shared_ptr<const internal::ccl::ColumnNameMap> names, bool copy);
 
-// The expression's value for every row of the table, or the error.
-internal::ccl::Result<std::vector<govalue::Value>> applyCCLOnDataTable(DataTable& table, std::string_view expression);
+// The expression's value for every row of the table (compact when every
+// value allows it), or the error.
+internal::ccl::Result<internal::core::ValueStore> applyCCLOnDataTable(DataTable& table, std::string_view expression);
 
 }  // namespace moxela

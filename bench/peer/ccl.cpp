@@ -36,7 +36,7 @@ moxela::DataTableRef table(const std::string& data) {
 TaskMaker evaluate(std::string expression) {
   return [expression](const std::string& data) {
     auto t = table(data);
-    auto last = std::make_shared<std::vector<govalue::Value>>();
+    auto last = std::make_shared<moxela::internal::core::ValueStore>();
     return Work{[=] {
                   auto r = moxela::applyCCLOnDataTable(*t, expression);
                   if (!r.ok()) throw std::runtime_error(*r.error);

@@ -3,6 +3,8 @@
 // by row.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ccl_test_support.h"
 #include "moxela/internal/ccl/ccl_block.h"
 #include "moxela/internal/ccl/ccl_rows.h"
@@ -95,6 +97,101 @@ TEST(CclRows, WholeColumnEvaluationAgreesWithRowByRow) {
     if (!bound.ok()) continue;
     EXPECT_EQ(whole(t, bound.value, rows), rowByRow(t, bound.value, rows)) << text;
     EXPECT_EQ(whole(numeric, bound.value, rows), rowByRow(numeric, bound.value, rows)) << text;
+  }
+}
+
+// Columns of one type each, as a table holds them compactly: floats with the
+// awkward numbers, ints, flags, a shorter float column and number texts.
+CclTable typedTable(int64_t rows) {
+  const double specials[] = {0.0, -0.0, std::nan(""), INFINITY, -INFINITY, 1.5, -2.25};
+  CclTable t;
+  t.columns.resize(6);
+  for (int64_t i = 0; i < rows; ++i) {
+    t.columns[0].push_back(Value::Float64(i % 5 == 0 ? specials[(i / 5) % 7] : double(i % 17) - 8.5));
+    t.columns[1].push_back(Value::Int(i % 9 - 4));
+    t.columns[2].push_back(Value::Bool(i % 3 == 0));
+    if (i < rows - 5) t.columns[3].push_back(Value::Float64(double(i % 4)));
+    t.columns[4].push_back(Value::String(std::to_string(i % 6)));
+    t.columns[5].push_back(Value::Int64(i % 4 - 1));
+  }
+  return t;
+}
+
+TEST(CclRows, TypedColumnsGiveWhatValuesGive) {
+  // Whole-column evaluation over compact columns against row by row over the
+  // same cells held as values: every value and type, every first error, at
+  // the edge rows of shifted references and past the end of a shorter column.
+  const int64_t rows = 3000;
+  CclTable typed = typedTable(rows);
+  CclTable values = typed;
+  values.asValues = true;
+  const char* expressions[] = {
+      "A*2+B",
+      "A - A.(#-1)",
+      "IF(# > 0, A - A.(#-1), 0)",
+      "A.(#+1)",
+      "IF(# < 2999, A.(#+1), -1)",
+      "A.(#-2) + B.(#-1)",
+      "IF(# < 2990, D.(#+3), 0)",
+      "D.(#+3)",
+      "A.(# - 0.5)",
+      "IF(# > 1, F.(#-2) * B, 1)",
+      "C.(#-1)",
+      "A / B",
+      "B / 0",
+      "A / D",
+      "IF(# < 2995, A / D, 0)",
+      "IF(C, A, B)",
+      "IF(C, B, B * 2)",
+      "IF(A > 0, B, F)",
+      "IF(A, B, B)",
+      "IF(B, 1, 0)",
+      "A == A",
+      "A != A",
+      "A < B <= 3",
+      "C + 1",
+      "C & A",
+      "-A",
+      "A ^ 2",
+      "AND(C, A)",
+      "OR(A, B, D)",
+      "E * 2 + A",
+      "E & B",
+      "A + nil",
+      "SUM(A) + #",
+      "A / SUM(B)",
+      "MAX(D) - MIN(D) + A",
+      "AVG(D) * B",
+      "COUNT(A) + SUM(D, A) + F",
+      "MAX(A) + MIN(A) + B",
+  };
+  for (const char* text : expressions) {
+    auto node = internal::ccl::CompileExpression(text);
+    ASSERT_TRUE(node.ok()) << text;
+    auto bound = internal::ccl::Bind(node.value, typed.nameMap());
+    ASSERT_TRUE(bound.ok()) << text;
+    EXPECT_EQ(whole(typed, bound.value, rows), rowByRow(values, bound.value, rows)) << text;
+  }
+}
+
+TEST(CclRows, ResultsOfOneNumberOrFlagTypeAreCompact) {
+  CclTable t = typedTable(3000);
+  struct Case {
+    const char* text;
+    const char* type;  // of the compact result; "" for values
+  } cases[] = {
+      {"A*2+B", "float64"},   {"IF(# > 0, A - A.(#-1), 0)", "float64"}, {"A > B", "bool"},
+      {"IF(C, B, B)", "int"}, {"IF(C, A, B)", ""},                      {"E & B", "string"},
+      {"B.(#)", "int"},
+  };
+  for (const auto& c : cases) {
+    auto bound = internal::ccl::Bind(internal::ccl::CompileExpression(c.text).value, t.nameMap());
+    ASSERT_TRUE(bound.ok()) << c.text;
+    auto ctx = t.context();
+    auto r = internal::ccl::evaluateRows(bound.value, ctx, 3000);
+    ASSERT_TRUE(r.ok()) << c.text;
+    const govalue::Type* type = r.value.compactType();
+    EXPECT_EQ(type ? type->string() : "", c.type) << c.text;
   }
 }
 

@@ -38,6 +38,17 @@ struct CclTable {
     return m;
   }
 
+  // Whether contexts read the cells as values in place rather than from the
+  // stores they make (compact where a column's cells share one type).
+  bool asValues = false;
+
+  ccl::ColumnSnapshot snapshot() const {
+    if (!asValues) return ccl::ColumnSnapshot::copyOf(columns);
+    ccl::ColumnSnapshot s;
+    for (const auto& c : columns) s.columns.emplace_back(std::span<const govalue::Value>(c));
+    return s;
+  }
+
   ccl::dataTableContext context() const {
     std::shared_ptr<internal::core::BiIndex> rows;
     if (!rowNames.empty()) {
@@ -45,7 +56,7 @@ struct CclTable {
       for (size_t i = 0; i < rowNames.size(); ++i)
         if (!rowNames[i].empty()) rows->Set(int64_t(i), rowNames[i]);
     }
-    return ccl::dataTableContext(ccl::ColumnSnapshot::copyOf(columns), rows,
+    return ccl::dataTableContext(snapshot(), rows,
                                  std::make_shared<const ccl::ColumnNameMap>(nameMap()));
   }
 

@@ -4,7 +4,14 @@
 namespace moxela::internal::ccl {
 
 ColumnSnapshot ColumnSnapshot::copyOf(std::vector<std::vector<Value>> cells) {
-  auto owner = std::make_shared<const std::vector<std::vector<Value>>>(std::move(cells));
+  std::vector<core::ValueStore> stores;
+  stores.reserve(cells.size());
+  for (auto& c : cells) stores.emplace_back(std::move(c));
+  return holding(std::move(stores));
+}
+
+ColumnSnapshot ColumnSnapshot::holding(std::vector<core::ValueStore> stores) {
+  auto owner = std::make_shared<const std::vector<core::ValueStore>>(std::move(stores));
   ColumnSnapshot s;
   for (const auto& c : *owner) s.columns.emplace_back(c);
   s.owner = std::move(owner);
@@ -20,7 +27,8 @@ Result<std::vector<Value>> dataTableContext::GetAllData() {
   size_t total = 0;
   for (const auto& c : data_.columns) total += c.size();
   out.reserve(total);
-  for (const auto& c : data_.columns) out.insert(out.end(), c.begin(), c.end());
+  for (const auto& c : data_.columns)
+    for (size_t i = 0; i < c.size(); ++i) out.push_back(c[i]);
   return out;
 }
 
@@ -55,12 +63,25 @@ Result<Value> dataTableContext::GetColByName(std::string_view name) {
 Result<std::vector<Value>> dataTableContext::GetColData(int64_t col) {
   if (col < 0 || col >= GetColCount()) return fail("column index %d out of range", col);
   const auto& c = data_.columns[size_t(col)];
-  return std::vector<Value>(c.begin(), c.end());
+  if (c.values()) return std::vector<Value>(c.values(), c.values() + c.size());
+  std::vector<Value> out;
+  out.reserve(c.size());
+  for (size_t i = 0; i < c.size(); ++i) out.push_back(c[i]);
+  return out;
 }
 
 std::optional<std::span<const Value>> dataTableContext::viewColData(int64_t col) {
   if (col < 0 || col >= GetColCount()) return std::nullopt;
-  return data_.columns[size_t(col)];
+  const auto& c = data_.columns[size_t(col)];
+  if (!c.values() && !c.empty()) return std::nullopt;
+  return std::span<const Value>(c.values(), c.size());
+}
+
+std::optional<std::span<const govalue::Word>> dataTableContext::viewFloatColumn(int64_t col) {
+  if (col < 0 || col >= GetColCount()) return std::nullopt;
+  const auto& c = data_.columns[size_t(col)];
+  if (!c.words() || c.compactType() != typeOf::Float64()) return std::nullopt;
+  return std::span<const govalue::Word>(c.words(), c.size());
 }
 
 Result<std::vector<Value>> dataTableContext::GetColDataByName(std::string_view name) {

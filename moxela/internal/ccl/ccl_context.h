@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "moxela/internal/ccl/ccl_column_cells.h"
 #include "moxela/internal/ccl/ccl_compiler.h"
 #include "moxela/internal/ccl/ccl_value.h"
 #include "moxela/internal/core/biindex.h"
@@ -38,18 +39,23 @@ class Context {
   virtual Status SetRowIndex(int64_t row) = 0;
 
   // A read-only view of a column's cells that stays valid while the context
-  // lives, for sources that can give one without copying; empty otherwise.
+  // lives, for sources that hold them as values; empty otherwise.
   virtual std::optional<std::span<const Value>> viewColData(int64_t /*col*/) { return std::nullopt; }
+  // The same for a column held as float64 numbers: their payload words.
+  virtual std::optional<std::span<const govalue::Word>> viewFloatColumn(int64_t /*col*/) { return std::nullopt; }
 };
 
 // The columns a table context reads: views onto cells, kept alive by `owner`
 // when they are a private copy.
 struct ColumnSnapshot {
-  std::vector<std::span<const Value>> columns;
-  std::shared_ptr<const std::vector<std::vector<Value>>> owner;
+  std::vector<ColumnCells> columns;
+  std::shared_ptr<const std::vector<core::ValueStore>> owner;
 
-  // A snapshot holding copies of the given cells.
+  // A snapshot holding copies of the given cells, each column in the form
+  // its store takes (compact when its cells allow it).
   static ColumnSnapshot copyOf(std::vector<std::vector<Value>> cells);
+  // A snapshot holding the given stores as they are.
+  static ColumnSnapshot holding(std::vector<core::ValueStore> stores);
 };
 
 // The context of a table: a snapshot of its columns, its row-name index and
@@ -78,7 +84,8 @@ class dataTableContext final : public Context {
   Result<int64_t> GetRowIndexByName(std::string_view name) override;
   Status SetRowIndex(int64_t row) override;
   std::optional<std::span<const Value>> viewColData(int64_t col) override;
-  std::span<const std::span<const Value>> columns() const { return data_.columns; }
+  std::optional<std::span<const govalue::Word>> viewFloatColumn(int64_t col) override;
+  std::span<const ColumnCells> columns() const { return data_.columns; }
 
  private:
   // The current row is read from the columns on demand: the same cells a

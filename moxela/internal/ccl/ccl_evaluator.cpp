@@ -134,9 +134,21 @@ Result<Value> Evaluator::evalCall(const Node* node) {
         columns.push_back(std::move(c.value));
       }
     }
+    const AggregateEntry* entry = findAggregateEntry(*reg_, node->text);
+    bool allFloats = entry && entry->floats && !columns.empty();
+    for (const auto& c : columns) allFloats = allFloats && c.floats;
+    if (allFloats) {
+      std::vector<std::span<const govalue::Word>> numbers;
+      numbers.reserve(columns.size());
+      for (const auto& c : columns) numbers.push_back(*c.floats);
+      return entry->floats(numbers);
+    }
     std::vector<std::span<const Value>> lists;
     lists.reserve(columns.size());
-    for (const auto& c : columns) lists.push_back(c.view);
+    for (auto& c : columns) {
+      c.materialize();
+      lists.push_back(c.view);
+    }
     return callAggregateFunction(*reg_, node->text, lists);
   }
   std::vector<Value> values;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,10 +25,26 @@ struct EvaluationResult {
 };
 
 // The cells an aggregate reads for one argument: a view onto the source's
-// cells, or a list of the evaluator's own.
+// cells, a view onto a column of float64 numbers held as payload words, or a
+// list of the evaluator's own.
 struct ColumnValues {
   std::vector<Value> owned;
   std::span<const Value> view;
+  std::optional<std::span<const govalue::Word>> floats;
+
+  static ColumnValues ofFloats(std::span<const govalue::Word> words) {
+    ColumnValues c;
+    c.floats = words;
+    return c;
+  }
+  // Turns a view of numbers into values of its own.
+  void materialize() {
+    if (!floats) return;
+    owned.reserve(floats->size());
+    for (const govalue::Word& w : *floats) owned.push_back(floatValue(w.f));
+    view = owned;
+    floats.reset();
+  }
 
   static ColumnValues own(std::vector<Value> v) {
     ColumnValues c;

@@ -71,8 +71,8 @@ void registerPureFunction(std::string_view name, ScalarFunction fn) {
   update([&](Registries& r) { r.functions[upperName(name)] = ScalarEntry{std::move(fn), true}; });
 }
 
-void registerPureAggregate(std::string_view name, AggregateFunction fn) {
-  update([&](Registries& r) { r.aggregates[upperName(name)] = AggregateEntry{std::move(fn), true}; });
+void registerPureAggregate(std::string_view name, AggregateFunction fn, FloatsAggregate floats) {
+  update([&](Registries& r) { r.aggregates[upperName(name)] = AggregateEntry{std::move(fn), true, floats}; });
 }
 
 namespace {
@@ -120,8 +120,12 @@ Result<Value> callFunction(const Registries& reg, CallCounter& calls, std::strin
   }
 }
 
+const AggregateEntry* findAggregateEntry(const Registries& reg, std::string_view name) {
+  return isUpper(name) ? reg.findAggregate(name) : reg.findAggregate(upperName(name));
+}
+
 Result<Value> callAggregateFunction(const Registries& reg, std::string_view name, ValueLists lists) {
-  const AggregateEntry* e = isUpper(name) ? reg.findAggregate(name) : reg.findAggregate(upperName(name));
+  const AggregateEntry* e = findAggregateEntry(reg, name);
   if (!e) return fail("undefined aggregate function: %s", name);
   return e->fn(lists);
 }

@@ -18,6 +18,10 @@ using ScalarFunction = std::function<Result<Value>(std::span<const Value> args)>
 // An aggregate function takes one list of values per argument.
 using ValueLists = std::span<const std::span<const Value>>;
 using AggregateFunction = std::function<Result<Value>(ValueLists lists)>;
+// The same aggregate over lists that hold only float64 numbers (payload
+// words), giving what the function gives for them as values.
+using FloatLists = std::span<const std::span<const govalue::Word>>;
+using FloatsAggregate = Value (*)(FloatLists lists);
 
 // Registry entries; `pure` entries (the standard functions) have no effects
 // and may be called from several threads at once.
@@ -28,6 +32,7 @@ struct ScalarEntry {
 struct AggregateEntry {
   AggregateFunction fn;
   bool pure = false;
+  FloatsAggregate floats = nullptr;  // the standard aggregates' way over number columns
 };
 
 // Lookups by std::string_view without building a std::string.
@@ -50,7 +55,7 @@ void RegisterFunction(std::string_view name, ScalarFunction fn);
 void RegisterAggregateFunction(std::string_view name, AggregateFunction fn);
 // For the standard functions: registered as pure.
 void registerPureFunction(std::string_view name, ScalarFunction fn);
-void registerPureAggregate(std::string_view name, AggregateFunction fn);
+void registerPureAggregate(std::string_view name, AggregateFunction fn, FloatsAggregate floats = nullptr);
 void RegisterStandardFunctions();
 
 // Names are matched in upper case.
@@ -65,6 +70,8 @@ inline constexpr int maxCallDepth = 20;
 Result<Value> callFunction(const Registries& reg, CallCounter& calls, std::string_view name,
                            std::span<const Value> args);
 Result<Value> callAggregateFunction(const Registries& reg, std::string_view name, ValueLists lists);
+// The aggregate's entry; null when the name is not registered.
+const AggregateEntry* findAggregateEntry(const Registries& reg, std::string_view name);
 
 // Visits every non-nil value of the lists in order, walking into nested lists.
 template <class F>

@@ -178,6 +178,7 @@ constexpr std::string_view kRawRowRange = "raw row range cannot be used as a dat
 Result<ColumnValues> Evaluator::evaluateToColumn(const Node* node) {
   auto byPosition = [&](int64_t pos) -> Result<ColumnValues> {
     if (auto view = ctx_.viewColData(pos)) return ColumnValues::borrow(*view);
+    if (auto numbers = ctx_.viewFloatColumn(pos)) return ColumnValues::ofFloats(*numbers);
     Result<std::vector<Value>> data = ctx_.GetColData(pos);
     if (!data.ok()) return Failure{*data.error};
     return ColumnValues::own(std::move(data.value));

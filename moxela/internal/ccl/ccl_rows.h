@@ -18,8 +18,9 @@ NodePtr foldRowIndependent(const NodePtr& root, Evaluator& ev);
 // Whether every function the tree calls is a standard one (no effects).
 bool isPure(const NodePtr& root, const Registries& reg);
 
-// The expression's value at rows 0..rows-1; the first failing row's error.
-// The context is placed on each row without a bound check.
-Result<std::vector<Value>> evaluateRows(const NodePtr& expr, const dataTableContext& ctx, int64_t rows);
+// The expression's value at rows 0..rows-1, compact when every value allows
+// it; the first failing row's error. The context is placed on each row
+// without a bound check.
+Result<core::ValueStore> evaluateRows(const NodePtr& expr, const dataTableContext& ctx, int64_t rows);
 
 }  // namespace moxela::internal::ccl

@@ -175,6 +175,51 @@ Result<Value> stdMin(ValueLists lists) {
   return found ? floatValue(best) : Value();
 }
 
+// The aggregates over columns of float64 numbers: the same additions and
+// comparisons, in the same order, as over their values.
+double floatsSum(FloatLists lists, int64_t& count) {
+  double sum = 0;
+  count = 0;
+  for (const auto& list : lists) {
+    for (const govalue::Word& w : list) sum += w.f;
+    count += int64_t(list.size());
+  }
+  return sum;
+}
+
+Value floatsSumValue(FloatLists lists) {
+  int64_t count = 0;
+  return floatValue(floatsSum(lists, count));
+}
+
+Value floatsAvg(FloatLists lists) {
+  int64_t count = 0;
+  double sum = floatsSum(lists, count);
+  return floatValue(count ? sum / double(count) : 0);
+}
+
+Value floatsCount(FloatLists lists) {
+  int64_t n = 0;
+  for (const auto& list : lists) n += int64_t(list.size());
+  return floatValue(double(n));
+}
+
+template <class Better>
+Value floatsBest(FloatLists lists, double start, Better better) {
+  double best = start;
+  bool found = false;
+  for (const auto& list : lists)
+    for (const govalue::Word& w : list)
+      if (better(w.f, best)) {
+        best = w.f;
+        found = true;
+      }
+  return found ? floatValue(best) : Value();
+}
+
+Value floatsMax(FloatLists lists) { return floatsBest(lists, -DBL_MAX, [](double f, double b) { return f > b; }); }
+Value floatsMin(FloatLists lists) { return floatsBest(lists, DBL_MAX, [](double f, double b) { return f < b; }); }
+
 }  // namespace
 
 void RegisterStandardFunctions() {
@@ -185,11 +230,11 @@ void RegisterStandardFunctions() {
   registerPureFunction("CONCAT", stdConcat);
   registerPureFunction("ISNA", stdIsNA);
   registerPureFunction("IFNA", stdIfNA);
-  registerPureAggregate("SUM", stdSum);
-  registerPureAggregate("AVG", stdAvg);
-  registerPureAggregate("COUNT", stdCount);
-  registerPureAggregate("MAX", stdMax);
-  registerPureAggregate("MIN", stdMin);
+  registerPureAggregate("SUM", stdSum, floatsSumValue);
+  registerPureAggregate("AVG", stdAvg, floatsAvg);
+  registerPureAggregate("COUNT", stdCount, floatsCount);
+  registerPureAggregate("MAX", stdMax, floatsMax);
+  registerPureAggregate("MIN", stdMin, floatsMin);
   registerPureFunction("DAY", spanFunction("DAY", [](gotime::Duration d) { return d.Hours() / 24; }));
   registerPureFunction("HOUR", spanFunction("HOUR", [](gotime::Duration d) { return d.Hours(); }));
   registerPureFunction("MINUTE", spanFunction("MINUTE", [](gotime::Duration d) { return d.Minutes(); }));
