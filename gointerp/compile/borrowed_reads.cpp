@@ -183,4 +183,20 @@ bool FuncCompiler::borrowedRead(sx::AssignStmt* as) {
   return true;
 }
 
+
+bool FuncCompiler::readOnlyExpr(sx::Expr* e) { return ReadOnlyScope(*this, unit.info).expr(e); }
+
+// The cell keeps the slice while nothing writes the variable: the element read comes before
+// any code of this goroutine runs, and LoadB keeps the slice counted while others run.
+uint16_t FuncCompiler::borrowedSliceOf(sx::Expr* x, sx::Expr* index) {
+  auto* id = sx::As<sx::Ident>(unparen(x));
+  auto* v = id ? tc::As<tc::Var>(unit.info.ObjectOf(id)) : nullptr;
+  if (!v || !tc::As<tc::Slice>(ctypeOf(x)->Underlying()) || !readOnlyExpr(index)) return 0xFFFF;
+  VarLoc loc = varLoc(v);
+  if (!loc.cell) return 0xFFFF;
+  uint16_t r = temp(RK::Plain);
+  b->emit(Op::LoadB, r, loc.reg);
+  return r;
+}
+
 }  // namespace gointerp::compile

@@ -469,7 +469,7 @@ void FuncCompiler::exprTo(sx::Expr* e, uint16_t dst) {
         }
       }
       if (auto* st = sx::As<sx::StarExpr>(e); st && sliceArrayPointerRead(st, dst)) break;
-      loadPlaceInto(place(e), dst);
+      loadPlaceInto(place(e, true), dst);
       break;
     }
     case sx::NodeKind::SliceExpr: {

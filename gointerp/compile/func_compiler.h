@@ -177,7 +177,8 @@ class FuncCompiler {
   std::vector<uint16_t> multiValue(sx::Expr* rhs, std::vector<const RType*>* types);
   void addressOf(sx::Expr* x, uint16_t dst);
   // A register holding (possibly borrowing) the box of the record or array x denotes.
-  uint16_t boxOf(sx::Expr* x);
+  // borrow: as place's, for a box read at once.
+  uint16_t boxOf(sx::Expr* x, bool borrow = false);
 
   // Assignable places.
   struct Place {
@@ -190,7 +191,9 @@ class FuncCompiler {
   };
   // The address of an addressable place; boxed: the place holds a reference to its value's box.
   void addressOfPlace(const Place& p, bool boxed, uint16_t dst);
-  Place place(sx::Expr* e);
+  // borrow: the place is read at once, before any other code runs, so a slice held in a
+  // variable's cell may be read from the cell without a count (see borrowedSliceOf).
+  Place place(sx::Expr* e, bool borrow = false);
   void store(const Place& p, uint16_t src);
   uint16_t loadPlace(const Place& p);
   // Loads a copy of the place's value into dst (which holds a value of its type).
@@ -255,6 +258,11 @@ class FuncCompiler {
   tc::Var* borrowableRead(sx::Stmt* s, sx::NodeList<sx::Stmt> rest);
   // Compiles as, when it defines a variable found borrowable; false otherwise.
   bool borrowedRead(sx::AssignStmt* as);
+  // Whether e only reads (no calls but len, cap and numeric conversions; see borrowed_reads.cpp).
+  bool readOnlyExpr(sx::Expr* e);
+  // For the slice operand x of an element read whose index only reads: a register borrowing
+  // the slice when x names a variable in a cell (captured or global), else 0xFFFF.
+  uint16_t borrowedSliceOf(sx::Expr* x, sx::Expr* index);
   void returnStmt(sx::ReturnStmt* r);
   // The values of a return statement's results, converted to types, in temporaries.
   std::vector<uint16_t> returnValues(sx::ReturnStmt* r, const std::vector<const RType*>& types);

@@ -43,15 +43,15 @@ bool builtValuesFirst(const RType* t) {
   return true;
 }
 
-uint16_t FuncCompiler::boxOf(sx::Expr* x) {
-  if (auto* p = sx::As<sx::ParenExpr>(x)) return boxOf(p->x);
+uint16_t FuncCompiler::boxOf(sx::Expr* x, bool borrow) {
+  if (auto* p = sx::As<sx::ParenExpr>(x)) return boxOf(p->x, borrow);
   tc::Type* t = ctypeOf(x);
   if (tc::As<tc::Pointer>(t->Underlying())) return expr(x);
   const tc::TypeAndValue* tv = unit.info.TypeOf(x);
   bool addressable = tv && tv->mode == tc::Mode::Variable;
   if (auto* id = sx::As<sx::Ident>(x)) addressable = tc::As<tc::Var>(unit.info.ObjectOf(id)) != nullptr;
   if (!addressable) return expr(x);
-  Place p = place(x);
+  Place p = place(x, borrow);
   uint16_t r;
   switch (p.kind) {
     case Place::Reg: return p.base;
@@ -72,12 +72,12 @@ uint16_t FuncCompiler::boxOf(sx::Expr* x) {
   }
 }
 
-FuncCompiler::Place FuncCompiler::place(sx::Expr* e) {
+FuncCompiler::Place FuncCompiler::place(sx::Expr* e, bool borrow) {
   Place p;
   if (auto* id = sx::As<sx::Ident>(e); id && id->name == "_") return p;
   p.type = typeOf(e);
   switch (e->kind) {
-    case sx::NodeKind::ParenExpr: return place(static_cast<sx::ParenExpr*>(e)->x);
+    case sx::NodeKind::ParenExpr: return place(static_cast<sx::ParenExpr*>(e)->x, borrow);
     case sx::NodeKind::Ident: {
       auto* id = static_cast<sx::Ident*>(e);
       if (id->name == "_") {
@@ -111,7 +111,7 @@ FuncCompiler::Place FuncCompiler::place(sx::Expr* e) {
         }
         throw CompileError("not an assignable selector");
       }
-      uint16_t cur = boxOf(sel->x);
+      uint16_t cur = boxOf(sel->x, borrow);
       tc::Type* ct = derefType(ctypeOf(sel->x));
       for (size_t i = 0; i + 1 < s->index.size(); ++i) {
         const RType* st = rtype(ct);
@@ -141,12 +141,14 @@ FuncCompiler::Place FuncCompiler::place(sx::Expr* e) {
       }
       if (tc::As<tc::Slice>(xt)) {
         p.kind = Place::SliceElem;
-        p.base = expr(ix->x);
+        p.base = borrow ? borrowedSliceOf(ix->x, ix->index) : 0xFFFF;
+        if (p.base == 0xFFFF) p.base = expr(ix->x);
         p.index = expr(ix->index);
         return p;
       }
       p.kind = Place::ArrayElem;
-      p.base = boxOf(ix->x);
+      // The array's box may be borrowed from a slice: nothing may run before it is read.
+      p.base = boxOf(ix->x, borrow && readOnlyExpr(ix->index));
       p.index = expr(ix->index);
       if (auto* id = sx::As<sx::Ident>(ix->x)) {
         auto it = writtenRegs_.find(tc::As<tc::Var>(unit.info.ObjectOf(id)));

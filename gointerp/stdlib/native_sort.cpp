@@ -49,7 +49,11 @@ class Callee {
     return window_;
   }
   // Runs a direct call whose arguments are in window(); results are left there.
-  void run(Reg* w) { vm::execute(*g_, closure_->proto(), closure_, w); }
+  void run(Reg* w) {
+    if (checked_) return vm::executeAgain(*g_, closure_->proto(), closure_, w);
+    vm::execute(*g_, closure_->proto(), closure_, w);
+    checked_ = true;
+  }
 
   std::vector<Value> call(std::span<const Value> args) const { return fn_->call(args); }
 
@@ -58,6 +62,7 @@ class Callee {
   vm::Goroutine* g_ = nullptr;
   vm::Closure* closure_ = nullptr;
   Reg* window_ = nullptr;
+  bool checked_ = false;  // a call ran: the body is linked and the window's room checked
 };
 
 // A copy of a slice element passed as a call argument. A record or array goes in a box

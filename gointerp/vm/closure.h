@@ -77,6 +77,9 @@ govalue::Value closedInterpreterError();
 // Runs proto (with closure c, may be null) on g with its frame at window,
 // where the arguments already are; results are left in window[0...].
 void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t frameFlags = 0);
+// As execute, for a call that repeats one execute made from the same native code with the
+// same proto and window (a sort's comparisons): proto is linked and the stacks were checked.
+void executeAgain(Goroutine& g, const Proto* proto, Closure* c, Reg* window);
 
 // Calls any function value on g with argument values; returns the results.
 std::vector<govalue::Value> callFunc(Goroutine& g, const govalue::FuncObj& fn, std::span<const govalue::Value> args,

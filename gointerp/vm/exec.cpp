@@ -907,6 +907,11 @@ L_LoadR:
 L_LoadI:
   regSetIface(RA, targetOf(RB));
   NEXT();
+L_LoadB: {
+  const Word* src = targetOf(RB);
+  RA.w0 = govalue::slotsShared() ? loadLentShared(g, src) : *src;
+  NEXT();
+}
 L_LoadT: {
   const Type* t = XT;
   if (t->isBoxedValue()) {
@@ -1427,11 +1432,10 @@ Reg* stackTop(Goroutine& g) {
   return f.base + f.proto->numRegs;
 }
 
-void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t frameFlags) {
-  proto->link();
-  // Native code calling back into Go (a String method printing its own receiver)
-  // nests run() on the thread's stack: Go's limit is the stack, ours is the thread's.
-  if (window + proto->numRegs > g.stackLimit() || govalue::nativeStackLow()) stackOverflow();
+namespace {
+
+// Pushes the entry frame of a call from native code and runs it to its return.
+void enterAndRun(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t frameFlags) {
   clearRegisters(window + proto->numParams, proto->numRegs - proto->numParams);
   // The caller holds c for the duration of the call.
   g.frames.push_back(Frame{proto, window, nullptr, proto->code.data(), c, frameFlags, 0,
@@ -1476,6 +1480,20 @@ void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t 
       throw;
     }
   }
+}
+
+}  // namespace
+
+void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t frameFlags) {
+  proto->link();
+  // Native code calling back into Go (a String method printing its own receiver)
+  // nests run() on the thread's stack: Go's limit is the stack, ours is the thread's.
+  if (window + proto->numRegs > g.stackLimit() || govalue::nativeStackLow()) stackOverflow();
+  enterAndRun(g, proto, c, window, frameFlags);
+}
+
+void executeAgain(Goroutine& g, const Proto* proto, Closure* c, Reg* window) {
+  enterAndRun(g, proto, c, window, 0);
 }
 
 }  // namespace gointerp::vm

@@ -199,6 +199,7 @@ namespace gointerp::vm {
   X(LoadR,      ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := *R[B] */ \
   X(LoadI,      ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := *R[B] */ \
   X(LoadT,      ABCX, rB,           rA,          Next,   NonLeaf) /* R[A] := *R[B] */ \
+  X(LoadB,      ABC,  rB,           rA,          Next,   Leaf) /* R[A] := *R[B]  a reference, borrowed: no count while one goroutine runs; else kept by the goroutine (LentKeep) */ \
   X(StoreW,     ABC,  rA|rB,        r_,          Next,   Leaf) /* *R[A] := R[B] */ \
   X(StoreR,     ABC,  rA|rB,        r_,          Next,   NonLeaf) /* *R[A] := R[B] */ \
   X(StoreI,     ABC,  rA|rB,        r_,          Next,   NonLeaf) /* *R[A] := R[B] */ \

@@ -18,6 +18,7 @@
 #include "gointerp/vm/box_pool.h"
 #include "gointerp/vm/closure_registry.h"
 #include "gointerp/vm/errors.h"
+#include "gointerp/vm/lent_keep.h"
 #include "gointerp/vm/proto.h"
 #include "gointerp/vm/zeroed_arrays.h"
 
@@ -153,6 +154,7 @@ class Goroutine {
   std::vector<PanicRecord> panics;
   BoxPool boxes;  // record boxes this goroutine dropped, for its next ones
   ZeroedArrays zeroedArrays;  // cleared boxes of local arrays whose writes are tracked
+  LentKeep lentKeep;  // borrowed reads made while other goroutines ran (LoadB)
 
   // --- Parking (blocking on channels, select, sync) ---
   // Arms the parker before the goroutine publishes itself as a waiter.

@@ -1,6 +1,7 @@
 // This file implements slot reads and writes for goroutines that may race on a slot:
 // the old reference is released only after the swap, outside the slot's lock.
 #include "govalue/slot_lock.h"
+#include "gointerp/vm/runtime.h"
 #include "gointerp/vm/slowpath.h"
 
 namespace gointerp::vm {
@@ -15,6 +16,17 @@ void regLoadRefShared(Reg& r, const Word* src) {
   govalue::Object* old = r.w0.obj;
   r.w0.obj = o;
   govalue::releaseObj(old);
+}
+
+Word loadLentShared(Goroutine& g, const Word* src) {
+  Word w{};
+  {
+    govalue::SlotLock lock(src);
+    w.obj = src->obj;
+    govalue::retainObj(w.obj);
+  }
+  g.lentKeep.keep(w.obj);
+  return w;
 }
 
 void regSetIfaceShared(Reg& r, const Word* src) {

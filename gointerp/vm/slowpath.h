@@ -29,6 +29,8 @@ inline void ifaceRelease(Reg& r) {
 // out of line, so the lone goroutine's path keeps its registers.
 [[gnu::cold, gnu::noinline]] void regLoadRefShared(Reg& r, const Word* src);
 [[gnu::cold, gnu::noinline]] void regSetIfaceShared(Reg& r, const Word* src);
+// The reference in *src, counted and kept by g (LoadB while other goroutines run).
+[[gnu::cold, gnu::noinline]] Word loadLentShared(Goroutine& g, const Word* src);
 [[gnu::cold, gnu::noinline]] void storeRefShared(Word* w, govalue::Object* o);
 
 // Loads the reference in a memory slot (a field, element or variable other goroutines may write) into r.
