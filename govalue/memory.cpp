@@ -1,6 +1,7 @@
 // This file implements boxes, strings, slice headers and the typed word operations.
 #include "govalue/memory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -188,7 +189,15 @@ void Box::swapContents(Box& other) {
   Word* a = data();
   Word* b = other.data();
   if (form_ == Form::Record) {
-    for (const Field& fl : type_->underlying()->fields()) swapValues(fl.type, a + fl.offset, b + fl.offset);
+    const auto& fields = type_->underlying()->fields();
+    // Fields held inline (no nested record or array boxes) swap as the plain words they are,
+    // unless other goroutines may race on them: those take each field's lock.
+    if (!slotsShared() &&
+        std::none_of(fields.begin(), fields.end(), [](const Field& f) { return f.type->isBoxedValue(); })) {
+      std::swap_ranges(a, a + words_, b);
+      return;
+    }
+    for (const Field& fl : fields) swapValues(fl.type, a + fl.offset, b + fl.offset);
     return;
   }
   const Type* e = itemType();
