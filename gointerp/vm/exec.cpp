@@ -86,6 +86,13 @@ inline Word* arrayElem(const Reg& r, int64_t i, uint32_t words) {
   return b->data() + i * words;
 }
 
+// The entry of a method site for the dynamic type dyn (not null).
+inline const MethodSite::Entry* siteEntry(const MethodSite& site, const Type* dyn) {
+  const MethodSite::Entry* e = site.cache.load(std::memory_order_acquire);
+  if (!e || e->type != dyn) [[unlikely]] e = entryAfterMiss(site, dyn);
+  return e;
+}
+
 // Copies a register as two word moves. Registers are mostly written a word at
 // a time; one wide load over two narrow stores stalls store forwarding.
 inline void moveReg(Reg& dst, const Reg& src) {
@@ -172,7 +179,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
       // Ret of a leaf body (Proto::leaf), which may run without a frame of its own.
       &&L_RetLeafN, &&L_RetLeafOne,
       // Superinstructions, in the order of Fused (fusion.h).
-      &&L_ElemByte, &&L_ElemByteJump, &&L_ByteJump, &&L_ByteKJump,
+      &&L_ElemByte, &&L_ElemByteJump, &&L_ByteJump, &&L_ByteKJump, &&L_ElemCallI,
   };
   static_assert(sizeof(handlers) / sizeof(handlers[0]) == kFusedBase + kFusedCount);
   if (!gp) {
@@ -708,6 +715,25 @@ L_ByteKJump: {
 }
 #undef BYTE_JUMP
 
+// A method called on an interface element of a slice (s[i].M(...)). A leaf method taking the
+// payload as it is may borrow it from the element: the leaf stores no reference and calls
+// nothing, so only another goroutine could drop the element meanwhile. Otherwise the two
+// instructions run as they are.
+L_ElemCallI: {
+  const Word* e = sliceElem(RB, RC.w0.i, 2);
+  const Instr& call = ip[1];
+  const MethodSite::Entry* en = e[0].type ? siteEntry(*P->methodSites[call.b], e[0].type) : nullptr;
+  if (en && en->movesPayload && en->proto && en->proto->leaf && !RA.w0.type &&
+      en->method->impl.get() == en->impl && !govalue::slotsShared()) {
+    ++ip;
+    Reg* nb = base + ip->a;
+    nb->w0 = e[1];
+    nb->w1.u = 0;
+    ENTER_FULL(en->proto, nb, nullptr, nullptr, ip->c);
+  }
+  goto L_SlGetI;
+}
+
   // ---- strings ----
 L_Concat:
   stringConcat(RA, RB, RC);
@@ -1063,8 +1089,7 @@ L_CallI: {
   const Type* dyn = r.w0.type;
   if (!dyn) [[unlikely]] panicNilDeref();
   const MethodSite& site = *P->methodSites[ip->b];
-  const MethodSite::Entry* e = site.cache.load(std::memory_order_acquire);
-  if (!e || e->type != dyn) [[unlikely]] e = entryAfterMiss(site, dyn);
+  const MethodSite::Entry* e = siteEntry(site, dyn);
   const govalue::Method* m = e->method;
   govalue::FuncObj* fn = m->impl.get();
   if (fn == e->impl && e->movesPayload) {

@@ -26,6 +26,8 @@ Fused fusionAt(std::span<const Instr> code, size_t i) {
       return byteJumpOn(*next, in.a) ? Fused::ByteJump : Fused::None;
     case Op::IndexSK:
       return byteJumpOn(*next, in.a) ? Fused::ByteKJump : Fused::None;
+    case Op::SlGetI:
+      return next->op == Op::CallI && next->a == in.a ? Fused::ElemCallI : Fused::None;
     default:
       return Fused::None;
   }

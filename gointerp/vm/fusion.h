@@ -21,8 +21,9 @@ enum class Fused : uint8_t {
   ElemByteJump,  // SlGetRB x, s, i; IndexSK b, x, k; JEqIK/JNeIK b  (w := s[i]; if w[k] == c)
   ByteJump,      // IndexS b, s, i; JEqIK/JNeIK b                    (if s[i] == c)
   ByteKJump,     // IndexSK b, s, k; JEqIK/JNeIK b                   (if s[k] == c)
+  ElemCallI,     // SlGetI x, s, i; CallI x, site                    (s[i].M(...) on interfaces)
 };
-inline constexpr int kFusedCount = int(Fused::ByteKJump);
+inline constexpr int kFusedCount = int(Fused::ElemCallI);
 
 // The superinstruction starting at code[i], if any.
 Fused fusionAt(std::span<const Instr> code, size_t i);
