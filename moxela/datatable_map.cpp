@@ -148,7 +148,10 @@ DataTableRef DataTable::Clone() {
   atomicDo([&](DataTable& t) {
     std::vector<DataListRef> cols(t.columns_.size());
     RowNameIndexRef names;
-    bool small = size_t(t.maxColLength()) * t.columns_.size() < 100000;
+    // Copying is bound by memory: a table of up to a few million cells is
+    // copied on this thread, where starting threads would cost more than
+    // they save; a larger one a column per thread.
+    bool small = size_t(t.maxColLength()) * t.columns_.size() < (size_t(1) << 21);
     forEachParallel(cols.size() + 1, [&](size_t i) {
       if (i == cols.size()) {
         names = std::make_shared<RowNameIndex>(t.rowNames_ ? t.rowNames_->Clone() : RowNameIndex());

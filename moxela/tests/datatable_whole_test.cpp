@@ -2,6 +2,7 @@
 // clone and Map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "govalue/errors.h"
@@ -131,6 +132,41 @@ TEST(DataTableWhole, CloneIsIndependent) {
   noIndex->atomicDo([](DataTable& tt) { tt.setRowNameIndex(nullptr); });
   DataTableRef ci = noIndex->Clone();
   ci->atomicDo([](DataTable& tt) { EXPECT_NE(tt.rowNameIndex(), nullptr); });
+}
+
+// A large table is copied in parts of whole columns, its row names apart.
+TEST(DataTableWhole, CloneOfALargeTableCopiesEveryColumnAndName) {
+  constexpr int kRows = 600000, kCols = 5;
+  std::vector<DataListRef> lists;
+  for (int c = 0; c < kCols; ++c) {
+    std::vector<double> xs(kRows);
+    for (int r = 0; r < kRows; ++r) xs[size_t(r)] = r * 10.0 + c;
+    lists.push_back(NewDataList(internal::core::ValueStore::ofFloats(xs)));
+    lists.back()->SetName("c" + std::to_string(c));
+  }
+  lists.push_back(named("mixed", vals(1, "two", 3.5)));
+  DataTableRef t = NewDataTable(lists);
+  t->SetRowNameByIndex(kRows - 1, "last");
+  DataTableRef c = t->Clone();
+  EXPECT_EQ(c->ColNames(), t->ColNames());
+  EXPECT_EQ(c->GetRowNameByIndex(kRows - 1).first, "last");
+  c->atomicDo([&](DataTable& ct) {
+    t->atomicDo([&](DataTable& tt) {
+      for (size_t k = 0; k < size_t(kCols); ++k) {
+        ASSERT_NE(ct.columns()[k], tt.columns()[k]);
+        ASSERT_TRUE(ct.columns()[k]->store().floats());
+        auto a = ct.columns()[k]->store().words(), b = tt.columns()[k]->store().words();
+        ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end(), [](auto x, auto y) { return x.u == y.u; }));
+      }
+    });
+  });
+  EXPECT_EQ(govalue::fmt::toString(c->GetElement(1, "F")), "two");
+  EXPECT_TRUE(c->GetElement(kRows - 1, "F").isNil());
+  c->UpdateElement(0, "A", Value::Int(9));
+  c->SetRowNameByIndex(kRows - 1, "moved");
+  EXPECT_EQ(govalue::fmt::toString(c->GetElement(0, "A")), "9");
+  EXPECT_EQ(govalue::fmt::toString(t->GetElement(0, "A")), "0");
+  EXPECT_EQ(t->GetRowNameByIndex(kRows - 1).first, "last");
 }
 
 TEST(DataTableMap, MapsEveryCellKeepingShapeAndNames) {
