@@ -151,10 +151,10 @@ const govalue::Type* sharedCompactType(const std::vector<DataListRef>& lists) {
   return t;
 }
 
-// New columns of one type from old columns that all hold it compactly: each
-// new column's payload words are gathered a few new columns at a time, front
-// to back, so each old cache line is read once and the new columns are
-// written in order. Strings are shared by both tables until the old one goes.
+// New columns of one type from old columns that all hold it compactly: the
+// payload words are moved in tiles of a few new columns by a cache line of
+// old ones, so each cache line read or written is used whole while it is
+// held. Strings are shared by both tables until the old one goes.
 std::vector<DataListRef> transposeWords(const std::vector<DataListRef>& lists, const govalue::Type* t, bool split) {
   size_t height = lists.size(), width = lists[0]->store().size();
   std::vector<const govalue::Word*> src(height);
@@ -162,18 +162,26 @@ std::vector<DataListRef> transposeWords(const std::vector<DataListRef>& lists, c
   bool counted = govalue::payloadIsRef(t);
   // The room is taken on this thread: its heap gets the old columns' storage
   // back and hands it out again, where the helpers' heaps would return it to
-  // the system and fault it in afresh.
+  // the system and fault it in afresh. Each part sizes its own columns as it
+  // reaches them, so the room is cleared side by side and is still in the
+  // cache when it is filled.
   std::vector<std::vector<govalue::Word>> words(width);
-  for (auto& w : words) w.resize(height);
-  constexpr size_t kBlock = 16, kColsPerPart = 64;
+  for (auto& w : words) w.reserve(height);
+  constexpr size_t kBlock = 32, kLine = 8, kColsPerPart = 64;
   auto fill = [&](size_t lo, size_t hi) {
     for (size_t i0 = lo; i0 < hi; i0 += kBlock) {
       size_t i1 = std::min(i0 + kBlock, hi);
       govalue::Word* dst[kBlock];
-      for (size_t i = i0; i < i1; ++i) dst[i - i0] = words[i].data();
-      for (size_t j = 0; j < height; ++j) {
-        const govalue::Word* row = src[j];
-        for (size_t i = i0; i < i1; ++i) dst[i - i0][j] = row[i];
+      for (size_t i = i0; i < i1; ++i) {
+        words[i].resize(height);
+        dst[i - i0] = words[i].data();
+      }
+      for (size_t j0 = 0; j0 < height; j0 += kLine) {
+        size_t j1 = std::min(j0 + kLine, height);
+        for (size_t i = i0; i < i1; ++i) {
+          govalue::Word* out = dst[i - i0];
+          for (size_t j = j0; j < j1; ++j) out[j] = src[j][i];
+        }
       }
       if (counted)
         for (size_t i = i0; i < i1; ++i)
