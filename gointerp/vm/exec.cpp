@@ -151,6 +151,7 @@ void popFrame(Goroutine& g) {
 const void* const* gHandlers = nullptr;
 // Where the superinstructions start in the handler table: after the opcodes and the four forms of Ret.
 constexpr int kFusedBase = kOpCount + 4;
+constexpr int kChainedBase = kFusedBase + kFusedCount;
 
 // Runs frames from g.frames.back() until the frame at entryDepth returns.
 // With g == nullptr it only publishes the handler table.
@@ -180,8 +181,12 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
       &&L_RetLeafN, &&L_RetLeafOne,
       // Superinstructions, in the order of Fused (fusion.h).
       &&L_ElemByte, &&L_ElemByteJump, &&L_ByteJump, &&L_ByteKJump, &&L_ElemCallI,
+  // Chained forms, in the order of Chained (fusion.h).
+#define GOINTERP_VM_CHAINED_LABEL(name) &&L_C_##name,
+      GOINTERP_VM_CHAINED(GOINTERP_VM_CHAINED_LABEL)
+#undef GOINTERP_VM_CHAINED_LABEL
   };
-  static_assert(sizeof(handlers) / sizeof(handlers[0]) == kFusedBase + kFusedCount);
+  static_assert(sizeof(handlers) / sizeof(handlers[0]) == kChainedBase + kChainedCount);
   if (!gp) {
     gHandlers = handlers;
     return;
@@ -200,6 +205,8 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
   Closure* leafCallerCL = nullptr;
   const Instr* leafResume = nullptr;
   uint16_t leafResultTo = 0;
+  // The integer the instruction just run left for the next (see INT_RESULT).
+  uint64_t chain = 0;
   // The receiver a leaf method only borrows but was handed (Frame::owned); a panic in
   // the leaf unwinds through run() and releases it here.
   struct OwnedReceiver {
@@ -214,7 +221,15 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
     base = f_.base;               \
     CL = f_.closure;              \
   } while (0)
-#define DISPATCH() goto* ip->handler
+// A handler that calls code which returns leaves `chain` zero as it passes control on: the
+// chain's value then never lives across a call and can stay in a scratch register. Handlers
+// that call nothing (or only what throws) pass on with DISPATCH_KEEP, saving the store.
+#define DISPATCH()       \
+  do {                   \
+    chain = 0;           \
+    goto* ip->handler;   \
+  } while (0)
+#define DISPATCH_KEEP() goto* ip->handler
 // Pops the returning frame (its results are in calleeBase[0...]) and resumes the caller.
 #define FINISH_RETURN(calleeBase)                  \
   do {                                             \
@@ -234,6 +249,11 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
   do {          \
     ++ip;       \
     DISPATCH(); \
+  } while (0)
+#define NEXT_KEEP() \
+  do {              \
+    ++ip;           \
+    DISPATCH_KEEP(); \
   } while (0)
 #define NEXT2() \
   do {          \
@@ -293,10 +313,10 @@ L_Extra:
   // ---- moves and constants ----
 L_Move:
   RA.w0 = RB.w0;
-  NEXT();
+  NEXT_KEEP();
 L_Move2:
   moveReg(RA, RB);
-  NEXT();
+  NEXT_KEEP();
 L_MoveRef:
   regSetRef(RA, RB.w0.obj);
   NEXT();
@@ -347,10 +367,10 @@ L_TakeI: {
 }
 L_LoadInt:
   RA.w0.i = ip->sbx();
-  NEXT();
+  NEXT_KEEP();
 L_LoadK:
   RA = P->consts[ip->bx()];
-  NEXT();
+  NEXT_KEEP();
 L_LoadKRef:
   regSetRef(RA, P->consts[ip->bx()].w0.obj);
   NEXT();
@@ -363,7 +383,7 @@ L_InitKRef: {
 }
 L_LoadKB:
   RA.w0 = P->consts[ip->bx()].w0;
-  NEXT();
+  NEXT_KEEP();
 L_Zero: {
   const Type* t = P->types[ip->b];
   if (!t->isBoxedValue()) [[likely]] {
@@ -383,139 +403,161 @@ L_Zero: {
 }
 L_Clear:
   RA = Reg{};
-  NEXT();
+  NEXT_KEEP();
 
   // ---- integers ----
-L_AddI:
-  RA.w0.u = RB.w0.u + RC.w0.u;
-  NEXT();
-L_SubI:
-  RA.w0.u = RB.w0.u - RC.w0.u;
-  NEXT();
-L_MulI:
-  RA.w0.u = RB.w0.u * RC.w0.u;
-  NEXT();
+// An integer result also stays in `chain` for the instruction after it (fusion.h: Chained);
+// the L_C_ handlers take their A, B or C operand from there.
+#define INT_RESULT(v)     \
+  do {                    \
+    chain = (v);          \
+    RA.w0.u = chain;      \
+    NEXT_KEEP();          \
+  } while (0)
+#define INT_BINARY(name, OP)           \
+  L_##name:                            \
+  INT_RESULT(OP(RB.w0.u, RC.w0.u));    \
+  L_C_##name##B:                       \
+  INT_RESULT(OP(chain, RC.w0.u));      \
+  L_C_##name##C:                       \
+  INT_RESULT(OP(RB.w0.u, chain));
+#define INT_UNARY(name, OP)  \
+  L_##name:                  \
+  INT_RESULT(OP(RB.w0.u));   \
+  L_C_##name##B:             \
+  INT_RESULT(OP(chain));
+#define ADD_(x, y) ((x) + (y))
+#define SUB_(x, y) ((x) - (y))
+#define MUL_(x, y) ((x) * (y))
+#define AND_(x, y) ((x) & (y))
+#define OR_(x, y) ((x) | (y))
+#define XOR_(x, y) ((x) ^ (y))
+#define ANDNOT_(x, y) ((x) & ~(y))
+#define ADDK_(x) ((x) + uint64_t(int64_t(ip->sc())))
+#define MULK_(x) ((x) * uint64_t(int64_t(ip->sc())))
+#define ANDK_(x) ((x) & uint64_t(int64_t(ip->sc())))
+#define SHLK_(x) ((x) << ip->c)
+#define SHRK_(x) uint64_t(int64_t(x) >> ip->c)
+#define SHRUK_(x) ((x) >> ip->c)
+#define SEXT8_(x) uint64_t(int64_t(int8_t(x)))
+#define SEXT16_(x) uint64_t(int64_t(int16_t(x)))
+#define SEXT32_(x) uint64_t(int64_t(int32_t(x)))
+#define ZEXT8_(x) uint64_t(uint8_t(x))
+#define ZEXT16_(x) uint64_t(uint16_t(x))
+#define ZEXT32_(x) uint64_t(uint32_t(x))
+  INT_BINARY(AddI, ADD_)
+  INT_BINARY(SubI, SUB_)
+  INT_BINARY(MulI, MUL_)
+  INT_BINARY(And, AND_)
+  INT_BINARY(Or, OR_)
+  INT_BINARY(Xor, XOR_)
+  INT_BINARY(AndNot, ANDNOT_)
+  INT_UNARY(AddIK, ADDK_)
+  INT_UNARY(MulIK, MULK_)
+  INT_UNARY(AndIK, ANDK_)
+  INT_UNARY(ShlIK, SHLK_)
+  INT_UNARY(ShrIK, SHRK_)
+  INT_UNARY(ShrUK, SHRUK_)
+  INT_UNARY(Sext8, SEXT8_)
+  INT_UNARY(Sext16, SEXT16_)
+  INT_UNARY(Sext32, SEXT32_)
+  INT_UNARY(Zext8, ZEXT8_)
+  INT_UNARY(Zext16, ZEXT16_)
+  INT_UNARY(Zext32, ZEXT32_)
+#undef INT_BINARY
+#undef INT_UNARY
+#undef ADD_
+#undef SUB_
+#undef MUL_
+#undef AND_
+#undef OR_
+#undef XOR_
+#undef ANDNOT_
+#undef ADDK_
+#undef MULK_
+#undef ANDK_
+#undef SHLK_
+#undef SHRK_
+#undef SHRUK_
+#undef SEXT8_
+#undef SEXT16_
+#undef SEXT32_
+#undef ZEXT8_
+#undef ZEXT16_
+#undef ZEXT32_
 L_DivI: {
   int64_t d = RC.w0.i;
   if (d == 0) [[unlikely]] panicDivide();
   RA.w0.i = d == -1 ? int64_t(0 - RB.w0.u) : RB.w0.i / d;
-  NEXT();
+  NEXT_KEEP();
 }
 L_RemI: {
   int64_t d = RC.w0.i;
   if (d == 0) [[unlikely]] panicDivide();
   RA.w0.i = d == -1 ? 0 : RB.w0.i % d;
-  NEXT();
+  NEXT_KEEP();
 }
 L_DivU:
   if (RC.w0.u == 0) [[unlikely]] panicDivide();
   RA.w0.u = RB.w0.u / RC.w0.u;
-  NEXT();
+  NEXT_KEEP();
 L_RemU:
   if (RC.w0.u == 0) [[unlikely]] panicDivide();
   RA.w0.u = RB.w0.u % RC.w0.u;
-  NEXT();
-L_AddIK:
-  RA.w0.u = RB.w0.u + uint64_t(int64_t(ip->sc()));
-  NEXT();
-L_MulIK:
-  RA.w0.u = RB.w0.u * uint64_t(int64_t(ip->sc()));
-  NEXT();
-L_AndIK:
-  RA.w0.u = RB.w0.u & uint64_t(int64_t(ip->sc()));
-  NEXT();
-L_ShlIK:
-  RA.w0.u = RB.w0.u << ip->c;
-  NEXT();
-L_ShrIK:
-  RA.w0.i = RB.w0.i >> ip->c;
-  NEXT();
-L_ShrUK:
-  RA.w0.u = RB.w0.u >> ip->c;
-  NEXT();
-L_And:
-  RA.w0.u = RB.w0.u & RC.w0.u;
-  NEXT();
-L_Or:
-  RA.w0.u = RB.w0.u | RC.w0.u;
-  NEXT();
-L_Xor:
-  RA.w0.u = RB.w0.u ^ RC.w0.u;
-  NEXT();
-L_AndNot:
-  RA.w0.u = RB.w0.u & ~RC.w0.u;
-  NEXT();
+  NEXT_KEEP();
 L_Shl:
   RA.w0.i = shiftLeft(RB.w0.u, RC.w0.u);
-  NEXT();
+  NEXT_KEEP();
 L_ShrI:
   RA.w0.i = shiftRightSigned(RB.w0.i, RC.w0.u);
-  NEXT();
+  NEXT_KEEP();
 L_ShrU:
   RA.w0.i = shiftRightUnsigned(RB.w0.u, RC.w0.u);
-  NEXT();
+  NEXT_KEEP();
 L_CheckShift:
   if (RA.w0.i < 0) [[unlikely]] panicNegativeShift();
-  NEXT();
+  NEXT_KEEP();
 L_NegI:
   RA.w0.u = 0 - RB.w0.u;
-  NEXT();
+  NEXT_KEEP();
 L_Not:
   RA.w0.u = ~RB.w0.u;
-  NEXT();
+  NEXT_KEEP();
 L_LNot:
   RA.w0.u = RB.w0.u == 0;
-  NEXT();
-L_Sext8:
-  RA.w0.i = int8_t(RB.w0.u);
-  NEXT();
-L_Sext16:
-  RA.w0.i = int16_t(RB.w0.u);
-  NEXT();
-L_Sext32:
-  RA.w0.i = int32_t(RB.w0.u);
-  NEXT();
-L_Zext8:
-  RA.w0.u = uint8_t(RB.w0.u);
-  NEXT();
-L_Zext16:
-  RA.w0.u = uint16_t(RB.w0.u);
-  NEXT();
-L_Zext32:
-  RA.w0.u = uint32_t(RB.w0.u);
-  NEXT();
+  NEXT_KEEP();
 
   // ---- floats ----
 L_AddF:
   RA.w0.f = RB.w0.f + RC.w0.f;
-  NEXT();
+  NEXT_KEEP();
 L_SubF:
   RA.w0.f = RB.w0.f - RC.w0.f;
-  NEXT();
+  NEXT_KEEP();
 L_MulF:
   RA.w0.f = RB.w0.f * RC.w0.f;
-  NEXT();
+  NEXT_KEEP();
 L_DivF:
   RA.w0.f = RB.w0.f / RC.w0.f;
-  NEXT();
+  NEXT_KEEP();
 L_NegF:
   RA.w0.f = -RB.w0.f;
-  NEXT();
+  NEXT_KEEP();
 L_Round32:
   RA.w0.f = double(float(RB.w0.f));
-  NEXT();
+  NEXT_KEEP();
 L_I2F:
   RA.w0.f = double(RB.w0.i);
-  NEXT();
+  NEXT_KEEP();
 L_U2F:
   RA.w0.f = double(RB.w0.u);
-  NEXT();
+  NEXT_KEEP();
 L_F2I:
   RA.w0.i = floatToInt(RB.w0.f);
-  NEXT();
+  NEXT_KEEP();
 L_F2U:
   RA.w0.u = floatToUint(RB.w0.f);
-  NEXT();
+  NEXT_KEEP();
 L_AddC:
   setCplx(RA, cplx(RB) + cplx(RC));
   NEXT();
@@ -562,34 +604,34 @@ L_C128To64: {
   // ---- comparisons ----
 L_EqI:
   RA.w0.u = RB.w0.u == RC.w0.u;
-  NEXT();
+  NEXT_KEEP();
 L_NeI:
   RA.w0.u = RB.w0.u != RC.w0.u;
-  NEXT();
+  NEXT_KEEP();
 L_LtI:
   RA.w0.u = RB.w0.i < RC.w0.i;
-  NEXT();
+  NEXT_KEEP();
 L_LeI:
   RA.w0.u = RB.w0.i <= RC.w0.i;
-  NEXT();
+  NEXT_KEEP();
 L_LtU:
   RA.w0.u = RB.w0.u < RC.w0.u;
-  NEXT();
+  NEXT_KEEP();
 L_LeU:
   RA.w0.u = RB.w0.u <= RC.w0.u;
-  NEXT();
+  NEXT_KEEP();
 L_EqF:
   RA.w0.u = RB.w0.f == RC.w0.f;
-  NEXT();
+  NEXT_KEEP();
 L_NeF:
   RA.w0.u = RB.w0.f != RC.w0.f;
-  NEXT();
+  NEXT_KEEP();
 L_LtF:
   RA.w0.u = RB.w0.f < RC.w0.f;
-  NEXT();
+  NEXT_KEEP();
 L_LeF:
   RA.w0.u = RB.w0.f <= RC.w0.f;
-  NEXT();
+  NEXT_KEEP();
 L_EqS:
   RA.w0.u = govalue::strView(RB.w0) == govalue::strView(RC.w0);
   NEXT();
@@ -609,18 +651,18 @@ L_EqT:
   // ---- branches ----
 L_Jmp:
   ip += ip->sbx() + 1;
-  DISPATCH();
+  DISPATCH_KEEP();
 L_Loop:
   if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();
   ip += ip->sbx() + 1;
-  DISPATCH();
+  DISPATCH_KEEP();
 // A taken jump backwards closes a loop: it checks for cancellation.
 #define TAKE_JUMP(off)                                                                  \
   do {                                                                                  \
     const int32_t o_ = (off);                                                           \
     if (o_ < 0 && stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped(); \
     ip += o_ + 1;                                                                       \
-    DISPATCH();                                                                         \
+    DISPATCH_KEEP();                                                                    \
   } while (0)
 L_JmpIf:
   if (RA.w0.u) TAKE_JUMP(ip->sbx());
@@ -630,28 +672,45 @@ L_JmpIfNot:
   NEXT();
 #define COND_JUMP(cond)       \
   if (cond) TAKE_JUMP(ip->sc()); \
-  NEXT();
+  NEXT_KEEP();
 #define KI (P->consts[ip->b].w0.i)
-L_JLtI:
-  COND_JUMP(RA.w0.i < RB.w0.i)
-L_JLeI:
-  COND_JUMP(RA.w0.i <= RB.w0.i)
-L_JEqI:
-  COND_JUMP(RA.w0.u == RB.w0.u)
-L_JNeI:
-  COND_JUMP(RA.w0.u != RB.w0.u)
-L_JLtIK:
-  COND_JUMP(RA.w0.i < KI)
-L_JLeIK:
-  COND_JUMP(RA.w0.i <= KI)
-L_JGtIK:
-  COND_JUMP(RA.w0.i > KI)
-L_JGeIK:
-  COND_JUMP(RA.w0.i >= KI)
-L_JEqIK:
-  COND_JUMP(RA.w0.i == KI)
-L_JNeIK:
-  COND_JUMP(RA.w0.i != KI)
+// Compare-and-branch on two registers, or with A or B from the chain register.
+#define INT_JUMP(name, CMP)                      \
+  L_##name:                                      \
+  COND_JUMP(CMP(RA.w0.i, RB.w0.i))               \
+  L_C_##name##A:                                 \
+  COND_JUMP(CMP(int64_t(chain), RB.w0.i))        \
+  L_C_##name##B:                                 \
+  COND_JUMP(CMP(RA.w0.i, int64_t(chain)))
+#define INT_JUMP_K(name, CMP)                    \
+  L_##name:                                      \
+  COND_JUMP(CMP(RA.w0.i, KI))                    \
+  L_C_##name##A:                                 \
+  COND_JUMP(CMP(int64_t(chain), KI))
+#define LT_(x, y) ((x) < (y))
+#define LE_(x, y) ((x) <= (y))
+#define GT_(x, y) ((x) > (y))
+#define GE_(x, y) ((x) >= (y))
+#define EQ_(x, y) ((x) == (y))
+#define NE_(x, y) ((x) != (y))
+  INT_JUMP(JLtI, LT_)
+  INT_JUMP(JLeI, LE_)
+  INT_JUMP(JEqI, EQ_)
+  INT_JUMP(JNeI, NE_)
+  INT_JUMP_K(JLtIK, LT_)
+  INT_JUMP_K(JLeIK, LE_)
+  INT_JUMP_K(JGtIK, GT_)
+  INT_JUMP_K(JGeIK, GE_)
+  INT_JUMP_K(JEqIK, EQ_)
+  INT_JUMP_K(JNeIK, NE_)
+#undef INT_JUMP
+#undef INT_JUMP_K
+#undef LT_
+#undef LE_
+#undef GT_
+#undef GE_
+#undef EQ_
+#undef NE_
 L_JLtF:
   COND_JUMP(RA.w0.f < RB.w0.f)
 L_JNLtF:
@@ -664,9 +723,9 @@ L_JNLtF:
     if (i_ < (limit)) {                                                               \
       if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();   \
       ip += ip->sc() + 1;                                                             \
-      DISPATCH();                                                                     \
+      DISPATCH_KEEP();                                                                \
     }                                                                                 \
-    NEXT();                                                                           \
+    NEXT_KEEP();                                                                      \
   }
 L_ForLoopI:
   FOR_LOOP(RB.w0.i)
@@ -684,7 +743,7 @@ L_JRedeclared:
 // Jumps when the byte b compares with the constant of the JEqIK or JNeIK at ip as it asks.
 #define BYTE_JUMP(b)                                                   \
   if ((int64_t(b) == KI) == (ip->op == Op::JEqIK)) TAKE_JUMP(ip->sc()); \
-  NEXT();
+  NEXT_KEEP();
 L_ElemByte: {
   const Word w = borrowElem(base, *ip);
   RA.w0 = w;
@@ -694,6 +753,7 @@ L_ElemByte: {
 }
 L_ElemByteJump: {
   const Word w = borrowElem(base, *ip);
+  chain = 0;  // borrowElem may call out (see DISPATCH)
   RA.w0 = w;
   ++ip;
   const uint64_t b = byteAt(w, ip->c);
@@ -740,13 +800,13 @@ L_Concat:
   NEXT();
 L_LenS:
   RA.w0.i = RB.w0.obj ? int64_t(static_cast<StrObj*>(RB.w0.obj)->size()) : 0;
-  NEXT();
+  NEXT_KEEP();
 L_IndexS:
   RA.w0.u = byteAt(RB.w0, RC.w0.i);
-  NEXT();
+  NEXT_KEEP();
 L_IndexSK:
   RA.w0.u = byteAt(RB.w0, ip->c);
-  NEXT();
+  NEXT_KEEP();
 L_SliceS:
   stringSlice(RA, RB, RC.w0.i, base[ip->c + 1].w0.i);
   NEXT();
@@ -764,16 +824,16 @@ L_MakeSlice:
   NEXT();
 L_LenSl:
   RA.w0.i = RB.w0.obj ? sliceOf(RB)->len() : 0;
-  NEXT();
+  NEXT_KEEP();
 L_CapSl:
   RA.w0.i = RB.w0.obj ? sliceOf(RB)->cap() : 0;
-  NEXT();
+  NEXT_KEEP();
 // Element reads and writes come in the four value forms W, R, I and T (see opcodes.h);
 // ELEM(words) is the address of the element, bounds checked.
 #define GET_FAMILY(name, ELEM)                                \
   L_##name##W:                                                \
   RA.w0 = *ELEM(1);                                           \
-  NEXT();                                                     \
+  NEXT_KEEP();                                                \
   L_##name##R:                                                \
   regLoadRef(RA, ELEM(1));                                    \
   NEXT();                                                     \
@@ -788,7 +848,7 @@ L_CapSl:
 #define SET_FAMILY(name, ELEM)                                \
   L_##name##W:                                                \
   *ELEM(1) = RC.w0;                                           \
-  NEXT();                                                     \
+  NEXT_KEEP();                                                \
   L_##name##R:                                                \
   storeRef(ELEM(1), RC.w0.obj);                               \
   NEXT();                                                     \
@@ -899,7 +959,7 @@ L_NewCell: {
 }
 L_GetFW:
   RA.w0 = boxOf(RB)->data()[ip->c];
-  NEXT();
+  NEXT_KEEP();
 L_GetFR:
   regLoadRef(RA, boxOf(RB)->data() + ip->c);
   NEXT();
@@ -914,7 +974,7 @@ L_GetFB:
   NEXT();
 L_SetFW:
   boxOf(RA)->data()[ip->b] = RC.w0;
-  NEXT();
+  NEXT_KEEP();
 L_SetFR:
   storeRef(boxOf(RA)->data() + ip->b, RC.w0.obj);
   NEXT();
@@ -990,7 +1050,7 @@ L_AddrA: {
 }
 L_NilCheck:
   if (!RA.w0.obj) [[unlikely]] panicNilDeref();
-  NEXT();
+  NEXT_KEEP();
 
   // ---- maps ----
 L_MakeMap:
@@ -1036,7 +1096,7 @@ L_Upval: {
 }
 L_UpvalB:
   RA.w0 = CL->upvals[ip->b].word;
-  NEXT();
+  NEXT_KEEP();
 L_UpvalLoadW:
   RA.w0 = CL->upvals[ip->b].word;
   RC.w0 = *targetOf(RA);
@@ -1141,8 +1201,9 @@ L_BindI: {
     if (Object* o_ = leafOwned.object) {                       \
       leafOwned.object = nullptr;                              \
       g.boxes.drop(o_);                                        \
+      chain = 0;                                               \
     }                                                          \
-    DISPATCH();                                                \
+    DISPATCH_KEEP();                                           \
   } while (0)
 L_RetLeafOne:
   if (!leafResume) goto L_RetOnePlain;
@@ -1339,7 +1400,10 @@ L_Select:
 
 #undef LOAD_FRAME
 #undef DISPATCH
+#undef DISPATCH_KEEP
 #undef NEXT
+#undef NEXT_KEEP
+#undef INT_RESULT
 #undef NEXT2
 #undef RA
 #undef RB
@@ -1423,10 +1487,21 @@ void Proto::link() const {
     auto* self = const_cast<Proto*>(this);
     self->leaf = plainFrame && recoverPC < 0 && hasOnlyLeafInstructions(*this);
     self->leafClears = leaf && leafReadsUnwrittenRegister(*this);
+    const std::vector<bool> entered = entryPoints(code, recoverPC);
+    // Instructions run by a superinstruction starting before them: the chain register
+    // does not hold what they write.
+    size_t fusedUntil = 0;
     for (size_t i = 0; i < code.size(); ++i) {
       Instr& in = code[i];
       in.handler = gHandlers[int(in.op)];
-      if (Fused f = fusionAt(code, i); f != Fused::None) in.handler = gHandlers[kFusedBase + int(f) - 1];
+      if (Fused f = fusionAt(code, i); f != Fused::None) {
+        in.handler = gHandlers[kFusedBase + int(f) - 1];
+        fusedUntil = i + fusedLength(f);
+      } else if (i > 0 && !entered[i] && i - 1 >= fusedUntil) {
+        if (Chained c = chainedForm(code[i - 1], in); c != Chained::None) {
+          in.handler = gHandlers[kChainedBase + int(c) - 1];
+        }
+      }
       if (in.op == Op::Ret && plainFrame) in.handler = gHandlers[kOpCount + (in.b == 1 ? 1 : 0) + (leaf ? 2 : 0)];
       if (in.op == Op::Ret) {
         // C tells whether a result sits in a register the frame releases.

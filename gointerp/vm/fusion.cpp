@@ -33,4 +33,91 @@ Fused fusionAt(std::span<const Instr> code, size_t i) {
   }
 }
 
+size_t fusedLength(Fused f) {
+  switch (f) {
+    case Fused::None: return 1;
+    case Fused::ElemByteJump: return 3;
+    default: return 2;
+  }
+}
+
+bool chainsResult(Op op) {
+  switch (op) {
+    case Op::AddI: case Op::SubI: case Op::MulI: case Op::AddIK: case Op::MulIK: case Op::AndIK:
+    case Op::ShlIK: case Op::ShrIK: case Op::ShrUK: case Op::And: case Op::Or: case Op::Xor:
+    case Op::AndNot: case Op::Sext8: case Op::Sext16: case Op::Sext32: case Op::Zext8: case Op::Zext16:
+    case Op::Zext32:
+      return true;
+    default: return false;
+  }
+}
+
+Chained chainedForm(const Instr& prev, const Instr& in) {
+  if (!chainsResult(prev.op)) return Chained::None;
+  const uint16_t r = prev.a;
+  // Binary forms: B when it reads the chained word, else C.
+  auto binary = [&](Chained b, Chained c) {
+    if (in.b == r) return b;
+    return in.c == r ? c : Chained::None;
+  };
+  auto onB = [&](Chained b) { return in.b == r ? b : Chained::None; };
+  auto onA = [&](Chained a) { return in.a == r ? a : Chained::None; };
+  auto jump = [&](Chained a, Chained b) {
+    if (in.a == r) return a;
+    return in.b == r ? b : Chained::None;
+  };
+  switch (in.op) {
+    case Op::AddI: return binary(Chained::AddIB, Chained::AddIC);
+    case Op::SubI: return binary(Chained::SubIB, Chained::SubIC);
+    case Op::MulI: return binary(Chained::MulIB, Chained::MulIC);
+    case Op::And: return binary(Chained::AndB, Chained::AndC);
+    case Op::Or: return binary(Chained::OrB, Chained::OrC);
+    case Op::Xor: return binary(Chained::XorB, Chained::XorC);
+    case Op::AndNot: return binary(Chained::AndNotB, Chained::AndNotC);
+    case Op::AddIK: return onB(Chained::AddIKB);
+    case Op::MulIK: return onB(Chained::MulIKB);
+    case Op::AndIK: return onB(Chained::AndIKB);
+    case Op::ShlIK: return onB(Chained::ShlIKB);
+    case Op::ShrIK: return onB(Chained::ShrIKB);
+    case Op::ShrUK: return onB(Chained::ShrUKB);
+    case Op::Sext8: return onB(Chained::Sext8B);
+    case Op::Sext16: return onB(Chained::Sext16B);
+    case Op::Sext32: return onB(Chained::Sext32B);
+    case Op::Zext8: return onB(Chained::Zext8B);
+    case Op::Zext16: return onB(Chained::Zext16B);
+    case Op::Zext32: return onB(Chained::Zext32B);
+    case Op::JLtI: return jump(Chained::JLtIA, Chained::JLtIB);
+    case Op::JLeI: return jump(Chained::JLeIA, Chained::JLeIB);
+    case Op::JEqI: return jump(Chained::JEqIA, Chained::JEqIB);
+    case Op::JNeI: return jump(Chained::JNeIA, Chained::JNeIB);
+    case Op::JLtIK: return onA(Chained::JLtIKA);
+    case Op::JLeIK: return onA(Chained::JLeIKA);
+    case Op::JGtIK: return onA(Chained::JGtIKA);
+    case Op::JGeIK: return onA(Chained::JGeIKA);
+    case Op::JEqIK: return onA(Chained::JEqIKA);
+    case Op::JNeIK: return onA(Chained::JNeIKA);
+    default: return Chained::None;
+  }
+}
+
+std::vector<bool> entryPoints(std::span<const Instr> code, int32_t recoverPC) {
+  const size_t n = code.size();
+  std::vector<bool> entered(n, false);
+  auto mark = [&](int64_t i) {
+    if (i >= 0 && size_t(i) < n) entered[size_t(i)] = true;
+  };
+  mark(0);
+  mark(recoverPC);
+  for (size_t i = 0; i < n; ++i) {
+    const Instr& in = code[i];
+    const OpInfo& info = opInfo(in.op);
+    if (info.flow == opcols::Jump || info.flow == opcols::Branch) {
+      mark(int64_t(i) + 1 + (info.form == opcols::AsBx ? in.sbx() : int32_t(in.sc())));
+    } else if (info.flow == opcols::Skip) {
+      mark(int64_t(i) + 2);
+    }
+  }
+  return entered;
+}
+
 }  // namespace gointerp::vm

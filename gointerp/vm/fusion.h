@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "gointerp/vm/proto.h"
 
@@ -27,5 +28,38 @@ inline constexpr int kFusedCount = int(Fused::ElemCallI);
 
 // The superinstruction starting at code[i], if any.
 Fused fusionAt(std::span<const Instr> code, size_t i);
+// How many instructions the superinstruction f runs.
+size_t fusedLength(Fused f);
+
+// Integer instructions that take one operand from the instruction just before them.
+//
+// Every integer instruction that computes a word (Chains below) also leaves it in a machine
+// register; an instruction reading that word right after it, which nothing jumps to, gets a
+// handler that takes it from there instead of from its register. Chains of dependent
+// arithmetic then go without a store and a reload between steps. A handler named ...A, ...B
+// or ...C takes that operand.
+#define GOINTERP_VM_CHAINED(X)                                                          \
+  X(AddIB) X(AddIC) X(SubIB) X(SubIC) X(MulIB) X(MulIC) X(AndB) X(AndC) X(OrB) X(OrC)   \
+  X(XorB) X(XorC) X(AndNotB) X(AndNotC) X(AddIKB) X(MulIKB) X(AndIKB) X(ShlIKB)         \
+  X(ShrIKB) X(ShrUKB) X(Sext8B) X(Sext16B) X(Sext32B) X(Zext8B) X(Zext16B) X(Zext32B)   \
+  X(JLtIA) X(JLtIB) X(JLeIA) X(JLeIB) X(JEqIA) X(JEqIB) X(JNeIA) X(JNeIB)              \
+  X(JLtIKA) X(JLeIKA) X(JGtIKA) X(JGeIKA) X(JEqIKA) X(JNeIKA)
+
+enum class Chained : uint8_t {
+  None,
+#define GOINTERP_VM_CHAINED_ENUM(name) name,
+  GOINTERP_VM_CHAINED(GOINTERP_VM_CHAINED_ENUM)
+#undef GOINTERP_VM_CHAINED_ENUM
+};
+inline constexpr int kChainedCount = int(Chained::JNeIKA);
+
+// Whether op leaves the word it writes to R[A] in the chain register.
+bool chainsResult(Op op);
+// The chained form of in when it reads the word prev leaves (prev chains its result);
+// None when in reads nothing of it or has no such form.
+Chained chainedForm(const Instr& prev, const Instr& in);
+// The instructions control may reach other than from the one before: jump and skip targets,
+// the first instruction and the recovery point.
+std::vector<bool> entryPoints(std::span<const Instr> code, int32_t recoverPC);
 
 }  // namespace gointerp::vm
