@@ -17,9 +17,10 @@ namespace {
 using internal::core::CellReader;
 using internal::core::StoreBuilder;
 
-// Rows tested between two publications; a multiple of 64, so that the words
-// of the kept-row bits never straddle two chunks.
-constexpr size_t kChunk = 16384;
+// Rows tested between two publications (each wakes the copiers, so not too
+// few); a multiple of 64, so that the words of the kept-row bits never
+// straddle two chunks.
+constexpr size_t kChunk = 65536;
 // From this many cells on, helpers copy the kept cells while the test runs.
 constexpr size_t kSplitCells = 100000;
 

@@ -214,6 +214,7 @@ Value* BlockEvaluator::valueScratch(int level) {
 }
 
 Word* BlockEvaluator::wordScratch(int level) {
+  if (level == 0 && room_) return room_;
   auto index = size_t(level);
   if (words_.size() <= index) words_.resize(index + 1);
   auto& block = words_[index];

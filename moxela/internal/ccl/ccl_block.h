@@ -59,8 +59,10 @@ class BlockEvaluator {
   BlockEvaluator(std::span<const ColumnCells> columns, const Registries& reg) : columns_(columns), reg_(reg) {}
 
   // The values of rows [begin, begin+n) in `out`, valid until the next call;
-  // false when some row of the block failed.
-  bool evaluate(const Node* root, int64_t begin, int64_t n, Operand& out) {
+  // false when some row of the block failed. A root that computes words
+  // writes them to `room` (n words) when given.
+  bool evaluate(const Node* root, int64_t begin, int64_t n, Operand& out, govalue::Word* room = nullptr) {
+    room_ = room;
     return eval(root, begin, n, 0, out);
   }
 
@@ -82,6 +84,7 @@ class BlockEvaluator {
   std::vector<std::vector<Value>> values_;          // blocks by level
   std::vector<std::vector<govalue::Word>> words_;  // blocks by level
   CallCounter calls_;
+  govalue::Word* room_ = nullptr;  // the root's words, when the caller gives them
 };
 
 }  // namespace moxela::internal::ccl

@@ -133,14 +133,16 @@ class BlockResults {
   void allocate() { words_ = newWords(rows_); }
 
   static int64_t blockOf(int64_t row) { return row / BlockEvaluator::kBlock; }
+  // Where the words of the block from row `begin` go.
+  Word* room(int64_t begin) { return words_.data() + begin; }
 
   void put(int64_t begin, int64_t n, const Operand& o) {
     size_t b = size_t(blockOf(begin));
     if (o.typed()) {
       types_[b] = o.type;
-      Word* dst = words_.data() + begin;
+      Word* dst = room(begin);
       if (o.broadcast) std::fill(dst, dst + n, o.words[0]);
-      else std::copy(o.words, o.words + n, dst);
+      else if (o.words != dst) std::copy(o.words, o.words + n, dst);
       return;
     }
     types_[b] = nullptr;
@@ -234,7 +236,7 @@ void runChunk(const NodePtr& expr, bool blocks, const dataTableContext& proto,
       int64_t n = std::min(BlockEvaluator::kBlock, end - b);
       // A block that met a failure is evaluated again row by row.
       Operand result;
-      if (block && block->evaluate(expr.get(), b, n, result)) out.put(b, n, result);
+      if (block && block->evaluate(expr.get(), b, n, result, out.room(b))) out.put(b, n, result);
       else if (!byRows(b, b + n)) return;
     }
   } catch (...) {
