@@ -180,7 +180,8 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
       // Ret of a leaf body (Proto::leaf), which may run without a frame of its own.
       &&L_RetLeafN, &&L_RetLeafOne,
       // Superinstructions, in the order of Fused (fusion.h).
-      &&L_ElemByte, &&L_ElemByteJump, &&L_ByteJump, &&L_ByteKJump, &&L_ElemCallI,
+      &&L_ElemByte, &&L_ElemByteJump, &&L_ByteJump, &&L_ByteKJump, &&L_ElemCallI, &&L_ElemByteJumpNe,
+      &&L_ByteJumpNe, &&L_ByteKJumpNe,
   // Chained forms, in the order of Chained (fusion.h).
 #define GOINTERP_VM_CHAINED_LABEL(name) &&L_C_##name,
       GOINTERP_VM_CHAINED(GOINTERP_VM_CHAINED_LABEL)
@@ -650,18 +651,18 @@ L_EqT:
 
   // ---- branches ----
 L_Jmp:
-  ip += ip->sbx() + 1;
+  ip = ip + 1 + ip->sbx();
   DISPATCH_KEEP();
 L_Loop:
   if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();
-  ip += ip->sbx() + 1;
+  ip = ip + 1 + ip->sbx();
   DISPATCH_KEEP();
 // A taken jump backwards closes a loop: it checks for cancellation.
 #define TAKE_JUMP(off)                                                                  \
   do {                                                                                  \
     const int32_t o_ = (off);                                                           \
     if (o_ < 0 && stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped(); \
-    ip += o_ + 1;                                                                       \
+    ip = ip + 1 + o_;                                                                   \
     DISPATCH_KEEP();                                                                    \
   } while (0)
 L_JmpIf:
@@ -722,7 +723,7 @@ L_JNLtF:
     RA.w0.i = i_;                                                                     \
     if (i_ < (limit)) {                                                               \
       if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();   \
-      ip += ip->sc() + 1;                                                             \
+      ip = ip + 1 + ip->sc();                                                         \
       DISPATCH_KEEP();                                                                \
     }                                                                                 \
     NEXT_KEEP();                                                                      \
@@ -741,9 +742,28 @@ L_JRedeclared:
 
   // ---- superinstructions (fusion.h): each step moves ip to the instruction it runs ----
 // Jumps when the byte b compares with the constant of the JEqIK or JNeIK at ip as it asks.
-#define BYTE_JUMP(b)                                                   \
-  if ((int64_t(b) == KI) == (ip->op == Op::JEqIK)) TAKE_JUMP(ip->sc()); \
+// Jumps when the byte b equals the constant of the JEqIK (EQ) or JNeIK at ip as it asks.
+#define BYTE_JUMP(b, EQ)                          \
+  if ((int64_t(b) == KI) == (EQ)) TAKE_JUMP(ip->sc()); \
   NEXT_KEEP();
+#define ELEM_BYTE_JUMP(EQ)                                     \
+  {                                                            \
+    const Word w = borrowElem(base, *ip);                      \
+    chain = 0; /* borrowElem may call out (see DISPATCH) */    \
+    RA.w0 = w;                                                 \
+    ++ip;                                                      \
+    const uint64_t b = byteAt(w, ip->c);                       \
+    RA.w0.u = b;                                               \
+    ++ip;                                                      \
+    BYTE_JUMP(b, EQ)                                           \
+  }
+#define INDEX_BYTE_JUMP(index, EQ)                 \
+  {                                                \
+    const uint64_t b = byteAt(RB.w0, (index));     \
+    RA.w0.u = b;                                   \
+    ++ip;                                          \
+    BYTE_JUMP(b, EQ)                               \
+  }
 L_ElemByte: {
   const Word w = borrowElem(base, *ip);
   RA.w0 = w;
@@ -751,29 +771,21 @@ L_ElemByte: {
   RA.w0.u = byteAt(w, ip->c);
   NEXT();
 }
-L_ElemByteJump: {
-  const Word w = borrowElem(base, *ip);
-  chain = 0;  // borrowElem may call out (see DISPATCH)
-  RA.w0 = w;
-  ++ip;
-  const uint64_t b = byteAt(w, ip->c);
-  RA.w0.u = b;
-  ++ip;
-  BYTE_JUMP(b)
-}
-L_ByteJump: {
-  const uint64_t b = byteAt(RB.w0, RC.w0.i);
-  RA.w0.u = b;
-  ++ip;
-  BYTE_JUMP(b)
-}
-L_ByteKJump: {
-  const uint64_t b = byteAt(RB.w0, ip->c);
-  RA.w0.u = b;
-  ++ip;
-  BYTE_JUMP(b)
-}
+L_ElemByteJump:
+  ELEM_BYTE_JUMP(true)
+L_ElemByteJumpNe:
+  ELEM_BYTE_JUMP(false)
+L_ByteJump:
+  INDEX_BYTE_JUMP(RC.w0.i, true)
+L_ByteJumpNe:
+  INDEX_BYTE_JUMP(RC.w0.i, false)
+L_ByteKJump:
+  INDEX_BYTE_JUMP(ip->c, true)
+L_ByteKJumpNe:
+  INDEX_BYTE_JUMP(ip->c, false)
 #undef BYTE_JUMP
+#undef ELEM_BYTE_JUMP
+#undef INDEX_BYTE_JUMP
 
 // A method called on an interface element of a slice (s[i].M(...)). A leaf method taking the
 // payload as it is may borrow it from the element: the leaf stores no reference and calls
@@ -984,9 +996,24 @@ L_SetFI:
 L_SetFT:
   govalue::assignWords(XT, boxOf(RA)->data() + ip->b, &RC.w0);
   NEXT2();
+// The word a pointer register points at; only a pointer into something other than a record
+// box calls out (and then clears `chain`, see DISPATCH).
+#define WORD_TARGET(r)                                                         \
+  ({                                                                           \
+    Object* p_ = (r).w0.obj;                                                   \
+    if (!p_) [[unlikely]] panicNilDeref();                                     \
+    Word* t_;                                                                  \
+    if (p_->objKind() == govalue::ObjKind::Box) [[likely]] {                   \
+      t_ = static_cast<Box*>(p_)->data();                                      \
+    } else {                                                                   \
+      t_ = govalue::pointerTarget(p_);                                         \
+      chain = 0;                                                               \
+    }                                                                          \
+    t_;                                                                        \
+  })
 L_LoadW:
-  RA.w0 = *targetOf(RB);
-  NEXT();
+  RA.w0 = *WORD_TARGET(RB);
+  NEXT_KEEP();
 L_LoadR:
   regLoadRef(RA, targetOf(RB));
   NEXT();
@@ -1011,8 +1038,8 @@ L_LoadT: {
   NEXT2();
 }
 L_StoreW:
-  *targetOf(RA) = RB.w0;
-  NEXT();
+  *WORD_TARGET(RA) = RB.w0;
+  NEXT_KEEP();
 L_StoreR:
   storeRef(targetOf(RA), RB.w0.obj);
   NEXT();
@@ -1099,8 +1126,8 @@ L_UpvalB:
   NEXT_KEEP();
 L_UpvalLoadW:
   RA.w0 = CL->upvals[ip->b].word;
-  RC.w0 = *targetOf(RA);
-  NEXT();
+  RC.w0 = *WORD_TARGET(RA);
+  NEXT_KEEP();
 L_FuncRef:
   regSetRef(RA, functionValue(g, *P->funcs[ip->bx()]));
   NEXT();
@@ -1403,6 +1430,7 @@ L_Select:
 #undef DISPATCH_KEEP
 #undef NEXT
 #undef NEXT_KEEP
+#undef WORD_TARGET
 #undef INT_RESULT
 #undef NEXT2
 #undef RA

@@ -10,6 +10,16 @@ bool byteJumpOn(const Instr& in, uint16_t r) {
   return (in.op == Op::JEqIK || in.op == Op::JNeIK) && in.a == r;
 }
 
+// The form of a byte jump superinstruction for the jump that ends it.
+Fused onJump(Fused eq, const Instr& jump) {
+  if (jump.op == Op::JEqIK) return eq;
+  switch (eq) {
+    case Fused::ElemByteJump: return Fused::ElemByteJumpNe;
+    case Fused::ByteJump: return Fused::ByteJumpNe;
+    default: return Fused::ByteKJumpNe;
+  }
+}
+
 }  // namespace
 
 Fused fusionAt(std::span<const Instr> code, size_t i) {
@@ -21,11 +31,11 @@ Fused fusionAt(std::span<const Instr> code, size_t i) {
   switch (in.op) {
     case Op::SlGetRB:
       if (next->op != Op::IndexSK || next->b != in.a) return Fused::None;
-      return third && byteJumpOn(*third, next->a) ? Fused::ElemByteJump : Fused::ElemByte;
+      return third && byteJumpOn(*third, next->a) ? onJump(Fused::ElemByteJump, *third) : Fused::ElemByte;
     case Op::IndexS:
-      return byteJumpOn(*next, in.a) ? Fused::ByteJump : Fused::None;
+      return byteJumpOn(*next, in.a) ? onJump(Fused::ByteJump, *next) : Fused::None;
     case Op::IndexSK:
-      return byteJumpOn(*next, in.a) ? Fused::ByteKJump : Fused::None;
+      return byteJumpOn(*next, in.a) ? onJump(Fused::ByteKJump, *next) : Fused::None;
     case Op::SlGetI:
       return next->op == Op::CallI && next->a == in.a ? Fused::ElemCallI : Fused::None;
     default:
@@ -36,7 +46,7 @@ Fused fusionAt(std::span<const Instr> code, size_t i) {
 size_t fusedLength(Fused f) {
   switch (f) {
     case Fused::None: return 1;
-    case Fused::ElemByteJump: return 3;
+    case Fused::ElemByteJump: case Fused::ElemByteJumpNe: return 3;
     default: return 2;
   }
 }

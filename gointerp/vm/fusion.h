@@ -19,12 +19,16 @@ namespace gointerp::vm {
 enum class Fused : uint8_t {
   None,
   ElemByte,      // SlGetRB x, s, i; IndexSK b, x, k                 (w := s[i]; w[k])
-  ElemByteJump,  // SlGetRB x, s, i; IndexSK b, x, k; JEqIK/JNeIK b  (w := s[i]; if w[k] == c)
-  ByteJump,      // IndexS b, s, i; JEqIK/JNeIK b                    (if s[i] == c)
-  ByteKJump,     // IndexSK b, s, k; JEqIK/JNeIK b                   (if s[k] == c)
+  ElemByteJump,  // SlGetRB x, s, i; IndexSK b, x, k; JEqIK b  (w := s[i]; if w[k] == c)
+  ByteJump,      // IndexS b, s, i; JEqIK b                    (if s[i] == c)
+  ByteKJump,     // IndexSK b, s, k; JEqIK b                   (if s[k] == c)
   ElemCallI,     // SlGetI x, s, i; CallI x, site                    (s[i].M(...) on interfaces)
+  // The byte jumps above on JNeIK (they stand for JEqIK).
+  ElemByteJumpNe,
+  ByteJumpNe,
+  ByteKJumpNe,
 };
-inline constexpr int kFusedCount = int(Fused::ElemCallI);
+inline constexpr int kFusedCount = int(Fused::ByteKJumpNe);
 
 // The superinstruction starting at code[i], if any.
 Fused fusionAt(std::span<const Instr> code, size_t i);
