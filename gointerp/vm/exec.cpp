@@ -1564,7 +1564,8 @@ namespace {
 
 // Pushes the entry frame of a call from native code and runs it to its return.
 void enterAndRun(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t frameFlags) {
-  clearRegisters(window + proto->numParams, proto->numRegs - proto->numParams);
+  // A leaf that writes each register before reading it, and releases none, needs no clearing.
+  if (!proto->leaf || proto->leafClears) clearRegisters(window + proto->numParams, proto->numRegs - proto->numParams);
   // The caller holds c for the duration of the call.
   g.frames.push_back(Frame{proto, window, nullptr, proto->code.data(), c, frameFlags, 0,
                            proto->borrowsReceiver ? window[0].w0.obj : nullptr});
