@@ -93,6 +93,12 @@ inline const MethodSite::Entry* siteEntry(const MethodSite& site, const Type* dy
   return e;
 }
 
+// The reference in the variable cell r refers to, borrowed (LoadB).
+inline Word lentLoad(Goroutine& g, const Reg& cell) {
+  const Word* src = boxOf(cell)->data();
+  return govalue::slotsShared() ? loadLentShared(g, src) : *src;
+}
+
 // Copies a register as two word moves. Registers are mostly written a word at
 // a time; one wide load over two narrow stores stalls store forwarding.
 inline void moveReg(Reg& dst, const Reg& src) {
@@ -181,7 +187,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
       &&L_RetLeafN, &&L_RetLeafOne,
       // Superinstructions, in the order of Fused (fusion.h).
       &&L_ElemByte, &&L_ElemByteJump, &&L_ByteJump, &&L_ByteKJump, &&L_ElemCallI, &&L_ElemByteJumpNe,
-      &&L_ByteJumpNe, &&L_ByteKJumpNe,
+      &&L_ByteJumpNe, &&L_ByteKJumpNe, &&L_ElemField, &&L_LentElemField,
   // Chained forms, in the order of Chained (fusion.h).
 #define GOINTERP_VM_CHAINED_LABEL(name) &&L_C_##name,
       GOINTERP_VM_CHAINED(GOINTERP_VM_CHAINED_LABEL)
@@ -805,6 +811,27 @@ L_ElemCallI: {
   }
   goto L_SlGetI;
 }
+// A field of a record element: s[i].f. The record's box is the element's word.
+#define ELEM_FIELD(slice)                                \
+  do {                                                   \
+    const Word x_ = *sliceElem((slice), RC.w0.i, 1);     \
+    RA.w0 = x_;                                          \
+    ++ip;                                                \
+    if (!x_.obj) [[unlikely]] panicNilDeref();           \
+    RA.w0 = static_cast<Box*>(x_.obj)->data()[ip->c];    \
+    NEXT();                                              \
+  } while (0)
+L_ElemField:
+  ELEM_FIELD(RB);
+L_LentElemField: {
+  const Word s = lentLoad(g, RB);
+  RA.w0 = s;
+  ++ip;
+  Reg sr;
+  sr.w0 = s;
+  ELEM_FIELD(sr);
+}
+#undef ELEM_FIELD
 
   // ---- strings ----
 L_Concat:
@@ -1020,11 +1047,9 @@ L_LoadR:
 L_LoadI:
   regSetIface(RA, targetOf(RB));
   NEXT();
-L_LoadB: {
-  const Word* src = targetOf(RB);
-  RA.w0 = govalue::slotsShared() ? loadLentShared(g, src) : *src;
+L_LoadB:
+  RA.w0 = lentLoad(g, RB);
   NEXT();
-}
 L_LoadT: {
   const Type* t = XT;
   if (t->isBoxedValue()) {

@@ -20,6 +20,9 @@ Fused onJump(Fused eq, const Instr& jump) {
   }
 }
 
+// A one-word field read of the record the element read `in` leaves.
+bool elemFieldAfter(const Instr& in, const Instr& next) { return next.op == Op::GetFW && next.b == in.a; }
+
 }  // namespace
 
 Fused fusionAt(std::span<const Instr> code, size_t i) {
@@ -38,6 +41,11 @@ Fused fusionAt(std::span<const Instr> code, size_t i) {
       return byteJumpOn(*next, in.a) ? onJump(Fused::ByteKJump, *next) : Fused::None;
     case Op::SlGetI:
       return next->op == Op::CallI && next->a == in.a ? Fused::ElemCallI : Fused::None;
+    case Op::SlGetW:
+      return elemFieldAfter(in, *next) ? Fused::ElemField : Fused::None;
+    case Op::LoadB:
+      return next->op == Op::SlGetW && next->b == in.a && third && elemFieldAfter(*next, *third) ? Fused::LentElemField
+                                                                                               : Fused::None;
     default:
       return Fused::None;
   }
@@ -46,7 +54,7 @@ Fused fusionAt(std::span<const Instr> code, size_t i) {
 size_t fusedLength(Fused f) {
   switch (f) {
     case Fused::None: return 1;
-    case Fused::ElemByteJump: case Fused::ElemByteJumpNe: return 3;
+    case Fused::ElemByteJump: case Fused::ElemByteJumpNe: case Fused::LentElemField: return 3;
     default: return 2;
   }
 }

@@ -27,8 +27,10 @@ enum class Fused : uint8_t {
   ElemByteJumpNe,
   ByteJumpNe,
   ByteKJumpNe,
+  ElemField,     // SlGetW x, s, i; GetFW y, x, k                    (s[i].f of a slice of records)
+  LentElemField, // LoadB s, c; SlGetW x, s, i; GetFW y, x, k        (the same, s in a cell)
 };
-inline constexpr int kFusedCount = int(Fused::ByteKJumpNe);
+inline constexpr int kFusedCount = int(Fused::LentElemField);
 
 // The superinstruction starting at code[i], if any.
 Fused fusionAt(std::span<const Instr> code, size_t i);
