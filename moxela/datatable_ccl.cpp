@@ -57,7 +57,11 @@ Result<ValueStore> valuesOf(const ccl::NodePtr& expr, ccl::dataTableContext& ctx
   Result<Value> v = ccl::evaluateWithContext(expr, ctx);
   if (!v.ok()) return ccl::Failure{*v.error};
   if (ccl::isList(v.value) && (spreadAnyList || v.value.len() == rows)) return ValueStore(ccl::listItems(v.value));
-  return ValueStore(std::vector<Value>(size_t(std::max<int64_t>(rows, 0)), v.value));
+  auto n = size_t(std::max<int64_t>(rows, 0));
+  const govalue::Type* t = v.value.type();
+  if (n > 0 && ValueStore::compactable(t) && !govalue::payloadIsRef(t))
+    return ValueStore::adoptWords(t, std::vector<govalue::Word>(n, v.value.word()));  // a number or flag repeated
+  return ValueStore(std::vector<Value>(n, v.value));
 }
 
 // Runs a command's work; a fault inside becomes the warning "Panic recovered".

@@ -158,15 +158,16 @@ TEST(CclCommands, CompactColumnsAreReadInPlaceAndResultsStayCompact) {
   auto t = NewDataTable({named("", vals(1.0, 4.0, 9.0, 16.0)), named("", vals(1.0, 2.0, 3.0, 4.0))});
   t->AddColUsingCCL("diff", "IF(# > 0, A - A.(#-1), 0)");
   t->EditColByIndexUsingCCL("B", "B / SUM(B)");
+  t->AddColUsingCCL("total", "SUM(A)");
   t->atomicDo([&](DataTable& tt) {
     for (const auto& c : tt.columns()) EXPECT_TRUE(c->store().floats()) << c->name();
   });
-  EXPECT_EQ(tableText(*t), "=[1 4 9 16]; =[0.1 0.2 0.3 0.4]; diff=[0 3 5 7]");
+  EXPECT_EQ(tableText(*t), "=[1 4 9 16]; =[0.1 0.2 0.3 0.4]; diff=[0 3 5 7]; total=[30 30 30 30]");
   EXPECT_EQ(lastWarning(*t), "");
   // A shifted reference past the first row fails on that row, as row by row.
   t->AddColUsingCCL("bad", "A - A.(#-1)");
   EXPECT_NE(lastWarning(*t).find("out of range"), std::string::npos) << lastWarning(*t);
-  EXPECT_EQ(t->NumCols(), 3);
+  EXPECT_EQ(t->NumCols(), 4);
 }
 
 TEST(CclCommands, LargeTablesGiveTheSameResultsInParallel) {
