@@ -3,6 +3,10 @@
 
 #include <unistd.h>
 
+#include <bit>
+#include <cstdint>
+
+#include "govalue/strconv.h"
 #include "moxela/internal/csv/read_csv.h"
 #include "moxela/internal/encoding.h"
 #include "moxela/read.h"
@@ -44,6 +48,34 @@ TEST(ReadCSVString, CellsNamesAndRowNames) {
       {"only\n", true, false, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(readString(c.text, c.rowNames, c.colNames), c.want) << c.text;
+}
+
+// Every decimal gives the number Go's ParseFloat gives, to the last bit: short
+// plain decimals, long ones, signed zeros and forms near the exactness limits.
+TEST(ReadCSVString, DecimalsReadAsGoParsesThem) {
+  std::vector<std::string> texts = {"0",      "-0",        "+0.0",           "5.",      ".5",       "-.5",
+                                    "00012.5", "0.1",      "0.3",            "1.15",    "-76358.352", "225547.714286",
+                                    "123456789012345", "1234567890123456", "9007199254740993", "99999999999999.9",
+                                    "0.000000000000001", "0.0000000000000001", "1e5",     "-2.5E-3",  "4503599627370497.5"};
+  std::uint64_t seed = 42;
+  for (int k = 0; k < 3000; ++k) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    std::string digits = std::to_string(seed >> (20 + k % 40));
+    size_t point = size_t(seed >> 8) % (digits.size() + 1);
+    texts.push_back(std::string(k % 3 == 0 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point));
+  }
+  std::string csv;
+  for (const auto& t : texts) csv += t + "\n";
+  auto [table, err] = ReadCSV_String(csv, false, false);
+  ASSERT_TRUE(err.isNil()) << errText(err);
+  ASSERT_EQ(table->NumRows(), int64_t(texts.size()));
+  for (size_t r = 0; r < texts.size(); ++r) {
+    Value v = table->GetElement(int64_t(r), "A");
+    auto want = govalue::strconv::ParseFloat(texts[r], 64);
+    ASSERT_TRUE(want.ok()) << texts[r];
+    ASSERT_EQ(v.kind(), govalue::Kind::Float64) << texts[r];
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(v.toFloat()), std::bit_cast<std::uint64_t>(want.value)) << texts[r];
+  }
 }
 
 TEST(ReadCSVString, ReaderErrorsComeBackUnchangedWithoutATable) {

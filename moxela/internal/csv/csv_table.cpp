@@ -40,11 +40,22 @@ std::optional<double> parseNumber(std::string_view f) {
   } else {
     // Sign, digits, point, digits, exponent: the form both parsers read alike.
     size_t i = (c == '-' || c == '+') ? 1 : 0;
-    size_t digits = 0;
-    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i, ++digits;
+    size_t digits = 0, fraction = 0;
+    std::uint64_t mantissa = 0;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') mantissa = mantissa * 10 + std::uint64_t(f[i++] - '0'), ++digits;
     if (i < f.size() && f[i] == '.') {
       ++i;
-      while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i, ++digits;
+      while (i < f.size() && f[i] >= '0' && f[i] <= '9')
+        mantissa = mantissa * 10 + std::uint64_t(f[i++] - '0'), ++digits, ++fraction;
+    }
+    // Up to 15 digits without an exponent: the mantissa and the power of ten
+    // are exact doubles, so one division rounds correctly, as Go's ParseFloat
+    // does on this form.
+    if (i == f.size() && digits > 0 && digits <= 15) {
+      static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      double v = double(mantissa) / kPowersOfTen[fraction];
+      return c == '-' ? -v : v;
     }
     if (digits > 0 && i < f.size() && (f[i] == 'e' || f[i] == 'E')) {
       size_t j = i + 1;
@@ -183,7 +194,7 @@ class ColumnBuilder {
     if (auto num = parseNumber(f)) {
       govalue::Word w{};
       w.f = *num;
-      cells_.push(govalue::types::Float64(), w);
+      cells_.push(float64_, w);
       return;
     }
     cells_.push(govalue::types::String(), textWord(f));
@@ -222,6 +233,7 @@ class ColumnBuilder {
     return w;
   }
 
+  const govalue::Type* float64_ = govalue::types::Float64();
   Cells cells_;
   std::unordered_map<std::string_view, Value> seen_;
   size_t misses_ = 0;
