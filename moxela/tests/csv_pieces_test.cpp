@@ -79,6 +79,10 @@ TEST(CSVPieces, TrickyTextsReadAlikeInAnyPieces) {
       "id,x\nr1,1\nr1,2\n,3\nr1,4\n",
       "a,\"b\nc\",d\n\"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20\",x,y\nlast,1,2\n",
       "x\ny\nz\n1\n2\n3\nred\nred\ngreen\n",
+      // Without quotes or carriage returns: empty fields and lines, a last line without its line feed.
+      "a,b,c\n1,,3\n,,\n\n\n4,5,\n,x y,6\n7,8,9",
+      "id,v\nr1,1.5\nr2,-0\n\nr1,007\n,1e5\nr3,nan\n",
+      "v\n1\n\n2\n\n\nx\n3",
   };
   for (std::string_view text : texts) expectSameInPieces(text);
   expectSameInPieces(mixedText(150, 1));
@@ -130,6 +134,14 @@ TEST(CSVPieces, ErrorsAndTheirLinesAreThoseOfOneReader) {
   };
   for (const std::string& tail : tails) {
     std::string text = head + tail + mixedText(20, 4).substr(12);
+    expectSameInPieces(text);
+    EXPECT_NE(readWhole(text, {.colNames = true}).find("error: "), std::string::npos) << tail;
+  }
+  // Without quotes or carriage returns anywhere: the wrong field count is found in any piece.
+  std::string plain = "a,b,c\n";
+  for (int r = 0; r < 60; ++r) plain += std::to_string(r) + "," + std::to_string(r * 2) + ",x" + std::to_string(r % 7) + "\n";
+  for (const char* tail : {"1,2\n", "1,2,3,4\n", "1,2,3,\n", ",\n"}) {
+    std::string text = plain + tail + plain.substr(6);
     expectSameInPieces(text);
     EXPECT_NE(readWhole(text, {.colNames = true}).find("error: "), std::string::npos) << tail;
   }

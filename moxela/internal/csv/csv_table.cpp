@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -307,6 +308,13 @@ Start readStart(Reader& reader, const TableOptions& options, Layout& layout, Par
   }
 }
 
+// Room for the whole input in each column, guessed from the bytes the first 1024 rows took.
+void reserveAfterFirstRows(Part& part, std::int64_t sizeHint, std::int64_t bytesSoFar) {
+  if (part.rows != 1024 || sizeHint <= 0 || bytesSoFar <= 0) return;
+  auto expected = std::size_t(double(sizeHint) / double(bytesSoFar) * 1024 * 1.05);
+  for (auto& c : part.cols) c.cells().reserve(expected);
+}
+
 // Reads the remaining records into part; sizeHint (the bytes the reader will see, 0 unknown) sizes the columns.
 void readRecords(Reader& reader, const TableOptions& options, const Layout& layout, Part& part, std::int64_t sizeHint) {
   part.cols.resize(layout.ncols);
@@ -321,12 +329,42 @@ void readRecords(Reader& reader, const TableOptions& options, const Layout& layo
     std::size_t n = reader.fieldCount();
     if (options.fileMode && n == 1 && reader.field(0).empty()) continue;
     addRecord(part, options, layout, n, fieldAt);
-    // Room for the whole input, guessed from the bytes the first rows took.
-    if (part.rows == 1024 && sizeHint > 0) {
-      auto expected = std::size_t(double(sizeHint) / double(reader.InputOffset()) * 1024 * 1.05);
-      for (auto& c : part.cols) c.cells().reserve(expected);
-    }
+    reserveAfterFirstRows(part, sizeHint, reader.InputOffset());
   }
+}
+
+// The records of a run of text without quotes or carriage returns, read
+// without the general reader: each line feed ends a record (empty lines give
+// none) and each comma ends a field, as the reader finds them in such text.
+// When a record's field count differs from fieldsPerRecord, the part is left
+// empty and false returned: the reader then reads the run to give its error.
+bool readPlainRecords(std::string_view text, const TableOptions& options, const Layout& layout, Part& part,
+                      int fieldsPerRecord) {
+  part.cols.resize(layout.ncols);
+  std::vector<std::string_view> fields;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.empty()) continue;
+    fields.clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < line.size(); ++i)
+      if (line[i] == ',') {
+        fields.push_back(line.substr(start, i - start));
+        start = i + 1;
+      }
+    fields.push_back(line.substr(start));
+    if (fieldsPerRecord > 0 && fields.size() != std::size_t(fieldsPerRecord)) {
+      for (auto& c : part.cols) c.take();
+      part.reset();
+      return false;
+    }
+    addRecord(part, options, layout, fields.size(), [&](std::size_t i) { return fields[i]; });
+    reserveAfterFirstRows(part, std::int64_t(text.size()), std::int64_t(std::min(pos, text.size())));
+  }
+  return true;
 }
 
 // The table's columns and row names, filled part after part.
@@ -468,6 +506,8 @@ ReadResult tableFromText(TextWindows& text, const TableOptions& options, const W
     window = text.next(0, window.size());
   }
   const int fieldsPerRecord = first->FieldsPerRecord;  // as the first record set it for the whole text
+  // The reader's settings under which text without quotes or carriage returns splits at every comma and line feed.
+  const bool plain = first->Comma == ',' && first->Comment == 0 && !first->TrimLeadingSpace;
   std::size_t done = std::size_t(first->InputOffset());
   std::int64_t linesBefore = countLines(window.substr(0, done));
   std::size_t bytesRead = done;
@@ -494,9 +534,13 @@ ReadResult tableFromText(TextWindows& text, const TableOptions& options, const W
       const RecordChunk& c = split.chunks[k];
       Part& part = parts[k];
       part.linesBefore = linesBefore + c.linesBefore;
-      Reader reader(window.substr(c.begin, c.end - c.begin));
+      std::string_view run = window.substr(c.begin, c.end - c.begin);
+      bool quoteOrReturn = std::memchr(run.data(), '"', run.size()) || std::memchr(run.data(), '\r', run.size());
+      if (plain && !quoteOrReturn && readPlainRecords(run, options, layout, part, fieldsPerRecord))
+        return;
+      Reader reader(run);
       reader.FieldsPerRecord = fieldsPerRecord;
-      readRecords(reader, options, layout, part, std::int64_t(c.end - c.begin));
+      readRecords(reader, options, layout, part, std::int64_t(run.size()));
     });
     // The first error in text order is the one a single reader would have stopped at.
     for (const Part& p : parts)
