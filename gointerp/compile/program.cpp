@@ -79,6 +79,24 @@ const NativeForward* Program::nativeForward(const vm::FuncSlot* slot) const {
   return it == forwards_.end() ? nullptr : &it->second;
 }
 
+const govalue::Type* Program::namedType(const tc::Named* n) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = namedTypes_.find(n);
+  return it == namedTypes_.end() ? nullptr : it->second;
+}
+
+const govalue::Type* Program::instanceType(const tc::Named* orig, const std::vector<const govalue::Type*>& args) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = instanceTypes_.find({orig, args});
+  return it == instanceTypes_.end() ? nullptr : it->second;
+}
+
+void Program::setNamedType(const tc::Named* n, const govalue::Type* t, std::vector<const govalue::Type*> args) {
+  std::lock_guard<std::mutex> lock(mu_);
+  namedTypes_[n] = t;
+  if (!args.empty()) instanceTypes_.emplace(std::make_pair(n->orig, std::move(args)), t);
+}
+
 namespace {
 
 // Local variables that must live in cells: captured by a function literal, or
@@ -321,6 +339,7 @@ void compilePending(UnitContext& u) {
 
 Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::span<const syntax::SyntaxTree* const> files,
                   std::span<syntax::Stmt* const> topLevel) {
+  ProgramTypes types(prog);
   UnitContext u{prog, pkg, info, {}};
   for (const syntax::SyntaxTree* t : files) {
     if (t && t->file()) findCellVars(u, t->file());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -68,6 +69,14 @@ class Program {
   void setNativeForward(const vm::FuncSlot* slot, std::optional<NativeForward> f);
   const NativeForward* nativeForward(const vm::FuncSlot* slot) const;
 
+  // The run-time types of this program's named types: checked packages outlive the program
+  // (later interpreters take them as checked), their types' run-time forms and methods do not.
+  const govalue::Type* namedType(const types::Named* n) const;
+  // The type of an instance with these run-time type arguments, made earlier from another
+  // instance object of the same generic type (each set of arguments has one type).
+  const govalue::Type* instanceType(const types::Named* orig, const std::vector<const govalue::Type*>& args) const;
+  void setNamedType(const types::Named* n, const govalue::Type* t, std::vector<const govalue::Type*> args = {});
+
  private:
   std::shared_ptr<vm::Runtime> rt_;
   mutable std::mutex mu_;
@@ -80,6 +89,20 @@ class Program {
   std::vector<Global> sharedCells_;
   std::map<std::string, govalue::Value, std::less<>> natives_;
   std::map<const vm::FuncSlot*, NativeForward> forwards_;
+  std::unordered_map<const types::Named*, const govalue::Type*> namedTypes_;
+  std::map<std::pair<const types::Named*, std::vector<const govalue::Type*>>, const govalue::Type*> instanceTypes_;
+};
+
+// While alive, runtimeType gives this program's run-time forms of named types (see namedType).
+class ProgramTypes {
+ public:
+  explicit ProgramTypes(Program& prog);
+  ~ProgramTypes();
+  ProgramTypes(const ProgramTypes&) = delete;
+  ProgramTypes& operator=(const ProgramTypes&) = delete;
+
+ private:
+  Program* saved_;
 };
 
 struct Unit {

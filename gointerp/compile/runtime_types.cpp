@@ -41,6 +41,10 @@ std::string pkgPathOf(const tc::Object* o) {
 
 std::mutex gNamedMu;
 
+// The program whose run-time types runtimeType gives (see ProgramTypes); none: the types
+// are kept on the checker's named types.
+thread_local Program* tCurrentProgram = nullptr;
+
 // Packages whose named types exist once per process (a native library's packages): every
 // interpreter that imports one gets the same descriptors, so values keep their types across
 // interpreters and library objects meet the same interface types in all of them.
@@ -144,19 +148,31 @@ const RType* runtimeType(tc::Type* t) {
     case tc::TypeKind::Named: {
       auto* n = static_cast<tc::Named*>(t);
       {
+        // Set beforehand for native types, which every program shares.
         std::lock_guard<std::mutex> lock(gNamedMu);
         if (n->runtime) return n->runtime;
+      }
+      Program* prog = tCurrentProgram;
+      if (prog) {
+        if (const RType* known = prog->namedType(n)) return known;
       }
       if (!n->obj->pkg() && n->obj->name() == "error") return n->runtime = govalue::types::Error();
       if (n->IsGeneric()) throw CompileError("generic type used without instantiation");
       std::string name = n->obj->name();
+      std::vector<const RType*> args;
       if (!n->typeArgs.empty()) {
         name += "[";
         for (size_t i = 0; i < n->typeArgs.size(); ++i) {
           if (i) name += ",";
-          name += runtimeType(n->typeArgs[i])->string();
+          args.push_back(runtimeType(n->typeArgs[i]));
+          name += args.back()->string();
         }
         name += "]";
+        // Another instance object with the same arguments (made by another check) is the same type.
+        if (const RType* same = prog ? prog->instanceType(n->orig, args) : nullptr) {
+          prog->setNamedType(n, same);
+          return same;
+        }
       }
       tc::Package* p = n->obj->pkg();
       std::unique_lock<std::recursive_mutex> shared(gSharedMu, std::defer_lock);
@@ -166,31 +182,38 @@ const RType* runtimeType(tc::Type* t) {
         shared.lock();
         sharedKey = p->path() + "." + name;
         if (auto it = gSharedNamed.find(sharedKey); it != gSharedNamed.end()) {
+          if (prog) {
+            prog->setNamedType(n, it->second);
+            return it->second;
+          }
           std::lock_guard<std::mutex> lock(gNamedMu);
           return n->runtime = it->second;
         }
       }
       govalue::Type* rt = govalue::newNamed(name, p ? p->path() : "", p ? p->name() : "", nullptr);
       if (!sharedKey.empty()) gSharedNamed[sharedKey] = rt;
-      {
+      // Recorded before the underlying type: it may refer back to this type.
+      if (prog) {
+        if (const RType* known = prog->namedType(n)) return known;
+        prog->setNamedType(n, rt, args);
+      } else {
         std::lock_guard<std::mutex> lock(gNamedMu);
         if (n->runtime) return n->runtime;
-        n->runtime = rt;  // before the underlying type: it may refer back to this type
+        n->runtime = rt;
       }
       // A stand-in of the same kind first: types built while the real underlying type is
       // worked out (recursive types) get the right value size for it.
       rt->setUnderlying(provisional(n->Underlying()));
-      if (!n->typeArgs.empty()) {
-        std::vector<const RType*> args;
-        for (tc::Type* a : n->typeArgs) args.push_back(runtimeType(a));
-        rt->setTypeArgs(std::move(args));
-      }
+      if (!args.empty()) rt->setTypeArgs(std::move(args));
       rt->setUnderlying(runtimeType(n->Underlying()));
       return rt;
     }
     default: throw CompileError("type " + t->String() + " has no run-time form");
   }
 }
+
+ProgramTypes::ProgramTypes(Program& prog) : saved_(tCurrentProgram) { tCurrentProgram = &prog; }
+ProgramTypes::~ProgramTypes() { tCurrentProgram = saved_; }
 
 void shareTypesOf(std::string_view pkgPath) {
   std::lock_guard<std::recursive_mutex> lock(gSharedMu);

@@ -188,6 +188,7 @@ EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::strin
   std::string frontEndError;
   // Parsing, checking and compiling recurse on the nesting of the source.
   auto frontEnd = [&] {
+    compile::ProgramTypes types(*s_->prog);
     frag = interp::splitFragment(text);
     whole = frag.hasPackageClause;
     if (!whole && !frag.statements.empty()) {
@@ -274,6 +275,7 @@ EvalResult Interpreter::Eval(const govalue::context::ContextPtr& ctx, std::strin
     vm::RunOutcome r = runOne(slot->current());
     ok = !failed(r);
     if (ok && returnLast && !r.results.empty()) {
+      compile::ProgramTypes types(*s_->prog);
       out.value = r.results[0];
       // The static type is the returned expression's.
       for (syntax::Decl* d : c.tree->file()->decls) {
@@ -313,6 +315,7 @@ govalue::Value Interpreter::Variable(std::string_view name, const govalue::Type*
   auto* v = tc::As<tc::Var>(o);
   if (!v) return {};
   try {
+    compile::ProgramTypes types(*s_->prog);
     if (type) *type = compile::runtimeType(v->type());
   } catch (const compile::CompileError&) {
   }

@@ -2,6 +2,7 @@
 #include "gointerp/stdlib/importer.h"
 
 #include "gointerp/compile/func_compiler.h"
+#include "gointerp/stdlib/checked_packages.h"
 #include "gointerp/stdlib/package.h"
 #include "gointerp/stdlib/shared_methods.h"
 #include "gointerp/stdlib/symbols_package.h"
@@ -13,15 +14,16 @@ namespace gointerp::stdlib {
 
 namespace tc = gointerp::types;
 
-struct Importer::Loaded {
-  std::vector<std::shared_ptr<const syntax::SyntaxTree>> trees;
-  std::unique_ptr<tc::Info> info;
-  std::shared_ptr<tc::Package> pkg;
-  bool hasGenerics = false;  // declares generic functions or methods
-};
-
 Importer::Importer(compile::Program& prog) : prog_(prog) {}
-Importer::~Importer() = default;
+
+Importer::~Importer() {
+  // The packages checked here, and those taken but not used, serve a later importer.
+  CheckedSet back = std::move(adopted_);
+  for (auto& [path, l] : loaded_) {
+    if (l->description) back[path] = std::move(l);
+  }
+  handBackCheckedSet(std::move(back), std::move(retired_));
+}
 
 std::shared_ptr<tc::Package> Importer::Import(std::string_view path) {
   std::lock_guard<std::recursive_mutex> lock(mu_);
@@ -29,7 +31,47 @@ std::shared_ptr<tc::Package> Importer::Import(std::string_view path) {
   if (failures_.count(path)) return nullptr;
   const PackageSource* src = find(path);
   if (!src) return nullptr;
+  if (auto checked = installChecked(path, *src)) return checked;
   return load(*src);
+}
+
+const void* Importer::description(std::string_view path, const PackageSource& src) const {
+  // The declarations of a standard package or a library live as long as the process; those
+  // of other added packages may change from one importer to the next.
+  if (generated_.count(path) || (added_.count(path) && !libraryPaths_.count(path))) return nullptr;
+  return src.files.empty() ? static_cast<const void*>(src.source.data()) : static_cast<const void*>(src.files.data());
+}
+
+std::shared_ptr<tc::Package> Importer::installChecked(std::string_view path, const PackageSource& src) {
+  const void* from = description(path, src);
+  if (!from) return nullptr;
+  if (!adoptedTaken_) {
+    adopted_ = takeCheckedSet();
+    adoptedTaken_ = true;
+  }
+  auto it = adopted_.find(path);
+  if (it == adopted_.end() || it->second->description != from) return nullptr;
+  std::unique_ptr<Loaded> l = std::move(it->second);
+  adopted_.erase(it);
+  // Its imports first, in the order its check imported them: they must be the very packages
+  // it was checked against, else it is checked again.
+  for (const auto& imp : l->pkg->imports()) {
+    std::string key = pathOf(imp.get());
+    if (key.empty() || Import(key) != imp) {
+      retired_.push_back(std::move(l));
+      return nullptr;
+    }
+  }
+  return install(src, std::move(l));
+}
+
+std::string Importer::pathOf(const tc::Package* pkg) const {
+  for (const CheckedSet* set : {&loaded_, &adopted_}) {
+    for (const auto& [path, l] : *set) {
+      if (l && l->pkg.get() == pkg) return path;
+    }
+  }
+  return "";
 }
 
 void Importer::addPackage(const PackageSource& source) {
@@ -58,7 +100,7 @@ std::vector<std::string> Importer::addSymbols(const std::map<std::string, govalu
     const std::string& text = ownedText_[ownedText_.size() - 2];
     auto natives = std::make_shared<std::map<std::string, govalue::Value>>(std::move(g.natives));
     // A package imported before keeps its members; a new description applies from then on.
-    loaded_.erase(path);
+    retire(path);
     failures_.erase(path);
     added_[path] = PackageSource{path, text, [natives](bind::Registry& r) {
                                    for (const auto& [name, v] : *natives) {
@@ -150,15 +192,25 @@ void keepForever(govalue::Value v) {
 
 }  // namespace
 
+std::shared_ptr<tc::Package> Importer::fail(const std::string& path, std::string why, std::unique_ptr<Loaded> l) {
+  failures_[path] = std::move(why);
+  retire(path);
+  if (l) retired_.push_back(std::move(l));
+  return nullptr;
+}
+
+void Importer::retire(std::string_view path) {
+  if (auto it = loaded_.find(path); it != loaded_.end()) {
+    retired_.push_back(std::move(it->second));
+    loaded_.erase(it);
+  }
+}
+
 std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
   const PackageSource* src = &source;
   const std::string path(source.path);
-  auto fail = [&](std::string why) -> std::shared_ptr<tc::Package> {
-    failures_[path] = std::move(why);
-    loaded_.erase(path);
-    return nullptr;
-  };
   auto l = std::make_unique<Loaded>();
+  l->description = description(path, source);
   // Packages built into the process parse once; those generated for one importer each time.
   const bool builtIn = !generated_.count(path);
   auto parse = [&](std::string_view name, std::string_view text) {
@@ -172,17 +224,16 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
   }
   std::vector<const syntax::SyntaxTree*> files;
   for (const auto& t : l->trees) {
-    if (!t->ok()) return fail(t->errors()[0].Error());
+    if (!t->ok()) return fail(path, t->errors()[0].Error(), std::move(l));
     files.push_back(t.get());
   }
   l->info = std::make_unique<tc::Info>();
   tc::Config conf;
   conf.importer = this;
   tc::CheckResult checked = tc::Check(src->declaresFor.empty() ? source.path : src->declaresFor, files, conf, l->info.get());
-  if (!checked.ok()) return fail(checked.ErrorText());
+  if (!checked.ok()) return fail(path, checked.ErrorText(), std::move(l));
   l->pkg = checked.package;
-  tc::Package& pkg = *l->pkg;
-  for (tc::Object* o : pkg.scope()->objects()) {
+  for (tc::Object* o : l->pkg->scope()->objects()) {
     auto* f = tc::As<tc::Func>(o);
     auto* tn = tc::As<tc::TypeName>(o);
     auto* named = tn ? tc::As<tc::Named>(tn->type()) : nullptr;
@@ -190,18 +241,27 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
   }
   // Instances of an imported package's generic code (atomic.Pointer[T]) compile here, from
   // that package's syntax: its facts join this package's.
-  for (const auto& imp : pkg.imports()) {
+  for (const auto& imp : l->pkg->imports()) {
     auto it = loaded_.find(imp->path());
     if (it != loaded_.end() && it->second->hasGenerics) {
       addGenericFacts(*l->info);
       break;
     }
   }
+  return install(source, std::move(l));
+}
 
+std::shared_ptr<tc::Package> Importer::install(const PackageSource& source, std::unique_ptr<Loaded> l) {
+  compile::ProgramTypes types(prog_);
+  const PackageSource* src = &source;
+  const std::string path(source.path);
+  tc::Package& pkg = *l->pkg;
+  std::vector<const syntax::SyntaxTree*> files;
+  for (const auto& t : l->trees) files.push_back(t.get());
   for (const NativeType& nt : src->nativeTypes) {
     auto* tn = tc::As<tc::TypeName>(pkg.scope()->Lookup(nt.name));
     auto* named = tn ? tc::As<tc::Named>(tn->type()) : nullptr;
-    if (!named) return fail("native type " + std::string(nt.name) + " is not declared");
+    if (!named) return fail(path, "native type " + std::string(nt.name) + " is not declared", std::move(l));
     named->runtime = nt.type();
   }
 
@@ -217,7 +277,7 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
   // Variables whose storage the package's natives own (views onto library variables).
   for (const auto& [name, makeCell] : registry.variables()) {
     auto* var = tc::As<tc::Var>(pkg.scope()->Lookup(name));
-    if (!var) return fail("native variable " + name + " is not declared");
+    if (!var) return fail(path, "native variable " + name + " is not declared", std::move(l));
     const govalue::Type* t = compile::runtimeType(var->type());
     if (govalue::Ref<govalue::Box> cell = makeCell(t)) prog_.bindGlobal(path + "." + name, t, std::move(cell));
   }
@@ -247,12 +307,12 @@ std::shared_ptr<tc::Package> Importer::load(const PackageSource& source) {
     if (unit.init) {
       govalue::Ref<vm::Closure> init(new vm::Closure(prog_.runtimePtr(), unit.init));
       vm::RunOutcome r = vm::runMain(prog_.runtime(), nullptr, *init, {});
-      if (r.panicked) return fail(r.panicText);
-      if (r.stopped) return fail(r.stopped->message());
+      if (r.panicked) return fail(path, r.panicText, std::move(l));
+      if (r.stopped) return fail(path, r.stopped->message(), std::move(l));
     }
   } catch (const std::exception& e) {
     // Compile errors and limits of the compiler (register counts...) alike.
-    return fail(e.what());
+    return fail(path, e.what(), std::move(l));
   }
   std::shared_ptr<tc::Package> out = l->pkg;
   loaded_[path] = std::move(l);

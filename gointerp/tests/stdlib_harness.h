@@ -94,10 +94,11 @@ class Program {
   std::shared_ptr<vm::Runtime> rt_ = std::make_shared<vm::Runtime>();
   std::shared_ptr<vm::StopToken> token_ = std::make_shared<vm::StopToken>();
   compile::Program prog_{rt_};
-  Importer importer_{prog_};
   std::unique_ptr<syntax::SyntaxTree> tree_;
   std::unique_ptr<types::Info> info_;
   std::shared_ptr<types::Package> pkg_;
+  // After the package checked against it: the importer goes first (see Importer).
+  Importer importer_{prog_};
 };
 
 // Runs src in a fresh program.

@@ -1,0 +1,100 @@
+// Tests of interpreters that take the standard packages as an earlier interpreter checked
+// them: each still has its own package variables and types, also when several import at once.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "govalue/context.h"
+#include "gointerp/interp/interpreter.h"
+
+namespace gointerp {
+namespace {
+
+struct Output {
+  std::string text;
+  std::string error;
+};
+
+Output run(std::string_view src) {
+  std::string out;
+  Interpreter in(InterpreterOptions{[&](std::string_view s) { out += s; }, [&](std::string_view s) { out += s; }});
+  EvalResult r = in.Eval(govalue::context::Background(), src);
+  return {out, r.errorText()};
+}
+
+// Package variables changed by one run, generic types instantiated with the run's own types,
+// and methods of the packages' types called through interfaces.
+constexpr std::string_view kProgram = R"(package main
+
+import (
+	"bytes"
+	"encoding/json"
+	"fmt"
+	"io"
+	"net/http"
+	"sync/atomic"
+	"time"
+)
+
+type T struct{ N int }
+
+func main() {
+	fmt.Println(http.DefaultClient.Timeout, http.DefaultClient.Timeout == 0)
+	http.DefaultClient.Timeout = 5 * time.Second
+	var p atomic.Pointer[T]
+	p.Store(&T{N: 7})
+	var q atomic.Pointer[int]
+	n := 8
+	q.Store(&n)
+	fmt.Printf("%T %d %T %d\n", p, p.Load().N, q, *q.Load())
+	var w io.Writer = &bytes.Buffer{}
+	b, _ := json.Marshal(T{N: 9})
+	w.Write(b)
+	fmt.Println(w.(fmt.Stringer).String())
+}
+)";
+
+constexpr std::string_view kExpected =
+    "0s true\n"
+    "atomic.Pointer[main.T] 7 atomic.Pointer[int] 8\n"
+    "{\"N\":9}\n";
+
+TEST(CheckedPackages, LaterInterpretersStartFromTheirOwnPackageState) {
+  for (int i = 0; i < 4; ++i) {
+    Output o = run(kProgram);
+    EXPECT_EQ(o.error, "") << "run " << i;
+    EXPECT_EQ(o.text, kExpected) << "run " << i;
+  }
+}
+
+TEST(CheckedPackages, ATypeDeclaredAgainIsTheNewRunsOwn) {
+  // The same type name with another shape in each run: its instances do not carry over.
+  for (int i = 0; i < 3; ++i) {
+    std::string field = i % 2 ? "S string" : "N int";
+    Output o = run("package main\nimport (\"fmt\"; \"sync/atomic\")\ntype T struct{ " + field +
+                   " }\nfunc main() { var p atomic.Pointer[T]; p.Store(&T{}); fmt.Printf(\"%+v\\n\", *p.Load()) }\n");
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.text, i % 2 ? "{S:}\n" : "{N:0}\n");
+  }
+}
+
+TEST(CheckedPackages, InterpretersImportingAtOnceEachGetWorkingPackages) {
+  constexpr int kThreads = 4, kRounds = 3;
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &failures] {
+      for (int i = 0; i < kRounds; ++i) {
+        Output o = run(kProgram);
+        if (!o.error.empty() || o.text != kExpected) failures[size_t(t)] += o.error + o.text;
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[size_t(t)], "") << "thread " << t;
+}
+
+}  // namespace
+}  // namespace gointerp
