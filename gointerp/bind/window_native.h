@@ -28,6 +28,8 @@ struct Target {
   govalue::Word* word;
   static Target of(govalue::Object* pointer) {
     if (!pointer) govalue::panicRuntime("invalid memory address or nil pointer dereference");
+    // A pointer to a record variable is its box: the usual case, without a call.
+    if (pointer->objKind() == govalue::ObjKind::Box) [[likely]] return Target{static_cast<govalue::Box*>(pointer)->data()};
     return Target{govalue::pointerTarget(pointer)};
   }
 };

@@ -25,15 +25,19 @@ const govalue::Type* textBufferType() {
   return t;
 }
 
+// Makes the text of a Builder's empty textBuffer word.
+__attribute__((noinline)) std::string* newText(govalue::Word* w) {
+  auto* obj = new TextObj(std::string());
+  obj->retain();
+  w->obj = obj;
+  return &obj->value;
+}
+
 // The text behind a Builder's textBuffer word, made on first use when create is set (null otherwise).
-std::string* textOf(bind::Target b, bool create) {
+inline std::string* textOf(bind::Target b, bool create) {
   govalue::Word* w = b.word;
-  if (!w->obj && create) {
-    auto* obj = new TextObj(std::string());
-    obj->retain();
-    w->obj = obj;
-  }
-  return w->obj ? &static_cast<TextObj*>(w->obj)->value : nullptr;
+  if (w->obj) [[likely]] return &static_cast<TextObj*>(w->obj)->value;
+  return create ? newText(w) : nullptr;
 }
 
 // The natives take a Builder pointer as a bind::Target, so that the interpreter calls them
