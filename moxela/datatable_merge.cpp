@@ -11,6 +11,7 @@
 #include "govalue/fmt.h"
 #include "moxela/datatable.h"
 #include "moxela/datatable_workers.h"
+#include "moxela/internal/core/store_builder.h"
 
 namespace moxela {
 
@@ -664,22 +665,25 @@ MergeResult mergeVertical(DataTable& a, DataTable& b, int64_t mode) {
     result->columns().push_back(std::move(l));
   }
   DataTable::RowNameHints hints;
+  // A column whose cells share one type is held compactly.
+  std::vector<internal::core::StoreBuilder> cells;
+  for (size_t c = 0; c < names.size(); ++c) cells.emplace_back(size_t(a.maxColLength() + b.maxColLength()));
+  int64_t base = 0;
   auto stack = [&](DataTable& src) {
-    int64_t base = result->maxColLength();
     int64_t rows = src.maxColLength();
     for (size_t c = 0; c < names.size(); ++c) {
       int64_t from = findColumn(src, names[c]);
-      auto& dst = result->columns()[c]->values();
-      dst.reserve(size_t(base + rows));
-      for (int64_t r = 0; r < rows; ++r) dst.push_back(from >= 0 ? src.cellAt(size_t(from), r) : Value());
+      for (int64_t r = 0; r < rows; ++r) cells[c].add(from >= 0 ? src.cellAt(size_t(from), r) : Value());
     }
-    if (!src.rowNameIndex()) return;
-    for (int64_t r = 0; r < rows; ++r)
-      if (const std::string* n = src.rowNameIndex()->nameOf(r))
-        result->ensureRowNames().Set(base + r, result->safeRowName(*n, &hints));
+    if (src.rowNameIndex())
+      for (int64_t r = 0; r < rows; ++r)
+        if (const std::string* n = src.rowNameIndex()->nameOf(r))
+          result->ensureRowNames().Set(base + r, result->safeRowName(*n, &hints));
+    base += rows;
   };
   stack(a);
   stack(b);
+  for (size_t c = 0; c < names.size(); ++c) result->columns()[c]->store() = cells[c].finish();
   return {result, Value()};
 }
 

@@ -436,10 +436,12 @@ TEST(DataTableMerge, Vertical) {
   for (int64_t mode : {int64_t(MergeModeOuter), int64_t(MergeModeLeft), int64_t(MergeModeRight), int64_t(9)}) {
     auto [m, err] = a->Merge(b.get(), MergeDirectionVertical, mode);
     ASSERT_TRUE(m);
+    EXPECT_EQ(columnForms(*m), "gcg");  // a column of one type is held compactly
     EXPECT_EQ(tableText(*m), "a=[a1 a2 <nil>]; b=[b1 b2 b3]; c=[<nil> <nil> c3]");
     EXPECT_EQ(rowNamesText(*m), "r,s,r_1");
   }
   auto [inner, e] = a->Merge(b.get(), MergeDirectionVertical, MergeModeInner);
+  EXPECT_EQ(columnForms(*inner), "c");
   EXPECT_EQ(tableText(*inner), "b=[b1 b2 b3]");
   DataTableRef c = NewDataTable({named("z", vals(1))});
   auto [none, e2] = a->Merge(c.get(), MergeDirectionVertical, MergeModeInner);
