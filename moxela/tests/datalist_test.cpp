@@ -3,6 +3,7 @@
 
 #include "govalue/fmt.h"
 #include "govalue/methods.h"
+#include "moxela/tests/read_test_support.h"
 #include "moxela/tests/test_support.h"
 
 namespace moxela {
@@ -188,6 +189,13 @@ TEST(DataList, ReplaceFamily) {
 TEST(DataList, MapKeepsFailingElements) {
   auto doubled = NewDataList(vals(1, 2, 3))->Map([](int64_t, const Value& v) { return Value::Int(v.toInt() * 2); });
   EXPECT_EQ(show(*doubled), "2 4 6");
+  EXPECT_TRUE(doubled->store().compact());  // results of one type are held compactly
+  // A slice result is spread into its elements, as a new list spreads it.
+  auto spread = NewDataList(vals(1, 2))->Map([](int64_t i, const Value& v) -> Value {
+    if (i == 0) return v;
+    return testing::makeSlice(govalue::types::Int(), {Value::Int(7), Value::Int(8)});
+  });
+  EXPECT_EQ(show(*spread), "1 7 8");
   auto src = NewDataList(vals(1, 2, 3));
   auto kept = src->Map([](int64_t, const Value& v) -> Value {
     if (v.toInt() == 2) throw govalue::GoPanic(Value::String("no"));
