@@ -24,6 +24,10 @@ RunnerOption WithOutputTee(std::function<void(std::string_view)> tee) {
   return [tee = std::move(tee)](Runner& r) { r.outputTee = tee; };
 }
 
+RunnerOption WithStopsForgottenByCaller() {
+  return [](Runner& r) { r.callerForgetsStops = true; };
+}
+
 Runner::Runner(SymbolLoader symbols, std::vector<RunnerOption> options) : symbols_(std::move(symbols)) {
   for (const RunnerOption& o : options)
     if (o) o(*this);
@@ -42,7 +46,7 @@ RunOutcome Runner::ExecuteNotebook(const Notebook* notebook, std::string_view ke
   auto executor = getExecutor(keyOrDefault(key));
   if (!executor) return {{}, executor.error()};
   std::shared_ptr<Executor> ex = executor.value();
-  ex->ClearStop();
+  if (!callerForgetsStops) ex->ClearStop();
   auto shape = [&transform](CellResult r) {
     if (transform && r.language != "markdown" && !r.output.empty()) r.output = transform(r.output);
     return r;
@@ -84,6 +88,11 @@ Result<std::shared_ptr<Executor>> Runner::getExecutor(const std::string& key) {
 void Runner::Cancel(std::string_view key) {
   std::lock_guard lock(mu_);
   if (auto it = executors_.find(keyOrDefault(key)); it != executors_.end()) it->second->RequestStop();
+}
+
+void Runner::ForgetStop(std::string_view key) {
+  std::lock_guard lock(mu_);
+  if (auto it = executors_.find(keyOrDefault(key)); it != executors_.end()) it->second->ClearStop();
 }
 
 std::optional<Error> Runner::Reset(std::string_view key) {

@@ -38,6 +38,8 @@ class Runner {
                              const CellCallback& callback = nullptr, const OutputTransform& transform = nullptr);
   // Stops the key's running work; a key without executor changes nothing.
   void Cancel(std::string_view key);
+  // Forgets a stop asked of the key's executor so far (see WithStopsForgottenByCaller).
+  void ForgetStop(std::string_view key);
   // Discards the key's executor; the next run starts a fresh interpreter. Always no error.
   std::optional<Error> Reset(std::string_view key);
 
@@ -46,6 +48,7 @@ class Runner {
   std::shared_ptr<PythonCells> pythonCells;
   std::mutex* stdioLock = nullptr;
   std::function<void(std::string_view)> outputTee;
+  bool callerForgetsStops = false;
 
   bool hasExecutor(std::string_view key);
   // Makes the key's executor now (its default imports included), so a run that follows starts at once.
@@ -67,5 +70,8 @@ RunnerOption WithPythonCells(std::shared_ptr<PythonCells> python);
 RunnerOption WithStdioLock(std::mutex* lock);
 // Where the executors' interpreter output also goes as it is written.
 RunnerOption WithOutputTee(std::function<void(std::string_view)> tee);
+// A run keeps a stop asked before it started instead of forgetting it: the caller forgets earlier
+// stops with ForgetStop when it takes a new request, so a stop that comes in between is not lost.
+RunnerOption WithStopsForgottenByCaller();
 
 }  // namespace gonote

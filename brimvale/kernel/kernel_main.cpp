@@ -222,7 +222,9 @@ class Kernel {
   json execute_notebook(const RunRequest& request) {
     notebooks_.prepare(request.notebook);
     {
+      // From here on a cancel of this request reaches the executor and stays until the run sees it.
       std::lock_guard lock(mu_);
+      notebooks_.forget_stop(request.notebook);
       if (cancelled_id_ == request.id) return json{{"error", "execution stopped"}, {"stopped", true}};
       notebook_running_id_ = request.id;
       notebook_key_ = request.notebook.value("key", "");

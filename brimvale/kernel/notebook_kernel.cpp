@@ -10,7 +10,10 @@ NotebookKernel::~NotebookKernel() = default;
 
 gonote::Runner& NotebookKernel::runner() {
   std::lock_guard lock(mu_);
-  if (!runner_) runner_ = runner::make_notebook_runner(nullptr, output_tee_);
+  if (!runner_) {
+    runner_ = runner::make_notebook_runner(nullptr, output_tee_);
+    gonote::WithStopsForgottenByCaller()(*runner_);
+  }
   return *runner_;
 }
 
@@ -34,5 +37,7 @@ void NotebookKernel::prepare(const nlohmann::json& request) {
 }
 
 void NotebookKernel::cancel(const std::string& key) { runner().Cancel(key); }
+
+void NotebookKernel::forget_stop(const nlohmann::json& request) { runner().ForgetStop(request.value("key", "")); }
 
 }  // namespace brimvale::kernel

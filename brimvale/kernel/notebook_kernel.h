@@ -23,8 +23,10 @@ class NotebookKernel {
   // "cell" frame. Returns the fields of the result frame: "error" (text or null) and "stopped".
   nlohmann::json run(const nlohmann::json& request, const std::function<void(const nlohmann::json&)>& send);
   // Makes the executor of the request's notebook before its run, so that a Stop that comes while
-  // it is made is not lost (a run clears earlier stops as it starts).
+  // it is made is not lost.
   void prepare(const nlohmann::json& request);
+  // Forgets stops of earlier runs of the request's notebook; a run keeps those asked after this.
+  void forget_stop(const nlohmann::json& request);
   // Stops the run of that key, from the frame reader's thread.
   void cancel(const std::string& key);
 

@@ -207,6 +207,20 @@ TEST(NotebookRunner, StopEndsRunningCellsAndTheExecutorStaysUsable) {
   EXPECT_FALSE(runner.hasExecutor("no such key"));
 }
 
+TEST(NotebookRunner, WithStopsForgottenByTheCallerAStopBeforeTheRunIsKept) {
+  Runner runner(nullptr, {WithDefaultGoImports({"fmt"}), WithStopsForgottenByCaller()});
+  ASSERT_EQ(Output(runner, "kept := 5"), "");
+  // A stop that came after the caller took the request, before the run began, ends the run.
+  runner.ForgetStop("k");
+  runner.Cancel("k");
+  Ran ran = RunCells(runner, {"for {}"});
+  ASSERT_TRUE(ran.error);
+  EXPECT_TRUE(ran.error->Is(ErrExecutionStopped())) << ran.error->message();
+  // Forgotten when the caller takes the next request.
+  runner.ForgetStop("k");
+  EXPECT_EQ(Output(runner, "kept"), "5\n");
+}
+
 TEST(NotebookRunner, ResetDiscardsTheExecutor) {
   Runner runner(nullptr, {WithDefaultGoImports({"fmt"})});
   ASSERT_EQ(Output(runner, "v := 1", ""), "");

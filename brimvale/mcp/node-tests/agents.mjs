@@ -50,11 +50,13 @@ export async function runAgents({ url, folder, clients, calls, timeout = 60000 }
     const lastWritten = new Map();  // path -> text
     const counts = { write_file: 0, read_file: 0, create_file: 0, execute_go_code: 0 };
     const waited = { write_file: 0, read_file: 0, create_file: 0, execute_go_code: 0 };  // ms, summed
+    const slowest = { write_file: 0, read_file: 0, create_file: 0, execute_go_code: 0 };  // ms, one call
     const call = async (client, name, args) => {
       counts[name]++;
       const before = Date.now();
       const result = await client.callTool({ name, arguments: args }, undefined, options);
       waited[name] += Date.now() - before;
+      slowest[name] = Math.max(slowest[name], Date.now() - before);
       const text = textOf(result);
       assert.ok(!result.isError, `${name} ${JSON.stringify(args)}: ${text}`);
       assert.notEqual(text, '', `${name} ${JSON.stringify(args)} gave an empty answer`);
@@ -105,7 +107,7 @@ export async function runAgents({ url, folder, clients, calls, timeout = 60000 }
       const onDisk = readFileSync(path.join(folder, file), 'utf8');
       assert.equal(onDisk, file === 'main.go' ? `package main\n\n${MAIN_GO}\n` : text, `${file} on disk`);
     }
-    return { counts, waited, elapsed, files: lastWritten.size };
+    return { counts, waited, slowest, elapsed, files: lastWritten.size };
   } finally {
     await Promise.all([opener, ...agents].map((c) => c.close().catch(() => {})));
   }

@@ -12,7 +12,7 @@ prepareFolder(folder);
 try {
   const stats = await runAgents({ url, folder, clients: Number(clients), calls: Number(calls) });
   console.log(`desktop load: ${clients} agents x ${calls} calls (${JSON.stringify(stats.counts)}) in ${stats.elapsed} ms, `
-    + `${stats.files} files checked`);
+    + `${stats.files} files checked; slowest calls (ms): ${JSON.stringify(stats.slowest)}`);
   await checkHostileInput({ url, folder });
   process.exit(0);
 } catch (err) {
