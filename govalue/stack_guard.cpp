@@ -14,6 +14,16 @@ namespace govalue::detail {
 
 thread_local uintptr_t tStackFloor = 0;
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer keeps every call stack it records whole and aborts on one of 65536 frames or
+// more: there, recursion stays within this much of the stack (a frame takes far more than the
+// 8 bytes it would need to get past that), and the deep stack is not used.
+constexpr size_t kSanitizerStackBudget = 512 * 1024;
+constexpr bool kDeepStackAllowed = false;
+#else
+constexpr bool kDeepStackAllowed = true;
+#endif
+
 uintptr_t computeStackFloor() {
   // The part of the stack kept free: room for the code that reports the error and
   // for one non-recursive native call (a quarter of a small stack).
@@ -32,6 +42,10 @@ uintptr_t computeStackFloor() {
     return tStackFloor;
   }
   tStackFloor = reinterpret_cast<uintptr_t>(low) + std::min(kReserve, size / 4);
+#if defined(__SANITIZE_THREAD__)
+  auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  tStackFloor = std::max(tStackFloor, here - std::min<uintptr_t>(here, kSanitizerStackBudget));
+#endif
   return tStackFloor;
 }
 
@@ -68,7 +82,7 @@ void* runDeepJob(void* arg) {
 }  // namespace
 
 void runOnDeepStack(void (*fn)(void*), void* ctx) {
-  if (tOnDeepStack) throw StackExhausted();
+  if (tOnDeepStack || !kDeepStackAllowed) throw StackExhausted();
   auto capture = gCapture.load(std::memory_order_acquire);
   DeepJob job{fn, ctx, capture ? capture() : nullptr, StandInCountOwner::current(), nullptr};
   void* stack = mmap(nullptr, kDeepStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,

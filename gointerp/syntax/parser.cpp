@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gointerp/syntax/parser_impl.h"
+#include "govalue/stack_guard.h"
 
 namespace gointerp::syntax {
 namespace detail {
@@ -301,7 +302,8 @@ void Parser::IncNestLev() {
   nest_lev_++;
   char probe = 0;
   // Deep input must end in an error, never in a stack overflow, whatever the thread's stack size.
-  if (nest_lev_ > kMaxNestLev || reinterpret_cast<uintptr_t>(&probe) < stack_limit_) {
+  // The shared guard too: it keeps within what a sanitizer build can record.
+  if (nest_lev_ > kMaxNestLev || reinterpret_cast<uintptr_t>(&probe) < stack_limit_ || govalue::nativeStackLow()) {
     AddBailoutError(pos_, "exceeded max nesting depth");
     throw Bailout{};
   }
