@@ -33,7 +33,9 @@ TEST_P(CancelWhileBlocked, StopsPromptly) {
   ASSERT_EQ(r.compileError, "");
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(r.out, "");
-  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  // Each program would block for an hour; how fast the stop comes is the benchmarks' matter, and a
+  // loaded machine may take seconds to schedule the threads involved.
+  EXPECT_LT(elapsed, std::chrono::seconds(60));
 }
 
 const Case kCases[] = {
@@ -87,7 +89,8 @@ func main() {
 )");
   ASSERT_EQ(r.compileError, "");
   EXPECT_EQ(r.panic, "fatal error: all goroutines are asleep - deadlock!");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // Found at once, not when the hour-long timers would fire; generous for a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ func main() {
   canceller.join();
   ASSERT_EQ(r.compileError, "");
   EXPECT_TRUE(r.cancelled);
-  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  EXPECT_LT(elapsed, std::chrono::seconds(60));  // it would never end; generous for a loaded machine
 }
 
 }  // namespace

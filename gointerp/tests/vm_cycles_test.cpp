@@ -61,7 +61,7 @@ func churn(n, rounds int) int {
 // Without the collector each round's list would stay: twenty million nodes.
 TEST(CycleCollector, DoublyLinkedListBuiltAndDroppedTwentyTimesKeepsMemoryFlat) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  constexpr int kNodes = 20'000;  // the same shape, at a size the sanitizers run in time
+  constexpr int kNodes = 100'000;  // the same shape, at a size the sanitizers run in time
 #else
   constexpr int kNodes = 1'000'000;
 #endif

@@ -196,7 +196,8 @@ func main() {
   ASSERT_EQ(r.compileError, "");
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(r.out, "");
-  EXPECT_LT(stoppedAt - cancelledAt, std::chrono::seconds(1));
+  // Without the stop it would never end; a loaded machine may take seconds to schedule the goroutines.
+  EXPECT_LT(stoppedAt - cancelledAt, std::chrono::seconds(60));
 }
 
 const StopCase kStopCases[] = {

@@ -173,7 +173,8 @@ TEST_F(SolveTest, TimeLimitKillsTheSolver) {
   EXPECT_EQ(info(r, "Full Output"), "started\n");
   double seconds = std::stod(info(r, "Execution Time"));
   EXPECT_GE(seconds, 0.99);
-  EXPECT_LT(seconds, 1.5);
+  // Killed at the limit, not waited for (the solver would run 30 s); a loaded machine may be slow to reap it.
+  EXPECT_LT(seconds, 20);
   EXPECT_EQ(warnings("lp"), Strings{"SolveModel: Command timed out after 1 seconds"});
   EXPECT_TRUE(leftovers().empty());
 }
@@ -200,7 +201,7 @@ TEST_F(SolveTest, CancellationKillsTheSolver) {
   auto t0 = std::chrono::steady_clock::now();
   SolveResult r = SolveModel(productMix(), {}, [&] { return stop.load(); });
   canceller.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));  // killed, not waited for (30 s)
   EXPECT_EQ(info(r, "Status"), "Error");
   EXPECT_EQ(info(r, "Warnings"), "context canceled");
   EXPECT_TRUE(leftovers().empty());

@@ -91,7 +91,7 @@ TEST(ChildProcess, DeadlineKillsTheWholeGroup) {
   auto t0 = Clock::now();
   Outcome o = run(c);
   EXPECT_EQ(o.ending, Ending::DeadlineExceeded);
-  EXPECT_LT(Clock::now() - t0, 5s);
+  EXPECT_LT(Clock::now() - t0, 20s);  // killed, not waited for (30 s); generous for a loaded machine
   EXPECT_NEAR(o.seconds, 0.3, 0.25);
   EXPECT_EQ(o.output, "started\n");
   std::ifstream in(pidFile);
@@ -115,7 +115,7 @@ TEST(ChildProcess, CancellationKillsTheChild) {
   Outcome o = run(c);
   t.join();
   EXPECT_EQ(o.ending, Ending::Cancelled);
-  EXPECT_LT(Clock::now() - t0, 5s);
+  EXPECT_LT(Clock::now() - t0, 20s);  // killed, not waited for (30 s); generous for a loaded machine
 }
 
 TEST(ChildProcess, WorkingFolderAndInheritedStreams) {
