@@ -31,15 +31,15 @@ std::vector<std::string> programNames() {
   return names;
 }
 
-class GoProgram : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(GoProgram, MatchesGoRun) {
-  fs::path base = programsDir() / GetParam();
+// Runs the program called name and compares it with go run's outcome; false when skipped.
+bool expectMatchesGoRun(const std::string& name) {
+  fs::path base = programsDir() / name;
   std::string src = readText(base.string() + ".go");
   // A program may name a language feature the compiler does not support yet.
-  if (src.rfind("// needs: ", 0) == 0) GTEST_SKIP() << src.substr(3, src.find('\n') - 3);
+  if (src.rfind("// needs: ", 0) == 0) return false;
   testing::Run r = testing::runGo(src);
-  ASSERT_EQ(r.compileError, "");
+  EXPECT_EQ(r.compileError, "");
+  if (!r.compileError.empty()) return true;
   EXPECT_EQ(r.out, readText(base.string() + ".out"));
   std::string wantErr = readText(base.string() + ".err");
   if (r.panic.empty()) {
@@ -48,6 +48,22 @@ TEST_P(GoProgram, MatchesGoRun) {
     EXPECT_EQ(wantErr.substr(0, wantErr.find('\n')), r.panic);
   }
   EXPECT_EQ(r.exitCode, std::stoi(readText(base.string() + ".exit")));
+  return true;
+}
+
+class GoProgram : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoProgram, MatchesGoRun) {
+  if (!expectMatchesGoRun(GetParam())) GTEST_SKIP() << "needs a feature not supported yet";
+}
+
+// One after another in one process, each program starts from the packages the programs
+// before it checked (ctest runs each case above in a process of its own).
+TEST(StdlibPrograms, RunOneAfterAnotherFromCheckedPackages) {
+  for (const std::string& name : programNames()) {
+    SCOPED_TRACE(name);
+    expectMatchesGoRun(name);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stdlib, GoProgram, ::testing::ValuesIn(programNames()),
