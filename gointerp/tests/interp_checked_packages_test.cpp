@@ -69,6 +69,20 @@ TEST(CheckedPackages, LaterInterpretersStartFromTheirOwnPackageState) {
   }
 }
 
+TEST(CheckedPackages, ASeededGlobalSourceStaysWithItsRun) {
+  auto draws = [](std::string_view seed, int n) {
+    return "package main\nimport (\"fmt\"; \"math/rand\")\nfunc main() { " + std::string(seed) +
+           "for i := 0; i < " + std::to_string(n) + "; i++ { fmt.Print(rand.Int63(), \" \") } }\n";
+  };
+  Output first = run(draws("rand.Seed(1); ", 4));
+  Output again = run(draws("rand.Seed(1); ", 8));
+  Output unseeded = run(draws("", 4));
+  EXPECT_EQ(first.error, "");
+  EXPECT_EQ(again.text.substr(0, first.text.size()), first.text);
+  // Unseeded, the global source starts from a random seed, not where a seeded run left it.
+  EXPECT_EQ(again.text.find(unseeded.text), std::string::npos);
+}
+
 TEST(CheckedPackages, ATypeDeclaredAgainIsTheNewRunsOwn) {
   // The same type name with another shape in each run: its instances do not carry over.
   for (int i = 0; i < 3; ++i) {
