@@ -181,6 +181,25 @@ TEST(ValueStore, LongFloatListsSortStablyInBothForms) {
   }
 }
 
+// Appending one value at a time moves the compact elements only as often as
+// doubling room needs (a few dozen times for a hundred thousand values).
+TEST(ValueStore, AppendingOneAtATimeMovesTheElementsRarely) {
+  for (Value v : {Value::Float64(0.5), Value::String("text")}) {
+    DataListRef l = NewDataList();
+    const govalue::Word* at = nullptr;
+    int moves = 0;
+    for (int i = 0; i < 100000; ++i) {
+      l->Append(std::span<const Value>(&v, 1));
+      const govalue::Word* now = l->store().words().data();
+      moves += now != at;
+      at = now;
+    }
+    EXPECT_TRUE(l->store().compact());
+    EXPECT_EQ(l->Len(), 100000);
+    EXPECT_LT(moves, 40);
+  }
+}
+
 TEST(ValueStore, ListsTurnGeneralWhenAnotherKindArrives) {
   DataListRef l = NewDataList();
   l->Append(vals(1.5))->Append(vals(2.5));

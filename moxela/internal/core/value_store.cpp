@@ -138,7 +138,9 @@ void ValueStore::append(std::span<const Value> values) {
     all.insert(all.end(), values.begin(), values.end());
     return;
   }
-  words_.reserve(words_.size() + values.size());
+  // Room grows by doubling, so appending values one at a time stays linear.
+  if (words_.capacity() < words_.size() + values.size())
+    words_.reserve(std::max(words_.size() + values.size(), 2 * words_.capacity()));
   bool texts = isStringType(t);
   for (const Value& v : values) {
     words_.push_back(v.word());
