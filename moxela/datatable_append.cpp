@@ -13,14 +13,17 @@ namespace {
 
 DataListRef newEmptyDataList(int64_t n) {
   DataListRef l = NewDataList();
-  l->values().resize(size_t(std::max<int64_t>(n, 0)));
+  if (n > 0) l->values().resize(size_t(n));
   return l;
 }
 
 void padColumns(std::vector<DataListRef>& cols, size_t n) {
   for (auto& c : cols)
-    if (c->values().size() < n) c->values().resize(n);
+    if (c->store().size() < n) c->values().resize(n);
 }
+
+// Adds one cell at the end of a column, which stays compact while the cell has its type.
+void appendCell(DataList& column, const Value& v) { column.store().append(std::span<const Value>(&v, 1)); }
 
 }  // namespace
 
@@ -30,7 +33,7 @@ DataTableRef DataTable::AppendCols(std::span<const DataListRef> lists) {
 }
 
 void DataTable::appendRowFromList(const DataList& row, RowNameHints* hints) {
-  const auto& vals = row.values();
+  const internal::core::ValueStore& vals = row.store();
   size_t p = size_t(maxColLength());
   if (!row.name().empty()) {
     std::string name = safeRowName(row.name(), hints);
@@ -38,7 +41,7 @@ void DataTable::appendRowFromList(const DataList& row, RowNameHints* hints) {
   }
   while (columns_.size() < vals.size()) columns_.push_back(newEmptyDataList(int64_t(p)));
   padColumns(columns_, p);
-  for (size_t k = 0; k < columns_.size(); ++k) columns_[k]->values().push_back(k < vals.size() ? vals[k] : Value());
+  for (size_t k = 0; k < columns_.size(); ++k) appendCell(*columns_[k], k < vals.size() ? vals[k] : Value());
 }
 
 DataTableRef DataTable::AppendRowsFromDataList(std::span<const DataListRef> rows) {
@@ -78,16 +81,16 @@ DataTableRef DataTable::AppendRowsByColIndex(std::span<const RowValueMap> rows) 
                  Value::Int(ok ? pos : -1), ok);
         int64_t ncols = int64_t(t.columns_.size());
         if (ok && pos < ncols) {
-          t.columns_[size_t(pos)]->values().push_back(v);
+          appendCell(*t.columns_[size_t(pos)], v);
           continue;
         }
         t.columns_.push_back(newEmptyDataList(int64_t(p)));
         LogDebug("DataTable", "AppendRowsByColIndex", "Added new column %s at index %d", key, Value::Int(ncols));
         // Only the column just past the last one takes the value.
-        if (ok && pos == ncols) t.columns_.back()->values().push_back(v);
+        if (ok && pos == ncols) appendCell(*t.columns_.back(), v);
       }
       for (auto& c : t.columns_)
-        if (c->values().size() == p) c->values().emplace_back();
+        if (c->store().size() == p) appendCell(*c, Value());
     }
     t.updateTimestamp();
   });
@@ -102,20 +105,20 @@ DataTableRef DataTable::AppendRowsByColName(std::span<const RowValueMap> rows) {
       for (const auto& [key, v] : m) {
         auto it = std::find_if(t.columns_.begin(), t.columns_.end(), [&](const DataListRef& c) { return c->name() == key; });
         if (it != t.columns_.end()) {
-          (*it)->values().push_back(v);
+          appendCell(**it, v);
           LogDebug("DataTable", "AppendRowsByColName", "Found column %s at index %d", key,
                    Value::Int(int64_t(it - t.columns_.begin())));
           continue;
         }
         DataListRef col = newEmptyDataList(int64_t(p));
-        col->values().push_back(v);
+        appendCell(*col, v);
         col->setName(key);
         t.columns_.push_back(std::move(col));
         LogDebug("DataTable", "AppendRowsByColName", "Added new column %s at index %d", key,
                  Value::Int(int64_t(t.columns_.size()) - 1));
       }
       for (auto& c : t.columns_)
-        if (c->values().size() == p) c->values().emplace_back();
+        if (c->store().size() == p) appendCell(*c, Value());
     }
     t.updateTimestamp();
   });

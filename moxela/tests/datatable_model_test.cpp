@@ -120,6 +120,7 @@ TEST(DataTableModel, ContainsSubstring) {
 TEST(DataTableAppend, RowsFromListsGrowColumnsAndNameRows) {
   DataTableRef t = NewDataTable();
   t->AppendRowsFromDataList(std::vector<DataListRef>{named("r", vals(1, 2))});
+  EXPECT_EQ(columnForms(*t), "cc");  // columns of one type stay compact as rows arrive
   EXPECT_EQ(tableText(*t), "=[1]; =[2]");
   EXPECT_EQ(rowNamesText(*t), "r");
   t->AppendRowsFromDataList(std::vector<DataListRef>{unnamed(vals(3, 4, 5)), named("r", vals(6))});
@@ -132,6 +133,7 @@ TEST(DataTableAppend, ManyRowsOfOneNameGetSuffixesInOrder) {
   for (int i = 0; i < 5000; ++i) rows.push_back(named("r", vals(i)));
   DataTableRef t = NewDataTable();
   t->AppendRowsFromDataList(rows);
+  EXPECT_EQ(columnForms(*t), "c");
   auto names = t->RowNames();
   EXPECT_EQ(names[0], "r");
   EXPECT_EQ(names[1], "r_1");
@@ -163,6 +165,7 @@ TEST(DataTableAppend, RowsByColName) {
   DataTableRef t = NewDataTable({named("x", vals(1)), named("y", vals(2))});
   t->ChangeColName("y", "x");
   t->AppendRowsByColName(std::vector<RowValueMap>{{{"x", Value::Int(3)}, {"score", Value::Int(4)}}});
+  EXPECT_EQ(columnForms(*t), "cgg");
   EXPECT_EQ(tableText(*t), "x=[1 3]; x=[2 <nil>]; score=[<nil> 4]");
 }
 
