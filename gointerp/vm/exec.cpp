@@ -99,6 +99,18 @@ inline Word lentLoad(Goroutine& g, const Reg& cell) {
   return govalue::slotsShared() ? loadLentShared(g, src) : *src;
 }
 
+// The entry of a method site for the dynamic type dyn when the site has met it: its most
+// recent entry or one of its ways (sites that take turns between a few types).
+inline const MethodSite::Entry* seenEntry(const MethodSite& site, const Type* dyn) {
+  const MethodSite::Entry* e = site.cache.load(std::memory_order_acquire);
+  if (e && e->type == dyn) [[likely]] return e;
+  for (const auto& way : site.ways) {
+    e = way.load(std::memory_order_acquire);
+    if (e && e->type == dyn) return e;
+  }
+  return nullptr;
+}
+
 // Copies a register as two word moves. Registers are mostly written a word at
 // a time; one wide load over two narrow stores stalls store forwarding.
 inline void moveReg(Reg& dst, const Reg& src) {
@@ -800,7 +812,7 @@ L_ByteKJumpNe:
 L_ElemCallI: {
   const Word* e = sliceElem(RB, RC.w0.i, 2);
   const Instr& call = ip[1];
-  const MethodSite::Entry* en = e[0].type ? siteEntry(*P->methodSites[call.b], e[0].type) : nullptr;
+  const MethodSite::Entry* en = e[0].type ? seenEntry(*P->methodSites[call.b], e[0].type) : nullptr;
   if (en && en->movesPayload && en->proto && en->proto->leaf && !RA.w0.type &&
       en->method->impl.get() == en->impl && !govalue::slotsShared()) {
     ++ip;
