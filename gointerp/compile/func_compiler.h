@@ -246,6 +246,8 @@ class FuncCompiler {
   void assignReg(const Place& p, uint16_t src, const RType* from);
   Place defineOrPlace(sx::Expr* lhs, bool define);
   bool appendInPlace(sx::Expr* lhs, sx::Expr* rhs, uint16_t reg);
+  // s[i], s[j] = s[j], s[i] on a slice variable: the elements swap in place (SlSwap).
+  bool swapInPlace(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs);
   Place stablePlace(Place p);
   // As stablePlace for the left side l of a parallel assignment, given the places stored to before it:
   // operands held in a variable's own register stay as they are unless one of those stores writes it.

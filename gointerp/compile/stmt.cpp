@@ -52,6 +52,39 @@ bool FuncCompiler::appendInPlace(sx::Expr* lhs, sx::Expr* rhs, uint16_t reg) {
   return true;
 }
 
+// The two swaps are the same: the right side's copies, stored left to right, leave each element
+// holding the other's value, and a record element keeps its box (the slot's storage) either way.
+bool FuncCompiler::swapInPlace(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs) {
+  if (lhs.size() != 2 || rhs.size() != 2) return false;
+  sx::IndexExpr* ix[4] = {sx::As<sx::IndexExpr>(unparen(lhs[0])), sx::As<sx::IndexExpr>(unparen(lhs[1])),
+                          sx::As<sx::IndexExpr>(unparen(rhs[0])), sx::As<sx::IndexExpr>(unparen(rhs[1]))};
+  // A variable, or nothing: evaluating it runs no code.
+  auto var = [&](sx::Expr* e) -> tc::Var* {
+    auto* id = sx::As<sx::Ident>(unparen(e));
+    return id ? tc::As<tc::Var>(unit.info.ObjectOf(id)) : nullptr;
+  };
+  auto constant = [&](sx::Expr* e) -> std::optional<int64_t> {
+    const tc::TypeAndValue* tv = unit.info.TypeOf(e);
+    if (!tv || tv->mode != tc::Mode::Constant || !tv->value.IsKnown()) return std::nullopt;
+    return tv->value.ToInt().Int64Val();
+  };
+  auto sameIndex = [&](sx::Expr* a, sx::Expr* b) {
+    if (tc::Var* v = var(a)) return v == var(b);
+    std::optional<int64_t> ka = constant(a);
+    return ka && ka == constant(b);
+  };
+  for (sx::IndexExpr* x : ix) {
+    if (!x || !var(x->x) || var(x->x) != var(ix[0]->x)) return false;
+  }
+  if (!tc::As<tc::Slice>(ctypeOf(ix[0]->x)->Underlying())) return false;
+  if (!sameIndex(ix[0]->index, ix[3]->index) || !sameIndex(ix[1]->index, ix[2]->index)) return false;
+  size_t mark = markTemps();
+  uint16_t s = expr(ix[0]->x), i = expr(ix[0]->index), j = expr(ix[1]->index);
+  b->emitX(Op::SlSwap, s, i, j, b->type(typeOf(ix[0])));
+  releaseTemps(mark);
+  return true;
+}
+
 FuncCompiler::Place FuncCompiler::defineOrPlace(sx::Expr* lhs, bool define) {
   if (define) {
     if (auto* id = sx::As<sx::Ident>(lhs)) {
@@ -92,6 +125,7 @@ void FuncCompiler::assign(sx::NodeList<sx::Expr> lhs, sx::NodeList<sx::Expr> rhs
       store(p, v);
       return;
     }
+    if (!define && swapInPlace(lhs, rhs)) return;
     // Parallel assignment: the operands of the left sides, then every right side, then the stores.
     std::vector<Place> places;
     if (!define) {

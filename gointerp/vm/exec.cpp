@@ -925,6 +925,14 @@ L_CapSl:
 #undef ARRAY_SET
 #undef GET_FAMILY
 #undef SET_FAMILY
+L_SlSwap: {
+  // s[i], s[j] = s[j], s[i]: i is checked first, as Go checks the left side's index first.
+  const Type* t = XT;
+  Word* ei = sliceElem(RA, RB.w0.i, t->valueWords());
+  Word* ej = sliceElem(RA, RC.w0.i, t->valueWords());
+  govalue::swapValues(t, ei, ej);
+  NEXT2();
+}
 L_SlGetRB:
   RA.w0 = borrowElem(base, *ip);
   NEXT();

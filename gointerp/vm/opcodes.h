@@ -168,6 +168,7 @@ namespace gointerp::vm {
   X(SlSetR,     ABC,  rA|rB|rC,     r_,          Next,   NonLeaf) /* R[A][R[B]] := R[C] */ \
   X(SlSetI,     ABC,  rA|rB|rC,     r_,          Next,   NonLeaf) /* R[A][R[B]] := R[C] */ \
   X(SlSetT,     ABCX, rA|rB|rC,     r_,          Next,   NonLeaf) /* R[A][R[B]] := R[C] */ \
+  X(SlSwap,     ABCX, rA|rB|rC,     r_,          Next,   NonLeaf) /* R[A][R[B]], R[A][R[C]] := R[A][R[C]], R[A][R[B]]  elements of type T[X.A]; index R[B] is checked first */ \
   X(AGetW,      ABC,  rB|rC,        rA,          Next,   Leaf) /* R[A] := box(R[B])[R[C]]  array element */ \
   X(AGetR,      ABC,  rB|rC,        rA,          Next,   NonLeaf) /* R[A] := box(R[B])[R[C]] */ \
   X(AGetI,      ABC,  rB|rC,        rA,          Next,   NonLeaf) /* R[A] := box(R[B])[R[C]] */ \
