@@ -28,7 +28,11 @@ struct alignas(64) OwnerQueue {
   bool held = false;  // a thread holds the index
   std::vector<const Object*> items;
 };
-std::array<OwnerQueue, kIndices + 1> gQueues;
+// Never destroyed: a thread still running at exit gives its index back through them.
+std::array<OwnerQueue, kIndices + 1>& queues() {
+  static auto* all = new std::array<OwnerQueue, kIndices + 1>();
+  return *all;
+}
 
 std::atomic<bool>& pendingFor(uint8_t index) { return detail::gQueuePending[index].set; }
 
@@ -72,7 +76,7 @@ namespace {
 // Merges what waits in q; with close, also marks the index free of a holder once
 // the queue is empty (under the queue's lock, so a late arrival is merged by its sender).
 void mergeQueue(uint8_t index, bool close) noexcept {
-  OwnerQueue& q = gQueues[index];
+  OwnerQueue& q = queues()[index];
   const bool nested = tMerging;
   tMerging = true;
   std::vector<const Object*> items;
@@ -95,7 +99,7 @@ void mergeQueue(uint8_t index, bool close) noexcept {
 // merges. (Index 0, an owner that just let go of its last reference, is never held.)
 void queueForOwner(const Object* o) noexcept {
   const uint8_t index = BiasedCounts::owner(o);
-  OwnerQueue& q = gQueues[index];
+  OwnerQueue& q = queues()[index];
   std::unique_lock lock(q.mu);
   if (q.held) {
     try {
@@ -184,8 +188,8 @@ bool claimOwnerIndex() noexcept {
   }
   if (index == 0) return false;
   {
-    std::lock_guard lock(gQueues[index].mu);
-    gQueues[index].held = true;
+    std::lock_guard lock(queues()[index].mu);
+    queues()[index].held = true;
   }
   tOwnerIndex = index;
   return true;

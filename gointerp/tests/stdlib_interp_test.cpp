@@ -18,6 +18,11 @@ class StdlibEval : public ::testing::Test {
     std::lock_guard<std::mutex> l(mu_);
     dst += s;
   }
+  // Goroutines that outlive the evaluation may still write: reads take the lock too.
+  std::string read(const std::string& src) {
+    std::lock_guard<std::mutex> l(mu_);
+    return src;
+  }
   EvalResult eval(std::string_view text) { return interp_.Eval(govalue::context::Background(), text); }
 
   std::mutex mu_;
@@ -41,8 +46,8 @@ func main() {
 }
 )");
   ASSERT_TRUE(r.ok()) << r.errorText();
-  EXPECT_EQ(err_, "warn\n");
-  EXPECT_EQ(out_.substr(0, 4), "7-x\n");
+  EXPECT_EQ(read(err_), "warn\n");
+  EXPECT_EQ(read(out_).substr(0, 4), "7-x\n");
 }
 
 TEST_F(StdlibEval, ExitAndFatalEndTheEvaluationNotTheProcess) {
@@ -55,8 +60,11 @@ TEST_F(StdlibEval, ExitAndFatalEndTheEvaluationNotTheProcess) {
       {"log.SetFlags(0)\n\tlog.Fatalf(\"bad %d\", 1)", 1, "bad 1\n"},
   };
   for (const Case& c : cases) {
-    out_.clear();
-    err_.clear();
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      out_.clear();
+      err_.clear();
+    }
     Interpreter in(InterpreterOptions{[this](std::string_view s) { append(out_, s); },
                                       [this](std::string_view s) { append(err_, s); }});
     std::string src = std::string("package main\n\nimport (\n\t\"fmt\"\n\t\"log\"\n\t\"os\"\n)\n\nvar _ = fmt.Sprint\nvar _ = log.Print\n"
@@ -64,8 +72,8 @@ TEST_F(StdlibEval, ExitAndFatalEndTheEvaluationNotTheProcess) {
                       c.body + "\n}\n";
     EvalResult r = in.Eval(govalue::context::Background(), src);
     EXPECT_EQ(r.exitCode, c.code) << c.body;
-    EXPECT_EQ(out_, "") << c.body;
-    EXPECT_EQ(err_, c.err) << c.body;
+    EXPECT_EQ(read(out_), "") << c.body;
+    EXPECT_EQ(read(err_), c.err) << c.body;
     // The interpreter stays usable.
     EvalResult again = in.Eval(govalue::context::Background(), "1 + 1");
     EXPECT_TRUE(again.ok()) << again.errorText();
