@@ -1611,9 +1611,12 @@ namespace {
 void enterAndRun(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t frameFlags) {
   // A leaf that writes each register before reading it, and releases none, needs no clearing.
   if (!proto->leaf || proto->leafClears) clearRegisters(window + proto->numParams, proto->numRegs - proto->numParams);
-  // The caller holds c for the duration of the call.
-  g.frames.push_back(Frame{proto, window, nullptr, proto->code.data(), c, frameFlags, 0,
-                           proto->borrowsReceiver ? window[0].w0.obj : nullptr});
+  // The caller holds c for the duration of the call. Filled member by member, as calls inside
+  // the loop fill theirs: run() reads it back at once.
+  Frame& f = g.frames.next();
+  enterFrame(f, proto, window, nullptr, c, 0, proto->borrowsReceiver ? window[0].w0.obj : nullptr);
+  f.pc = proto->code.data();
+  f.flags = frameFlags;
   const size_t entryDepth = g.frames.size();
   for (;;) {
     try {
