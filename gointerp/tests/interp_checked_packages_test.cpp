@@ -95,6 +95,10 @@ TEST(CheckedPackages, ATypeDeclaredAgainIsTheNewRunsOwn) {
 }
 
 TEST(CheckedPackages, InterpretersImportingAtOnceEachGetWorkingPackages) {
+  // One run first, as in a kernel: then some threads take checked packages while the
+  // others check their own at the same time.
+  Output first = run(kProgram);
+  ASSERT_EQ(first.text, kExpected) << first.error;
   constexpr int kThreads = 4, kRounds = 3;
   std::vector<std::string> failures(kThreads);
   std::vector<std::thread> threads;
