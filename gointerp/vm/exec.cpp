@@ -805,45 +805,6 @@ L_ByteKJumpNe:
 #undef ELEM_BYTE_JUMP
 #undef INDEX_BYTE_JUMP
 
-// A method called on an interface element of a slice (s[i].M(...)). A leaf method taking the
-// payload as it is may borrow it from the element: the leaf stores no reference and calls
-// nothing, so only another goroutine could drop the element meanwhile. Otherwise the two
-// instructions run as they are.
-L_ElemCallI: {
-  const Word* e = sliceElem(RB, RC.w0.i, 2);
-  const Instr& call = ip[1];
-  const MethodSite::Entry* en = e[0].type ? seenEntry(*P->methodSites[call.b], e[0].type) : nullptr;
-  if (en && en->movesPayload && en->proto && en->proto->leaf && !RA.w0.type &&
-      en->method->impl.get() == en->impl && !govalue::slotsShared()) {
-    ++ip;
-    Reg* nb = base + ip->a;
-    nb->w0 = e[1];
-    nb->w1.u = 0;
-    ENTER_FULL(en->proto, nb, nullptr, nullptr, ip->c);
-  }
-  goto L_SlGetI;
-}
-// A field of a record element: s[i].f. The record's box is the element's word.
-#define ELEM_FIELD(slice)                                \
-  do {                                                   \
-    const Word x_ = *sliceElem((slice), RC.w0.i, 1);     \
-    RA.w0 = x_;                                          \
-    ++ip;                                                \
-    if (!x_.obj) [[unlikely]] panicNilDeref();           \
-    RA.w0 = static_cast<Box*>(x_.obj)->data()[ip->c];    \
-    NEXT();                                              \
-  } while (0)
-L_ElemField:
-  ELEM_FIELD(RB);
-L_LentElemField: {
-  const Word s = lentLoad(g, RB);
-  RA.w0 = s;
-  ++ip;
-  Reg sr;
-  sr.w0 = s;
-  ELEM_FIELD(sr);
-}
-#undef ELEM_FIELD
 
   // ---- strings ----
 L_Concat:
@@ -925,14 +886,6 @@ L_CapSl:
 #undef ARRAY_SET
 #undef GET_FAMILY
 #undef SET_FAMILY
-L_SlSwap: {
-  // s[i], s[j] = s[j], s[i]: i is checked first, as Go checks the left side's index first.
-  const Type* t = XT;
-  Word* ei = sliceElem(RA, RB.w0.i, t->valueWords());
-  Word* ej = sliceElem(RA, RC.w0.i, t->valueWords());
-  govalue::swapValues(t, ei, ej);
-  NEXT2();
-}
 L_SlGetRB:
   RA.w0 = borrowElem(base, *ip);
   NEXT();
@@ -1066,9 +1019,6 @@ L_LoadR:
   NEXT();
 L_LoadI:
   regSetIface(RA, targetOf(RB));
-  NEXT();
-L_LoadB:
-  RA.w0 = lentLoad(g, RB);
   NEXT();
 L_LoadT: {
   const Type* t = XT;
@@ -1469,6 +1419,59 @@ L_CapCh:
 L_Select:
   RA.w0.i = selectCases(g, P->selects[ip->b], base);
   NEXT();
+
+  // ---- handlers added after the others: placed last, so that the hot handlers above keep
+  // their places in the dispatch code ----
+L_LoadB:
+  RA.w0 = lentLoad(g, RB);
+  NEXT();
+L_SlSwap: {
+  // s[i], s[j] = s[j], s[i]: i is checked first, as Go checks the left side's index first.
+  const Type* t = XT;
+  Word* ei = sliceElem(RA, RB.w0.i, t->valueWords());
+  Word* ej = sliceElem(RA, RC.w0.i, t->valueWords());
+  govalue::swapValues(t, ei, ej);
+  NEXT2();
+}
+// A method called on an interface element of a slice (s[i].M(...)). A leaf method taking the
+// payload as it is may borrow it from the element: the leaf stores no reference and calls
+// nothing, so only another goroutine could drop the element meanwhile. Otherwise the two
+// instructions run as they are.
+L_ElemCallI: {
+  const Word* e = sliceElem(RB, RC.w0.i, 2);
+  const Instr& call = ip[1];
+  const MethodSite::Entry* en = e[0].type ? seenEntry(*P->methodSites[call.b], e[0].type) : nullptr;
+  if (en && en->movesPayload && en->proto && en->proto->leaf && !RA.w0.type &&
+      en->method->impl.get() == en->impl && !govalue::slotsShared()) {
+    ++ip;
+    Reg* nb = base + ip->a;
+    nb->w0 = e[1];
+    nb->w1.u = 0;
+    ENTER_FULL(en->proto, nb, nullptr, nullptr, ip->c);
+  }
+  goto L_SlGetI;
+}
+// A field of a record element: s[i].f. The record's box is the element's word.
+#define ELEM_FIELD(slice)                                \
+  do {                                                   \
+    const Word x_ = *sliceElem((slice), RC.w0.i, 1);     \
+    RA.w0 = x_;                                          \
+    ++ip;                                                \
+    if (!x_.obj) [[unlikely]] panicNilDeref();           \
+    RA.w0 = static_cast<Box*>(x_.obj)->data()[ip->c];    \
+    NEXT();                                              \
+  } while (0)
+L_ElemField:
+  ELEM_FIELD(RB);
+L_LentElemField: {
+  const Word s = lentLoad(g, RB);
+  RA.w0 = s;
+  ++ip;
+  Reg sr;
+  sr.w0 = s;
+  ELEM_FIELD(sr);
+}
+#undef ELEM_FIELD
 
 #undef LOAD_FRAME
 #undef DISPATCH
