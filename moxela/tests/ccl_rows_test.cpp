@@ -177,6 +177,34 @@ TEST(CclRows, TypedColumnsGiveWhatValuesGive) {
   }
 }
 
+TEST(CclRows, AggregatesOverNumberColumnsKeepTheFirstOfEqualsAndPassOverNaN) {
+  // Zeros of both signs compare equal: the one met first stands, whichever
+  // form the column is held in; NaN is never the best and a column of NaN alone
+  // has no best at all.
+  const double nan = std::nan("");
+  CclTable typed;
+  typed.columns = {{Value::Float64(-0.0), Value::Float64(0.0), Value::Float64(nan)},
+                   {Value::Float64(nan), Value::Float64(0.0), Value::Float64(-0.0)},
+                   {Value::Float64(nan), Value::Float64(nan), Value::Float64(nan)}};
+  CclTable values = typed;
+  values.asValues = true;
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"MAX(A)", "float64 -0"}, {"MIN(A)", "float64 -0"}, {"MAX(B)", "float64 0"},
+      {"MIN(B)", "float64 0"},  {"MAX(C)", "<nil>"}, {"MIN(C, A)", "float64 -0"},
+      {"SUM(C)", "float64 NaN"}, {"AVG(A, B)", "float64 NaN"}, {"COUNT(C)", "float64 3"},
+  };
+  for (const auto& c : cases) {
+    auto plain = internal::ccl::Bind(internal::ccl::CompileExpression(c.text).value, typed.nameMap());
+    ASSERT_TRUE(plain.ok()) << c.text;
+    auto ctx = typed.context();
+    EXPECT_EQ(resultText(internal::ccl::evaluateWithContext(plain.value, ctx)), c.want) << c.text;
+    EXPECT_EQ(whole(typed, plain.value, 3), rowByRow(values, plain.value, 3)) << c.text;
+  }
+}
+
 TEST(CclRows, ResultsOfOneNumberOrFlagTypeAreCompact) {
   CclTable t = typedTable(3000);
   struct Case {

@@ -177,11 +177,21 @@ Result<Value> stdMin(ValueLists lists) {
 
 // The aggregates over columns of float64 numbers: the same additions and
 // comparisons, in the same order, as over their values.
+
+// `sum` plus the numbers, added in order. Apart from its callers, so that the
+// running sum stays in a floating-point register: inlined where the result
+// becomes a value's word, it went through an integer register on every
+// addition, which tripled the time of each step of the chain.
+[[gnu::noinline]] double addInOrder(double sum, std::span<const govalue::Word> words) {
+  for (const govalue::Word& w : words) sum += w.f;
+  return sum;
+}
+
 double floatsSum(FloatLists lists, int64_t& count) {
   double sum = 0;
   count = 0;
   for (const auto& list : lists) {
-    for (const govalue::Word& w : list) sum += w.f;
+    sum = addInOrder(sum, list);
     count += int64_t(list.size());
   }
   return sum;
@@ -204,17 +214,21 @@ Value floatsCount(FloatLists lists) {
   return floatValue(double(n));
 }
 
+// The best of `best` and the numbers, the first of equals kept; apart from its
+// callers for the same reason as addInOrder.
+template <class Better>
+[[gnu::noinline]] double bestInOrder(double best, std::span<const govalue::Word> words, Better better) {
+  for (const govalue::Word& w : words)
+    if (better(w.f, best)) best = w.f;
+  return best;
+}
+
 template <class Better>
 Value floatsBest(FloatLists lists, double start, Better better) {
   double best = start;
-  bool found = false;
-  for (const auto& list : lists)
-    for (const govalue::Word& w : list)
-      if (better(w.f, best)) {
-        best = w.f;
-        found = true;
-      }
-  return found ? floatValue(best) : Value();
+  for (const auto& list : lists) best = bestInOrder(best, list, better);
+  // Only a number better than the start replaces it.
+  return better(best, start) ? floatValue(best) : Value();
 }
 
 Value floatsMax(FloatLists lists) { return floatsBest(lists, -DBL_MAX, [](double f, double b) { return f > b; }); }
