@@ -80,7 +80,7 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
       if (const VarLoc* loc = findVar(v)) {
         reg = loc->reg;
       } else {
-        reg = temp(RK::Ref);
+        reg = temp(capturesReference(v) ? RK::Ref : RK::Plain);
         b->emit(Op::Upval, reg, upvalue(v));
       }
       p->captures[i].reg = reg;

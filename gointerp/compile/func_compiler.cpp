@@ -300,12 +300,18 @@ FuncCompiler::VarLoc FuncCompiler::varLoc(tc::Var* v) {
     b->emitBx(Op::LoadKRef, r, b->constWords(k));
     return VarLoc{r, reprOf(t) != Repr::B, t};
   }
-  if (auto it = upvalueRegs_.find(v); it != upvalueRegs_.end()) return VarLoc{it->second, reprOf(t) != Repr::B, t};
-  // Borrowed: the running closure keeps its captured cells alive.
+  // A record or array variable is its own box; a variable outside a cell was captured as a copy.
+  const bool cell = reprOf(t) != Repr::B && isCellVar(v);
+  if (auto it = upvalueRegs_.find(v); it != upvalueRegs_.end()) return VarLoc{it->second, cell, t};
+  // Borrowed: the running closure keeps its captured cells and values alive.
   uint16_t idx = upvalue(v);
   uint16_t r = temp(RK::Plain);
   b->emit(Op::UpvalB, r, idx);
-  return VarLoc{r, reprOf(t) != Repr::B, t};
+  return VarLoc{r, cell, t};
+}
+
+bool FuncCompiler::capturesReference(tc::Var* v) {
+  return isCellVar(v) || reprOf(rtype(v->type())) != Repr::W;
 }
 
 uint16_t FuncCompiler::upvalue(tc::Var* v) {
@@ -314,7 +320,7 @@ uint16_t FuncCompiler::upvalue(tc::Var* v) {
   if (!parent_) throw CompileError("variable " + v->name() + " is not in scope in " + name_);
   // The enclosing function supplies the register when it makes the closure.
   uint16_t idx = uint16_t(captures.size());
-  captures.push_back(vm::Proto::Capture{0xFFFF, true});
+  captures.push_back(vm::Proto::Capture{0xFFFF, capturesReference(v)});
   upvalueIndex[v] = idx;
   upvalueVars_.push_back(v);
   return idx;

@@ -144,6 +144,8 @@ class FuncCompiler {
   // Where v is now: a local register, an upvalue loaded into a temporary, or a package variable's cell.
   VarLoc varLoc(tc::Var* v);
   bool isCellVar(tc::Var* v) const { return unit.cellVars.count(v) != 0; }
+  // Whether a closure capturing v holds a reference (its cell, or a reference value).
+  bool capturesReference(tc::Var* v);
 
   // Expressions (expr.cpp).
   uint16_t expr(sx::Expr* e);                 // the value in some register; do not change it

@@ -99,28 +99,74 @@ void Program::setNamedType(const tc::Named* n, const govalue::Type* t, std::vect
 
 namespace {
 
+// Whether a variable of type t is one plain or reference word, whatever the type arguments:
+// a closure may then hold a copy of its value instead of sharing a cell.
+bool oneWordValue(tc::Type* t) {
+  if (tc::As<tc::TypeParam>(t)) return false;
+  tc::Type* under = t->Underlying();
+  if (auto* basic = tc::As<tc::Basic>(under)) {
+    return basic->basic != tc::BasicKind::Complex128 && basic->basic != tc::BasicKind::Invalid &&
+           !(basic->info & tc::kIsUntyped);
+  }
+  return tc::As<tc::Pointer>(under) || tc::As<tc::Slice>(under) || tc::As<tc::Map>(under) ||
+         tc::As<tc::Chan>(under) || tc::As<tc::Signature>(under);
+}
+
+// Local variables that get a new value after their declaration: assigned (a := that
+// redeclares counts), incremented, set by each turn of a range loop, or named results
+// (which return statements set).
+std::unordered_set<const tc::Var*> reassignedVars(const UnitContext& u, sx::Node* root) {
+  std::unordered_set<const tc::Var*> out;
+  auto mark = [&](sx::Expr* e, bool evenWhereDeclared) {
+    auto* id = e ? sx::As<sx::Ident>(unparen(e)) : nullptr;
+    auto* v = id ? tc::As<tc::Var>(u.info.ObjectOf(id)) : nullptr;
+    if (v && (evenWhereDeclared || v->pos().pos != sx::NodePos(id))) out.insert(v);
+  };
+  sx::Inspect(root, [&](sx::Node* n) {
+    if (auto* a = sx::As<sx::AssignStmt>(n)) {
+      for (sx::Expr* l : a->lhs) mark(l, false);
+    } else if (auto* inc = sx::As<sx::IncDecStmt>(n)) {
+      mark(inc->x, true);
+    } else if (auto* r = sx::As<sx::RangeStmt>(n)) {
+      mark(r->key, true);
+      mark(r->value, true);
+    } else if (auto* ft = sx::As<sx::FuncType>(n); ft && ft->results) {
+      for (sx::Field* f : ft->results->list) {
+        for (sx::Ident* id : f->names) mark(id, true);
+      }
+    }
+    return true;
+  });
+  return out;
+}
+
 // Local variables that must live in cells: captured by a function literal, or
-// with their address taken (directly or by a pointer-method call).
+// with their address taken (directly or by a pointer-method call). A captured variable
+// of one word that keeps the value it was declared with needs no cell: each closure holds
+// a copy of the value.
 void findCellVars(UnitContext& u, sx::Node* root) {
+  const std::unordered_set<const tc::Var*> reassigned = reassignedVars(u, root);
   // Variables of the enclosing function that code compiled as a closure refers to.
-  auto capturedIn = [&](sx::Node* code, sx::Pos from, sx::Pos to) {
+  auto capturedIn = [&](sx::Node* code, sx::Pos from, sx::Pos to, bool copiesAllowed) {
     if (!code) return;
     sx::Inspect(code, [&](sx::Node* m) {
       if (auto* id = sx::As<sx::Ident>(m)) {
         auto* v = tc::As<tc::Var>(u.info.ObjectOf(id));
-        if (v && !v->isField && !v->isGlobal() && (v->pos().pos < from || v->pos().pos >= to)) u.cellVars.insert(v);
+        if (v && !v->isField && !v->isGlobal() && (v->pos().pos < from || v->pos().pos >= to)) {
+          if (!copiesAllowed || reassigned.count(v) || !oneWordValue(v->type())) u.cellVars.insert(v);
+        }
       }
       return true;
     });
   };
   sx::Inspect(root, [&](sx::Node* n) {
-    if (auto* lit = sx::As<sx::FuncLit>(n)) capturedIn(lit->body, sx::NodePos(lit), sx::NodeEnd(lit));
+    if (auto* lit = sx::As<sx::FuncLit>(n)) capturedIn(lit->body, sx::NodePos(lit), sx::NodeEnd(lit), true);
     // The body of a range loop over a function runs as the yield closure.
     if (auto* r = sx::As<sx::RangeStmt>(n); r && isRangeOverFunc(u.info, r)) {
       sx::Pos from = sx::NodePos(r), to = sx::NodeEnd(r);
-      capturedIn(r->key, from, to);
-      capturedIn(r->value, from, to);
-      capturedIn(r->body, from, to);
+      capturedIn(r->key, from, to, false);
+      capturedIn(r->value, from, to, false);
+      capturedIn(r->body, from, to, false);
     }
     if (auto* un = sx::As<sx::UnaryExpr>(n); un && un->op == sx::Token::And) {
       sx::Expr* x = un->x;

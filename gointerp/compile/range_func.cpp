@@ -148,7 +148,7 @@ void FuncCompiler::rangeFunc(sx::RangeStmt* r, tc::Signature* iter) {
     if (const VarLoc* loc = findVar(v)) {
       reg = loc->reg;
     } else {
-      reg = temp(RK::Ref);
+      reg = temp(capturesReference(v) ? RK::Ref : RK::Plain);
       b->emit(Op::Upval, reg, upvalue(v));
     }
     p->captures[i].reg = reg;

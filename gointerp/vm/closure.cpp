@@ -217,15 +217,17 @@ void Closure::trackIfNeeded(Runtime& rt, Closure* c) {
   const Proto& p = *c->proto_;
   int8_t known = p.capturesMayHoldFunctions.load(std::memory_order_relaxed);
   if (known < 0) {
-    // Worked out from the first closure's captures: variable cells have their static
-    // type; anything else captured (or nil) is taken as able to hold a function.
+    // Worked out from the first closure's captures: variable cells and slices have their
+    // static types; anything else captured (or nil) is taken as able to hold a function.
     known = 0;
     for (const Upvalue& u : c->upvals) {
       if (!u.ref) continue;
       const govalue::Object* o = u.word.obj;
       bool plain = o && (o->objKind() == govalue::ObjKind::String ||
                          (o->objKind() == govalue::ObjKind::Box &&
-                          !mayHoldFunctions(static_cast<const govalue::Box*>(o)->type())));
+                          !mayHoldFunctions(static_cast<const govalue::Box*>(o)->type())) ||
+                         (o->objKind() == govalue::ObjKind::Slice && static_cast<const govalue::SliceObj*>(o)->backing() &&
+                          !mayHoldFunctions(static_cast<const govalue::SliceObj*>(o)->elem())));
       if (!plain) known = 1;
     }
     p.capturesMayHoldFunctions.store(known, std::memory_order_relaxed);
