@@ -10,7 +10,7 @@ cmake --build "$build_dir" --target peer_ccl >/dev/null
 /usr/bin/python3 "$here/bench/peer/make_inputs.py" "$data" floats normal01_a_10m.f64 10000000 0 1 1
 /usr/bin/python3 "$here/bench/peer/make_inputs.py" "$data" floats normal01_b_10m.f64 10000000 0 1 2
 tasks=()
-for expr in linear condition aggregate previous_row; do tasks+=("evaluate_$expr" "edit_column_$expr"); done
+for expr in linear condition aggregate aggregate_of_expression previous_row; do tasks+=("evaluate_$expr" "edit_column_$expr"); done
 # A sum over 10 million values depends on the order of additions: results agree to 1e-9.
 exec env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 "$here/bench/peer/compare.py" tasks --data "$data" \
   --ours "$build_dir/bench/peer_ccl" --peer "/usr/bin/python3 $here/bench/ccl_pandas.py" --peer-name pandas \

@@ -12,6 +12,7 @@ EXPRESSIONS = {
     "linear": lambda df: df.A * 2 + df.B,
     "condition": lambda df: pd.Series(np.where(df.A > 0, df.A, -df.A), index=df.index),
     "aggregate": lambda df: df.A / df.A.sum(),
+    "aggregate_of_expression": lambda df: df.A - (df.A * df.B).mean(),
     "previous_row": lambda df: df.A.diff().fillna(0),
 }
 

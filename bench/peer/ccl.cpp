@@ -59,6 +59,8 @@ TaskMaker edit_column(std::string expression) {
 int main(int argc, char** argv) {
   const std::pair<const char*, const char*> expressions[] = {
       {"linear", "A*2+B"}, {"condition", "IF(A>0, A, -A)"}, {"aggregate", "A / SUM(A)"},
+      // an aggregate of a row expression: the argument's value at every row first
+      {"aggregate_of_expression", "A - AVG(A * B)"},
       // reads the row before through row access, evaluated row by row
       {"previous_row", "IF(# > 0, A - A.(#-1), 0)"}};
   std::map<std::string, TaskMaker> tasks;

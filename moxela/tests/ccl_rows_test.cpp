@@ -205,6 +205,93 @@ TEST(CclRows, AggregatesOverNumberColumnsKeepTheFirstOfEqualsAndPassOverNaN) {
   }
 }
 
+// A source that is not a table: every read goes through the fifteen
+// operations of the table context inside, so aggregates walk its rows one by
+// one as any other source's.
+class ForwardingContext final : public internal::ccl::Context {
+ public:
+  explicit ForwardingContext(internal::ccl::dataTableContext inner) : in_(std::move(inner)) {}
+  ccl::Result<std::vector<Value>> GetAllData() override { return in_.GetAllData(); }
+  ccl::Result<Value> GetCell(int64_t c, int64_t r) override { return in_.GetCell(c, r); }
+  ccl::Result<Value> GetCellByName(std::string_view n, int64_t r) override { return in_.GetCellByName(n, r); }
+  Value GetCol(int64_t c) override { return in_.GetCol(c); }
+  ccl::Result<Value> GetColByName(std::string_view n) override { return in_.GetColByName(n); }
+  int64_t GetColCount() override { return in_.GetColCount(); }
+  ccl::Result<std::vector<Value>> GetColData(int64_t c) override { return in_.GetColData(c); }
+  ccl::Result<std::vector<Value>> GetColDataByName(std::string_view n) override { return in_.GetColDataByName(n); }
+  ccl::Result<int64_t> GetColIndexByName(std::string_view n) override { return in_.GetColIndexByName(n); }
+  Value GetCurrentRow() override { return in_.GetCurrentRow(); }
+  ccl::Result<Value> GetRowAt(int64_t r) override { return in_.GetRowAt(r); }
+  int64_t GetRowCount() override { return in_.GetRowCount(); }
+  int64_t GetRowIndex() override { return in_.GetRowIndex(); }
+  ccl::Result<int64_t> GetRowIndexByName(std::string_view n) override { return in_.GetRowIndexByName(n); }
+  ccl::Status SetRowIndex(int64_t r) override { return in_.SetRowIndex(r); }
+
+ private:
+  internal::ccl::dataTableContext in_;
+};
+
+TEST(CclRows, AggregatesOfRowExpressionsGiveWhatTheRowWalkGives) {
+  // A table source evaluates an aggregate's row-dependent argument in blocks
+  // of rows; another source walks the rows. Both give the same value or the
+  // same first error, over compact columns and over columns of values.
+  const int64_t rows = 3000;
+  CclTable typed = typedTable(rows);
+  CclTable values = typed;
+  values.asValues = true;
+  CclTable mixed = mixedTable(rows, false);
+  const char* expressions[] = {
+      "SUM(A * 2)",
+      "AVG(A * 2 + B)",
+      "MAX(A - B) + MIN(D / 2)",
+      "SUM(A / B)",
+      "COUNT(IF(C, A, nil))",
+      "SUM(IF(C, A, E))",
+      "AVG(E * 2)",
+      "SUM(A, B * 2, D - 1)",
+      "COUNT(A & B)",
+      "SUM(A ^ 2) / COUNT(A)",
+      "MAX(A > 0)",
+      "SUM(IF(A > 100, 1 / 0, A))",
+      "SUM(IF(B > 3, A & 'x', A))",
+      "SUM(A + 'x')",
+      "SUM(CONCAT(A, B))",
+  };
+  for (const char* text : expressions) {
+    for (const CclTable* t : {&typed, &values, &mixed}) {
+      auto bound = internal::ccl::Bind(internal::ccl::CompileExpression(text).value, t->nameMap());
+      ASSERT_TRUE(bound.ok()) << text;
+      auto table = t->context();
+      ForwardingContext walked(t->context());
+      EXPECT_EQ(resultText(internal::ccl::evaluateWithContext(bound.value, table)),
+                resultText(internal::ccl::evaluateWithContext(bound.value, walked)))
+          << text;
+    }
+  }
+}
+
+TEST(CclRows, AnAggregateArgumentNearTheDepthLimitFailsAsRowsFail) {
+  // The argument's levels count below the call's own: with SUM at the top, an
+  // argument of 98 additions evaluates and one of 99 passes the limit, in
+  // blocks as in rows.
+  CclTable t;
+  t.columns = {{Value::Float64(1), Value::Float64(2)}};
+  auto nested = [](int additions) {
+    std::string text = "SUM(A";
+    for (int i = 0; i < additions; ++i) text += " + 0";
+    return text + ")";
+  };
+  for (int additions : {98, 99}) {
+    auto node = internal::ccl::Bind(internal::ccl::CompileExpression(nested(additions)).value, t.nameMap());
+    ASSERT_TRUE(node.ok()) << additions;
+    auto table = t.context();
+    ForwardingContext walked(t.context());
+    std::string got = resultText(internal::ccl::evaluateWithContext(node.value, table));
+    EXPECT_EQ(got, resultText(internal::ccl::evaluateWithContext(node.value, walked))) << additions;
+    EXPECT_EQ(got, additions == 98 ? "float64 3" : "error: aggregate function SUM: evaluate: maximum recursion depth exceeded (100), possibly infinite recursion");
+  }
+}
+
 TEST(CclRows, ResultsOfOneNumberOrFlagTypeAreCompact) {
   CclTable t = typedTable(3000);
   struct Case {

@@ -200,8 +200,8 @@ inline std::pair<bool, bool> truthAt(const BlockEvaluator::Operand& o, int64_t i
 
 }  // namespace
 
-bool isBlockEvaluable(const NodePtr& root, const Registries& reg) {
-  return root && depthOf(root.get()) <= maxEvaluateDepth && evaluable(root.get(), reg);
+bool isBlockEvaluable(const Node* root, const Registries& reg, int depth) {
+  return root && depth + depthOf(root) <= maxEvaluateDepth && evaluable(root, reg);
 }
 
 

@@ -18,8 +18,10 @@
 
 namespace moxela::internal::ccl {
 
-// Whether blocks can evaluate the tree with the same results as rows.
-bool isBlockEvaluable(const NodePtr& root, const Registries& reg);
+// Whether blocks can evaluate the tree with the same results as rows, the
+// tree's root counted `depth` levels below a top-level evaluation's.
+bool isBlockEvaluable(const Node* root, const Registries& reg, int depth = 0);
+inline bool isBlockEvaluable(const NodePtr& root, const Registries& reg) { return isBlockEvaluable(root.get(), reg); }
 
 class BlockEvaluator {
  public:

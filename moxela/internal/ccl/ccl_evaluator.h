@@ -31,10 +31,17 @@ struct ColumnValues {
   std::vector<Value> owned;
   std::span<const Value> view;
   std::optional<std::span<const govalue::Word>> floats;
+  std::vector<govalue::Word> ownedFloats;
 
   static ColumnValues ofFloats(std::span<const govalue::Word> words) {
     ColumnValues c;
     c.floats = words;
+    return c;
+  }
+  static ColumnValues ownFloats(std::vector<govalue::Word> words) {
+    ColumnValues c;
+    c.ownedFloats = std::move(words);
+    c.floats = std::span<const govalue::Word>(c.ownedFloats);
     return c;
   }
   // Turns a view of numbers into values of its own.
@@ -44,6 +51,7 @@ struct ColumnValues {
     for (const govalue::Word& w : *floats) owned.push_back(floatValue(w.f));
     view = owned;
     floats.reset();
+    ownedFloats = {};
   }
 
   static ColumnValues own(std::vector<Value> v) {
@@ -87,6 +95,12 @@ class Evaluator {
   Result<Value> evalCall(const Node* node);
   Result<Value> evalChain(const Node* node);
   Result<std::vector<Value>> rangeCells(ColumnRange r, int64_t row);
+  // The element of an aggregate's input list that row `row` gives for a
+  // row-dependent argument; the context is left on that row.
+  Result<Value> columnElement(const Node* node, int64_t row);
+  // evaluateToColumn's walk over every row, in blocks of rows where the
+  // source is a table and blocks can evaluate the argument.
+  Result<ColumnValues> columnOfRows(const Node* node, int64_t rows);
   Result<std::vector<Value>> rangeColumns(ColumnRange r);
 
   Context& ctx_;

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "govalue/type.h"
+#include "moxela/internal/ccl/ccl_block.h"
 #include "moxela/internal/ccl/ccl_evaluator.h"
 #include "moxela/internal/utils.h"
 
@@ -216,34 +217,7 @@ Result<ColumnValues> Evaluator::evaluateToColumn(const Node* node) {
   }
 
   const int64_t saved = ctx_.GetRowIndex();
-  const int64_t rows = ctx_.GetRowCount();
-  Result<ColumnValues> out = ColumnValues{};
-  std::vector<Value> values;
-  values.reserve(size_t(std::max<int64_t>(rows, 0)));
-  for (int64_t row = 0; row < rows; ++row) {
-    if (Status s = ctx_.SetRowIndex(row)) {
-      out = Failure{*s};
-      break;
-    }
-    Result<Value> v = eval(node);
-    if (!v.ok()) {
-      out = Failure{*v.error};
-      break;
-    }
-    if (auto cr = asColumnRange(v.value)) {
-      Result<std::vector<Value>> cells = rangeColumns(*cr);
-      if (!cells.ok()) {
-        out = Failure{*cells.error};
-        break;
-      }
-      values.push_back(makeList(std::move(cells.value)));
-    } else if (asRowRange(v.value)) {
-      out = Failure{std::string(kRawRowRange)};
-      break;
-    } else {
-      values.push_back(std::move(v.value));
-    }
-  }
+  Result<ColumnValues> out = columnOfRows(node, ctx_.GetRowCount());
   if (Status s = ctx_.SetRowIndex(saved)) {
     logLine("ccl: failed to restore row index: " + *s);
     // The table commands stand on rows past the first column, which
@@ -251,7 +225,87 @@ Result<ColumnValues> Evaluator::evaluateToColumn(const Node* node) {
     // read its own row.
     if (auto* table = dynamic_cast<dataTableContext*>(&ctx_)) table->placeOnRow(saved);
   }
-  if (!out.ok()) return out;
+  return out;
+}
+
+Result<Value> Evaluator::columnElement(const Node* node, int64_t row) {
+  if (Status s = ctx_.SetRowIndex(row)) return Failure{*s};
+  Result<Value> v = eval(node);
+  if (!v.ok()) return v;
+  if (auto cr = asColumnRange(v.value)) {
+    Result<std::vector<Value>> cells = rangeColumns(*cr);
+    if (!cells.ok()) return Failure{*cells.error};
+    return makeList(std::move(cells.value));
+  }
+  if (asRowRange(v.value)) return Failure{std::string(kRawRowRange)};
+  return v;
+}
+
+Result<ColumnValues> Evaluator::columnOfRows(const Node* node, int64_t rows) {
+  rows = std::max<int64_t>(rows, 0);
+  auto* table = dynamic_cast<dataTableContext*>(&ctx_);
+  std::optional<BlockEvaluator> block;
+  if (table && rows > 0 && isBlockEvaluable(node, *reg_, depth_)) block.emplace(table->columns(), *reg_);
+
+  // Numbers stay payload words while every row gives a float64, so that the
+  // aggregate adds them without boxing; the first other value turns them
+  // into values.
+  std::vector<govalue::Word> numbers;
+  std::vector<Value> values;
+  bool allNumbers = block.has_value();
+  if (allNumbers) numbers.reserve(size_t(rows));
+  else values.reserve(size_t(rows));
+  auto toValues = [&] {
+    if (!allNumbers) return;
+    allNumbers = false;
+    values.reserve(size_t(rows));
+    for (const govalue::Word& w : numbers) values.push_back(floatValue(w.f));
+    numbers = {};
+  };
+  auto byRows = [&](int64_t from, int64_t to) -> Status {
+    for (int64_t row = from; row < to; ++row) {
+      Result<Value> v = columnElement(node, row);
+      if (!v.ok()) return *v.error;
+      if (allNumbers && v.value.type() == typeOf::Float64()) {
+        numbers.push_back(v.value.word());
+        continue;
+      }
+      toValues();
+      values.push_back(std::move(v.value));
+    }
+    return std::nullopt;
+  };
+  // A block's values as the row walk would give them: none of them a range.
+  auto blockValues = [&](const BlockEvaluator::Operand& o, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) {
+      const Value& v = o.values[o.index(i)];
+      if (asColumnRange(v) || asRowRange(v)) return false;
+    }
+    toValues();
+    for (int64_t i = 0; i < n; ++i) values.push_back(o.values[o.index(i)]);
+    return true;
+  };
+
+  for (int64_t b = 0; b < rows; b += BlockEvaluator::kBlock) {
+    int64_t n = std::min(BlockEvaluator::kBlock, rows - b);
+    BlockEvaluator::Operand o;
+    if (block && block->evaluate(node, b, n, o)) {
+      if (o.form == BlockEvaluator::Form::Floats && allNumbers) {
+        if (o.broadcast) numbers.insert(numbers.end(), size_t(n), o.words[0]);
+        else numbers.insert(numbers.end(), o.words, o.words + n);
+        continue;
+      }
+      if (o.typed()) {
+        toValues();
+        for (int64_t i = 0; i < n; ++i) values.push_back(o.at(i));
+        continue;
+      }
+      if (blockValues(o, n)) continue;
+    }
+    // A block that failed is walked row by row, which finds the exact error.
+    if (Status s = byRows(b, b + n)) return Failure{*s};
+  }
+  if (allNumbers) return ColumnValues::ownFloats(std::move(numbers));
   return ColumnValues::own(std::move(values));
 }
 
