@@ -256,6 +256,10 @@ TEST(CclRows, AggregatesOfRowExpressionsGiveWhatTheRowWalkGives) {
       "SUM(IF(B > 3, A & 'x', A))",
       "SUM(A + 'x')",
       "SUM(CONCAT(A, B))",
+      "SUM(D * 2)",
+      "MIN(A / (D - 3))",
+      "AVG(IF(B > 3, E, A))",
+      "SUM(A * 2, IF(F > 1, 'x', A))",
   };
   for (const char* text : expressions) {
     for (const CclTable* t : {&typed, &values, &mixed}) {

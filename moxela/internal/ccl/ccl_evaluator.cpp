@@ -119,9 +119,19 @@ Result<Value> Evaluator::evalCall(const Node* node) {
     return boolValue(false);
   }
   if (reg_->findAggregate(name)) {
+    const AggregateEntry* entry = findAggregateEntry(*reg_, node->text);
+    bool rowIndex = containsRowIndex(node);
+    if (entry && entry->floats && !args.empty() && !rowIndex) {
+      // Arguments of float64 numbers alone are folded as they come, without
+      // a list of their own; any other value leaves them to the lists below.
+      FloatsFold fold(*entry->floats);
+      Result<bool> numbers = foldNumbers(args, fold);
+      if (!numbers.ok()) return fail("aggregate function %s: %v", node->text, *numbers.error);
+      if (numbers.value) return fold.result();
+    }
     std::vector<ColumnValues> columns;
     columns.reserve(args.size());
-    if (containsRowIndex(node)) {
+    if (rowIndex) {
       for (const auto& a : args) {
         Result<Value> v = eval(a.get());
         if (!v.ok()) return v;
@@ -133,15 +143,6 @@ Result<Value> Evaluator::evalCall(const Node* node) {
         if (!c.ok()) return fail("aggregate function %s: %v", node->text, *c.error);
         columns.push_back(std::move(c.value));
       }
-    }
-    const AggregateEntry* entry = findAggregateEntry(*reg_, node->text);
-    bool allFloats = entry && entry->floats && !columns.empty();
-    for (const auto& c : columns) allFloats = allFloats && c.floats;
-    if (allFloats) {
-      std::vector<std::span<const govalue::Word>> numbers;
-      numbers.reserve(columns.size());
-      for (const auto& c : columns) numbers.push_back(*c.floats);
-      return entry->floats(numbers);
     }
     std::vector<std::span<const Value>> lists;
     lists.reserve(columns.size());

@@ -101,6 +101,13 @@ class Evaluator {
   // evaluateToColumn's walk over every row, in blocks of rows where the
   // source is a table and blocks can evaluate the argument.
   Result<ColumnValues> columnOfRows(const Node* node, int64_t rows);
+  // Feeds the aggregate arguments' data to `fold` in walk order while it is
+  // all float64 numbers; false at the first other value. The failures are
+  // those of evaluateToColumn.
+  Result<bool> foldNumbers(std::span<const NodePtr> args, FloatsFold& fold);
+  Result<bool> foldRowsOf(const Node* node, FloatsFold& fold);
+  // Puts the context back on the row an aggregate's walk started from.
+  void restoreRow(int64_t row);
   Result<std::vector<Value>> rangeColumns(ColumnRange r);
 
   Context& ctx_;

@@ -71,7 +71,7 @@ void registerPureFunction(std::string_view name, ScalarFunction fn) {
   update([&](Registries& r) { r.functions[upperName(name)] = ScalarEntry{std::move(fn), true}; });
 }
 
-void registerPureAggregate(std::string_view name, AggregateFunction fn, FloatsAggregate floats) {
+void registerPureAggregate(std::string_view name, AggregateFunction fn, std::optional<FloatsFold::Kind> floats) {
   update([&](Registries& r) { r.aggregates[upperName(name)] = AggregateEntry{std::move(fn), true, floats}; });
 }
 

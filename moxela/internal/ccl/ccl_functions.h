@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,10 +19,23 @@ using ScalarFunction = std::function<Result<Value>(std::span<const Value> args)>
 // An aggregate function takes one list of values per argument.
 using ValueLists = std::span<const std::span<const Value>>;
 using AggregateFunction = std::function<Result<Value>(ValueLists lists)>;
-// The same aggregate over lists that hold only float64 numbers (payload
-// words), giving what the function gives for them as values.
-using FloatLists = std::span<const std::span<const govalue::Word>>;
-using FloatsAggregate = Value (*)(FloatLists lists);
+
+// A standard aggregate over float64 numbers (payload words), fed in walk
+// order a run at a time: the same additions and comparisons, in the same
+// order, as the function makes over the numbers held as values, so an
+// argument may come whole or in pieces and gives the same result.
+class FloatsFold {
+ public:
+  enum class Kind : uint8_t { Sum, Avg, Count, Max, Min };
+  explicit FloatsFold(Kind kind);
+  void add(std::span<const govalue::Word> numbers);
+  Value result() const;
+
+ private:
+  Kind kind_;
+  double acc_;  // the running sum, or the best number so far
+  int64_t count_ = 0;
+};
 
 // Registry entries; `pure` entries (the standard functions) have no effects
 // and may be called from several threads at once.
@@ -32,7 +46,7 @@ struct ScalarEntry {
 struct AggregateEntry {
   AggregateFunction fn;
   bool pure = false;
-  FloatsAggregate floats = nullptr;  // the standard aggregates' way over number columns
+  std::optional<FloatsFold::Kind> floats;  // the standard aggregates' way over number columns
 };
 
 // Lookups by std::string_view without building a std::string.
@@ -55,7 +69,8 @@ void RegisterFunction(std::string_view name, ScalarFunction fn);
 void RegisterAggregateFunction(std::string_view name, AggregateFunction fn);
 // For the standard functions: registered as pure.
 void registerPureFunction(std::string_view name, ScalarFunction fn);
-void registerPureAggregate(std::string_view name, AggregateFunction fn, FloatsAggregate floats = nullptr);
+void registerPureAggregate(std::string_view name, AggregateFunction fn,
+                           std::optional<FloatsFold::Kind> floats = std::nullopt);
 void RegisterStandardFunctions();
 
 // Names are matched in upper case.

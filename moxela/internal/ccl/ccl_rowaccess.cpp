@@ -218,14 +218,65 @@ Result<ColumnValues> Evaluator::evaluateToColumn(const Node* node) {
 
   const int64_t saved = ctx_.GetRowIndex();
   Result<ColumnValues> out = columnOfRows(node, ctx_.GetRowCount());
-  if (Status s = ctx_.SetRowIndex(saved)) {
+  restoreRow(saved);
+  return out;
+}
+
+void Evaluator::restoreRow(int64_t row) {
+  if (Status s = ctx_.SetRowIndex(row)) {
     logLine("ccl: failed to restore row index: " + *s);
     // The table commands stand on rows past the first column, which
     // SetRowIndex refuses; the rest of the row's calculation must still
     // read its own row.
-    if (auto* table = dynamic_cast<dataTableContext*>(&ctx_)) table->placeOnRow(saved);
+    if (auto* table = dynamic_cast<dataTableContext*>(&ctx_)) table->placeOnRow(row);
   }
-  return out;
+}
+
+Result<bool> Evaluator::foldNumbers(std::span<const NodePtr> args, FloatsFold& fold) {
+  for (const NodePtr& a : args) {
+    const Node* node = a.get();
+    bool rowwise = node && node->kind != NodeKind::At && node->kind != NodeKind::Identifier &&
+                   node->kind != NodeKind::ResolvedCol && node->kind != NodeKind::ColIndex &&
+                   node->kind != NodeKind::ColName && IsRowDependent(node, *reg_);
+    if (rowwise && dynamic_cast<dataTableContext*>(&ctx_) && isBlockEvaluable(node, *reg_, depth_)) {
+      const int64_t saved = ctx_.GetRowIndex();
+      Result<bool> numbers = foldRowsOf(node, fold);
+      restoreRow(saved);
+      if (!numbers.ok() || !numbers.value) return numbers;
+      continue;
+    }
+    Result<ColumnValues> c = evaluateToColumn(node);
+    if (!c.ok()) return Failure{*c.error};
+    if (!c.value.floats) return false;
+    fold.add(*c.value.floats);
+  }
+  return true;
+}
+
+Result<bool> Evaluator::foldRowsOf(const Node* node, FloatsFold& fold) {
+  auto& table = dynamic_cast<dataTableContext&>(ctx_);
+  const int64_t rows = std::max<int64_t>(ctx_.GetRowCount(), 0);
+  BlockEvaluator block(table.columns(), *reg_);
+  for (int64_t b = 0; b < rows; b += BlockEvaluator::kBlock) {
+    int64_t n = std::min(BlockEvaluator::kBlock, rows - b);
+    BlockEvaluator::Operand o;
+    if (block.evaluate(node, b, n, o)) {
+      if (o.form != BlockEvaluator::Form::Floats) return false;
+      if (!o.broadcast) fold.add(std::span(o.words, size_t(n)));
+      else
+        for (int64_t i = 0; i < n; ++i) fold.add(std::span(o.words, 1));
+      continue;
+    }
+    // A block that failed is walked row by row, which finds the exact error.
+    for (int64_t row = b; row < b + n; ++row) {
+      Result<Value> v = columnElement(node, row);
+      if (!v.ok()) return Failure{*v.error};
+      if (v.value.type() != typeOf::Float64()) return false;
+      govalue::Word w = v.value.word();
+      fold.add(std::span(&w, 1));
+    }
+  }
+  return true;
 }
 
 Result<Value> Evaluator::columnElement(const Node* node, int64_t row) {

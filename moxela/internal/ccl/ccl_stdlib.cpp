@@ -175,9 +175,6 @@ Result<Value> stdMin(ValueLists lists) {
   return found ? floatValue(best) : Value();
 }
 
-// The aggregates over columns of float64 numbers: the same additions and
-// comparisons, in the same order, as over their values.
-
 // `sum` plus the numbers, added in order. Apart from its callers, so that the
 // running sum stays in a floating-point register: inlined where the result
 // becomes a value's word, it went through an integer register on every
@@ -185,33 +182,6 @@ Result<Value> stdMin(ValueLists lists) {
 [[gnu::noinline]] double addInOrder(double sum, std::span<const govalue::Word> words) {
   for (const govalue::Word& w : words) sum += w.f;
   return sum;
-}
-
-double floatsSum(FloatLists lists, int64_t& count) {
-  double sum = 0;
-  count = 0;
-  for (const auto& list : lists) {
-    sum = addInOrder(sum, list);
-    count += int64_t(list.size());
-  }
-  return sum;
-}
-
-Value floatsSumValue(FloatLists lists) {
-  int64_t count = 0;
-  return floatValue(floatsSum(lists, count));
-}
-
-Value floatsAvg(FloatLists lists) {
-  int64_t count = 0;
-  double sum = floatsSum(lists, count);
-  return floatValue(count ? sum / double(count) : 0);
-}
-
-Value floatsCount(FloatLists lists) {
-  int64_t n = 0;
-  for (const auto& list : lists) n += int64_t(list.size());
-  return floatValue(double(n));
 }
 
 // The best of `best` and the numbers, the first of equals kept; apart from its
@@ -223,18 +193,35 @@ template <class Better>
   return best;
 }
 
-template <class Better>
-Value floatsBest(FloatLists lists, double start, Better better) {
-  double best = start;
-  for (const auto& list : lists) best = bestInOrder(best, list, better);
-  // Only a number better than the start replaces it.
-  return better(best, start) ? floatValue(best) : Value();
-}
-
-Value floatsMax(FloatLists lists) { return floatsBest(lists, -DBL_MAX, [](double f, double b) { return f > b; }); }
-Value floatsMin(FloatLists lists) { return floatsBest(lists, DBL_MAX, [](double f, double b) { return f < b; }); }
+bool greater(double a, double b) { return a > b; }
+bool less(double a, double b) { return a < b; }
 
 }  // namespace
+
+FloatsFold::FloatsFold(Kind kind) : kind_(kind), acc_(kind == Kind::Max ? -DBL_MAX : kind == Kind::Min ? DBL_MAX : 0) {}
+
+void FloatsFold::add(std::span<const govalue::Word> numbers) {
+  switch (kind_) {
+    case Kind::Sum:
+    case Kind::Avg: acc_ = addInOrder(acc_, numbers); break;
+    case Kind::Count: break;
+    case Kind::Max: acc_ = bestInOrder(acc_, numbers, greater); break;
+    case Kind::Min: acc_ = bestInOrder(acc_, numbers, less); break;
+  }
+  count_ += int64_t(numbers.size());
+}
+
+Value FloatsFold::result() const {
+  switch (kind_) {
+    case Kind::Sum: return floatValue(acc_);
+    case Kind::Avg: return floatValue(count_ ? acc_ / double(count_) : 0);
+    case Kind::Count: return floatValue(double(count_));
+    // Only a number better than the start replaces it.
+    case Kind::Max: return acc_ > -DBL_MAX ? floatValue(acc_) : Value();
+    case Kind::Min: return acc_ < DBL_MAX ? floatValue(acc_) : Value();
+  }
+  return Value();
+}
 
 void RegisterStandardFunctions() {
   registerPureFunction("IF", stdIf);
@@ -244,11 +231,11 @@ void RegisterStandardFunctions() {
   registerPureFunction("CONCAT", stdConcat);
   registerPureFunction("ISNA", stdIsNA);
   registerPureFunction("IFNA", stdIfNA);
-  registerPureAggregate("SUM", stdSum, floatsSumValue);
-  registerPureAggregate("AVG", stdAvg, floatsAvg);
-  registerPureAggregate("COUNT", stdCount, floatsCount);
-  registerPureAggregate("MAX", stdMax, floatsMax);
-  registerPureAggregate("MIN", stdMin, floatsMin);
+  registerPureAggregate("SUM", stdSum, FloatsFold::Kind::Sum);
+  registerPureAggregate("AVG", stdAvg, FloatsFold::Kind::Avg);
+  registerPureAggregate("COUNT", stdCount, FloatsFold::Kind::Count);
+  registerPureAggregate("MAX", stdMax, FloatsFold::Kind::Max);
+  registerPureAggregate("MIN", stdMin, FloatsFold::Kind::Min);
   registerPureFunction("DAY", spanFunction("DAY", [](gotime::Duration d) { return d.Hours() / 24; }));
   registerPureFunction("HOUR", spanFunction("HOUR", [](gotime::Duration d) { return d.Hours(); }));
   registerPureFunction("MINUTE", spanFunction("MINUTE", [](gotime::Duration d) { return d.Minutes(); }));
