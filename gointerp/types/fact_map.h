@@ -30,11 +30,11 @@ class FactMap {
 
   iterator find(Key key) {
     size_t slot = probe(key);
-    return slots_.empty() || slots_[slot] == 0 ? end() : entries_.begin() + (slots_[slot] - 1);
+    return slots_.empty() || slots_[slot].entry == 0 ? end() : entries_.begin() + (slots_[slot].entry - 1);
   }
   const_iterator find(Key key) const {
     size_t slot = probe(key);
-    return slots_.empty() || slots_[slot] == 0 ? end() : entries_.begin() + (slots_[slot] - 1);
+    return slots_.empty() || slots_[slot].entry == 0 ? end() : entries_.begin() + (slots_[slot].entry - 1);
   }
   size_t count(Key key) const { return find(key) == end() ? 0 : 1; }
 
@@ -45,10 +45,10 @@ class FactMap {
   std::pair<iterator, bool> try_emplace(Key key, Args&&... args) {
     if (2 * (entries_.size() + 1) > slots_.size()) grow();
     size_t slot = probe(key);
-    if (slots_[slot] != 0) return {entries_.begin() + (slots_[slot] - 1), false};
+    if (slots_[slot].entry != 0) return {entries_.begin() + (slots_[slot].entry - 1), false};
     entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
                           std::forward_as_tuple(std::forward<Args>(args)...));
-    slots_[slot] = uint32_t(entries_.size());
+    slots_[slot] = Slot{key, uint32_t(entries_.size())};
     return {std::prev(entries_.end()), true};
   }
   std::pair<iterator, bool> insert(const value_type& entry) { return try_emplace(entry.first, entry.second); }
@@ -64,7 +64,7 @@ class FactMap {
     if (slots_.empty()) return 0;
     const size_t mask = slots_.size() - 1;
     size_t slot = home(key);
-    while (slots_[slot] != 0 && entries_[slots_[slot] - 1].first != key) slot = (slot + 1) & mask;
+    while (slots_[slot].entry != 0 && slots_[slot].key != key) slot = (slot + 1) & mask;
     return slot;
   }
 
@@ -76,18 +76,23 @@ class FactMap {
 
   void grow() {
     const size_t capacity = slots_.empty() ? 16 : slots_.size() * 2;
-    slots_.assign(capacity, 0);
+    slots_.assign(capacity, Slot{});
     shift_ = 64 - std::countr_zero(capacity);
     const size_t mask = capacity - 1;
     for (size_t i = 0; i < entries_.size(); ++i) {
       size_t slot = home(entries_[i].first);
-      while (slots_[slot] != 0) slot = (slot + 1) & mask;
-      slots_[slot] = uint32_t(i + 1);
+      while (slots_[slot].entry != 0) slot = (slot + 1) & mask;
+      slots_[slot] = Slot{entries_[i].first, uint32_t(i + 1)};
     }
   }
 
+  // A slot keeps its key beside the entry's place, so that probing reads only the slots.
+  struct Slot {
+    Key key{};
+    uint32_t entry = 0;  // entry index + 1, or 0 for an empty slot
+  };
   std::deque<value_type> entries_;
-  std::vector<uint32_t> slots_;  // entry index + 1, or 0 for an empty slot
+  std::vector<Slot> slots_;
   int shift_ = 64;
 };
 
