@@ -94,6 +94,64 @@ TEST(CheckedPackages, ATypeDeclaredAgainIsTheNewRunsOwn) {
   }
 }
 
+TEST(CheckedPackages, EachRunStartsFromFreshPackageState) {
+  // Each program reads package state, then changes it: a run that saw an earlier run's
+  // changes would print otherwise or panic on a second registration.
+  struct Case {
+    std::string_view name, body, expected;
+  };
+  const Case cases[] = {
+      {"handlers of the default mux", R"(import (
+	"fmt"
+	"net/http"
+	"net/http/httptest"
+)
+
+func main() {
+	_, pattern := http.DefaultServeMux.Handler(httptest.NewRequest("GET", "/ping", nil))
+	fmt.Printf("%q\n", pattern)
+	http.HandleFunc("/ping", func(http.ResponseWriter, *http.Request) {})
+}
+)",
+       "\"\"\n"},
+      {"flags of the command line", R"(import (
+	"flag"
+	"fmt"
+)
+
+func main() {
+	fmt.Println(flag.Lookup("n") == nil, flag.NFlag())
+	n := flag.Int("n", 1, "")
+	flag.CommandLine.Parse([]string{"-n", "5"})
+	fmt.Println(*n, flag.NFlag())
+}
+)",
+       "true 0\n5 1\n"},
+      {"variables of a package", R"(import (
+	"encoding/json"
+	"fmt"
+	"io"
+	"strings"
+)
+
+func main() {
+	fmt.Println(io.EOF.Error(), strings.NewReader("").Len())
+	io.EOF = fmt.Errorf("changed")
+	var v any
+	fmt.Println(json.Unmarshal([]byte("1"), &v), v)
+}
+)",
+       "EOF 0\n<nil> 1\n"},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      Output o = run("package main\n\n" + std::string(c.body));
+      EXPECT_EQ(o.error, "") << c.name << ", run " << i;
+      EXPECT_EQ(o.text, c.expected) << c.name << ", run " << i;
+    }
+  }
+}
+
 TEST(CheckedPackages, InterpretersImportingAtOnceEachGetWorkingPackages) {
   // One run first, as in a kernel: then some threads take checked packages while the
   // others check their own at the same time.
