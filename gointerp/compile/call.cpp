@@ -69,6 +69,7 @@ uint16_t FuncCompiler::funcValue(sx::Expr* e) {
   if (auto* lit = sx::As<sx::FuncLit>(e)) {
     auto* sig = tc::UnderAs<tc::Signature>(ctypeOf(lit));
     FuncCompiler child(unit, name_ + ".func" + std::to_string(++closureCount_), rtype(sig), this);
+    child.literal_ = lit;
     // The body refers to the declared parameters, not to a substituted signature's copies.
     auto* declSig = tc::UnderAs<tc::Signature>(unit.info.TypeOfExpr(lit));
     std::vector<tc::Var*> params = declaredVars(unit.info, nullptr, lit->type, declSig ? declSig : sig, false);

@@ -1,7 +1,10 @@
 // This file implements the per-function compiler state: types, registers, windows, variables and the two passes.
 #include "gointerp/compile/func_compiler.h"
 
+#include <algorithm>
 #include <unordered_set>
+
+#include "gointerp/syntax/inspect.h"
 
 namespace gointerp::compile {
 
@@ -326,12 +329,52 @@ uint16_t FuncCompiler::upvalue(tc::Var* v) {
   return idx;
 }
 
+std::optional<FrameLayout> FuncCompiler::rememberedLayout() {
+  if (literal_) {
+    // The variables of enclosing functions that the literal names, in order: a literal's
+    // layout lists its captured ones by their places here.
+    const sx::Pos from = sx::NodePos(literal_), to = sx::NodeEnd(literal_);
+    std::unordered_set<const tc::Var*> seen;
+    sx::Inspect(literal_->body, [&](sx::Node* n) {
+      if (auto* id = sx::As<sx::Ident>(n)) {
+        auto* v = tc::As<tc::Var>(unit.info.ObjectOf(id));
+        if (v && !v->isField && !v->isGlobal() && (v->pos().pos < from || v->pos().pos >= to) && seen.insert(v).second) {
+          outerVars_.push_back(v);
+        }
+      }
+      return true;
+    });
+  }
+  std::optional<FrameLayout> known = knownFrameLayout(unit.memo.layoutKey, name_);
+  if (!known) return std::nullopt;
+  std::vector<tc::Var*> upvalues;
+  for (uint32_t i : known->upvalues) {
+    if (i >= outerVars_.size()) return std::nullopt;
+    upvalues.push_back(outerVars_[i]);
+  }
+  prevUpvalueVars_ = std::move(upvalues);
+  return known;
+}
+
 std::shared_ptr<vm::Proto> FuncCompiler::compileTwice(const std::function<void()>& body, uint16_t numResults,
                                                       const std::function<void()>& prologue) {
   // The first pass counts the locals; call windows then go above them. A later
   // pass that needs more locals (it knows more, e.g. that there is no defer) runs again.
   uint32_t locals = 0;
-  for (int pass = 0;; ++pass) {
+  int firstPass = 0;
+  // A body of files that stay the same for the process, compiled before by another program:
+  // its first pass would find what that one's did.
+  const bool remembered = unit.memo.layoutKey != nullptr && (parent_ == nullptr || literal_ != nullptr);
+  if (remembered) {
+    if (std::optional<FrameLayout> known = rememberedLayout()) {
+      locals = known->locals;
+      anyDefer_ = known->anyDefer;
+      firstPass = 1;
+    }
+  }
+  std::vector<tc::Var*> entryUpvalues;
+  for (int pass = firstPass;; ++pass) {
+    entryUpvalues = prevUpvalueVars_;
     FunctionBuilder fb(name_, signature_);
     b = &fb;
     vars_.clear();
@@ -362,10 +405,25 @@ std::shared_ptr<vm::Proto> FuncCompiler::compileTwice(const std::function<void()
     body();
     prevUpvalueVars_ = upvalueVars_;
     if (pass == 0) anyDefer_ = hasDefer;
+    if (hasDefer && !anyDefer_) {
+      // A recorded layout that does not fit this body: find its own.
+      locals = 0;
+      pass = -1;
+      continue;
+    }
     if (pass == 0 || fb.numRegs() > windowBase_) {
       locals = std::max<uint32_t>(locals, fb.numRegs());
       if (pass > 4) throw CompileError("register allocation does not settle in " + name_);
       continue;
+    }
+    if (remembered) {
+      FrameLayout layout{windowBase_, anyDefer_, {}};
+      for (tc::Var* v : entryUpvalues) {
+        auto at = std::find(outerVars_.begin(), outerVars_.end(), v);
+        if (at == outerVars_.end()) break;
+        layout.upvalues.push_back(uint32_t(at - outerVars_.begin()));
+      }
+      if (layout.upvalues.size() == entryUpvalues.size()) recordFrameLayout(unit.memo.layoutKey, name_, std::move(layout));
     }
     fb.ensureRegs(windowBase_ + windowMax_);
     fb.setCaptures(captures);
@@ -436,7 +494,16 @@ void FuncCompiler::chooseTrackedArrays(sx::Node* body) {
   trackedArrays_.clear();
   // Arrays this large cost more to clear than to track; their elements must be plain words.
   constexpr size_t kMinWords = 32;
-  for (const tc::Var* v : indexOnlyLocalArrays(unit.info, body)) {
+  std::unordered_set<const tc::Var*> found;
+  const std::unordered_set<const tc::Var*>* arrays = &found;
+  if (SyntaxFacts* facts = unit.memo.facts) {
+    auto it = facts->indexOnlyArrays.find(body);
+    if (it == facts->indexOnlyArrays.end()) it = facts->indexOnlyArrays.emplace(body, indexOnlyLocalArrays(unit.info, body)).first;
+    arrays = &it->second;
+  } else {
+    found = indexOnlyLocalArrays(unit.info, body);
+  }
+  for (const tc::Var* v : *arrays) {
     if (isCellVar(const_cast<tc::Var*>(v))) continue;
     const RType* t = rtype(v->type());
     const RType* u = t->underlying();

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "gointerp/compile/frame_layouts.h"
 #include "gointerp/compile/program.h"
 #include "gointerp/syntax/ast.h"
 #include "gointerp/types/check.h"
@@ -75,6 +76,7 @@ struct UnitContext {
   // Variables the compiler adds (the state of range loops over functions), keyed by node and role.
   std::map<std::pair<const sx::Node*, int>, std::unique_ptr<tc::Var>> hiddenVars;
   tc::Var* hiddenVar(const sx::Node* n, int role, tc::Type* t);
+  PackageMemo memo;
 };
 
 // The state of a range loop over a function, kept in its hidden variable: what the body
@@ -328,9 +330,13 @@ class FuncCompiler {
   std::shared_ptr<vm::Proto> compileTwice(const std::function<void()>& body, uint16_t numResults,
                                           const std::function<void()>& prologue);
 
+  // The layout a body of a package compiled before had, to compile it in one pass (null if none).
+  std::optional<FrameLayout> rememberedLayout();
   std::string name_;
   const RType* signature_;
   FuncCompiler* parent_;
+  sx::FuncLit* literal_ = nullptr;  // the function literal being compiled, if it is one
+  std::vector<tc::Var*> outerVars_;  // of literal_: the enclosing functions' variables it names
   const syntax::SourceFile* source_ = nullptr;
   std::unordered_map<const tc::Var*, VarLoc> vars_;
   // Variables whose register borrows a slice element; the register after it counts the

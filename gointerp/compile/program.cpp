@@ -214,9 +214,20 @@ static bool lendsReceiver(UnitContext& u, FuncCompiler& fc, tc::Func* f, const s
   return r == Repr::R && f->hasPtrRecv && receiverKept(u, f);
 }
 
+namespace {
+
+// Where the facts about f's receiver are kept: with the package, for its own methods.
+std::unordered_map<const tc::Func*, bool>& receiverFacts(UnitContext& u, tc::Func* f, bool kept) {
+  if (u.memo.facts && f->pkg() == &u.pkg) return kept ? u.memo.facts->keptReceivers : u.memo.facts->readOnlyReceivers;
+  return kept ? u.keptRecv : u.readOnlyRecv;
+}
+
+}  // namespace
+
 bool receiverKept(UnitContext& u, tc::Func* f) {
-  auto it = u.keptRecv.find(f);
-  if (it != u.keptRecv.end()) return it->second;
+  std::unordered_map<const tc::Func*, bool>& known = receiverFacts(u, f, true);
+  auto it = known.find(f);
+  if (it != known.end()) return it->second;
   tc::Func* origin = f->origin ? f->origin : f;
   bool kept = origin->decl && origin->decl->body && origin->sig()->recv && origin->hasPtrRecv;
   if (kept) {
@@ -244,13 +255,14 @@ bool receiverKept(UnitContext& u, tc::Func* f) {
       return kept;
     });
   }
-  u.keptRecv[f] = kept;
+  known[f] = kept;
   return kept;
 }
 
 bool receiverReadOnly(UnitContext& u, tc::Func* f) {
-  auto it = u.readOnlyRecv.find(f);
-  if (it != u.readOnlyRecv.end()) return it->second;
+  std::unordered_map<const tc::Func*, bool>& known = receiverFacts(u, f, false);
+  auto it = known.find(f);
+  if (it != known.end()) return it->second;
   tc::Func* origin = f->origin ? f->origin : f;
   bool ro = origin->decl && origin->decl->body && origin->sig()->recv && !origin->hasPtrRecv;
   if (ro) {
@@ -281,7 +293,7 @@ bool receiverReadOnly(UnitContext& u, tc::Func* f) {
       return ro;
     });
   }
-  u.readOnlyRecv[f] = ro;
+  known[f] = ro;
   return ro;
 }
 
@@ -384,13 +396,19 @@ void compilePending(UnitContext& u) {
 }  // namespace
 
 Unit compileFiles(Program& prog, tc::Package& pkg, const tc::Info& info, std::span<const syntax::SyntaxTree* const> files,
-                  std::span<syntax::Stmt* const> topLevel) {
+                  std::span<syntax::Stmt* const> topLevel, const PackageMemo& memo) {
   ProgramTypes types(prog);
   UnitContext u{prog, pkg, info, {}};
-  for (const syntax::SyntaxTree* t : files) {
-    if (t && t->file()) findCellVars(u, t->file());
+  u.memo = memo;
+  if (memo.facts && memo.facts->cellVars && topLevel.empty()) {
+    u.cellVars = *memo.facts->cellVars;
+  } else {
+    for (const syntax::SyntaxTree* t : files) {
+      if (t && t->file()) findCellVars(u, t->file());
+    }
+    for (sx::Stmt* s : topLevel) findCellVars(u, s);
+    if (memo.facts && topLevel.empty()) memo.facts->cellVars = u.cellVars;
   }
-  for (sx::Stmt* s : topLevel) findCellVars(u, s);
 
   Unit unit;
   std::vector<vm::FuncSlot*> inits;

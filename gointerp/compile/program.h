@@ -3,6 +3,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -120,10 +121,28 @@ class CompileError : public std::runtime_error {
 // compiles the package from then on shares their descriptors (and their method sets).
 void shareTypesOf(std::string_view pkgPath);
 
+// What compiling a package's files works out from their checked syntax alone. A package
+// that stays checked for later programs keeps it (see stdlib::CheckedPackage), so that they
+// need not work it out again.
+struct SyntaxFacts {
+  std::optional<std::unordered_set<const types::Var*>> cellVars;  // of the files (see UnitContext)
+  std::unordered_map<const types::Func*, bool> readOnlyReceivers;  // of the package's own methods
+  std::unordered_map<const types::Func*, bool> keptReceivers;
+  std::unordered_map<const syntax::Node*, std::unordered_set<const types::Var*>> indexOnlyArrays;  // by body
+};
+
+// What earlier compilations of a package leave for later ones.
+struct PackageMemo {
+  // Identifies files that stay the same for the life of the process (a standard package's):
+  // the frame layouts of their bodies are kept (see frame_layouts.h). Null for others.
+  const void* layoutKey = nullptr;
+  SyntaxFacts* facts = nullptr;  // of the checked package being compiled, when it is kept
+};
+
 // Compiles checked files of package pkg into prog. topLevel lists statements
 // to run after the initialisers (notebook fragments), in order.
 Unit compileFiles(Program& prog, types::Package& pkg, const types::Info& info,
                   std::span<const syntax::SyntaxTree* const> files,
-                  std::span<syntax::Stmt* const> topLevel = {});
+                  std::span<syntax::Stmt* const> topLevel = {}, const PackageMemo& memo = {});
 
 }  // namespace gointerp::compile

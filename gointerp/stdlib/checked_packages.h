@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gointerp/compile/program.h"
 #include "gointerp/syntax/parser.h"
 #include "gointerp/types/check.h"
 
@@ -19,6 +20,7 @@ struct CheckedPackage {
   std::unique_ptr<types::Info> info;
   std::shared_ptr<types::Package> pkg;
   bool hasGenerics = false;  // declares generic functions or methods
+  compile::SyntaxFacts facts;  // what compiling it found out, for the next program
 };
 
 // Checked packages by import path, closed under imports: each one's imports are in the set.

@@ -292,7 +292,8 @@ std::shared_ptr<tc::Package> Importer::install(const PackageSource& source, std:
       if (!src->nativeTypes.empty() || libraryPaths_.count(path)) keepForever(fn);
       prog_.setNative(f->nativeKey, std::move(fn));
     }
-    compile::Unit unit = compile::compileFiles(prog_, pkg, *l->info, files);
+    compile::Unit unit = compile::compileFiles(prog_, pkg, *l->info, files, {},
+                                               compile::PackageMemo{l->description, &l->facts});
     for (const NativeType& nt : src->nativeTypes) {
       shareNativeTypeMethods(prog_, const_cast<govalue::Type*>(nt.type()), src->path);
     }
