@@ -1,5 +1,8 @@
 // This file implements DataTable::Transpose: rows become columns, in place.
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +154,26 @@ const govalue::Type* sharedCompactType(const std::vector<DataListRef>& lists) {
   return t;
 }
 
+// Copies the 8 by 8 tile of words at rows i.. of old columns src[0..8) to
+// positions j0.. of new columns dst[0..8): two old columns are read two rows
+// at a time and interleaved, so every load and store moves two words.
+inline void copyTileAcross(const govalue::Word* const* src, size_t i, govalue::Word* const* dst, size_t j0) {
+#if defined(__SSE2__)
+  for (size_t j = 0; j < 8; j += 2) {
+    const auto* a = reinterpret_cast<const __m128i*>(src[j] + i);
+    const auto* b = reinterpret_cast<const __m128i*>(src[j + 1] + i);
+    for (size_t k = 0; k < 4; ++k) {
+      __m128i x = _mm_loadu_si128(a + k), y = _mm_loadu_si128(b + k);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[2 * k] + j0 + j), _mm_unpacklo_epi64(x, y));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst[2 * k + 1] + j0 + j), _mm_unpackhi_epi64(x, y));
+    }
+  }
+#else
+  for (size_t j = 0; j < 8; ++j)
+    for (size_t k = 0; k < 8; ++k) dst[k][j0 + j] = src[j][i + k];
+#endif
+}
+
 // New columns of one type from old columns that all hold it compactly: the
 // payload words are moved in tiles of a few new columns by a cache line of
 // old ones, so each cache line read or written is used whole while it is
@@ -176,7 +199,11 @@ std::vector<DataListRef> transposeWords(const std::vector<DataListRef>& lists, c
         words[i].resize(height);
         dst[i - i0] = words[i].data();
       }
-      for (size_t j0 = 0; j0 < height; j0 += kLine) {
+      size_t j0 = 0;
+      if ((i1 - i0) % kLine == 0)
+        for (; j0 + kLine <= height; j0 += kLine)
+          for (size_t i = i0; i < i1; i += kLine) copyTileAcross(src.data() + j0, i, dst + (i - i0), j0);
+      for (; j0 < height; j0 += kLine) {
         size_t j1 = std::min(j0 + kLine, height);
         for (size_t i = i0; i < i1; ++i) {
           govalue::Word* out = dst[i - i0];

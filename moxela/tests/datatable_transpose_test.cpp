@@ -127,8 +127,9 @@ TEST(DataTableTranspose, TablesOfOneTypeStayCompact) {
     t->atomicDo([&](DataTable& tt) {
       for (const auto& col : tt.columns()) ASSERT_EQ(col->store().compactType()->string(), c.kind);
     });
-    for (int r = 0; r < c.rows; r += 1 + c.rows / 37)
-      for (int col = 0; col < c.cols; col += 1 + c.cols / 41)
+    // Every cell: the copy goes by tiles, with rows and columns left over at the edges.
+    for (int r = 0; r < c.rows; ++r)
+      for (int col = 0; col < c.cols; ++col)
         ASSERT_EQ(govalue::fmt::toString(t->GetElementByNumberIndex(col, r)), govalue::fmt::toString(cell(r, col)))
             << "old row " << r << ", old column " << col;
     EXPECT_EQ(t->GetColNameByNumber(c.rows - 1), "row" + std::to_string(c.rows - 1));
