@@ -20,6 +20,7 @@ func main() {
 	for _, name := range []string{"Lu", "Nd", "Zs", "Cc"} {
 		t := unicode.Categories[name]
 		fmt.Println(name, t.LatinOffset, t.R16[0], len(t.R32) > 0)
+		fmt.Println(name, cap(t.R16) == len(t.R16), cap(t.R32) == len(t.R32), t.R32 == nil)
 	}
 	var names []string
 	for name := range unicode.Scripts {
