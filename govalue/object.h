@@ -78,6 +78,10 @@ class Object {
   void share() const {
     if (owner_.load(std::memory_order_relaxed) == detail::tOwnerIndex) [[unlikely]] shareOwned();
   }
+  // True when the calling thread owns the object's count: no other thread can then free it,
+  // since one that lets go of it hands it back to this thread (which frees it as it makes or
+  // frees objects).
+  bool ownedByCallingThread() const { return owner_.load(std::memory_order_relaxed) == detail::tOwnerIndex; }
   // True when the caller holds the only reference: it may then change the
   // object in place without anyone noticing (append on a unique slice header).
   // A thread other than the owner may be told false while it is in fact alone.

@@ -8,6 +8,13 @@
 // of plain values held in registers, and branches within the function without goto. Such
 // code cannot store to a slice, reassign v or s, run other code of this goroutine or hand
 // anything to another one. A panic unwinds the frame, which does not release v.
+//
+// Another thread may still start running script code meanwhile (a script function called from
+// native code) and overwrite the element. The element is lent only when this thread owns its
+// count (checked as it is read): the other thread then hands it back rather than freeing it,
+// and this thread frees what it was handed only as it makes or frees objects. So the rest of
+// the block must also neither make nor let go of any: no concatenation, and no reads of
+// references into temporaries (elements, fields, variables outside registers).
 #include "gointerp/compile/func_compiler.h"
 
 namespace gointerp::compile {
@@ -18,7 +25,10 @@ using sx::Token;
 
 class ReadOnlyScope {
  public:
-  ReadOnlyScope(FuncCompiler& fc, const tc::Info& info) : fc_(fc), info_(info) {}
+  // With `lent` (the variable a borrowed read declares), expressions may also neither make
+  // nor let go of an object.
+  ReadOnlyScope(FuncCompiler& fc, const tc::Info& info, const tc::Var* lent = nullptr)
+      : fc_(fc), info_(info), lent_(lent) {}
 
   bool stmts(sx::NodeList<sx::Stmt> list) {
     for (sx::Stmt* s : list) {
@@ -80,6 +90,11 @@ class ReadOnlyScope {
       case sx::NodeKind::ParenExpr: return expr(static_cast<sx::ParenExpr*>(e)->x);
       case sx::NodeKind::Ident: {
         tc::Object* o = info_.ObjectOf(static_cast<sx::Ident*>(e));
+        if (auto* v = tc::As<tc::Var>(o); v && lent_ && v != lent_ && !plain(e)) {
+          // Held in a register of this frame: read without counting.
+          const FuncCompiler::VarLoc* loc = fc_.isCellVar(v) ? nullptr : fc_.findVar(v);
+          return loc && !loc->cell;
+        }
         return tc::As<tc::Var>(o) || tc::As<tc::Const>(o) || tc::As<tc::Nil>(o);
       }
       case sx::NodeKind::UnaryExpr: {
@@ -89,17 +104,20 @@ class ReadOnlyScope {
       }
       case sx::NodeKind::BinaryExpr: {
         auto* bin = static_cast<sx::BinaryExpr*>(e);
+        if (lent_ && bin->op == Token::Add && !plain(e)) return false;  // a concatenation
         return basic(bin->x) && basic(bin->y) && expr(bin->x) && expr(bin->y);
       }
       case sx::NodeKind::IndexExpr: {
         auto* ix = static_cast<sx::IndexExpr*>(e);
         tc::Type* t = info_.TypeOfExpr(ix->x);
         tc::Type* u = t ? t->Underlying() : nullptr;
+        if (lent_ && !plain(e)) return false;
         return u && (tc::IsString(u) || tc::As<tc::Slice>(u)) && expr(ix->x) && expr(ix->index);
       }
       case sx::NodeKind::SelectorExpr: {
         auto* sel = static_cast<sx::SelectorExpr*>(e);
         const tc::Selection* s = info_.SelectionOf(sel);
+        if (lent_ && !plain(e)) return false;
         return s && s->kind == tc::SelectionKind::FieldVal && expr(sel->x);
       }
       case sx::NodeKind::CallExpr: {
@@ -143,9 +161,15 @@ class ReadOnlyScope {
     tc::Type* t = info_.TypeOfExpr(e);
     return t && tc::As<tc::Basic>(t->Underlying());
   }
+  // A value of one word without references: reading or computing it counts nothing.
+  bool plain(sx::Expr* e) {
+    tc::Type* t = info_.TypeOfExpr(e);
+    return t && reprOf(fc_.rtype(t)) == Repr::W;
+  }
 
   FuncCompiler& fc_;
   const tc::Info& info_;
+  const tc::Var* const lent_;
   std::unordered_set<const tc::Var*> declared_;
 };
 
@@ -165,8 +189,7 @@ tc::Var* FuncCompiler::borrowableRead(sx::Stmt* s, sx::NodeList<sx::Stmt> rest) 
   auto* sv = sid ? tc::As<tc::Var>(unit.info.ObjectOf(sid)) : nullptr;
   const VarLoc* sloc = sv ? findVar(sv) : nullptr;
   if (!sloc || sloc->cell || isCellVar(sv) || !tc::As<tc::Slice>(ctypeOf(ix->x)->Underlying())) return nullptr;
-  ReadOnlyScope scope(*this, unit.info);
-  if (!scope.expr(ix->index) || !scope.stmts(rest)) return nullptr;
+  if (!readOnlyExpr(ix->index) || !ReadOnlyScope(*this, unit.info, v).stmts(rest)) return nullptr;
   return v;
 }
 

@@ -63,15 +63,22 @@ inline Word* sliceElem(const Reg& r, int64_t i, uint32_t words) {
   if (uint64_t(i) >= uint64_t(n)) [[unlikely]] panicIndex(i, n);
   return s->ptr() + i * words;
 }
-// The element R[in.B][R[in.C]] of a slice of references, borrowed (SlGetRB).
+// Whether a reference read out of a slot may go uncounted: no other thread runs script code now
+// (one that starts later finds the slot as it was read), and what it refers to is this thread's
+// own, which another thread that overwrites the slot hands back instead of freeing.
+inline bool lendable(const Word& w) { return !w.obj || w.obj->ownedByCallingThread(); }
+
+// The element R[in.B][R[in.C]] of a slice of references, borrowed (SlGetRB): the rest of the
+// block frees nothing, so the element outlives it unless another thread may free it. Otherwise
+// the register after A keeps it counted.
 inline Word borrowElem(Reg* base, const Instr& in) {
   const Word* e = sliceElem(base[in.b], base[in.c].w0.i, 1);
-  if (govalue::slotsShared()) [[unlikely]] {
-    // Another goroutine may overwrite the element: the register after A keeps it counted.
-    regLoadRefShared(base[in.a + 1], e);
-    return base[in.a + 1].w0;
+  if (!govalue::slotsShared()) [[likely]] {
+    const Word w = *e;
+    if (lendable(w)) [[likely]] return w;
   }
-  return *e;
+  regLoadRefShared(base[in.a + 1], e);
+  return base[in.a + 1].w0;
 }
 // Byte i of string s, bounds checked.
 inline uint64_t byteAt(const Word& s, int64_t i) {
@@ -96,7 +103,11 @@ inline const MethodSite::Entry* siteEntry(const MethodSite& site, const Type* dy
 // The reference in the variable cell r refers to, borrowed (LoadB).
 inline Word lentLoad(Goroutine& g, const Reg& cell) {
   const Word* src = boxOf(cell)->data();
-  return govalue::slotsShared() ? loadLentShared(g, src) : *src;
+  if (!govalue::slotsShared()) [[likely]] {
+    const Word w = *src;
+    if (lendable(w)) [[likely]] return w;
+  }
+  return loadLentShared(g, src);
 }
 
 // The entry of a method site for the dynamic type dyn when the site has met it: its most

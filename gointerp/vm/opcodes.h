@@ -161,7 +161,7 @@ namespace gointerp::vm {
   X(CapSl,      ABC,  rB,           rA,          Next,   Leaf) /* R[A] := cap(R[B]) */ \
   X(SlGetW,     ABC,  rB|rC,        rA,          Next,   Leaf) /* R[A] := R[B][R[C]] */ \
   X(SlGetR,     ABC,  rB|rC,        rA,          Next,   NonLeaf) /* R[A] := R[B][R[C]] */ \
-  X(SlGetRB,    ABC,  rB|rC,        rA|rA1,      Next,   NonLeaf) /* R[A] := R[B][R[C]] borrowed: no count while one goroutine runs; else counted in R[A+1] */ \
+  X(SlGetRB,    ABC,  rB|rC,        rA|rA1,      Next,   NonLeaf) /* R[A] := R[B][R[C]] borrowed: no count while one goroutine runs and owns the element; else counted in R[A+1] */ \
   X(SlGetI,     ABC,  rB|rC,        rA,          Next,   NonLeaf) /* R[A] := R[B][R[C]] */ \
   X(SlGetT,     ABCX, rB|rC,        rA,          Next,   NonLeaf) /* R[A] := R[B][R[C]] */ \
   X(SlSetW,     ABC,  rA|rB|rC,     r_,          Next,   Leaf) /* R[A][R[B]] := R[C] */ \
@@ -200,7 +200,7 @@ namespace gointerp::vm {
   X(LoadR,      ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := *R[B] */ \
   X(LoadI,      ABC,  rB,           rA,          Next,   NonLeaf) /* R[A] := *R[B] */ \
   X(LoadT,      ABCX, rB,           rA,          Next,   NonLeaf) /* R[A] := *R[B] */ \
-  X(LoadB,      ABC,  rB,           rA,          Next,   Leaf) /* R[A] := *R[B]  a reference, borrowed: no count while one goroutine runs; else kept by the goroutine (LentKeep) */ \
+  X(LoadB,      ABC,  rB,           rA,          Next,   Leaf) /* R[A] := *R[B]  a reference, borrowed: no count while one goroutine runs and owns it; else kept by the goroutine (LentKeep) */ \
   X(StoreW,     ABC,  rA|rB,        r_,          Next,   Leaf) /* *R[A] := R[B] */ \
   X(StoreR,     ABC,  rA|rB,        r_,          Next,   NonLeaf) /* *R[A] := R[B] */ \
   X(StoreI,     ABC,  rA|rB,        r_,          Next,   NonLeaf) /* *R[A] := R[B] */ \
