@@ -210,7 +210,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
       &&L_RetLeafN, &&L_RetLeafOne,
       // Superinstructions, in the order of Fused (fusion.h).
       &&L_ElemByte, &&L_ElemByteJump, &&L_ByteJump, &&L_ByteKJump, &&L_ElemCallI, &&L_ElemByteJumpNe,
-      &&L_ByteJumpNe, &&L_ByteKJumpNe, &&L_ElemField, &&L_LentElemField,
+      &&L_ByteJumpNe, &&L_ByteKJumpNe, &&L_ElemField, &&L_LentElemField, &&L_LoopElemByteJump,
   // Chained forms, in the order of Chained (fusion.h).
 #define GOINTERP_VM_CHAINED_LABEL(name) &&L_C_##name,
       GOINTERP_VM_CHAINED(GOINTERP_VM_CHAINED_LABEL)
@@ -815,6 +815,62 @@ L_ByteKJumpNe:
 #undef BYTE_JUMP
 #undef ELEM_BYTE_JUMP
 #undef INDEX_BYTE_JUMP
+// The ForLoopLen i, s at ip closes a loop whose head (SlGetRB x, s, i; IndexSK b, x, k; JEqIK or
+// JNeIK b) tests a byte of each element. Iterations that the test sends straight back run here,
+// with the counter, the slice, its length, k and the constant in machine registers; i, x and b
+// are written back as control leaves. The element leaves by the head instead when it is too
+// short (the head panics) or may not be lent (the head counts it); in between, nothing of this
+// goroutine runs, so the element read stays as alive as it was.
+#define SCAN_ELEM_BYTES(BACK_ON_EQUAL)                                                              \
+  for (;;) {                                                                                       \
+    i = int64_t(uint64_t(i) + 1); /* wraps as Go does */                                          \
+    if (i >= n) [[unlikely]] {                                                                     \
+      counter.w0.i = i;                                                                            \
+      NEXT_KEEP();                                                                                 \
+    }                                                                                              \
+    if (stop->load(std::memory_order_relaxed)) [[unlikely]] {                                      \
+      counter.w0.i = i;                                                                            \
+      g.throwStopped();                                                                            \
+    }                                                                                              \
+    w = elems[i];                                                                                  \
+    str = static_cast<const StrObj*>(w.obj);                                                       \
+    if (govalue::slotsShared() || !str || k >= str->size()) [[unlikely]] break;                    \
+    b = uint8_t(str->data()[k]);                                                                   \
+    if ((int64_t(b) == c) != (BACK_ON_EQUAL)) [[unlikely]] break;                                  \
+  }
+L_LoopElemByteJump: {
+  const Instr* const head = ip + 1 + ip->sc();
+  const Instr& test = head[2];
+  const Instr* const taken = head + 3 + test.sc();
+  const Instr* const onEqual = test.op == Op::JEqIK ? taken : head + 3;
+  const Instr* const onOther = test.op == Op::JEqIK ? head + 3 : taken;
+  const int64_t c = P->consts[test.b].w0.i;
+  const uint64_t k = head[1].c;
+  const std::atomic<int>* const stop = stopFlag;
+  Reg& counter = RA;
+  const SliceObj* const s = sliceOf(RB);
+  const int64_t n = s ? s->len() : 0;
+  const Word* const elems = s ? s->ptr() : nullptr;
+  int64_t i = counter.w0.i;
+  Word w{};
+  const StrObj* str = nullptr;
+  uint64_t b = 0;
+  if (onEqual == ip) {
+    SCAN_ELEM_BYTES(true)
+  } else {
+    SCAN_ELEM_BYTES(false)
+  }
+  counter.w0.i = i;
+  if (govalue::slotsShared() || !str || k >= str->size() || !str->ownedByCallingThread()) [[unlikely]] {
+    ip = head;
+    DISPATCH_KEEP();
+  }
+  base[head[0].a].w0 = w;
+  base[head[1].a].w0.u = b;
+  ip = int64_t(b) == c ? onEqual : onOther;
+  DISPATCH_KEEP();
+}
+#undef SCAN_ELEM_BYTES
 
 
   // ---- strings ----

@@ -20,6 +20,23 @@ Fused onJump(Fused eq, const Instr& jump) {
   }
 }
 
+// At the ForLoopLen code[i]: whether it closes a loop whose head is an ElemByteJump(Ne) on
+// the element its counter indexes, one of whose outcomes leads straight back to it.
+bool loopsOverElemByteJump(std::span<const Instr> code, size_t i) {
+  const Instr& loop = code[i];
+  const int64_t h = int64_t(i) + 1 + loop.sc();
+  if (h < 0 || h + 3 > int64_t(i)) return false;
+  const Instr* head = &code[size_t(h)];
+  const Fused f = fusionAt(code, size_t(h));
+  if ((f != Fused::ElemByteJump && f != Fused::ElemByteJumpNe) || head->b != loop.b || head->c != loop.a) return false;
+  // The element and its byte go to registers of their own, written back as control leaves.
+  for (uint16_t r : {head[0].a, head[1].a}) {
+    if (r == loop.a || r == loop.b) return false;
+  }
+  const int64_t taken = h + 3 + head[2].sc();
+  return taken == int64_t(i) || h + 3 == int64_t(i);
+}
+
 // A one-word field read of the record the element read `in` leaves.
 bool elemFieldAfter(const Instr& in, const Instr& next) { return next.op == Op::GetFW && next.b == in.a; }
 
@@ -43,6 +60,8 @@ Fused fusionAt(std::span<const Instr> code, size_t i) {
       return next->op == Op::CallI && next->a == in.a ? Fused::ElemCallI : Fused::None;
     case Op::SlGetW:
       return elemFieldAfter(in, *next) ? Fused::ElemField : Fused::None;
+    case Op::ForLoopLen:
+      return loopsOverElemByteJump(code, i) ? Fused::LoopElemByteJump : Fused::None;
     case Op::LoadB:
       return next->op == Op::SlGetW && next->b == in.a && third && elemFieldAfter(*next, *third) ? Fused::LentElemField
                                                                                                : Fused::None;
@@ -53,7 +72,7 @@ Fused fusionAt(std::span<const Instr> code, size_t i) {
 
 size_t fusedLength(Fused f) {
   switch (f) {
-    case Fused::None: return 1;
+    case Fused::None: case Fused::LoopElemByteJump: return 1;
     case Fused::ElemByteJump: case Fused::ElemByteJumpNe: case Fused::LentElemField: return 3;
     default: return 2;
   }

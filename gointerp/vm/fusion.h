@@ -29,8 +29,11 @@ enum class Fused : uint8_t {
   ByteKJumpNe,
   ElemField,     // SlGetW x, s, i; GetFW y, x, k                    (s[i].f of a slice of records)
   LentElemField, // LoadB s, c; SlGetW x, s, i; GetFW y, x, k        (the same, s in a cell)
+  // ForLoopLen i, s back to an ElemByteJump(Ne) on s[i] one of whose outcomes comes straight
+  // back: iterations run inside the handler          (for i < len(s) { w := s[i]; if w[k] == c ... })
+  LoopElemByteJump,
 };
-inline constexpr int kFusedCount = int(Fused::LentElemField);
+inline constexpr int kFusedCount = int(Fused::LoopElemByteJump);
 
 // The superinstruction starting at code[i], if any.
 Fused fusionAt(std::span<const Instr> code, size_t i);
