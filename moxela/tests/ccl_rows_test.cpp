@@ -274,6 +274,34 @@ TEST(CclRows, AggregatesOfRowExpressionsGiveWhatTheRowWalkGives) {
   }
 }
 
+TEST(CclRows, AnAggregateCallsAFunctionOfItsOwnOncePerRow) {
+  // Numbers folded as they come are walked again for their values when a
+  // later argument gives texts; a function with effects is still called once
+  // per row, in every argument's place.
+  int64_t calls = 0;
+  internal::ccl::RegisterFunction("TICK_ONCE_PER_ROW", [&calls](std::span<const Value> a) -> ccl::Result<Value> {
+    ++calls;
+    return a.empty() ? Value() : a[0];
+  });
+  CclTable t = typedTable(3000);
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"SUM(A * 2, TICK_ONCE_PER_ROW(B), A & 'x')", "float64 NaN"},
+      {"COUNT(TICK_ONCE_PER_ROW(A), B * 2, E & 1)", "float64 9000"},
+      {"MAX(A - 1, TICK_ONCE_PER_ROW(D))", "float64 +Inf"},
+  };
+  for (const auto& c : cases) {
+    calls = 0;
+    auto bound = internal::ccl::Bind(internal::ccl::CompileExpression(c.text).value, t.nameMap());
+    ASSERT_TRUE(bound.ok()) << c.text;
+    auto ctx = t.context();
+    EXPECT_EQ(resultText(internal::ccl::evaluateWithContext(bound.value, ctx)), c.want) << c.text;
+    EXPECT_EQ(calls, 3000) << c.text;
+  }
+}
+
 TEST(CclRows, AnAggregateArgumentNearTheDepthLimitFailsAsRowsFail) {
   // The argument's levels count below the call's own: with SUM at the top, an
   // argument of 98 additions evaluates and one of 99 passes the limit, in

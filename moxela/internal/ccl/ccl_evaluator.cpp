@@ -119,30 +119,18 @@ Result<Value> Evaluator::evalCall(const Node* node) {
     return boolValue(false);
   }
   if (reg_->findAggregate(name)) {
-    const AggregateEntry* entry = findAggregateEntry(*reg_, node->text);
-    bool rowIndex = containsRowIndex(node);
-    if (entry && entry->floats && !args.empty() && !rowIndex) {
-      // Arguments of float64 numbers alone are folded as they come, without
-      // a list of their own; any other value leaves them to the lists below.
-      FloatsFold fold(*entry->floats);
-      Result<bool> numbers = foldNumbers(args, fold);
-      if (!numbers.ok()) return fail("aggregate function %s: %v", node->text, *numbers.error);
-      if (numbers.value) return fold.result();
-    }
     std::vector<ColumnValues> columns;
     columns.reserve(args.size());
-    if (rowIndex) {
+    if (containsRowIndex(node)) {
       for (const auto& a : args) {
         Result<Value> v = eval(a.get());
         if (!v.ok()) return v;
         columns.push_back(ColumnValues::own(isList(v.value) ? listItems(v.value) : std::vector<Value>{v.value}));
       }
     } else {
-      for (const auto& a : args) {
-        Result<ColumnValues> c = evaluateToColumn(a.get());
-        if (!c.ok()) return fail("aggregate function %s: %v", node->text, *c.error);
-        columns.push_back(std::move(c.value));
-      }
+      Result<std::optional<Value>> folded = aggregateColumns(node, columns);
+      if (!folded.ok()) return Failure{*folded.error};
+      if (folded.value) return *folded.value;
     }
     std::vector<std::span<const Value>> lists;
     lists.reserve(columns.size());

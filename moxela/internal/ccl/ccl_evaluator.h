@@ -101,10 +101,14 @@ class Evaluator {
   // evaluateToColumn's walk over every row, in blocks of rows where the
   // source is a table and blocks can evaluate the argument.
   Result<ColumnValues> columnOfRows(const Node* node, int64_t rows);
-  // Feeds the aggregate arguments' data to `fold` in walk order while it is
-  // all float64 numbers; false at the first other value. The failures are
-  // those of evaluateToColumn.
-  Result<bool> foldNumbers(std::span<const NodePtr> args, FloatsFold& fold);
+  // The input lists of an aggregate call without «#», one per argument, as
+  // evaluateToColumn gives them; or, for a standard aggregate whose
+  // arguments give float64 numbers alone, its value, folded as they come.
+  Result<std::optional<Value>> aggregateColumns(const Node* call, std::vector<ColumnValues>& columns);
+  // Whether the argument's rows are walked in blocks of a table's rows.
+  bool walksInBlocks(const Node* node);
+  // Feeds the argument's value at every row to `fold`, in blocks; false at
+  // the first value that is not a float64.
   Result<bool> foldRowsOf(const Node* node, FloatsFold& fold);
   // Puts the context back on the row an aggregate's walk started from.
   void restoreRow(int64_t row);

@@ -232,25 +232,71 @@ void Evaluator::restoreRow(int64_t row) {
   }
 }
 
-Result<bool> Evaluator::foldNumbers(std::span<const NodePtr> args, FloatsFold& fold) {
+bool Evaluator::walksInBlocks(const Node* node) {
+  if (!node) return false;
+  switch (node->kind) {
+    case NodeKind::At:
+    case NodeKind::Identifier:
+    case NodeKind::ResolvedCol:
+    case NodeKind::ColIndex:
+    case NodeKind::ColName: return false;  // read whole
+    default: break;
+  }
+  return IsRowDependent(node, *reg_) && dynamic_cast<dataTableContext*>(&ctx_) && isBlockEvaluable(node, *reg_, depth_);
+}
+
+Result<std::optional<Value>> Evaluator::aggregateColumns(const Node* call, std::vector<ColumnValues>& columns) {
+  const auto& args = call->children;
+  const AggregateEntry* entry = findAggregateEntry(*reg_, call->text);
+  std::optional<FloatsFold> fold;
+  if (entry && entry->floats && !args.empty()) fold.emplace(*entry->floats);
+  // Arguments folded as they came have no list yet. Walking them again for
+  // their values cannot be told apart from the first walk: blocks take only
+  // standard functions, and the row is put back once per argument as before.
+  std::vector<bool> folded;
+  auto stopFolding = [&]() -> Status {
+    fold.reset();
+    const int64_t saved = ctx_.GetRowIndex();
+    Status failed;
+    for (size_t j = 0; j < folded.size() && !failed; ++j) {
+      if (!folded[j]) continue;
+      Result<ColumnValues> c = columnOfRows(args[j].get(), ctx_.GetRowCount());
+      if (c.ok()) columns[j] = std::move(c.value);
+      else failed = *c.error;
+    }
+    // Folded arguments come from a table; its row goes back without a word.
+    if (auto* table = dynamic_cast<dataTableContext*>(&ctx_)) table->placeOnRow(saved);
+    return failed;
+  };
+  auto failure = [&](const std::string& error) { return fail("aggregate function %s: %v", call->text, error); };
+
   for (const NodePtr& a : args) {
     const Node* node = a.get();
-    bool rowwise = node && node->kind != NodeKind::At && node->kind != NodeKind::Identifier &&
-                   node->kind != NodeKind::ResolvedCol && node->kind != NodeKind::ColIndex &&
-                   node->kind != NodeKind::ColName && IsRowDependent(node, *reg_);
-    if (rowwise && dynamic_cast<dataTableContext*>(&ctx_) && isBlockEvaluable(node, *reg_, depth_)) {
+    if (fold && walksInBlocks(node)) {
       const int64_t saved = ctx_.GetRowIndex();
-      Result<bool> numbers = foldRowsOf(node, fold);
+      Result<bool> numbers = foldRowsOf(node, *fold);
+      Result<ColumnValues> c = ColumnValues{};
+      if (numbers.ok() && !numbers.value) {
+        Status s = stopFolding();
+        c = s ? Result<ColumnValues>(Failure{*s}) : columnOfRows(node, ctx_.GetRowCount());
+      }
       restoreRow(saved);
-      if (!numbers.ok() || !numbers.value) return numbers;
+      if (!numbers.ok()) return failure(*numbers.error);
+      if (!c.ok()) return failure(*c.error);
+      folded.push_back(fold.has_value());
+      columns.push_back(std::move(c.value));
       continue;
     }
     Result<ColumnValues> c = evaluateToColumn(node);
-    if (!c.ok()) return Failure{*c.error};
-    if (!c.value.floats) return false;
-    fold.add(*c.value.floats);
+    if (!c.ok()) return failure(*c.error);
+    if (fold && c.value.floats) fold->add(*c.value.floats);
+    else if (fold)
+      if (Status s = stopFolding()) return failure(*s);
+    folded.push_back(false);
+    columns.push_back(std::move(c.value));
   }
-  return true;
+  if (fold) return std::optional<Value>(fold->result());
+  return std::optional<Value>();
 }
 
 Result<bool> Evaluator::foldRowsOf(const Node* node, FloatsFold& fold) {
