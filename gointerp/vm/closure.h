@@ -79,6 +79,7 @@ govalue::Value closedInterpreterError();
 void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t frameFlags = 0);
 // As execute, for a call that repeats one execute made from the same native code with the
 // same proto and window (a sort's comparisons): proto is linked and the stacks were checked.
+// A leaf body runs without a frame.
 void executeAgain(Goroutine& g, const Proto* proto, Closure* c, Reg* window);
 
 // Calls any function value on g with argument values; returns the results.

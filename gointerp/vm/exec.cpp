@@ -199,7 +199,15 @@ __attribute__((noinline)) void chargeLargeLocal(const Goroutine& g, const Type* 
   if (g.frames.size() * t->contentWords() * sizeof(govalue::Word) > kStackLimitBytes) stackOverflow();
 }
 
-__attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_t entryDepth) {
+// A leaf body called from native code, which runs without a frame (see executeAgain).
+struct LeafStart {
+  const Proto* proto;
+  Closure* closure;
+  Reg* window;
+};
+
+__attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_t entryDepth,
+                                                             const LeafStart* leafStart = nullptr) {
   static const void* const handlers[] = {
 #define GOINTERP_VM_LABEL(name, ...) &&L_##name,
       GOINTERP_VM_OPCODES(GOINTERP_VM_LABEL)
@@ -307,20 +315,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
     const Proto* c_ = (callee);                                                             \
     Reg* nb_ = (nb);                                                                        \
     if (nb_ + c_->numRegs > stackLimit) [[unlikely]] stackOverflow();                      \
-    if (c_->leaf) {                                                                         \
-      if (c_->leafClears) clearRegisters(nb_ + c_->numParams, c_->numRegs - c_->numParams); \
-      leafCallerP = P;                                                                      \
-      leafCallerBase = base;                                                                \
-      leafCallerCL = CL;                                                                    \
-      leafResume = ip + 1;                                                                  \
-      leafResultTo = (resultTo);                                                            \
-      leafOwned.object = (owned);                                                           \
-      P = c_;                                                                               \
-      base = nb_;                                                                           \
-      CL = (clo);                                                                           \
-      ip = c_->code.data();                                                                 \
-      DISPATCH();                                                                           \
-    }                                                                                       \
+    if (c_->leaf) START_LEAF(c_, nb_, (clo), (owned), (resultTo));                         \
     enterFrame(g.frames.next(), c_, nb_, ip + 1, (clo), (resultTo), (owned));               \
     clearRegisters(nb_ + c_->numParams, c_->numRegs - c_->numParams);                      \
     if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();          \
@@ -330,7 +325,44 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
     ip = c_->code.data();                                                                   \
     DISPATCH();                                                                             \
   } while (0)
+// Enters a leaf that owns nothing and captures nothing (its proto is known to be a leaf).
+#define ENTER_LEAF(callee, nb, resultTo)                                                    \
+  do {                                                                                      \
+    const Proto* c_ = (callee);                                                             \
+    Reg* nb_ = (nb);                                                                        \
+    if (nb_ + c_->numRegs > stackLimit) [[unlikely]] stackOverflow();                      \
+    START_LEAF(c_, nb_, nullptr, nullptr, (resultTo));                                      \
+  } while (0)
+// Runs the leaf c_ without a frame: the caller is kept in locals (the stack was checked).
+#define START_LEAF(c_, nb_, clo, owned, resultTo)                                           \
+  do {                                                                                      \
+    if (c_->leafClears) clearRegisters(nb_ + c_->numParams, c_->numRegs - c_->numParams);   \
+    leafCallerP = P;                                                                        \
+    leafCallerBase = base;                                                                  \
+    leafCallerCL = CL;                                                                      \
+    leafResume = ip + 1;                                                                    \
+    leafResultTo = (resultTo);                                                              \
+    leafOwned.object = (owned);                                                             \
+    P = c_;                                                                                 \
+    base = nb_;                                                                             \
+    CL = (clo);                                                                             \
+    ip = c_->code.data();                                                                   \
+    DISPATCH();                                                                             \
+  } while (0)
 
+  // A leaf started from native code returns to an instruction that leaves run().
+  Instr leafExit{};
+  if (leafStart) {
+    leafExit.handler = &&L_LeafExit;
+    leafResume = &leafExit;
+    // A receiver the body borrows was handed over with the call: it is dropped on return.
+    if (leafStart->proto->borrowsReceiver) leafOwned.object = leafStart->window[0].w0.obj;
+    P = leafStart->proto;
+    base = leafStart->window;
+    CL = leafStart->closure;
+    ip = P->code.data();
+    DISPATCH();
+  }
   LOAD_FRAME();
   ip = g.frames.back().pc;
   DISPATCH();
@@ -1294,6 +1326,8 @@ L_BindI: {
     }                                                          \
     DISPATCH_KEEP();                                           \
   } while (0)
+L_LeafExit:
+  return;
 L_RetLeafOne:
   if (!leafResume) goto L_RetOnePlain;
   moveReg(base[0], base[ip->a]);
@@ -1508,13 +1542,12 @@ L_ElemCallI: {
   const Word* e = sliceElem(RB, RC.w0.i, 2);
   const Instr& call = ip[1];
   const MethodSite::Entry* en = e[0].type ? seenEntry(*P->methodSites[call.b], e[0].type) : nullptr;
-  if (en && en->movesPayload && en->proto && en->proto->leaf && !RA.w0.type &&
-      en->method->impl.get() == en->impl && !govalue::slotsShared()) {
+  if (en && en->leafBody && !RA.w0.type && en->method->impl.get() == en->impl && !govalue::slotsShared()) {
     ++ip;
     Reg* nb = base + ip->a;
     nb->w0 = e[1];
     nb->w1.u = 0;
-    ENTER_FULL(en->proto, nb, nullptr, nullptr, ip->c);
+    ENTER_LEAF(en->leafBody, nb, ip->c);
   }
   goto L_SlGetI;
 }
@@ -1556,6 +1589,8 @@ L_LentElemField: {
 #undef ENTER_OWNING
 #undef ENTER_RESULT
 #undef ENTER_FULL
+#undef ENTER_LEAF
+#undef START_LEAF
 #undef OWNED_RECEIVER
 #undef FINISH_RETURN
 #undef COND_JUMP
@@ -1740,6 +1775,14 @@ void execute(Goroutine& g, const Proto* proto, Closure* c, Reg* window, uint8_t 
 }
 
 void executeAgain(Goroutine& g, const Proto* proto, Closure* c, Reg* window) {
+  if (proto->leaf) {
+    // A leaf neither calls, defers nor recovers: it runs without a frame, and a panic in it
+    // goes on to the native caller as it would past a frame with nothing to run.
+    if (proto->leafClears) clearRegisters(window + proto->numParams, proto->numRegs - proto->numParams);
+    const LeafStart start{proto, c, window};
+    run(&g, 0, &start);
+    return;
+  }
   enterAndRun(g, proto, c, window, 0);
 }
 

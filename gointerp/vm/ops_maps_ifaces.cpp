@@ -155,6 +155,7 @@ const MethodSite::Entry* resolveEntry(const MethodSite& site, const Type* dyn) {
     const bool valueKind = dyn->kind() != Kind::Pointer && dyn->valueWords() != 2;
     e.movesPayload = m->pointerReceiver ||
                      (valueKind && (!dyn->isBoxedValue() || (compiled && e.proto->readOnlyReceiver)));
+    if (compiled && e.movesPayload && e.proto->leaf) e.leafBody = e.proto;
     site.entries.push_back(e);
     found = &site.entries.back();
   }

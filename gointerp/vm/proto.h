@@ -63,6 +63,7 @@ struct MethodSite {
     const govalue::FuncObj* impl = nullptr;
     const Proto* proto = nullptr;  // the compiled body, when impl is one
     bool movesPayload = false;     // the receiver is the interface's payload word as it is
+    const Proto* leafBody = nullptr;  // proto, when it is a leaf that takes the payload as it is
   };
   static constexpr int kWays = 4;
   mutable std::atomic<const Entry*> cache{nullptr};  // the most recent hit
