@@ -32,6 +32,22 @@ class BoxPool {
     return true;
   }
 
+  // Whether t is a record whose fields are all held inline (none is a record or array box):
+  // a box of it returns to its zero value by releasing its fields and clearing its words.
+  static bool inlineFields(const govalue::Type* t) {
+    const govalue::Type* u = t->underlying();
+    if (u->kind() != govalue::Kind::Struct) return false;
+    for (const govalue::Field& f : u->fields()) {
+      if (!f.type || f.type->isBoxedValue()) return false;
+    }
+    return true;
+  }
+  // Returns a box of such a record to its zero value.
+  static void resetInlineFields(govalue::Box* b) {
+    for (const govalue::Field& f : b->type()->underlying()->fields()) govalue::destroyWords(f.type, b->data() + f.offset);
+    clearWords(b->data(), b->words());
+  }
+
   // A zero box of plain type t holding one reference: a kept one when there is one.
   // Remembers t, so that boxes of t dropped later are kept.
   govalue::Box* makeZero(const govalue::Type* t) {

@@ -1017,7 +1017,8 @@ L_Copy:
 
   // ---- records and pointers ----
 L_NewBox: {
-  // C is set when linked for records of plain words, which the goroutine's pool serves.
+  // C is set when linked: 1 for records of plain words, which the goroutine's pool serves;
+  // 2 for records of other fields held inline.
   const Type* t = P->types[ip->b];
   if (t->contentWords() >= kLargeLocalWords) [[unlikely]] chargeLargeLocal(g, t);
   Object* b;
@@ -1027,11 +1028,20 @@ L_NewBox: {
     if (held && held->objKind() == govalue::ObjKind::Box && held->unique()) {
       auto* box = static_cast<Box*>(held);
       if (box->type() == t && box->form() != Box::Form::Items) {
-        BoxPool::clearWords(box->data(), box->words());
+        if (ip->c == 2) {
+          BoxPool::resetInlineFields(box);
+        } else {
+          BoxPool::clearWords(box->data(), box->words());
+        }
         NEXT();
       }
     }
-    b = g.boxes.makeZero(t);
+    if (ip->c == 1) {
+      b = g.boxes.makeZero(t);
+    } else {
+      b = Box::makeValue(t);
+      b->retain();
+    }
   } else {
     b = Box::makeValue(t);
     b->retain();
@@ -1687,7 +1697,10 @@ void Proto::link() const {
         in.c = std::any_of(cleanup.refs.begin(), cleanup.refs.end(), isResult) ||
                std::any_of(cleanup.ifaces.begin(), cleanup.ifaces.end(), isResult);
       }
-      if (in.op == Op::NewBox) in.c = BoxPool::plainContents(types[in.b]) ? 1 : 0;
+      if (in.op == Op::NewBox) {
+        const Type* t = types[in.b];
+        in.c = BoxPool::plainContents(t) ? 1 : BoxPool::inlineFields(t) ? 2 : 0;
+      }
     }
     const_cast<Proto*>(this)->hasCleanup = !cleanup.refs.empty() || !cleanup.ifaces.empty();
   });
