@@ -8,6 +8,7 @@
 //   Bytes                             []byte
 //   std::vector<std::string>          []string
 //   std::vector<govalue::Value>       a slice of anything (variadic ...any)
+//   AnyValues                         a []any read in place (variadic ...any)
 //   govalue::Value                    the Go value as it is (any type, errors, pointers...)
 //   std::tuple<...> / std::pair       several results
 #pragma once
@@ -99,6 +100,8 @@ T fromValue(const govalue::Value& v) {
     return stringsOf(v);
   } else if constexpr (std::is_same_v<U, std::vector<govalue::Value>>) {
     return elementsOf(v);
+  } else if constexpr (std::is_same_v<U, AnyValues>) {
+    return AnyValues(v);
   } else if constexpr (std::is_same_v<U, Target>) {
     return Target::of(v.object());
   } else {

@@ -2,6 +2,7 @@
 #include "gointerp/bind/values.h"
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "govalue/errors.h"
@@ -58,6 +59,34 @@ std::vector<Value> elementsOf(const Value& v) {
   out.reserve(size_t(n));
   for (int64_t i = 0; i < n; ++i) out.push_back(v.index(i));
   return out;
+}
+
+namespace {
+
+// A value whose use runs no Go code (no methods, nothing inside with methods): nothing can
+// change the slice holding it meanwhile.
+bool inertValue(const Type* t) {
+  if (!t) return true;
+  const Kind k = t->kind();
+  return (k == Kind::Bool || isNumeric(k) || k == Kind::String) && t->methods().empty();
+}
+
+}  // namespace
+
+AnyValues::AnyValues(const Value& v) {
+  SliceObj* s = v.kind() == Kind::Slice ? v.sliceObj() : nullptr;
+  if (!s || s->len() == 0) return;
+  // An interface item is its type word and its payload word, as a Value holds them.
+  static_assert(sizeof(Value) == 2 * sizeof(Word) && std::is_standard_layout_v<Value>);
+  std::span<const Value> items(reinterpret_cast<const Value*>(s->ptr()), size_t(s->len()));
+  bool inPlace = s->elem()->kind() == Kind::Interface && !govalue::slotsShared();
+  for (size_t i = 0; inPlace && i < items.size(); ++i) inPlace = inertValue(items[i].type());
+  if (inPlace) {
+    view_ = items;
+    return;
+  }
+  copies_ = elementsOf(v);
+  view_ = copies_;
 }
 
 Value makeStrings(const Type* sliceType, std::span<const std::string> items) {

@@ -20,6 +20,18 @@ govalue::Value makeBytes(std::string_view s);
 std::string bytesOf(const govalue::Value& v);
 // The elements of a slice or array value.
 std::vector<govalue::Value> elementsOf(const govalue::Value& v);
+// The elements of a []any argument (variadic ...any) as they are in the slice: its interface
+// words are the values, read while the argument keeps the slice alive. While other goroutines
+// run, an element may be overwritten meanwhile: the values are then counted copies.
+class AnyValues {
+ public:
+  explicit AnyValues(const govalue::Value& slice);
+  std::span<const govalue::Value> values() const { return view_; }
+
+ private:
+  std::vector<govalue::Value> copies_;
+  std::span<const govalue::Value> view_;
+};
 // A []string.
 govalue::Value makeStrings(const govalue::Type* sliceType, std::span<const std::string> items);
 std::vector<std::string> stringsOf(const govalue::Value& v);

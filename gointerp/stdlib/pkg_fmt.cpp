@@ -244,12 +244,12 @@ std::tuple<std::string, std::vector<Value>> wrappedOperands(std::string_view for
 void natives(bind::Registry& r) {
   namespace f = govalue::fmt;
   r.fn("wrapped", wrappedOperands);
-  r.fn("Print", [](std::vector<Value> a) { return printed(f::Sprint(a)); });
-  r.fn("Println", [](std::vector<Value> a) { return printed(f::Sprintln(a)); });
-  r.fn("Printf", [](std::string_view format, std::vector<Value> a) { return printed(f::Sprintf(format, a)); });
-  r.fn("Sprint", [](std::vector<Value> a) { return f::Sprint(a); });
-  r.fn("Sprintln", [](std::vector<Value> a) { return f::Sprintln(a); });
-  r.fn("Sprintf", [](std::string_view format, std::vector<Value> a) { return f::Sprintf(format, a); });
+  r.fn("Print", [](const bind::AnyValues& a) { return printed(f::Sprint(a.values())); });
+  r.fn("Println", [](const bind::AnyValues& a) { return printed(f::Sprintln(a.values())); });
+  r.fn("Printf", [](std::string_view format, const bind::AnyValues& a) { return printed(f::Sprintf(format, a.values())); });
+  r.fn("Sprint", [](const bind::AnyValues& a) { return f::Sprint(a.values()); });
+  r.fn("Sprintln", [](const bind::AnyValues& a) { return f::Sprintln(a.values()); });
+  r.fn("Sprintf", [](std::string_view format, const bind::AnyValues& a) { return f::Sprintf(format, a.values()); });
   r.fn("readStdin", [](const Value& p) {
     char c;
     ssize_t n;
