@@ -13,7 +13,12 @@ namespace {
 
 class SharedMethod final : public govalue::FuncObj {
  public:
-  explicit SharedMethod(const govalue::Type* sig) : FuncObj(sig) {}
+  SharedMethod(const govalue::Type* sig, std::shared_ptr<const vm::Proto> forwarder)
+      : FuncObj(sig), forwarder_(std::move(forwarder)) {}
+
+  // The body of a method promoted from an embedded field: it compiles once, with no
+  // package of its own, and every interpreter runs it on its own runtime.
+  const std::shared_ptr<const vm::Proto>& forwarder() const { return forwarder_; }
 
   void add(const std::shared_ptr<vm::Runtime>& rt, govalue::Ref<govalue::FuncObj> body) {
     std::lock_guard<std::mutex> lock(mu_);
@@ -47,6 +52,7 @@ class SharedMethod final : public govalue::FuncObj {
     return any ? any->body : govalue::Ref<govalue::FuncObj>();
   }
 
+  const std::shared_ptr<const vm::Proto> forwarder_;
   mutable std::mutex mu_;
   std::vector<Entry> entries_;
 };
@@ -61,14 +67,23 @@ void shareNativeTypeMethods(compile::Program& prog, govalue::Type* t, std::strin
   for (const auto& method : t->methods()) {
     govalue::Method& m = *method;
     if (!m.impl) continue;
+    auto* shared = dynamic_cast<SharedMethod*>(m.impl.get());
+    // A method the type implements natively (time.Time's String) keeps its native body:
+    // formatting such a value must work when no interpreter is left.
+    if (!shared && !vm::Closure::is(m.impl.get())) continue;
     std::string key = std::string(pkgPath) + "." + (m.pointerReceiver ? "(*" + t->name() + ")" : t->name()) + "." + m.name;
     vm::FuncSlot* slot = prog.funcSlot(key);
     std::shared_ptr<const vm::Proto> proto = slot ? slot->current() : nullptr;
-    if (!proto) continue;  // a native method, not compiled from source
+    std::shared_ptr<const vm::Proto> forwarder;
+    if (!proto) {
+      // No body of the package's own: a forwarder to an embedded field's method, or none.
+      forwarder = shared ? shared->forwarder() : static_cast<const vm::Closure&>(*m.impl).sharedProto();
+      if (!forwarder) continue;
+      proto = forwarder;
+    }
     govalue::Ref<govalue::FuncObj> body(new vm::Closure(prog.runtimePtr(), proto));
-    auto* shared = dynamic_cast<SharedMethod*>(m.impl.get());
     if (!shared) {
-      shared = new SharedMethod(m.impl->signature());
+      shared = new SharedMethod(m.impl->signature(), std::move(forwarder));
       m.impl = govalue::Ref<govalue::FuncObj>(shared);
     }
     shared->add(prog.runtimePtr(), std::move(body));

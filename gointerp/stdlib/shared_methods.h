@@ -12,7 +12,8 @@ namespace gointerp::stdlib {
 // every interpreter that imports the package, but t is shared by all of them. Each
 // method's implementation becomes a dispatcher that calls the calling interpreter's
 // body (or, from a thread of none, any live one's), so no interpreter runs code
-// of one already gone. Registers prog's bodies for t's methods.
+// of one already gone. Methods t implements natively keep their native bodies, so
+// formatting its values never needs an interpreter. Registers prog's bodies for t's methods.
 void shareNativeTypeMethods(compile::Program& prog, govalue::Type* t, std::string_view pkgPath);
 
 }  // namespace gointerp::stdlib

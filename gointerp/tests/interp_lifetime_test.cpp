@@ -9,7 +9,9 @@
 #include "govalue/context.h"
 #include "govalue/errors.h"
 #include "govalue/func.h"
+#include "govalue/fmt.h"
 #include "govalue/methods.h"
+#include "govalue/time_value.h"
 #include "gointerp/interp/interpreter.h"
 
 namespace gointerp {
@@ -275,6 +277,35 @@ func main() {
 })");
   ASSERT_TRUE(r.ok()) << r.errorText();
   EXPECT_EQ(second.out, "recovered: true\nrecovered: true\n");
+}
+
+// The standard types are shared by every interpreter: once the last one that imported their
+// package is closed, C++ code (a library's warning log) still formats their values.
+TEST(InterpLifetimeCallback, StandardValuesFormatAfterEveryInterpreterClosed) {
+  {
+    Tracked t;
+    EvalResult r = t.eval(R"(package main
+import (
+	"fmt"
+	"time"
+)
+func main() {
+	var s fmt.Stringer = 90 * time.Second
+	fmt.Println(s.String(), time.March, time.Date(2024, 3, 1, 8, 30, 0, 0, time.UTC).Weekday())
+})");
+    ASSERT_TRUE(r.ok()) << r.errorText();
+    EXPECT_EQ(t.out, "1m30s March Friday\n");
+  }
+  namespace gotime = govalue::gotime;
+  gotime::Time when = gotime::Date(2024, gotime::Month(3), 1, 8, 30, 0, 0, gotime::UTC());
+  std::vector<govalue::Value> values{govalue::timeValue(when), govalue::durationValue(gotime::Duration(90'000'000'000)),
+                                     govalue::Value::ofInt(govalue::monthType(), 3),
+                                     govalue::Value::ofInt(govalue::weekdayType(), 5)};
+  const std::string want = "2024-03-01 08:30:00 +0000 UTC 1m30s March Friday";
+  EXPECT_EQ(govalue::fmt::Sprintf("%v %v %v %v", values), want);
+  std::string fromAnotherThread;
+  std::thread([&] { fromAnotherThread = govalue::fmt::Sprintf("%v %v %v %v", values); }).join();
+  EXPECT_EQ(fromAnotherThread, want);
 }
 
 // A run that ends before the deferred cancel of a context with a deadline must

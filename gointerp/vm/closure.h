@@ -24,6 +24,7 @@ class Closure final : public govalue::FuncObj {
   ~Closure() override;
 
   const Proto* proto() const { return proto_.get(); }
+  const std::shared_ptr<const Proto>& sharedProto() const { return proto_; }
 
   // Captured words: references (cells, strings, functions...) are retained.
   struct Upvalue {

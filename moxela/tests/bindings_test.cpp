@@ -143,5 +143,15 @@ TEST(KeptFunctions, StandardMethodsFormatInEveryLaterRun) {
   EXPECT_EQ(evalInFreshInterpreter(script), want);
 }
 
+// A shorthand list reaches the list's methods through its embedded field. Called through an
+// interface in a later run, they run in that run's interpreter, not the closed first one's.
+TEST(KeptFunctions, PromotedMethodsOfLibraryTypesWorkInEveryLaterRun) {
+  const std::string script = "package main\nimport (\"fmt\"; \"" + bindings::importPathOf("moxs") +
+                             "\")\ntype lengther interface{ Len() int }\nfunc main() {\n"
+                             "  var l lengther = moxs.DL.Of(4, 5, 6)\n  fmt.Print(l.Len())\n}\n";
+  EXPECT_EQ(evalInFreshInterpreter(script), "3");
+  EXPECT_EQ(evalInFreshInterpreter(script), "3");
+}
+
 }  // namespace
 }  // namespace moxela::testing
