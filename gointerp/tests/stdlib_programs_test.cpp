@@ -37,7 +37,11 @@ bool expectMatchesGoRun(const std::string& name) {
   std::string src = readText(base.string() + ".go");
   // A program may name a language feature the compiler does not support yet.
   if (src.rfind("// needs: ", 0) == 0) return false;
+  // A program may change the working directory into a folder it then removes, as a process
+  // of its own may: the next program in this process starts where the test started.
+  const fs::path cwd = fs::current_path();
   testing::Run r = testing::runGo(src);
+  fs::current_path(cwd);
   EXPECT_EQ(r.compileError, "");
   if (!r.compileError.empty()) return true;
   EXPECT_EQ(r.out, readText(base.string() + ".out"));
