@@ -1,6 +1,10 @@
 // This file implements the standard-package importer: check, native registration, compilation and initialisation.
 #include "gointerp/stdlib/importer.h"
 
+#include <mutex>
+#include <optional>
+#include <set>
+
 #include "gointerp/compile/func_compiler.h"
 #include "gointerp/stdlib/checked_packages.h"
 #include "gointerp/stdlib/package.h"
@@ -183,6 +187,34 @@ std::shared_ptr<const syntax::SyntaxTree> parsedOnce(std::string_view name, std:
   return it->second;
 }
 
+// Process-wide types (time.Time, a library's types) get their methods from the first program
+// that compiles their package: until it is done, another program compiling the package would
+// add the same methods beside it while a third reads them. Holds the setup of path's types.
+class SharedTypesSetup {
+ public:
+  explicit SharedTypesSetup(const std::string& path) : path_(path), lock_(mu()) {
+    if (done().count(path_)) lock_.unlock();
+  }
+  // The types have all their methods: later programs compile the package without waiting.
+  void finish() {
+    if (!lock_.owns_lock()) return;
+    done().insert(path_);
+    lock_.unlock();
+  }
+
+ private:
+  static std::recursive_mutex& mu() {
+    static auto* m = new std::recursive_mutex();
+    return *m;
+  }
+  static std::set<std::string>& done() {
+    static auto* paths = new std::set<std::string>();
+    return *paths;
+  }
+  std::string path_;
+  std::unique_lock<std::recursive_mutex> lock_;
+};
+
 void keepForever(govalue::Value v) {
   static std::mutex mu;
   static std::vector<govalue::Value>* kept = new std::vector<govalue::Value>();
@@ -292,6 +324,8 @@ std::shared_ptr<tc::Package> Importer::install(const PackageSource& source, std:
       if (!src->nativeTypes.empty() || libraryPaths_.count(path)) keepForever(fn);
       prog_.setNative(f->nativeKey, std::move(fn));
     }
+    std::optional<SharedTypesSetup> setup;
+    if (!src->nativeTypes.empty() || library) setup.emplace(path);
     compile::Unit unit = compile::compileFiles(prog_, pkg, *l->info, files, {},
                                                compile::PackageMemo{l->description, &l->facts});
     for (const NativeType& nt : src->nativeTypes) {
@@ -305,6 +339,7 @@ std::shared_ptr<tc::Package> Importer::install(const PackageSource& source, std:
       if (!named || named->IsGeneric()) continue;
       shareNativeTypeMethods(prog_, const_cast<govalue::Type*>(compile::runtimeType(named)), src->path);
     }
+    if (setup) setup->finish();
     if (unit.init) {
       govalue::Ref<vm::Closure> init(new vm::Closure(prog_.runtimePtr(), unit.init));
       vm::RunOutcome r = vm::runMain(prog_.runtime(), nullptr, *init, {});

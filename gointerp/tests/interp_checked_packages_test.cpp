@@ -153,10 +153,9 @@ func main() {
 }
 
 TEST(CheckedPackages, InterpretersImportingAtOnceEachGetWorkingPackages) {
-  // One run first, as in a kernel: then some threads take checked packages while the
-  // others check their own at the same time.
-  Output first = run(kProgram);
-  ASSERT_EQ(first.text, kExpected) << first.error;
+  // From a cold start: the first programs compile the packages of the process-wide types
+  // (time.Time) at the same time; in later rounds some threads take checked packages while
+  // the others check their own.
   constexpr int kThreads = 4, kRounds = 3;
   std::vector<std::string> failures(kThreads);
   std::vector<std::thread> threads;
