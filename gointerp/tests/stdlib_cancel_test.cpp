@@ -1,7 +1,9 @@
 // Tests that programs blocked inside standard packages stop promptly when their evaluation is cancelled.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "gointerp/tests/stdlib_harness.h"
@@ -19,23 +21,31 @@ class CancelWhileBlocked : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CancelWhileBlocked, StopsPromptly) {
   const Case& c = GetParam();
-  std::string src = std::string("package main\n\nimport (\n") + c.imports + "\n)\n\nfunc main() {\n" + c.body +
-                    "\n\tfmt.Println(\"not reached\")\n}\n";
+  // The program says when main is about to block; the stop comes then, not while it compiles.
+  std::string src = std::string("package main\n\nimport (\n") + c.imports + "\n)\n\nfunc main() {\n\tprintln(\"blocking\")\n" +
+                    c.body + "\n\tfmt.Println(\"not reached\")\n}\n";
   testing::Program p;
-  std::thread canceller([&p] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::atomic<bool> ran{false};
+  std::optional<std::chrono::steady_clock::time_point> cancelledAt;
+  std::thread canceller([&] {
+    while (!ran.load() && p.errSoFar().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ran.load()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cancelledAt = std::chrono::steady_clock::now();
     p.cancel();
   });
-  auto start = std::chrono::steady_clock::now();
   testing::Run r = p.run(src);
-  auto elapsed = std::chrono::steady_clock::now() - start;
+  auto end = std::chrono::steady_clock::now();
+  ran.store(true);
   canceller.join();
   ASSERT_EQ(r.compileError, "");
+  ASSERT_TRUE(cancelledAt) << "the program ended before it was stopped: " << r.out << r.err;
   EXPECT_TRUE(r.cancelled);
   EXPECT_EQ(r.out, "");
-  // Each program would block for an hour; how fast the stop comes is the benchmarks' matter, and a
-  // loaded machine may take seconds to schedule the threads involved.
-  EXPECT_LT(elapsed, std::chrono::seconds(60));
+  EXPECT_EQ(r.err, "blocking\n");
+  // Each program would block for an hour. How fast the stop comes is the benchmarks' matter:
+  // a machine at load 200 may take seconds to schedule the threads involved.
+  EXPECT_LT(end - *cancelledAt, std::chrono::seconds(60));
 }
 
 const Case kCases[] = {

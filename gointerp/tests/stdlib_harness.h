@@ -85,6 +85,11 @@ class Program {
   }
 
   Importer& importer() { return importer_; }
+  // What the running program wrote to standard error so far (from any thread).
+  std::string errSoFar() {
+    std::lock_guard<std::mutex> l(mu_);
+    return run_.err;
+  }
   // Stops the running program as a cancelled evaluation (from any thread).
   void cancel() { rt_->stop(*token_, vm::Stopped::Reason::Cancelled, "context canceled", 0); }
 
