@@ -178,8 +178,10 @@ void popFrame(Goroutine& g) {
 }
 
 const void* const* gHandlers = nullptr;
-// Where the superinstructions start in the handler table: after the opcodes and the four forms of Ret.
-constexpr int kFusedBase = kOpCount + 4;
+// Where the superinstructions start in the handler table: after the opcodes, the four forms of Ret
+// and the form of NewBox for records of fields held inline.
+constexpr int kNewBoxInline = kOpCount + 4;
+constexpr int kFusedBase = kOpCount + 5;
 constexpr int kChainedBase = kFusedBase + kFusedCount;
 
 // Runs frames from g.frames.back() until the frame at entryDepth returns.
@@ -193,6 +195,10 @@ constexpr int kChainedBase = kFusedBase + kFusedCount;
 constexpr uint64_t kLargeLocalWords = 512;
 constexpr uint64_t kMaxStackLocalWords = (uint64_t(10) << 20) / sizeof(govalue::Word);
 constexpr uint64_t kStackLimitBytes = uint64_t(1) << 30;
+
+// Returns a box of a record with fields held inline to its zero value (NewBoxInline), out of
+// the dispatch loop's way.
+__attribute__((noinline)) void resetInlineFields(Box* b) { BoxPool::resetInlineFields(b); }
 
 __attribute__((noinline)) void chargeLargeLocal(const Goroutine& g, const Type* t) {
   if (t->contentWords() > kMaxStackLocalWords) return;
@@ -216,6 +222,8 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
       &&L_RetPlain, &&L_RetOnePlain,
       // Ret of a leaf body (Proto::leaf), which may run without a frame of its own.
       &&L_RetLeafN, &&L_RetLeafOne,
+      // NewBox of a record whose fields are held inline (not all plain words).
+      &&L_NewBoxInline,
       // Superinstructions, in the order of Fused (fusion.h).
       &&L_ElemByte, &&L_ElemByteJump, &&L_ByteJump, &&L_ByteKJump, &&L_ElemCallI, &&L_ElemByteJumpNe,
       &&L_ByteJumpNe, &&L_ByteKJumpNe, &&L_ElemField, &&L_LentElemField, &&L_LoopElemByteJump,
@@ -1017,8 +1025,7 @@ L_Copy:
 
   // ---- records and pointers ----
 L_NewBox: {
-  // C is set when linked: 1 for records of plain words, which the goroutine's pool serves;
-  // 2 for records of other fields held inline.
+  // C is set when linked for records of plain words, which the goroutine's pool serves.
   const Type* t = P->types[ip->b];
   if (t->contentWords() >= kLargeLocalWords) [[unlikely]] chargeLargeLocal(g, t);
   Object* b;
@@ -1028,24 +1035,32 @@ L_NewBox: {
     if (held && held->objKind() == govalue::ObjKind::Box && held->unique()) {
       auto* box = static_cast<Box*>(held);
       if (box->type() == t && box->form() != Box::Form::Items) {
-        if (ip->c == 2) {
-          BoxPool::resetInlineFields(box);
-        } else {
-          BoxPool::clearWords(box->data(), box->words());
-        }
+        BoxPool::clearWords(box->data(), box->words());
         NEXT();
       }
     }
-    if (ip->c == 1) {
-      b = g.boxes.makeZero(t);
-    } else {
-      b = Box::makeValue(t);
-      b->retain();
-    }
+    b = g.boxes.makeZero(t);
   } else {
     b = Box::makeValue(t);
     b->retain();
   }
+  Object* old = RA.w0.obj;
+  RA.w0.obj = b;
+  g.boxes.drop(old);
+  collectCyclesIfDue();
+  NEXT();
+}
+// NewBox of a record whose fields are all held inline, some not plain words: a box the
+// register alone holds returns to the zero value by releasing its fields.
+L_NewBoxInline: {
+  const Type* t = P->types[ip->b];
+  Object* held = RA.w0.obj;
+  if (held && held->objKind() == govalue::ObjKind::Box && held->unique() && static_cast<Box*>(held)->type() == t) {
+    resetInlineFields(static_cast<Box*>(held));
+    NEXT();
+  }
+  Box* b = Box::makeValue(t);
+  b->retain();
   Object* old = RA.w0.obj;
   RA.w0.obj = b;
   g.boxes.drop(old);
@@ -1699,7 +1714,10 @@ void Proto::link() const {
       }
       if (in.op == Op::NewBox) {
         const Type* t = types[in.b];
-        in.c = BoxPool::plainContents(t) ? 1 : BoxPool::inlineFields(t) ? 2 : 0;
+        in.c = BoxPool::plainContents(t) ? 1 : 0;
+        if (!in.c && BoxPool::inlineFields(t) && t->contentWords() < kLargeLocalWords) {
+          in.handler = gHandlers[kNewBoxInline];
+        }
       }
     }
     const_cast<Proto*>(this)->hasCleanup = !cleanup.refs.empty() || !cleanup.ifaces.empty();
