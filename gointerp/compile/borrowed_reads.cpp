@@ -193,6 +193,17 @@ tc::Var* FuncCompiler::borrowableRead(sx::Stmt* s, sx::NodeList<sx::Stmt> rest) 
   return v;
 }
 
+tc::Var* FuncCompiler::borrowableRangeValue(sx::RangeStmt* r) {
+  auto* id = sx::As<sx::Ident>(r->value);
+  if (r->tok != Token::Define || !id || id->name == "_" || !tc::As<tc::Slice>(ctypeOf(r->x)->Underlying())) return nullptr;
+  auto it = unit.info.defs.find(id);
+  auto* v = it != unit.info.defs.end() ? tc::As<tc::Var>(it->second) : nullptr;
+  if (!v || isCellVar(v) || reprOf(rtype(v->type())) != Repr::R) return nullptr;
+  ReadOnlyScope scope(*this, unit.info, v);
+  if (r->key && !scope.assignable(r->key)) return nullptr;
+  return scope.stmt(r->body) ? v : nullptr;
+}
+
 bool FuncCompiler::borrowedRead(sx::AssignStmt* as) {
   auto* id = sx::As<sx::Ident>(as->lhs[0]);
   auto it = id ? unit.info.defs.find(id) : unit.info.defs.end();

@@ -264,6 +264,9 @@ class FuncCompiler {
   tc::Var* borrowableRead(sx::Stmt* s, sx::NodeList<sx::Stmt> rest);
   // Compiles as, when it defines a variable found borrowable; false otherwise.
   bool borrowedRead(sx::AssignStmt* as);
+  // The value variable r defines, ranging over a slice, when its body only reads as the rest
+  // of a borrowed read's block does; else null. Each element is read into it without a count.
+  tc::Var* borrowableRangeValue(sx::RangeStmt* r);
   // Whether e only reads (no calls but len, cap and numeric conversions; see borrowed_reads.cpp).
   bool readOnlyExpr(sx::Expr* e);
   // For the slice operand x of an element read whose index only reads: a register borrowing

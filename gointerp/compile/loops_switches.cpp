@@ -209,6 +209,26 @@ void FuncCompiler::rangeStmt(sx::RangeStmt* r) {
   }
   const RType* et = rtype(elemT);
   uint16_t x = b->newReg(RK::Ref), n = b->newReg(), i = b->newReg();
+  if (tc::Var* lent = isArray ? nullptr : borrowableRangeValue(r)) {
+    // Each element read into the value variable without a count; the loop closes as a
+    // counted one, on the length of the copy of the slice it ranges over.
+    borrowedVars_.insert(lent);
+    const uint16_t v = declareVar(lent).reg;
+    exprTo(r->x, x);
+    b->emit(lenOp, n, x);
+    b->emitBx(Op::LoadInt, i, 0);
+    b->jumpShort(Op::JLeI, n, i, end);
+    b->bind(top);
+    b->emit(Op::SlGetRB, v, x, i);
+    bindKV(i, intT, 0xFFFF, et);
+    pushLoop(r, end, next, true);
+    block(r->body->list);
+    loops.pop_back();
+    b->bind(next);
+    b->jumpShort(Op::ForLoopLen, i, x, top);
+    b->bind(end);
+    return;
+  }
   uint16_t v = b->newReg(regKindOf(reprOf(et)));
   exprTo(r->x, x);  // arrays are copied: the loop sees the values at its start
   if (isArray) {
