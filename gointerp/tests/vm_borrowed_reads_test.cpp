@@ -40,7 +40,7 @@ func read(mine bool) int {
 			words[0] = string(buf)
 		}
 		w := words[0]
-		for j := 0; j < 300; j++ {
+		for j := 0; j < 5000; j++ {
 		}
 		THEN
 	}
