@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "moxela/datalist.h"
 #include "moxela/error_buffer.h"
 #include "moxela/internal/core/biindex.h"
+#include "moxela/internal/row_scan.h"
 
 namespace gointerp::sqldb {
 class Database;
@@ -339,6 +341,14 @@ class DataTable : public govalue::Object, public IDataTable {
   DataTableRef FilterColsByColNameContains(std::string_view text) override;
   DataTableRef FilterColsByColNameEqualTo(std::string_view name) override;
   DataTableRef FilterRows(const RowCellTest& test) override;
+  // FilterRows with a test whose type is known where it is called (a C++
+  // lambda): the scan calls it directly, not through a std::function.
+  template <class Test>
+    requires(!std::is_same_v<std::remove_cvref_t<Test>, RowCellTest> &&
+             std::is_invocable_r_v<bool, Test&, std::string_view, std::string_view, const Value&>)
+  DataTableRef FilterRows(Test&& test) {
+    return filterRows(std::addressof(test), &internal::testRows<std::remove_reference_t<Test>>);
+  }
   DataTableRef FilterRowsByRowIndexEqualTo(int64_t n) override;
   DataTableRef FilterRowsByRowIndexGreaterThan(int64_t n) override;
   DataTableRef FilterRowsByRowIndexGreaterThanOrEqualTo(int64_t n) override;
@@ -447,6 +457,9 @@ class DataTable : public govalue::Object, public IDataTable {
   void setTimestamps(int64_t created, int64_t modified);
 
  private:
+  // FilterRows with the scan compiled for the test's type.
+  DataTableRef filterRows(const void* test, internal::RowsTest testRows);
+
   template <class F>
   void runSerialized(F&& job) {
     if (!Config().threadSafe() || closed_.load(std::memory_order_acquire) ||

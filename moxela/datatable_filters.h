@@ -49,6 +49,8 @@ class NestedJobWatch {
   NestedJobWatch(const NestedJobWatch&) = delete;
   NestedJobWatch& operator=(const NestedJobWatch&) = delete;
   bool seen() const { return seen_; }
+  // The flag itself, for scans that read it on every cell.
+  const bool* seenFlag() const { return &seen_; }
 
  private:
   friend void noteNestedTableJob(const void* group);
@@ -78,10 +80,10 @@ class FilterScan {
     }
     return cellThroughList(c, r);
   }
-
- private:
+  // Cell r of column c read through the list (nil past its end).
   const Value& cellThroughList(size_t c, size_t r);
 
+ private:
   std::vector<core::CellReader> readers_;
   const Value nil_;
   Value current_;

@@ -1,5 +1,6 @@
-// FilterRows on tables large enough that helper threads copy the kept cells
-// while the test still runs, and the freeing of large tables in parts.
+// FilterRows on tables of many chunks of rows, with the test called inline (a
+// lambda) and through a std::function (as scripts' closures are), and the
+// freeing of large tables in parts.
 #include <gtest/gtest.h>
 
 #include "govalue/methods.h"
@@ -24,9 +25,16 @@ DataTableRef largeTable(int cShort = 0) {
   return t;
 }
 
+// FilterRows with the test as it is, or erased into a RowCellTest.
+template <class Test>
+DataTableRef filterRows(DataTable& t, bool erased, Test&& test) {
+  if (erased) return t.FilterRows(RowCellTest(std::forward<Test>(test)));
+  return t.FilterRows(std::forward<Test>(test));
+}
+
 TEST(DataTableLargeFilter, KeepsTheSelectedRowsInOrderWithTheirCellsAndNames) {
-  for (int cShort : {0, 1000}) {
-    SCOPED_TRACE("short column by " + std::to_string(cShort));
+  for (auto [cShort, erased] : {std::pair{0, false}, {1000, false}, {1000, true}}) {
+    SCOPED_TRACE("short column by " + std::to_string(cShort) + (erased ? ", erased test" : ""));
     DataTableRef t = largeTable(cShort);
     std::vector<std::string> names;
     for (int r = 0; r < kRows; ++r) names.push_back(r % 5 == 0 ? "n" + std::to_string(r) : "");
@@ -34,7 +42,7 @@ TEST(DataTableLargeFilter, KeepsTheSelectedRowsInOrderWithTheirCellsAndNames) {
     t->SetName("big");
     int64_t calls = 0;
     std::string order;
-    DataTableRef out = t->FilterRows([&](std::string_view letters, std::string_view name, const Value& v) {
+    DataTableRef out = filterRows(*t, erased, [&](std::string_view letters, std::string_view name, const Value& v) {
       if (calls++ < 4) order += std::string(letters) + std::string(name) + " ";
       // Row r is kept when r % 7 == 3 (seen in column a) or in the last rows
       // (seen as nil in the short column c).
@@ -50,8 +58,10 @@ TEST(DataTableLargeFilter, KeepsTheSelectedRowsInOrderWithTheirCellsAndNames) {
       int r = expected[i];
       ASSERT_EQ(out->GetElementByNumberIndex(int64_t(i), 0).toInt(), r);
       ASSERT_EQ(govalue::fmt::toString(out->GetElementByNumberIndex(int64_t(i), 1)), "t" + std::to_string(r));
-      if (r < kRows - cShort) ASSERT_EQ(out->GetElementByNumberIndex(int64_t(i), 2).toFloat(), r / 2.0);
-      else ASSERT_TRUE(out->GetElementByNumberIndex(int64_t(i), 2).isNil());
+      if (r < kRows - cShort)
+        ASSERT_EQ(out->GetElementByNumberIndex(int64_t(i), 2).toFloat(), r / 2.0);
+      else
+        ASSERT_TRUE(out->GetElementByNumberIndex(int64_t(i), 2).isNil());
       ASSERT_EQ(out->GetRowNameByIndex(int64_t(i)).first, r % 5 == 0 ? "n" + std::to_string(r) : "") << r;
     }
     EXPECT_EQ(out->GetName(), "big");
@@ -88,28 +98,31 @@ TEST(DataTableLargeFilter, PanicInTheTestTravelsOut) {
 // column dropped) gets the cells as they are when the scan ends; the rows
 // and columns there were at the start are the ones tested and copied.
 TEST(DataTableLargeFilter, TestThatChangesTheTableItFilters) {
-  DataTableRef t = largeTable();
-  int64_t calls = 0;
-  DataTableRef out = t->FilterRows([&](std::string_view, std::string_view name, const Value& v) {
-    ++calls;
-    // (The cell refers into the table: read before the table changes.)
-    bool selected = name == "a" && v.toInt() % 7 == 3;
-    if (name == "a" && v.toInt() == 60000) {
-      t->UpdateElement(10, "B", Value::String("changed"));
-      t->AppendRowsByColIndex(std::vector<RowValueMap>{{{"A", Value::Int(3)}}});
-      t->DropColsByName(std::vector<std::string>{"c"});
-    }
-    return selected;
-  });
-  EXPECT_EQ(calls, int64_t(kRows) * 3);
-  EXPECT_EQ(t->Size(), std::make_pair(int64_t(kRows + 1), int64_t(2)));
-  ASSERT_EQ(out->Size(), std::make_pair(int64_t((kRows - 3 + 6) / 7), int64_t(3)));
-  // Kept rows are 3, 10, 17, ...
-  EXPECT_EQ(govalue::fmt::toString(out->GetElementByNumberIndex(1, 1)), "changed");
-  EXPECT_EQ(govalue::fmt::toString(out->GetElementByNumberIndex(2, 1)), "t17");
-  int64_t last = out->NumRows() - 1;
-  EXPECT_EQ(out->GetElementByNumberIndex(last, 0).toInt(), 3 + 7 * last);
-  EXPECT_EQ(out->GetElementByNumberIndex(last, 2).toFloat(), (3 + 7 * last) / 2.0);
+  for (bool erased : {false, true}) {
+    SCOPED_TRACE(erased ? "erased test" : "inline test");
+    DataTableRef t = largeTable();
+    int64_t calls = 0;
+    DataTableRef out = filterRows(*t, erased, [&](std::string_view, std::string_view name, const Value& v) {
+      ++calls;
+      // (The cell refers into the table: read before the table changes.)
+      bool selected = name == "a" && v.toInt() % 7 == 3;
+      if (name == "a" && v.toInt() == 60000) {
+        t->UpdateElement(10, "B", Value::String("changed"));
+        t->AppendRowsByColIndex(std::vector<RowValueMap>{{{"A", Value::Int(3)}}});
+        t->DropColsByName(std::vector<std::string>{"c"});
+      }
+      return selected;
+    });
+    EXPECT_EQ(calls, int64_t(kRows) * 3);
+    EXPECT_EQ(t->Size(), std::make_pair(int64_t(kRows + 1), int64_t(2)));
+    ASSERT_EQ(out->Size(), std::make_pair(int64_t((kRows - 3 + 6) / 7), int64_t(3)));
+    // Kept rows are 3, 10, 17, ...
+    EXPECT_EQ(govalue::fmt::toString(out->GetElementByNumberIndex(1, 1)), "changed");
+    EXPECT_EQ(govalue::fmt::toString(out->GetElementByNumberIndex(2, 1)), "t17");
+    int64_t last = out->NumRows() - 1;
+    EXPECT_EQ(out->GetElementByNumberIndex(last, 0).toInt(), 3 + 7 * last);
+    EXPECT_EQ(out->GetElementByNumberIndex(last, 2).toFloat(), (3 + 7 * last) / 2.0);
+  }
 }
 
 // Freeing a large table leaves the cells of a column held elsewhere alone.
