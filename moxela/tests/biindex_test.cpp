@@ -301,6 +301,84 @@ TEST(BiIndex, ReordersComposeAndChangesFollowThem) {
   EXPECT_EQ(dump(selected), dump(selectedWant));
 }
 
+// A selection reads like the same names set one at a time into a fresh
+// index, whatever its source (every row named, some rows unnamed, rows
+// reordered, itself a selection) and however many rows it keeps: lookups of
+// kept and of left-out names, changes after it (which give it names of its
+// own), a reorder of it, a selection of it; and neither it nor its source
+// sees the other's changes.
+TEST(BiIndex, SelectionsReadAndChangeAsNamedOneByOne) {
+  const int64_t n = 4000;
+  auto oneByOne = [](const BiIndex& src, std::span<const int64_t> kept) {
+    BiIndex out;
+    for (size_t i = 0; i < kept.size(); ++i)
+      if (auto [name, ok] = src.Get(kept[i]); ok) out.Set(int64_t(i), name);
+    return out;
+  };
+  auto probe = [](const BiIndex& b) {
+    std::string out = dump(b) + " | len " + std::to_string(b.Len()) + " |";
+    std::vector<std::string> names;
+    for (int64_t k : {0, 1, 2, 3, 4, 5, 1999, 2001, 3998, 3999}) names.push_back("n" + std::to_string(k));
+    names.push_back("zz");
+    for (const std::string& name : names) {
+      auto [id, ok] = b.Index(name);
+      out += " " + name + "=" + (ok ? std::to_string(id) : "-") + (b.Has(name) ? "+" : "");
+    }
+    for (int64_t id : b.IndexAll(names)) out += " " + std::to_string(id);
+    return out;
+  };
+  auto change = [](BiIndex& b) {
+    b.Set(2, "n3999");
+    b.Assign("fresh");
+    b.DeleteByName("n4");
+    std::vector<int64_t> removed = {0, 7};
+    b.DeleteAndShiftMany(removed);
+  };
+  BiIndex all, holes;
+  for (int64_t id = 0; id < n; ++id) {
+    all.Set(id, "n" + std::to_string(id));
+    if (id % 3 != 1) holes.Set(id, "n" + std::to_string(id));
+  }
+  std::vector<int64_t> reversed(size_t(n - 10));
+  for (size_t k = 0; k < reversed.size(); ++k) reversed[k] = int64_t(reversed.size() - 1 - k);
+  BiIndex permuted = holes.Clone();
+  permuted.Permute(reversed);
+  std::vector<int64_t> every, dense, few = {1, 4, 3999};
+  for (int64_t r = 0; r < n; ++r) every.push_back(r);
+  for (int64_t r = 0; r < n + 5; r += 2) dense.push_back(r);  // also rows past the last name
+  BiIndex selection = holes.Select(every);
+  struct Source {
+    const char* label;
+    const BiIndex* index;
+  };
+  for (auto [label, src] : {Source{"every row named", &all}, Source{"some unnamed", &holes},
+                            Source{"reordered", &permuted}, Source{"a selection", &selection}})
+    for (const auto* kept : {&every, &dense, &few}) {
+      SCOPED_TRACE(std::string(label) + ", keeping " + std::to_string(kept->size()));
+      BiIndex source = src->Clone();
+      std::string sourceWas = probe(source);
+      BiIndex got = source.Select(*kept), want = oneByOne(source, *kept);
+      EXPECT_EQ(probe(got), probe(want));
+      expectConsistent(got, "selected");
+      BiIndex again = got.Select(dense), againWant = oneByOne(want, dense);
+      EXPECT_EQ(probe(again), probe(againWant));
+      BiIndex reordered = got.Clone(), reorderedWant = want.Clone();
+      std::vector<int64_t> order = {2, 0, 1};
+      reordered.Permute(order);
+      reorderedWant.Permute(order);
+      EXPECT_EQ(probe(reordered), probe(reorderedWant));
+      change(got);
+      change(want);
+      EXPECT_EQ(probe(got), probe(want));
+      expectConsistent(got, "changed");
+      EXPECT_EQ(probe(source), sourceWas);
+      BiIndex untouched = source.Select(*kept);
+      std::string untouchedWas = probe(untouched);
+      change(source);
+      EXPECT_EQ(probe(untouched), untouchedWas);
+    }
+}
+
 // Changes after bulk row moves (which leave the name table to be filled on
 // the next lookup) give what they give after the same moves made one row at
 // a time: lookups, renames, new names and removals by name.

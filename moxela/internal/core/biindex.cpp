@@ -37,10 +37,7 @@ uint32_t BiIndex::hashOf(std::string_view name) {
   return uint32_t(h ^ (h >> 32));
 }
 
-const BiIndex::Store& BiIndex::store() const {
-  static const Store empty;
-  return store_ ? *store_ : empty;
-}
+constinit const BiIndex::Store BiIndex::kEmptyStore;
 
 BiIndex::Store& BiIndex::own() {
   if (!store_) {
@@ -342,7 +339,9 @@ std::pair<int64_t, bool> BiIndex::Index(std::string_view name) const {
   const Store& st = store();
   size_t s = st.find(name, hashOf(name));
   if (s == kNone) return {0, false};
-  return {viewID(int64_t(st.slots[s].idPlus1) - 1), true};
+  int64_t id = viewID(int64_t(st.slots[s].idPlus1) - 1);
+  if (id < 0) return {0, false};
+  return {id, true};
 }
 
 std::vector<int64_t> BiIndex::IndexAll(std::span<const std::string> names) const {
@@ -364,6 +363,7 @@ std::vector<int64_t> BiIndex::IDs() const {
   std::vector<int64_t> out;
   out.reserve(size_t(st.count));
   size_t end = std::max(st.names.size(), view_ ? view_->order.size() : 0);
+  if (view_ && view_->selection) end = view_->order.size();
   for (size_t id = 0; id < end; ++id)
     if (nameOf(int64_t(id))) out.push_back(int64_t(id));
   return out;
@@ -580,16 +580,54 @@ void BiIndex::applyOrder(const Order& order) {
   settleAfterReorder();
 }
 
+void BiIndex::applySelection(const View& view) {
+  // The selected names are gathered into a fresh store in slices side by
+  // side, moved out of a store of this index's own; the table is filled
+  // when next needed.
+  Store& from = *store_;
+  bool shared = store_.use_count() > 1;
+  auto to = std::make_shared<Store>();
+  size_t n = view.order.size();
+  to->names.resize(n);
+  inSlices(n, [&](size_t, size_t lo, size_t hi) {
+    for (size_t k = lo; k < hi; ++k) {
+      size_t src = view.order[k];
+      if (src >= from.names.size()) continue;
+      if (shared)
+        to->names[k] = from.names[src];
+      else
+        to->names[k] = std::move(from.names[src]);
+    }
+  });
+  to->count = view.count;
+  to->dropTable();
+  store_ = std::move(to);
+  settleAfterReorder();
+}
+
+void BiIndex::View::fillInverse(size_t storeIDs) const {
+  std::lock_guard lock(inverseMu);
+  if (inverseReady.load(std::memory_order_relaxed)) return;
+  inverse.assign(storeIDs, kNoID);
+  for (size_t k = 0; k < order.size(); ++k)
+    if (order[k] < storeIDs) inverse[order[k]] = uint32_t(k);
+  inverseReady.store(true, std::memory_order_release);
+}
+
 void BiIndex::flatten() {
   if (!view_) return;
   std::shared_ptr<const View> view = std::move(view_);
   view_.reset();
-  applyOrder(view->order);
+  if (view->selection)
+    applySelection(*view);
+  else
+    applyOrder(view->order);
 }
 
 void BiIndex::Permute(std::span<const int64_t> order) {
   size_t n = order.size();
   if (n == 0 || Len() == 0) return;
+  if (view_ && view_->selection) flatten();
   // The new order is composed with any pending one: id k now carries what id
   // order[k] carried, which is the store's name of storeID(order[k]).
   size_t before = view_ ? view_->order.size() : 0, size = std::max(before, n);
@@ -614,32 +652,54 @@ void BiIndex::Permute(std::span<const int64_t> order) {
 BiIndex BiIndex::Select(std::span<const int64_t> kept) const {
   const Store& st = store();
   BiIndex out;
-  if (st.count == 0 || kept.empty()) return out;
+  if (Len() == 0 || kept.empty()) return out;
   if (std::adjacent_find(kept.begin(), kept.end(), std::greater_equal<>()) != kept.end()) {
     // A row kept twice or out of order: in turn, so the later place wins.
     for (size_t i = 0; i < kept.size(); ++i)
       if (const std::string* n = nameOf(kept[i])) out.Set(int64_t(i), *n);
     return out;
   }
-  // Distinct rows, so distinct names: copied in slices side by side; the
-  // table is filled when a name is first looked up.
-  Store& os = out.own();
-  os.names.resize(kept.size());
-  size_t slices = rowSliceCount(kept.size());
-  std::vector<int64_t> named(slices, 0);
-  std::vector<size_t> tops(slices, 0);
-  inSlices(kept.size(), [&](size_t slice, size_t lo, size_t hi) {
-    for (size_t i = lo; i < hi; ++i)
+  if (kept.size() * 8 < st.names.size() || kept.back() > kMaxID) {
+    // A few rows: their names are copied, so that the result does not hold
+    // every name of this index.
+    Store& os = out.own();
+    os.names.resize(kept.size());
+    size_t top = 0;
+    for (size_t i = 0; i < kept.size(); ++i)
       if (const std::string* n = nameOf(kept[i])) {
         os.names[i] = *n;
-        ++named[slice];
-        tops[slice] = i + 1;
+        ++os.count;
+        top = i + 1;
       }
-  });
-  size_t top = *std::max_element(tops.begin(), tops.end());
-  for (int64_t c : named) os.count += c;
-  os.names.resize(top);
-  os.dropTable();
+    os.names.resize(top);
+    os.dropTable();
+    out.nextID_ = int64_t(top);
+    return out;
+  }
+  // Distinct rows, so distinct names: the result reads this index's names
+  // through the list of kept rows, and the table of this index's names
+  // serves its lookups.
+  auto view = std::make_shared<View>();
+  view->selection = true;
+  view->inverseReady.store(false, std::memory_order_relaxed);
+  view->order.resize(kept.size());
+  size_t top = 0;
+  if (!view_ && st.count == int64_t(st.names.size()) && kept.back() < int64_t(st.names.size())) {
+    // Every row of this index has a name: so has every kept one.
+    for (size_t i = 0; i < kept.size(); ++i) view->order[i] = uint32_t(kept[i]);
+    view->count = int64_t(kept.size());
+    top = kept.size();
+  } else {
+    for (size_t i = 0; i < kept.size(); ++i) {
+      int64_t id = storeID(kept[i]);
+      bool named = st.nameOf(id) != nullptr;
+      view->order[i] = named ? uint32_t(id) : kNoID;
+      view->count += named;
+      if (named) top = i + 1;
+    }
+  }
+  out.store_ = store_;
+  out.view_ = std::move(view);
   out.nextID_ = int64_t(top);
   return out;
 }

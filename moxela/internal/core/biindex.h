@@ -29,7 +29,8 @@ namespace moxela::internal::core {
 //
 // A reorder (Permute) does not move the names at all: it composes the rows'
 // new order into a position array (and its inverse) that reads go through,
-// and the next change writes it into the store.
+// and the next change writes it into the store. A selection of rows (Select)
+// borrows the names the same way, its array listing the rows it keeps.
 class BiIndex {
  public:
   BiIndex() = default;
@@ -57,8 +58,8 @@ class BiIndex {
   // Index of each name in turn (-1 for a name not bound), asking for the
   // table's slots ahead; for many lookups at once.
   std::vector<int64_t> IndexAll(std::span<const std::string> names) const;
-  bool Has(std::string_view name) const { return store().find(name, hashOf(name)) != kNone; }
-  int64_t Len() const { return store().count; }
+  bool Has(std::string_view name) const { return Index(name).second; }
+  int64_t Len() const { return view_ && view_->selection ? view_->count : store().count; }
   // The bound ids, ascending.
   std::vector<int64_t> IDs() const;
   std::pair<std::string, bool> DeleteByID(int64_t id);
@@ -84,7 +85,8 @@ class BiIndex {
   void Permute(std::span<const int64_t> order);
   // A new index in which id i carries the name id kept[i] has here (a row
   // kept twice keeps its name at the later place), as Set of each in turn
-  // into a fresh index would give.
+  // into a fresh index would give. Kept rows in ascending order that are
+  // not few borrow this index's names until either index changes.
   BiIndex Select(std::span<const int64_t> kept) const;
 
   // Shares the names until either index changes.
@@ -156,30 +158,54 @@ class BiIndex {
 
   // Rows reordered since the store was last written: id k carries the store's
   // name of id order[k] (ids from order.size() on carry their own), and
-  // inverse[order[k]] == k. Shared by clones; never changed once made.
+  // inverse[order[k]] == k. A selection shows only the rows it lists: ids
+  // from order.size() on carry no name, kNoID in order stands for a row
+  // without one, and a store id it does not list belongs to no id; its
+  // inverse is made when a name is first looked up. Shared by clones; never
+  // changed once made (but for a selection's inverse, made once).
+  static constexpr uint32_t kNoID = UINT32_MAX;
   struct View {
     std::vector<uint32_t> order;
-    std::vector<uint32_t> inverse;
+    mutable std::vector<uint32_t> inverse;
+    bool selection = false;
+    int64_t count = 0;  // a selection's named ids
+    mutable std::atomic<bool> inverseReady{true};
+    mutable std::mutex inverseMu;
+    // Makes a selection's inverse over a store of `storeIDs` ids.
+    void needInverse(size_t storeIDs) const {
+      if (!inverseReady.load(std::memory_order_acquire)) fillInverse(storeIDs);
+    }
+    void fillInverse(size_t storeIDs) const;
   };
-  // The store's id holding an id's name, and back.
+  // The store's id holding an id's name (-1 or past the names for none), and
+  // back (-1 for a store id that no id carries).
   int64_t storeID(int64_t id) const {
-    return view_ && id >= 0 && size_t(id) < view_->order.size() ? int64_t(view_->order[size_t(id)]) : id;
+    if (!view_ || id < 0) return id;
+    if (size_t(id) < view_->order.size()) return int64_t(view_->order[size_t(id)]);
+    return view_->selection ? -1 : id;
   }
   int64_t viewID(int64_t storeId) const {
-    return view_ && size_t(storeId) < view_->inverse.size() ? int64_t(view_->inverse[size_t(storeId)]) : storeId;
+    if (!view_) return storeId;
+    if (view_->selection) view_->needInverse(store().names.size());
+    if (size_t(storeId) >= view_->inverse.size()) return view_->selection ? -1 : storeId;
+    uint32_t id = view_->inverse[size_t(storeId)];
+    return id == kNoID ? -1 : int64_t(id);
   }
   // Writes a pending reorder into the store; every change starts with it.
   void flatten();
   // Moves the store's names to their reordered ids (Permute's contract).
   template <class Order>
   void applyOrder(const Order& order);
+  // Gives a selection's rows names of their own.
+  void applySelection(const View& view);
 
   static uint32_t hashOf(std::string_view name);
   void prefetch(uint32_t hash) const {
     const Store& s = store();
     if (!s.slots.empty()) __builtin_prefetch(&s.slots[s.home(hash)]);
   }
-  const Store& store() const;
+  const Store& store() const { return store_ ? *store_ : kEmptyStore; }
+  static const Store kEmptyStore;
   // The store, copied first when another index shares it.
   Store& own();
   void removeFromFreed(int64_t id);
