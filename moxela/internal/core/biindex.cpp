@@ -471,12 +471,13 @@ void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
     names.names.resize(out);
     if (shared) store_ = std::move(built);
   } else {
-    // Many rows: the names close up in slices side by side and the table is
-    // filled again when next needed.
-    auto built = std::make_shared<Store>();
-    built->names.resize(out);
-    bool move = !shared;
-    Store& src = const_cast<Store&>(from);  // only moved from when this index owns it
+    // Many rows: the remaining ids read their names through the list of
+    // the store's surviving ids (a selection), until the next change gives
+    // them names of their own; the table of names serves lookups meanwhile.
+    auto view = std::make_shared<View>();
+    view->selection = true;
+    view->inverseReady.store(false, std::memory_order_relaxed);
+    view->order.resize(out);
     inSlices(n, [&](size_t, size_t lo, size_t hi) {
       size_t next = size_t(below(int64_t(lo))), w = lo - next;
       for (size_t k = lo; k < hi; ++k) {
@@ -484,13 +485,11 @@ void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
           ++next;
           continue;
         }
-        if (move) built->names[w++] = std::move(src.names[k]);
-        else built->names[w++] = from.names[k];
+        view->order[w++] = uint32_t(k);
       }
     });
-    built->count = from.count - gone;
-    built->dropTable();
-    store_ = std::move(built);
+    view->count = from.count - gone;
+    view_ = std::move(view);
   }
 
   std::vector<int64_t> freed;

@@ -30,7 +30,8 @@ namespace moxela::internal::core {
 // A reorder (Permute) does not move the names at all: it composes the rows'
 // new order into a position array (and its inverse) that reads go through,
 // and the next change writes it into the store. A selection of rows (Select)
-// borrows the names the same way, its array listing the rows it keeps.
+// and the removal of many rows borrow the names the same way, the array
+// listing the rows that remain.
 class BiIndex {
  public:
   BiIndex() = default;
