@@ -353,11 +353,14 @@ const Type* Error() {
 }  // namespace types
 
 const Type* sliceOf(const Type* elem) {
-  return TypeRegistry::get().intern("[]" + ptrKey(elem), [&](auto create) {
+  if (const Type* known = elem->sliceOf_.load(std::memory_order_acquire)) return known;
+  const Type* s = TypeRegistry::get().intern("[]" + ptrKey(elem), [&](auto create) {
     Type* t = create(Kind::Slice);
     t->elem_ = elem;
     return t;
   });
+  elem->sliceOf_.store(s, std::memory_order_release);
+  return s;
 }
 
 const Type* arrayOf(int64_t len, const Type* elem) {
@@ -370,13 +373,13 @@ const Type* arrayOf(int64_t len, const Type* elem) {
 }
 
 const Type* pointerTo(const Type* elem) {
-  if (elem->ptrTo_) return elem->ptrTo_;
+  if (const Type* known = elem->ptrTo_.load(std::memory_order_acquire)) return known;
   const Type* p = TypeRegistry::get().intern("*" + ptrKey(elem), [&](auto create) {
     Type* t = create(Kind::Pointer);
     t->elem_ = elem;
     return t;
   });
-  elem->ptrTo_ = p;
+  elem->ptrTo_.store(p, std::memory_order_release);
   return p;
 }
 

@@ -204,7 +204,10 @@ class Type {
   std::vector<std::unique_ptr<Method>> methods_;
   std::vector<const Type*> typeArgs_;
   std::string string_;
-  mutable const Type* ptrTo_ = nullptr;
+  // *T and []T, once made: the compiler asks for them again and again, and interning goes
+  // through a text key under a lock. Set by whichever thread makes them first.
+  mutable std::atomic<const Type*> ptrTo_{nullptr};
+  mutable std::atomic<const Type*> sliceOf_{nullptr};
   // Whether values may form reference cycles: worked out on first use (cycle_collector.cpp).
   bool computeMayFormCycles() const;
   mutable std::atomic<uint8_t> cycles_{0};
