@@ -327,11 +327,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
     enterFrame(g.frames.next(), c_, nb_, ip + 1, (clo), (resultTo), (owned));               \
     clearRegisters(nb_ + c_->numParams, c_->numRegs - c_->numParams);                      \
     if (stopFlag->load(std::memory_order_relaxed)) [[unlikely]] g.throwStopped();          \
-    P = c_;                                                                                 \
-    base = nb_;                                                                             \
-    CL = (clo);                                                                             \
-    ip = c_->code.data();                                                                   \
-    DISPATCH();                                                                             \
+    RUN_BODY(c_, nb_, (clo));                                                               \
   } while (0)
 // Enters a leaf that owns nothing and captures nothing (its proto is known to be a leaf).
 #define ENTER_LEAF(callee, nb, resultTo)                                                    \
@@ -351,11 +347,16 @@ __attribute__((optimize("no-tree-slp-vectorize"))) void run(Goroutine* gp, size_
     leafResume = ip + 1;                                                                    \
     leafResultTo = (resultTo);                                                              \
     leafOwned.object = (owned);                                                             \
-    P = c_;                                                                                 \
-    base = nb_;                                                                             \
-    CL = (clo);                                                                             \
-    ip = c_->code.data();                                                                   \
-    DISPATCH();                                                                             \
+    RUN_BODY(c_, nb_, (clo));                                                               \
+  } while (0)
+// Goes on in the body of c_ with its registers at nb_.
+#define RUN_BODY(c_, nb_, clo) \
+  do {                         \
+    P = c_;                    \
+    base = nb_;                \
+    CL = (clo);                \
+    ip = c_->code.data();      \
+    DISPATCH();                \
   } while (0)
 
   // A leaf started from native code returns to an instruction that leaves run().
@@ -1616,6 +1617,7 @@ L_LentElemField: {
 #undef ENTER_FULL
 #undef ENTER_LEAF
 #undef START_LEAF
+#undef RUN_BODY
 #undef OWNED_RECEIVER
 #undef FINISH_RETURN
 #undef COND_JUMP
