@@ -474,10 +474,7 @@ void BiIndex::DeleteAndShiftMany(std::span<const int64_t> removed) {
     // Many rows: the remaining ids read their names through the list of
     // the store's surviving ids (a selection), until the next change gives
     // them names of their own; the table of names serves lookups meanwhile.
-    auto view = std::make_shared<View>();
-    view->selection = true;
-    view->inverseReady.store(false, std::memory_order_relaxed);
-    view->order.resize(out);
+    std::shared_ptr<View> view = View::newSelection(out);
     inSlices(n, [&](size_t, size_t lo, size_t hi) {
       size_t next = size_t(below(int64_t(lo))), w = lo - next;
       for (size_t k = lo; k < hi; ++k) {
@@ -604,6 +601,14 @@ void BiIndex::applySelection(const View& view) {
   settleAfterReorder();
 }
 
+std::shared_ptr<BiIndex::View> BiIndex::View::newSelection(size_t ids) {
+  auto view = std::make_shared<View>();
+  view->selection = true;
+  view->inverseReady.store(false, std::memory_order_relaxed);
+  view->order.resize(ids);
+  return view;
+}
+
 void BiIndex::View::fillInverse(size_t storeIDs) const {
   std::lock_guard lock(inverseMu);
   if (inverseReady.load(std::memory_order_relaxed)) return;
@@ -678,10 +683,7 @@ BiIndex BiIndex::Select(std::span<const int64_t> kept) const {
   // Distinct rows, so distinct names: the result reads this index's names
   // through the list of kept rows, and the table of this index's names
   // serves its lookups.
-  auto view = std::make_shared<View>();
-  view->selection = true;
-  view->inverseReady.store(false, std::memory_order_relaxed);
-  view->order.resize(kept.size());
+  std::shared_ptr<View> view = View::newSelection(kept.size());
   size_t top = 0;
   if (!view_ && st.count == int64_t(st.names.size()) && kept.back() < int64_t(st.names.size())) {
     // Every row of this index has a name: so has every kept one.

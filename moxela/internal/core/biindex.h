@@ -172,6 +172,8 @@ class BiIndex {
     int64_t count = 0;  // a selection's named ids
     mutable std::atomic<bool> inverseReady{true};
     mutable std::mutex inverseMu;
+    // A selection of `ids` ids, its order still to be filled.
+    static std::shared_ptr<View> newSelection(size_t ids);
     // Makes a selection's inverse over a store of `storeIDs` ids.
     void needInverse(size_t storeIDs) const {
       if (!inverseReady.load(std::memory_order_acquire)) fillInverse(storeIDs);
