@@ -1060,13 +1060,8 @@ L_NewBoxInline: {
     resetInlineFields(static_cast<Box*>(held));
     NEXT();
   }
-  Box* b = Box::makeValue(t);
-  b->retain();
-  Object* old = RA.w0.obj;
-  RA.w0.obj = b;
-  g.boxes.drop(old);
-  collectCyclesIfDue();
-  NEXT();
+  // Otherwise a new box, as NewBox makes one (C is 0 for these records).
+  goto L_NewBox;
 }
 L_ZeroArray: {
   const Type* t = P->types[ip->b];
